@@ -1,0 +1,170 @@
+#include "document/version.hpp"
+
+#include <array>
+#include <string>
+#include <utility>
+
+namespace tessark {
+namespace {
+
+constexpr std::array<std::string_view, 9> kVersionTexts = {"Unknown", "AC1012", "AC1014", "AC1015", "AC1018",
+                                                           "AC1021", "AC1024", "AC1027", "AC1032"};
+
+constexpr std::array<std::string_view, 44> kCodePageNames = {
+    "ASCII",     "ISO8859-1", "ISO8859-2", "ISO8859-3", "ISO8859-4", "ISO8859-5", "ISO8859-6", "ISO8859-7",
+    "ISO8859-8", "ISO8859-9", "DOS437",    "DOS850",    "DOS852",    "DOS855",    "DOS857",    "DOS860",
+    "DOS861",    "DOS863",    "DOS864",    "DOS865",    "DOS869",    "ANSI_932",  "MAC-ROMAN", "BIG5",
+    "KOREAN",    "JOHAB",     "DOS866",    "ANSI_1250", "ANSI_1251", "ANSI_1252", "GB2312",    "ANSI_1253",
+    "ANSI_1254", "ANSI_1255", "ANSI_1256", "ANSI_1257", "ANSI_874",  "ANSI_932",  "GB2312",    "KOREAN",
+    "BIG5",      "JOHAB",     "UTF-8",     "ANSI_1258"};
+
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
+std::uint8_t parse_dwg_version(std::span<const std::uint8_t> code) {
+    if (code.size() != 6) return kNoDwgVersion;
+    static constexpr std::array<std::pair<std::string_view, DwgVersion>, 8> codes = {{
+        {"AC1012", DwgVersion::AC1012},
+        {"AC1014", DwgVersion::AC1014},
+        {"AC1015", DwgVersion::AC1015},
+        {"AC1018", DwgVersion::AC1018},
+        {"AC1021", DwgVersion::AC1021},
+        {"AC1024", DwgVersion::AC1024},
+        {"AC1027", DwgVersion::AC1027},
+        {"AC1032", DwgVersion::AC1032},
+    }};
+    for (const auto& [text, version] : codes) {
+        bool plain = true;
+        bool with_d = true;
+        for (std::size_t i = 0; i < 6; ++i) {
+            const auto expected = static_cast<std::uint8_t>(text[i]);
+            if (code[i] != expected) plain = false;
+            if (code[i] != (i == 1 ? static_cast<std::uint8_t>('D') : expected)) with_d = false;
+        }
+        if (plain || with_d) return static_cast<std::uint8_t>(version);
+    }
+    return kNoDwgVersion;
+}
+
+std::uint8_t parse_dwg_version(std::string_view code) {
+    return parse_dwg_version(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(code.data()), code.size()));
+}
+
+std::string_view display_dwg_version(DwgVersion v) {
+    const auto i = static_cast<std::size_t>(v);
+    return i < kVersionTexts.size() ? kVersionTexts[i] : kVersionTexts[0];
+}
+
+Result<FormatFamily> format_family_of(DwgVersion v) {
+    switch (v) {
+        case DwgVersion::AC1012:
+        case DwgVersion::AC1014: return FormatFamily::AC12;
+        case DwgVersion::AC1015: return FormatFamily::AC15;
+        case DwgVersion::AC1018: return FormatFamily::AC18;
+        case DwgVersion::AC1021: return FormatFamily::AC21;
+        case DwgVersion::AC1024:
+        case DwgVersion::AC1027:
+        case DwgVersion::AC1032: return FormatFamily::AC24;
+        case DwgVersion::Unknown: break;
+    }
+    return fail(CadError::unsupported_version("Unknown"));
+}
+
+std::string_view display_format_family(FormatFamily f) {
+    switch (f) {
+        case FormatFamily::AC12: return "AC12";
+        case FormatFamily::AC15: return "AC15";
+        case FormatFamily::AC18: return "AC18";
+        case FormatFamily::AC21: return "AC21";
+        case FormatFamily::AC24: return "AC24";
+    }
+    return "AC12";
+}
+
+std::string_view code_page_name(std::uint16_t number) {
+    const auto index = static_cast<std::uint16_t>(number - 1);
+    return index <= 43 ? kCodePageNames[index] : std::string_view("ANSI_1252");
+}
+
+std::optional<Encoding> encoding_for_code_page_name(std::string_view name) {
+    if (name.empty()) return Encoding::Windows1252;
+    const std::string n = ascii_lower(name);
+    static const std::array<std::pair<std::string_view, Encoding>, 44> table = {{
+        {"ansi_1250", Encoding::Windows1250}, {"dos852", Encoding::Windows1250},
+        {"ansi_1251", Encoding::Windows1251}, {"ansi_1252", Encoding::Windows1252},
+        {"dos850", Encoding::Windows1252},    {"dos860", Encoding::Windows1252},
+        {"dos861", Encoding::Windows1252},    {"dos863", Encoding::Windows1252},
+        {"dos865", Encoding::Windows1252},    {"iso8859-1", Encoding::Windows1252},
+        {"iso_8859-1", Encoding::Windows1252}, {"ansi_1253", Encoding::Windows1253},
+        {"dos869", Encoding::Windows1253},    {"ansi_1254", Encoding::Windows1254},
+        {"dos857", Encoding::Windows1254},    {"iso8859-9", Encoding::Windows1254},
+        {"iso_8859-9", Encoding::Windows1254}, {"ansi_1255", Encoding::Windows1255},
+        {"ansi_1256", Encoding::Windows1256}, {"ansi_1257", Encoding::Windows1257},
+        {"ansi_1258", Encoding::Windows1258}, {"ansi_874", Encoding::Windows874},
+        {"ansi_932", Encoding::ShiftJis},     {"ansi_936", Encoding::Gbk},
+        {"gb2312", Encoding::Gbk},            {"ansi_949", Encoding::EucKr},
+        {"korean", Encoding::EucKr},          {"johab", Encoding::EucKr},
+        {"ansi_950", Encoding::Big5},         {"big5", Encoding::Big5},
+        {"dos437", Encoding::Ibm866},         {"dos855", Encoding::Ibm866},
+        {"dos866", Encoding::Ibm866},         {"koi8-r", Encoding::Koi8R},
+        {"koi8-u", Encoding::Koi8U},          {"iso8859-10", Encoding::Iso8859_10},
+        {"iso8859-13", Encoding::Iso8859_13}, {"iso8859-14", Encoding::Iso8859_14},
+        {"iso8859-15", Encoding::Iso8859_15}, {"iso_8859-10", Encoding::Iso8859_10},
+        {"iso_8859-13", Encoding::Iso8859_13}, {"iso_8859-14", Encoding::Iso8859_14},
+        {"iso_8859-15", Encoding::Iso8859_15}, {"", Encoding::Windows1252},
+    }};
+    if (n == "utf8" || n == "utf-8" || n == "unicode" || n == "ascii") return std::nullopt;
+    for (const auto& [key, enc] : table)
+        if (!key.empty() && key == n) return enc;
+    // "iso8859-2" .. "iso8859-8" and "iso_8859-2" .. "iso_8859-8".
+    for (std::string_view prefix : {std::string_view("iso8859-"), std::string_view("iso_8859-")}) {
+        if (n.size() == prefix.size() + 1 && n.starts_with(prefix)) {
+            const char d = n.back();
+            if (d >= '2' && d <= '8') return static_cast<Encoding>(static_cast<int>(Encoding::Iso8859_2) + (d - '2'));
+        }
+    }
+    return Encoding::Windows1252;
+}
+
+Encoding encoding_for_code_page(std::uint16_t number) {
+    return encoding_for_code_page_name(code_page_name(number)).value_or(Encoding::Windows1252);
+}
+
+std::uint16_t code_page_number_for_name(std::string_view name) {
+    if (name.size() < 4 || name.size() > 10) return 30;
+    const std::string n = ascii_lower(name);
+    static const std::array<std::pair<std::string_view, std::uint16_t>, 37> table = {{
+        {"ascii", 1},      {"dos437", 11},    {"dos850", 12},    {"dos852", 13},    {"dos855", 14},
+        {"dos857", 15},    {"dos860", 16},    {"dos861", 17},    {"dos863", 18},    {"dos864", 19},
+        {"dos865", 20},    {"dos869", 21},    {"dos932", 22},    {"ansi_932", 22},  {"mac-roman", 23},
+        {"big5", 24},      {"dos950", 24},    {"ansi_950", 24},  {"korean", 25},    {"ansi_949", 25},
+        {"johab", 26},     {"dos866", 27},    {"ansi_1250", 28}, {"ansi1250", 28},  {"ansi_1251", 29},
+        {"ansi1251", 29},  {"ansi_1252", 30}, {"ansi1252", 30},  {"gb2312", 31},    {"ansi_936", 31},
+        {"ansi_874", 37},  {"utf8", 43},      {"utf-8", 43},     {"unicode", 43},   {"ansi_1258", 44},
+        {"ansi1258", 44},  {"", 30},
+    }};
+    for (const auto& [key, number] : table)
+        if (!key.empty() && key == n) return number;
+    for (std::string_view prefix : {std::string_view("iso8859-"), std::string_view("iso_8859-")}) {
+        if (n.size() == prefix.size() + 1 && n.starts_with(prefix)) {
+            const char d = n.back();
+            if (d >= '1' && d <= '9') return static_cast<std::uint16_t>(d - '0' + 1);
+        }
+    }
+    for (std::string_view prefix : {std::string_view("ansi_125"), std::string_view("ansi125")}) {
+        if (n.size() == prefix.size() + 1 && n.starts_with(prefix)) {
+            const char d = n.back();
+            if (d >= '3' && d <= '7') return static_cast<std::uint16_t>(32 + (d - '3'));
+        }
+    }
+    return 30;
+}
+
+}  // namespace tessark
