@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+
+namespace tessark {
+
+// A four-byte colour: a tag and three value bytes.
+struct Color {
+    enum class Tag : std::uint8_t { ByLayer = 0, None = 1, ByBlock = 2, Index = 3, Rgb = 4 };
+    Tag tag = Tag::ByLayer;
+    std::uint8_t v0 = 0;  // the index for Index, red for Rgb
+    std::uint8_t v1 = 0;  // green for Rgb
+    std::uint8_t v2 = 0;  // blue for Rgb
+
+    static constexpr Color by_layer() { return {Tag::ByLayer, 0, 0, 0}; }
+    static constexpr Color none() { return {Tag::None, 0, 0, 0}; }
+    static constexpr Color by_block() { return {Tag::ByBlock, 0, 0, 0}; }
+    static constexpr Color index(std::uint8_t i) { return {Tag::Index, i, 0, 0}; }
+    static constexpr Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {Tag::Rgb, r, g, b}; }
+
+    bool is_index() const { return tag == Tag::Index; }
+    bool is_rgb() const { return tag == Tag::Rgb; }
+    std::uint8_t index_value() const { return v0; }
+    // 0x00RRGGBB for an Rgb colour.
+    std::uint32_t rgb_value() const {
+        return (static_cast<std::uint32_t>(v0) << 16) | (static_cast<std::uint32_t>(v1) << 8) | v2;
+    }
+    // Colour number: ByLayer 256, None 257, ByBlock 0, Index its index; Rgb has none (returns -1).
+    int colour_number() const;
+
+    // Equality ignores the value bytes of the tags that do not use them.
+    bool operator==(const Color& o) const;
+};
+
+// Colour number (signed 16-bit) to Color: 0 ByBlock, 1..255 Index, 256 ByLayer,
+// 257 None, 258 and above Index 7, negative numbers the index of their
+// magnitude capped at 255.
+Color color_from_index(std::int16_t n);
+
+struct LineWeight {
+    enum class Tag : std::uint16_t { ByLayer = 0, ByBlock = 1, Default = 2, Value = 3 };
+    Tag tag = Tag::ByLayer;
+    std::int16_t value = 0;  // hundredths of a millimetre, for Value
+
+    static constexpr LineWeight by_layer() { return {Tag::ByLayer, 0}; }
+    static constexpr LineWeight by_block() { return {Tag::ByBlock, 0}; }
+    static constexpr LineWeight default_weight() { return {Tag::Default, 0}; }
+    static constexpr LineWeight of(std::int16_t v) { return {Tag::Value, v}; }
+    bool operator==(const LineWeight&) const = default;
+};
+
+// The DWG line-weight index 0..31 of a weight.
+std::uint8_t lineweight_to_dwg_index(LineWeight w);
+
+}  // namespace tessark
