@@ -1,0 +1,34 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// The process-wide worker pool: by default one worker per logical processor,
+// created on first use. Jobs share no mutable state; results come back in
+// input order. A thread that waits for its jobs runs queued jobs itself, so a
+// job may use the pool again without deadlock.
+
+// Sets the worker count; takes effect only before the pool's first use.
+// Returns false when the pool already exists.
+bool set_worker_count(std::size_t count);
+// The number of workers (creates the pool).
+std::size_t worker_count();
+
+// Runs job(i) for every i in [0, count) on the pool and waits for all.
+void parallel_for(std::size_t count, const std::function<void(std::size_t)>& job);
+
+// Runs job(i) for every i and collects the results in input order.
+template <typename T, typename Job>
+std::vector<T> parallel_map(std::size_t count, Job&& job) {
+    std::vector<std::optional<T>> slots(count);
+    parallel_for(count, [&](std::size_t i) { slots[i].emplace(job(i)); });
+    std::vector<T> out;
+    out.reserve(count);
+    for (auto& s : slots) out.push_back(std::move(*s));
+    return out;
+}
+
+}  // namespace platform
