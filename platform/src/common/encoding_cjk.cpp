@@ -128,54 +128,101 @@ const ReverseIndex& euc_kr_reverse() {
     return index;
 }
 
-}  // namespace
+// --- shared drivers -----------------------------------------------------------
 
-std::string decode_shift_jis(std::span<const std::uint8_t> bytes) {
+// Decodes an encoding of single bytes and lead-trail pairs. single(b, out)
+// appends the character of a byte that stands alone and returns true, or
+// returns false when b is not a single-byte character. is_lead(b) tells lead
+// bytes; pair(lead, trail, out) appends the pair's character(s) and returns
+// true, or returns false when the pair maps to nothing. Any other byte is an
+// error.
+template <typename Single, typename IsLead, typename Pair>
+std::string decode_double_byte(std::span<const std::uint8_t> bytes, Single single, IsLead is_lead,
+                               Pair pair) {
     std::string out;
     out.reserve(bytes.size());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
         const std::uint8_t b = bytes[i];
-        if (b <= 0x80) {
-            append_utf8(out, b);
+        if (is_ascii(b)) {
+            out.push_back(static_cast<char>(b));
             ++i;
-        } else if (b >= 0xA1 && b <= 0xDF) {
-            append_utf8(out, 0xFF61 - 0xA1 + char32_t{b});
+        } else if (single(b, out)) {
             ++i;
-        } else if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+        } else if (is_lead(b)) {
             if (i + 1 >= n) {
                 append_utf8(out, kReplacement);
                 break;
             }
             const std::uint8_t t = bytes[i + 1];
-            char32_t cp = 0;
-            if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) {
-                const std::size_t pointer = std::size_t(b - (b < 0xA0 ? 0x81 : 0xC1)) * 188 +
-                                            std::size_t(t - (t < 0x7F ? 0x40 : 0x41));
-                if (pointer >= kJisEudcFirst && pointer <= kJisEudcLast) {
-                    cp = static_cast<char32_t>(0xE000 + pointer - kJisEudcFirst);
-                } else {
-                    cp = kJis0208[pointer];
-                }
+            if (pair(b, t, out)) {
+                i += 2;
+            } else {
+                append_utf8(out, kReplacement);
+                i += is_ascii(t) ? 1 : 2;
             }
-            append_utf8(out, cp != 0 ? cp : kReplacement);
-            i += (cp == 0 && is_ascii(t)) ? 1 : 2;
         } else {
-            append_utf8(out, kReplacement);  // 0xA0, 0xFD..0xFF
+            append_utf8(out, kReplacement);
             ++i;
         }
     }
     return out;
 }
 
-std::vector<std::uint8_t> encode_shift_jis(std::string_view utf8) {
-    const ReverseIndex& reverse = shift_jis_reverse();
+constexpr auto kNoSingles = [](std::uint8_t, std::string&) { return false; };
+
+// Appends a code point when it is mapped (not 0).
+bool append_mapped(std::string& out, char32_t cp) {
+    if (cp == 0) return false;
+    append_utf8(out, cp);
+    return true;
+}
+
+// Encodes every character with map(cp, out), which appends its bytes and
+// returns true, or returns false for a character the encoding lacks; such a
+// character becomes a numeric character reference. ASCII maps to itself.
+template <typename Map>
+std::vector<std::uint8_t> encode_with(std::string_view utf8, Map map) {
     std::vector<std::uint8_t> out;
     out.reserve(utf8.size());
     for_each_code_point(utf8, [&](char32_t cp) {
-        if (cp <= 0x80) {
+        if (cp < 0x80) {
             out.push_back(static_cast<std::uint8_t>(cp));
+        } else if (!map(cp, out)) {
+            append_reference(out, cp);
+        }
+    });
+    return out;
+}
+
+}  // namespace
+
+std::string decode_shift_jis(std::span<const std::uint8_t> bytes) {
+    return decode_double_byte(
+        bytes,
+        [](std::uint8_t b, std::string& out) {
+            if (b == 0x80) return append_mapped(out, 0x80);
+            if (b >= 0xA1 && b <= 0xDF) return append_mapped(out, 0xFF61 - 0xA1 + char32_t{b});
+            return false;
+        },
+        [](std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); },
+        [](std::uint8_t b, std::uint8_t t, std::string& out) {
+            if (!((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC))) return false;
+            const std::size_t pointer = std::size_t(b - (b < 0xA0 ? 0x81 : 0xC1)) * 188 +
+                                        std::size_t(t - (t < 0x7F ? 0x40 : 0x41));
+            if (pointer >= kJisEudcFirst && pointer <= kJisEudcLast) {
+                return append_mapped(out, static_cast<char32_t>(0xE000 + pointer - kJisEudcFirst));
+            }
+            return append_mapped(out, kJis0208[pointer]);
+        });
+}
+
+std::vector<std::uint8_t> encode_shift_jis(std::string_view utf8) {
+    const ReverseIndex& reverse = shift_jis_reverse();
+    return encode_with(utf8, [&](char32_t cp, std::vector<std::uint8_t>& out) {
+        if (cp == 0x80) {
+            out.push_back(0x80);
         } else if (cp == 0xA5) {
             out.push_back(0x5C);
         } else if (cp == 0x203E) {
@@ -187,54 +234,28 @@ std::vector<std::uint8_t> encode_shift_jis(std::string_view utf8) {
             const std::size_t trail = *pointer % 188;
             push(out, lead + (lead < 0x1F ? 0x81 : 0xC1), trail + (trail < 0x3F ? 0x40 : 0x41));
         } else {
-            append_reference(out, cp);
+            return false;
         }
+        return true;
     });
-    return out;
 }
 
 std::string decode_euc_kr(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const std::uint8_t b = bytes[i];
-        if (is_ascii(b)) {
-            out.push_back(static_cast<char>(b));
-            ++i;
-        } else if (b >= 0x81 && b <= 0xFE) {
-            if (i + 1 >= n) {
-                append_utf8(out, kReplacement);
-                break;
-            }
-            const std::uint8_t t = bytes[i + 1];
-            char32_t cp = 0;
-            if (t >= 0x41 && t <= 0xFE) cp = kEucKr[std::size_t(b - 0x81) * 190 + (t - 0x41)];
-            append_utf8(out, cp != 0 ? cp : kReplacement);
-            i += (cp == 0 && is_ascii(t)) ? 1 : 2;
-        } else {
-            append_utf8(out, kReplacement);  // 0x80, 0xFF
-            ++i;
-        }
-    }
-    return out;
+    return decode_double_byte(
+        bytes, kNoSingles, [](std::uint8_t b) { return b >= 0x81 && b <= 0xFE; },
+        [](std::uint8_t b, std::uint8_t t, std::string& out) {
+            return t >= 0x41 && t <= 0xFE &&
+                   append_mapped(out, kEucKr[std::size_t(b - 0x81) * 190 + (t - 0x41)]);
+        });
 }
 
 std::vector<std::uint8_t> encode_euc_kr(std::string_view utf8) {
     const ReverseIndex& reverse = euc_kr_reverse();
-    std::vector<std::uint8_t> out;
-    out.reserve(utf8.size());
-    for_each_code_point(utf8, [&](char32_t cp) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<std::uint8_t>(cp));
-        } else if (const auto pointer = reverse.find(cp)) {
-            push(out, *pointer / 190 + 0x81, *pointer % 190 + 0x41);
-        } else {
-            append_reference(out, cp);
-        }
+    return encode_with(utf8, [&](char32_t cp, std::vector<std::uint8_t>& out) {
+        const auto pointer = reverse.find(cp);
+        if (pointer) push(out, *pointer / 190 + 0x81, *pointer % 190 + 0x41);
+        return pointer.has_value();
     });
-    return out;
 }
 
 // The GB18030 decoder: one-, two- and four-byte sequences.
@@ -271,26 +292,16 @@ std::string decode_gbk(std::span<const std::uint8_t> bytes) {
             // Four bytes: lead, digit, lead, digit. An incomplete sequence at
             // the end is one error; a wrong third or fourth byte is an error
             // after which reading goes on at the second byte.
-            if (i + 2 >= n) {
+            const std::size_t left = n - i;
+            const bool third_ok = left > 2 && is_lead(bytes[i + 2]);
+            if (!third_ok || left < 4 || !is_digit(bytes[i + 3])) {
                 append_utf8(out, kReplacement);
-                break;
+                if (left == 2 || (third_ok && left == 3)) break;
+                i += 1;
+                continue;
             }
             const std::uint8_t b3 = bytes[i + 2];
-            if (!is_lead(b3)) {
-                append_utf8(out, kReplacement);
-                i += 1;
-                continue;
-            }
-            if (i + 3 >= n) {
-                append_utf8(out, kReplacement);
-                break;
-            }
             const std::uint8_t b4 = bytes[i + 3];
-            if (!is_digit(b4)) {
-                append_utf8(out, kReplacement);
-                i += 1;
-                continue;
-            }
             const std::uint32_t pointer = ((std::uint32_t(b - 0x81) * 10 + (b2 - 0x30)) * 126 +
                                            (b3 - 0x81)) * 10 + (b4 - 0x30);
             const char32_t cp = gb18030_range_code_point(pointer);
@@ -309,80 +320,48 @@ std::string decode_gbk(std::span<const std::uint8_t> bytes) {
 }
 
 // GBK encodes with one- and two-byte codes only; everything else becomes a
-// numeric character reference.
+// numeric character reference. 0x80 is the euro sign.
 std::vector<std::uint8_t> encode_gbk(std::string_view utf8) {
     const ReverseIndex& reverse = gbk_reverse();
-    std::vector<std::uint8_t> out;
-    out.reserve(utf8.size());
-    for_each_code_point(utf8, [&](char32_t cp) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<std::uint8_t>(cp));
-        } else if (cp == 0x20AC) {
+    return encode_with(utf8, [&](char32_t cp, std::vector<std::uint8_t>& out) {
+        if (cp == 0x20AC) {
             out.push_back(0x80);
-        } else if (const auto pointer = cp != 0xE5E5 ? reverse.find(cp) : std::nullopt) {
-            const std::size_t trail = *pointer % 190;
-            push(out, *pointer / 190 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x41));
-        } else {
-            append_reference(out, cp);
+            return true;
         }
+        const auto pointer = cp != 0xE5E5 ? reverse.find(cp) : std::nullopt;
+        if (!pointer) return false;
+        const std::size_t trail = *pointer % 190;
+        push(out, *pointer / 190 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x41));
+        return true;
     });
-    return out;
 }
 
 std::string decode_big5(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const std::uint8_t b = bytes[i];
-        if (is_ascii(b)) {
-            out.push_back(static_cast<char>(b));
-            ++i;
-        } else if (b >= 0x81 && b <= 0xFE) {
-            if (i + 1 >= n) {
-                append_utf8(out, kReplacement);
-                break;
+    return decode_double_byte(
+        bytes, kNoSingles, [](std::uint8_t b) { return b >= 0x81 && b <= 0xFE; },
+        [](std::uint8_t b, std::uint8_t t, std::string& out) {
+            if (!((t >= 0x40 && t <= 0x7E) || (t >= 0xA1 && t <= 0xFE))) return false;
+            const std::size_t pointer = std::size_t(b - 0x81) * 157 + (t - (t < 0x7F ? 0x40 : 0x62));
+            // Four pointers stand for a letter with a combining mark.
+            switch (pointer) {
+                case 1133: append_utf8(out, 0xCA); return append_mapped(out, 0x304);
+                case 1135: append_utf8(out, 0xCA); return append_mapped(out, 0x30C);
+                case 1164: append_utf8(out, 0xEA); return append_mapped(out, 0x304);
+                case 1166: append_utf8(out, 0xEA); return append_mapped(out, 0x30C);
+                default: return append_mapped(out, kBig5[pointer]);
             }
-            const std::uint8_t t = bytes[i + 1];
-            char32_t cp = 0;
-            if ((t >= 0x40 && t <= 0x7E) || (t >= 0xA1 && t <= 0xFE)) {
-                const std::size_t pointer =
-                    std::size_t(b - 0x81) * 157 + (t - (t < 0x7F ? 0x40 : 0x62));
-                // Four pointers stand for a letter with a combining mark.
-                switch (pointer) {
-                    case 1133: append_utf8(out, 0xCA); cp = 0x304; break;
-                    case 1135: append_utf8(out, 0xCA); cp = 0x30C; break;
-                    case 1164: append_utf8(out, 0xEA); cp = 0x304; break;
-                    case 1166: append_utf8(out, 0xEA); cp = 0x30C; break;
-                    default: cp = kBig5[pointer]; break;
-                }
-            }
-            append_utf8(out, cp != 0 ? cp : kReplacement);
-            i += (cp == 0 && is_ascii(t)) ? 1 : 2;
-        } else {
-            append_utf8(out, kReplacement);  // 0x80, 0xFF
-            ++i;
-        }
-    }
-    return out;
+        });
 }
 
 std::vector<std::uint8_t> encode_big5(std::string_view utf8) {
     const ReverseIndex& reverse = big5_reverse();
-    std::vector<std::uint8_t> out;
-    out.reserve(utf8.size());
-    for_each_code_point(utf8, [&](char32_t cp) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<std::uint8_t>(cp));
-        } else if (const auto pointer = reverse.find(cp)) {
-            const std::size_t trail = *pointer % 157;
-            push(out, *pointer / 157 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x62));
-        } else {
-            append_reference(out, cp);
-        }
+    return encode_with(utf8, [&](char32_t cp, std::vector<std::uint8_t>& out) {
+        const auto pointer = reverse.find(cp);
+        if (!pointer) return false;
+        const std::size_t trail = *pointer % 157;
+        push(out, *pointer / 157 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x62));
+        return true;
     });
-    return out;
 }
 
 }  // namespace platform::detail
