@@ -9,6 +9,15 @@ using namespace tessark;
 
 namespace {
 
+template <typename M>
+const auto& nth(const M& map, std::size_t i) {
+    return *std::next(map.begin(), static_cast<std::ptrdiff_t>(i));
+}
+
+}  // namespace
+
+namespace {
+
 template <typename O>
 const O& object_at(const Document& doc, Handle h) {
     const auto it = doc.objects.find(h);
@@ -207,12 +216,12 @@ TEST(DefaultContent, Classes) {
     const char* inline_first[] = {"ACDBDICTIONARYWDFLT", "DICTIONARYVAR", "LAYOUT",
                                   "ACDBPLACEHOLDER",     "PLOTSETTINGS",  "SCALE"};
     for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(doc.classes.key_at(i), inline_first[i]);
-        EXPECT_EQ(doc.classes.at(i).app_name, "ObjectDBX Classes");
-        EXPECT_EQ(doc.classes.at(i).proxy_flags, 0);
+        EXPECT_EQ(nth(doc.classes, i).first, inline_first[i]);
+        EXPECT_EQ(nth(doc.classes, i).second.app_name, "ObjectDBX Classes");
+        EXPECT_EQ(nth(doc.classes, i).second.proxy_flags, 0);
     }
-    for (std::size_t i = 0; i < doc.classes.size(); ++i)
-        EXPECT_EQ(doc.classes.at(i).class_number, static_cast<std::int16_t>(500 + i));
+    std::int16_t number = 500;
+    for (const auto& [key, c] : doc.classes) EXPECT_EQ(c.class_number, number++) << key;
     const ClassRecord* scale = find_class(doc.classes, "SCALE");
     ASSERT_NE(scale, nullptr);
     EXPECT_EQ(scale->class_number, 505);
@@ -223,7 +232,7 @@ TEST(DefaultContent, Classes) {
     EXPECT_TRUE(table->is_entity);
     EXPECT_EQ(table->item_class_id, 498);
     EXPECT_EQ(table->proxy_flags, 1025);
-    EXPECT_EQ(doc.classes.key_at(6), "MESH");
+    EXPECT_EQ(nth(doc.classes, 6).first, "MESH");
     EXPECT_EQ(find_class(doc.classes, "MESH")->proxy_flags, 4095);
     EXPECT_EQ(find_class(doc.classes, "IMAGE")->app_name, "ISM");
     EXPECT_EQ(find_class(doc.classes, "CSACDOCUMENTOPTIONS")->app_name, "\"DERU003_CSAPP\"");

@@ -7,6 +7,16 @@
 
 using namespace tessark;
 
+namespace {
+
+// The i-th slot of an insertion-ordered map.
+template <typename M>
+const auto& nth(const M& map, std::size_t i) {
+    return *std::next(map.begin(), static_cast<std::ptrdiff_t>(i));
+}
+
+}  // namespace
+
 TEST(UnicodeUpper, FullCaseMapping) {
     EXPECT_EQ(to_upper_full("stra\xC3\x9F" "e"), "STRASSE");  // sharp s becomes two letters
     EXPECT_EQ(to_upper_full("\xEF\xAC\x81"), "FI");           // the fi ligature
@@ -38,10 +48,10 @@ TEST(Tables, DuplicatesRefusedWithNameAsGiven) {
 
     Table<AppId> apps;
     ASSERT_TRUE(add_app_id(apps, {"Stra\xC3\x9F" "e", 1}));
-    EXPECT_EQ(apps.entries.key_at(0), "STRASSE");
+    EXPECT_EQ(nth(apps.entries, 0).first, "STRASSE");
     EXPECT_FALSE(add_app_id(apps, {"STRASSE", 2}));
-    EXPECT_EQ(apps.find("strasse"), 0u);
-    EXPECT_EQ(apps.find("other"), std::nullopt);
+    EXPECT_EQ(apps.position("strasse"), 0u);
+    EXPECT_EQ(apps.position("other"), std::nullopt);
 }
 
 TEST(Tables, TextStyleReplacesInPlace) {
@@ -55,9 +65,9 @@ TEST(Tables, TextStyleReplacesInPlace) {
     insert_by_upper_name(styles, b);
     insert_by_upper_name(styles, c);
     EXPECT_EQ(styles.size(), 2u);
-    EXPECT_EQ(styles.entries.at(0).name, "standard");
-    EXPECT_EQ(styles.entries.at(0).font_file, "arial.ttf");
-    EXPECT_EQ(styles.entries.key_at(1), "OTHER");
+    EXPECT_EQ(nth(styles.entries, 0).second.name, "standard");
+    EXPECT_EQ(nth(styles.entries, 0).second.font_file, "arial.ttf");
+    EXPECT_EQ(nth(styles.entries, 1).first, "OTHER");
 }
 
 TEST(Tables, ViewportsKeepSeveralOfOneName) {
@@ -69,15 +79,15 @@ TEST(Tables, ViewportsKeepSeveralOfOneName) {
     make_unique_name(vports, a);
     make_unique_name(vports, b);
     ASSERT_EQ(vports.size(), 2u);
-    EXPECT_EQ(vports.entries.key_at(1), std::string("*ACTIVE\0" "0x31", 12));
+    EXPECT_EQ(nth(vports.entries, 1).first, std::string("*ACTIVE\0" "0x31", 12));
     EXPECT_EQ(vports.get("*Active")->handle, 0x30u);
-    EXPECT_EQ(vports.entries.at(1).name, "*Active");
+    EXPECT_EQ(nth(vports.entries, 1).second.name, "*Active");
 
     // The same handle again: decimal handle and a counter.
     make_unique_name(vports, b);
-    EXPECT_EQ(vports.entries.key_at(2), std::string("*ACTIVE\0" "49-1", 12));
+    EXPECT_EQ(nth(vports.entries, 2).first, std::string("*ACTIVE\0" "49-1", 12));
     make_unique_name(vports, b);
-    EXPECT_EQ(vports.entries.key_at(3), std::string("*ACTIVE\0" "49-2", 12));
+    EXPECT_EQ(nth(vports.entries, 3).first, std::string("*ACTIVE\0" "49-2", 12));
 
     // Handle 0 uses the table size.
     Table<VPort> three;
@@ -89,7 +99,7 @@ TEST(Tables, ViewportsKeepSeveralOfOneName) {
     VPort clash;
     clash.name = "b";
     make_unique_name(three, clash);
-    EXPECT_EQ(three.entries.key_at(3), std::string("B\0" "3", 3));
+    EXPECT_EQ(nth(three.entries, 3).first, std::string("B\0" "3", 3));
 }
 
 TEST(Tables, NameLists) {
@@ -101,16 +111,15 @@ TEST(Tables, NameLists) {
     EXPECT_FALSE(contains_name_ignore_case(list, "BARX"));
 }
 
-TEST(Tables, KeyedListEraseKeepsIndexes) {
-    KeyedList<int> list;
-    for (int i = 0; i < 5; ++i) list.insert_new("K" + std::to_string(i), i);
-    EXPECT_TRUE(list.erase("K1"));
-    EXPECT_FALSE(list.erase("K1"));
-    EXPECT_EQ(list.size(), 4u);
-    EXPECT_EQ(list.position("K4"), 3u);
-    EXPECT_EQ(*list.find("K3"), 3);
-    list.insert_or_replace("K0", 10);
-    EXPECT_EQ(list.at(0), 10);
+TEST(Tables, PositionsFollowInsertionOrderAfterErase) {
+    Table<AppId> apps;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(add_app_id(apps, {"App" + std::to_string(i), Handle(i)}));
+    EXPECT_TRUE(apps.entries.erase("APP1"));
+    EXPECT_EQ(apps.size(), 4u);
+    EXPECT_EQ(apps.position("app4"), 3u);
+    EXPECT_EQ(apps.get("App3")->handle, 3u);
+    EXPECT_TRUE(add_app_id(apps, {"App1", 9}));
+    EXPECT_EQ(apps.position("APP1"), 4u);
 }
 
 TEST(Objects, SmallConstructorsAndRules) {

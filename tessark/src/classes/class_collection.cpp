@@ -16,16 +16,16 @@ ClassRecord new_class_record(std::string dxf_name, std::string class_name) {
 
 void add_or_update_class(ClassCollection& classes, ClassRecord record) {
     std::string key = to_upper_ascii(record.dxf_name);
-    if (ClassRecord* known = classes.find(key)) {
+    if (ClassRecord* known = classes.get(key)) {
         known->instance_count = record.instance_count;
         return;
     }
     if (record.class_number < 500) record.class_number = static_cast<std::int16_t>(500 + classes.size());
-    classes.insert_new(std::move(key), std::move(record));
+    classes.try_emplace(std::move(key), std::move(record));
 }
 
 const ClassRecord* find_class(const ClassCollection& classes, std::string_view dxf_name) {
-    return classes.find(to_upper_ascii(dxf_name));
+    return classes.get(to_upper_ascii(dxf_name));
 }
 
 std::string canonical_class_name(std::string_view name) {

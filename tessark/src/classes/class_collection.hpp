@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/keyed_list.hpp"
+#include "platform/ordered_map.hpp"
 
 namespace tessark {
 
@@ -27,7 +27,7 @@ struct ClassRecord {
 
 // The drawing's classes keyed by the DXF name with ASCII letters upper-cased,
 // in the order first added.
-using ClassCollection = KeyedList<ClassRecord>;
+using ClassCollection = platform::OrderedMap<std::string, ClassRecord>;
 
 ClassRecord new_class_record(std::string dxf_name, std::string class_name);
 

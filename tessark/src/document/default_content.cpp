@@ -107,7 +107,7 @@ void create_default_content(Document& doc) {
     standard.font_file = "txt";
     standard.handle = give_out_handle(doc);
     h.textstyle_handle = standard.handle;
-    if (!doc.text_styles.entries.contains(to_upper_full(standard.name)))
+    if (!doc.text_styles.contains(standard.name))
         insert_by_upper_name(doc.text_styles, std::move(standard));
 
     // 7, 8. The two space block records.
@@ -136,7 +136,7 @@ void create_default_content(Document& doc) {
     active.name = "*Active";
     active.handle = give_out_handle(doc);
     std::string active_key = to_upper_full(active.name);
-    if (!doc.vports.entries.contains(active_key)) doc.vports.entries.insert_new(std::move(active_key), std::move(active));
+    if (!doc.vports.entries.contains(active_key)) doc.vports.entries.try_emplace(std::move(active_key), std::move(active));
 
     // 12. The root dictionary's entries take M .. M + 15.
     const Handle m = std::max<Handle>(doc.next_handle, h.HANDSEED);

@@ -17,23 +17,14 @@
 #include "entities/entity_common.hpp"
 #include "entities/entity_type.hpp"
 #include "objects/non_graphical_object.hpp"
+#include "platform/ordered_map.hpp"
 
 namespace tessark {
 
-// A fast hash of a 64-bit handle (the entity index is consulted once per
-// record by the builder and the writer).
-struct HandleHash {
-    std::size_t operator()(Handle h) const noexcept {
-        std::uint64_t x = h;
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdULL;
-        x ^= x >> 33;
-        return static_cast<std::size_t>(x);
-    }
-};
-
+// Maps keyed by handle, with the seeded hash (one multiply-fold per handle:
+// the entity index is consulted once per record by the builder and the writer).
 template <typename V>
-using HandleMap = std::unordered_map<Handle, V, HandleHash>;
+using HandleMap = platform::HashMap<Handle, V>;
 
 struct DataStoreFingerprint {
     Handle handle = 0;

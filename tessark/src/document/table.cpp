@@ -6,10 +6,10 @@ namespace tessark {
 
 void insert_by_upper_name(Table<TextStyle>& table, TextStyle entry) {
     std::string key = to_upper_full(entry.name);
-    table.entries.insert_or_replace(std::move(key), std::move(entry));
+    table.entries.insert_or_assign(std::move(key), std::move(entry));
 }
 
-std::string unique_table_key(const KeyedList<VPort>& entries, std::string_view name, Handle handle) {
+std::string unique_table_key(const Table<VPort>::Entries& entries, std::string_view name, Handle handle) {
     const std::string key = to_upper_full(name);
     if (!entries.contains(key)) return key;
     std::string base = key;
@@ -22,7 +22,7 @@ std::string unique_table_key(const KeyedList<VPort>& entries, std::string_view n
 
 void make_unique_name(Table<VPort>& table, VPort entry) {
     std::string key = unique_table_key(table.entries, entry.name, entry.handle);
-    table.entries.insert_new(std::move(key), std::move(entry));
+    table.entries.try_emplace(std::move(key), std::move(entry));
 }
 
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "document/handle.hpp"
-#include "document/keyed_list.hpp"
 #include "document/table_entries.hpp"
 #include "document/unicode_upper.hpp"
+#include "platform/ordered_map.hpp"
 
 namespace tessark {
 
@@ -16,14 +16,25 @@ namespace tessark {
 // order, with the handle of the table's control object.
 template <typename E>
 struct Table {
-    KeyedList<E> entries;
+    using Entries = platform::OrderedMap<std::string, E>;
+    Entries entries;
     Handle control_handle = 0;
 
     std::size_t size() const { return entries.size(); }
     // Lookup by name: the key of a name is its upper-cased form.
-    std::optional<std::size_t> find(std::string_view name) const { return entries.position(to_upper_full(name)); }
-    E* get(std::string_view name) { return entries.find(to_upper_full(name)); }
-    const E* get(std::string_view name) const { return entries.find(to_upper_full(name)); }
+    E* get(std::string_view name) { return entries.get(to_upper_full(name)); }
+    const E* get(std::string_view name) const { return entries.get(to_upper_full(name)); }
+    bool contains(std::string_view name) const { return entries.contains(to_upper_full(name)); }
+    // The entry's position in insertion order, or none.
+    std::optional<std::size_t> position(std::string_view name) const {
+        const std::string key = to_upper_full(name);
+        std::size_t pos = 0;
+        for (const auto& slot : entries) {
+            if (slot.first == key) return pos;
+            ++pos;
+        }
+        return std::nullopt;
+    }
 };
 
 // The result of adding an entry: an error text for a duplicate name.
@@ -35,7 +46,7 @@ template <typename E>
 TableAddResult add_table_entry(Table<E>& table, E entry) {
     std::string key = to_upper_full(entry.name);
     if (table.entries.contains(key)) return std::unexpected("Entry '" + entry.name + "' already exists in table");
-    table.entries.insert_new(std::move(key), std::move(entry));
+    table.entries.try_emplace(std::move(key), std::move(entry));
     return {};
 }
 
@@ -57,7 +68,7 @@ void insert_by_upper_name(Table<TextStyle>& table, TextStyle entry);
 void make_unique_name(Table<VPort>& table, VPort entry);
 
 // The key `make_unique_name` gives an entry with this name and handle.
-std::string unique_table_key(const KeyedList<VPort>& entries, std::string_view name, Handle handle);
+std::string unique_table_key(const Table<VPort>::Entries& entries, std::string_view name, Handle handle);
 
 // Name lists whose texts differ under ASCII case-insensitive comparison.
 using NameList = std::vector<std::string>;
