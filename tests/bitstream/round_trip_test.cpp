@@ -176,7 +176,11 @@ TEST(RoundTrip, EveryTypeEveryVersionEveryAlignment) {
         for (unsigned offset = 0; offset < 8; ++offset) {
             BitWriter w(target.family, target.version, Encoding::Windows1252);
             w.write_bits(0x5A, offset);
-            for (const auto& c : cases) c.write(w);
+            std::vector<std::uint64_t> ends;
+            for (const auto& c : cases) {
+                c.write(w);
+                ends.push_back(w.position());
+            }
             w.write_raw_char(0xA5);  // a trailer proves that nothing was over- or under-read
             w.align_to_byte();
             BitReader r = new_bit_reader(share_bytes(w.buffer()), w.buffer().size(), target.version,
@@ -185,12 +189,35 @@ TEST(RoundTrip, EveryTypeEveryVersionEveryAlignment) {
             for (std::size_t i = 0; i < cases.size(); ++i) {
                 const std::string at = std::string(display_dwg_version(target.version)) + " offset " +
                                        std::to_string(offset) + " case " + std::to_string(i) + " " + cases[i].name;
-                const std::uint64_t before = r.position();
                 cases[i].check(r, at);
-                ASSERT_GT(r.position(), before) << at;
+                ASSERT_EQ(r.position(), ends[i]) << at;
             }
             EXPECT_EQ(r.read_raw_char(), 0xA5);
             EXPECT_FALSE(r.is_past_end());
+        }
+    }
+}
+
+TEST(RoundTrip, EachTypeAloneNearTheEnd) {
+    // A value at the very end of its data takes the byte-wise paths that a
+    // value in the middle of a long stream does not.
+    const auto cases = build_cases();
+    for (const Target& target : kTargets) {
+        for (unsigned offset : {0u, 3u, 7u}) {
+            for (std::size_t i = 0; i < cases.size(); ++i) {
+                BitWriter w(target.family, target.version, Encoding::Windows1252);
+                w.write_bits(0, offset);
+                cases[i].write(w);
+                const std::uint64_t end_bit = w.position();
+                w.align_to_byte();
+                BitReader r = new_bit_reader(share_bytes(w.buffer()), w.buffer().size(), target.version,
+                                             Encoding::Windows1252);
+                r.read_bits(offset);
+                const std::string at = std::string(display_dwg_version(target.version)) + " alone, offset " +
+                                       std::to_string(offset) + " " + cases[i].name;
+                cases[i].check(r, at);
+                EXPECT_EQ(r.position(), end_bit) << at;
+            }
         }
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -102,6 +103,15 @@ public:
                (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
     }
     double read_raw_double() {
+        if (overrun_ == 0) {
+            const std::size_t next = bit_shift_ != 0 ? byte_pos_ - 1 : byte_pos_;
+            if (end_ - next >= 9) {
+                std::uint64_t v = load_big_endian(bytes_ + next);
+                if (bit_shift_ != 0) v = (v << bit_shift_) | (bytes_[next + 8] >> (8 - bit_shift_));
+                skip_to(static_cast<std::uint64_t>(next) * 8 + bit_shift_ + 64);
+                return std::bit_cast<double>(std::byteswap(v));
+            }
+        }
         std::uint8_t b[8];
         read_raw_into(b, 8);
         return double_from_le(b);
@@ -113,10 +123,20 @@ public:
     // The same into a caller's buffer.
     void read_raw_into(std::uint8_t* out, std::size_t n) {
         // n - 1 wraps for n = 0, which the slow path handles.
-        if (bit_shift_ == 0 && n - 1 < end_ - byte_pos_) {
-            std::memcpy(out, bytes_ + byte_pos_, n);
+        if (n - 1 < end_ - byte_pos_) {
+            const std::uint8_t* src = bytes_ + byte_pos_;
+            if (bit_shift_ == 0) {
+                std::memcpy(out, src, n);
+            } else {
+                const unsigned s = bit_shift_;
+                unsigned previous = current_byte_;
+                for (std::size_t i = 0; i < n; ++i) {
+                    out[i] = static_cast<std::uint8_t>((previous << s) | (src[i] >> (8 - s)));
+                    previous = src[i];
+                }
+            }
             byte_pos_ += n;
-            current_byte_ = out[n - 1];
+            current_byte_ = src[n - 1];
             return;
         }
         read_raw_slow(out, n);
@@ -124,6 +144,16 @@ public:
 
     // --- compressed numbers ------------------------------------------------
     std::int16_t read_bit_short() {
+        Window w;
+        if (peek(w)) {
+            // Branch-free: the code picks the value and the length.
+            static constexpr std::uint8_t kLength[4] = {18, 10, 2, 2};
+            const auto code = static_cast<unsigned>(w.bits >> 62);
+            const unsigned b0 = window_byte(w, 0);
+            const unsigned values[4] = {b0 | (window_byte(w, 1) << 8), b0, 0u, 256u};
+            skip_to(w.at + kLength[code]);
+            return static_cast<std::int16_t>(values[code]);
+        }
         switch (read_small(2)) {
             case 0: return static_cast<std::int16_t>(read_raw_short());
             case 1: return static_cast<std::int16_t>(read_raw_char());
@@ -132,6 +162,16 @@ public:
         }
     }
     std::int32_t read_bit_long() {
+        Window w;
+        if (peek(w)) {
+            static constexpr std::uint8_t kLength[4] = {34, 10, 2, 2};
+            const auto code = static_cast<unsigned>(w.bits >> 62);
+            const std::uint32_t b0 = window_byte(w, 0);
+            const std::uint32_t values[4] = {
+                b0 | (window_byte(w, 1) << 8) | (window_byte(w, 2) << 16) | (window_byte(w, 3) << 24), b0, 0u, 0u};
+            skip_to(w.at + kLength[code]);
+            return static_cast<std::int32_t>(values[code]);
+        }
         switch (read_small(2)) {
             case 0: return static_cast<std::int32_t>(read_raw_long());
             case 1: return static_cast<std::int32_t>(read_raw_char());
@@ -140,6 +180,13 @@ public:
     }
     std::uint64_t read_bit_long_long();
     double read_bit_double() {
+        Window w;
+        if (peek(w)) {
+            skip_to(w.at + 2);
+            const auto code = static_cast<unsigned>(w.bits >> 62);
+            if (code == 0) return read_raw_double();
+            return code == 1 ? 1.0 : 0.0;
+        }
         switch (read_small(2)) {
             case 0: return read_raw_double();
             case 1: return 1.0;
@@ -165,7 +212,25 @@ public:
     std::uint16_t read_object_type();
 
     // --- handles -------------------------------------------------------------
-    Handle read_handle_reference(Handle base) { return read_handle_reference_with_code(base).handle; }
+    Handle read_handle_reference(Handle base) {
+        Window w;
+        if (peek(w)) {
+            const auto first = static_cast<unsigned>(w.bits >> 56);
+            const unsigned code = first >> 4, counter = first & 0x0Fu;
+            if (counter <= 6) {
+                // What each code does: 0 the value itself, 1 base + 1, 2 base - 1,
+                // 3 base + value, 4 base - value, 5 no handle.
+                static constexpr std::uint8_t kKind[16] = {0, 0, 0, 0, 0, 0, 1, 5, 2, 5, 3, 5, 4, 5, 5, 5};
+                static constexpr bool kHasValue[6] = {true, false, false, true, true, false};
+                const std::uint64_t value = counter == 0 ? 0 : (w.bits << 8) >> (64 - 8 * counter);
+                const unsigned kind = kKind[code];
+                const Handle results[6] = {value, base + 1, base - 1, base + value, base - value, 0};
+                skip_to(w.at + 8 + (kHasValue[kind] ? 8 * counter : 0));
+                return results[kind];
+            }
+        }
+        return read_handle_reference_with_code(base).handle;
+    }
     HandleReference read_handle_reference_with_code(Handle base);
     // The value of min(n, 8) bytes, most significant first.
     std::uint64_t read_handle_counter(unsigned n);
@@ -183,6 +248,39 @@ public:
     bool read_string_stream_bit();
 
 private:
+    // Fast paths: the next bits of the stream, taken eight bytes at a time
+    // while at least eight bytes of data remain from the byte that holds the
+    // next bit. The window's top bit is the next bit; at least 57 are valid.
+    struct Window {
+        std::uint64_t bits;
+        std::uint64_t at;  // bit position of the top bit
+    };
+    bool peek(Window& w) const {
+        if (overrun_ != 0) return false;
+        const std::size_t next = bit_shift_ != 0 ? byte_pos_ - 1 : byte_pos_;
+        if (end_ - next < 8) return false;
+        w.bits = load_big_endian(bytes_ + next) << bit_shift_;
+        w.at = static_cast<std::uint64_t>(next) * 8 + bit_shift_;
+        return true;
+    }
+    static std::uint64_t load_big_endian(const std::uint8_t* p) {
+        std::uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        if constexpr (std::endian::native == std::endian::little) v = std::byteswap(v);
+        return v;
+    }
+    // Byte i of the window after its two-bit code.
+    static unsigned window_byte(const Window& w, unsigned i) {
+        return static_cast<unsigned>((w.bits >> (54 - 8 * i)) & 0xFFu);
+    }
+    // Moves to a bit inside the window (never past the data).
+    // The byte holding the bit before `bit` is the one fetched last.
+    void skip_to(std::uint64_t bit) {
+        bit_shift_ = static_cast<std::uint8_t>(bit & 7);
+        byte_pos_ = static_cast<std::size_t>((bit + 7) >> 3);
+        current_byte_ = bytes_[byte_pos_ - 1];
+    }
+
     static double double_from_le(const std::uint8_t* b) {
         std::uint64_t v = 0;
         for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
