@@ -330,6 +330,18 @@ TEST(StringStream, FullCmcColourNamesFromStringStream) {
     EXPECT_GT(record.strings->locate_string_stream(m.handle_stream_bit - 1), 0);
     EXPECT_EQ(record.read_full_cmc_color(), Color::index(9));
     EXPECT_EQ(record.read_raw_char(), 0x42);
+
+    // By version: the colour number before AC1018.
+    BitWriter old_form = writer_for(FormatFamily::AC15);
+    old_form.write_cmc_color(Color::index(4));
+    ObjectReader old_record;
+    old_record.version = DwgVersion::AC1015;
+    old_record.main = reader_over(finished(old_form), DwgVersion::AC1015);
+    EXPECT_EQ(old_record.read_cmc_color(), Color::index(4));
+    record.main.set_position(0);
+    record.version = DwgVersion::AC1021;
+    record.strings->locate_string_stream(m.handle_stream_bit - 1);
+    EXPECT_EQ(record.read_cmc_color(), Color::index(9));
 }
 
 // --- writing ---------------------------------------------------------------

@@ -46,6 +46,9 @@ struct ObjectReader {
     // The CMC form of AC1018 and later whatever the version; the colour name
     // and book name are read (from the text reader) and dropped.
     Color read_full_cmc_color();
+    // CMC in the form of the record's version: the colour number before
+    // AC1018, else the full form with its names taken from the text reader.
+    Color read_cmc_color() { return version < DwgVersion::AC1018 ? main.read_cmc_color() : read_full_cmc_color(); }
     // One bit of the string stream; the main position does not move.
     bool read_string_stream_bit() { return strings ? strings->read_string_stream_bit() : main.read_string_stream_bit(); }
 
