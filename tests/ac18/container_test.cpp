@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "io/dwg/compressor_ac18.hpp"
 #include "io/dwg/container_ac18.hpp"
 #include "io/dwg/crc.hpp"
@@ -609,4 +613,63 @@ TEST(Ac18ContainerRead, PagesComeBackInOrderOnThePool) {
         EXPECT_EQ(results[k].start_offset, k * 10);
         EXPECT_EQ(results[k].data.value(), inputs[k]);
     }
+}
+
+TEST(Ac18ContainerRead, MutatedRealFileNeverReadsOutOfBounds) {
+    const Bytes original = read_all(kFixtures + "/dwg/ac1032_sample_acad2018.dwg");
+    ASSERT_GT(original.size(), 0x1000u);
+    std::mt19937 rng(99);
+    std::size_t opened = 0;
+    for (int round = 0; round < 150; ++round) {
+        Bytes bytes = original;
+        const int flips = 1 + static_cast<int>(rng() % 8);
+        for (int k = 0; k < flips; ++k) {
+            // Aim at the head and the maps at the end half of the time.
+            const std::size_t at = rng() % 2 ? rng() % bytes.size() : bytes.size() - 1 - rng() % 0x300;
+            bytes[at] = static_cast<std::uint8_t>(rng());
+        }
+        if (rng() % 5 == 0) bytes.resize(rng() % bytes.size());
+        PagedFile file(bytes);
+        if (!file.status) continue;
+        ++opened;
+        for (const SectionDescriptor& d : file.header.sections) {
+            auto data = file.section(d.name);
+            if (data) {
+                EXPECT_EQ(data->size(), d.total_size);
+            }
+        }
+    }
+    EXPECT_GT(opened, 0u);
+}
+
+namespace {
+
+void set_perf(bool on) {
+#ifdef _WIN32
+    SetEnvironmentVariableW(L"PERF", on ? L"" : nullptr);
+#else
+    if (on) {
+        setenv("PERF", "", 1);
+    } else {
+        unsetenv("PERF");
+    }
+#endif
+}
+
+}  // namespace
+
+TEST(Ac18ContainerWrite, TimingLineWhenPerfIsSet) {
+    set_perf(true);
+    testing::internal::CaptureStderr();
+    const Bytes bytes = write_container(DwgVersion::AC1024, {{"AcDb:Header", record_like(0x9000, 1)},
+                                                             {"AcDb:AppInfo", record_like(0x40, 2), false, 0x80}});
+    const std::string err = testing::internal::GetCapturedStderr();
+    set_perf(false);
+    EXPECT_TRUE(err.find("[perf] dwg-write-section name=AcDb:Header format=ac18 time=") != std::string::npos) << err;
+    EXPECT_TRUE(err.find("ms bytes=36864 pages=2 compressed=true\n") != std::string::npos) << err;
+    EXPECT_TRUE(err.find("ms bytes=64 pages=1 compressed=false\n") != std::string::npos) << err;
+
+    testing::internal::CaptureStderr();
+    write_container(DwgVersion::AC1024, {{"AcDb:Header", record_like(100, 1)}});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
