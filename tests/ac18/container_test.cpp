@@ -673,3 +673,34 @@ TEST(Ac18ContainerWrite, TimingLineWhenPerfIsSet) {
     write_container(DwgVersion::AC1024, {{"AcDb:Header", record_like(100, 1)}});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
+
+TEST(Ac18ContainerRoundTrip, RealSectionsRewrittenAndReadBackIdentical) {
+    const std::pair<const char*, DwgVersion> files[] = {
+        {"ac1018_example.dwg", DwgVersion::AC1018}, {"ac1024_leader_mleader_acad2018.dwg", DwgVersion::AC1024},
+        {"ac1027_lt2017_small.dwg", DwgVersion::AC1027}, {"ac1032_example.dwg", DwgVersion::AC1032}};
+    for (auto [name, version] : files) {
+        SCOPED_TRACE(name);
+        PagedFile source(read_all(kFixtures + "/dwg/" + name));
+        ASSERT_TRUE(source.status.has_value());
+        std::vector<SectionInput> sections;
+        for (const SectionDescriptor& d : source.header.sections) {
+            auto data = source.section(d.name);
+            ASSERT_TRUE(data.has_value()) << d.name;
+            // Stored pages must be a multiple of 32 long, as the writer top makes them.
+            const std::uint32_t page = static_cast<std::uint32_t>(d.compressed == 2 ? d.max_page_size
+                                                                                    : (d.max_page_size + 31) / 32 * 32);
+            sections.push_back({d.name, std::move(*data), d.compressed == 2, page});
+        }
+        const Bytes written = write_container(version, sections);
+        PagedFile copy(written);
+        ASSERT_TRUE(copy.status.has_value()) << copy.status.error().to_string();
+        ASSERT_EQ(copy.header.sections.size(), sections.size());
+        for (const SectionInput& s : sections) {
+            auto data = copy.section(s.name);
+            ASSERT_TRUE(data.has_value()) << s.name;
+            EXPECT_EQ(*data, s.data) << s.name;
+        }
+        EXPECT_EQ(copy.errors(), 0u);
+        EXPECT_TRUE(starts_with(written, kPreviewStart, copy.header.preview_address));
+    }
+}

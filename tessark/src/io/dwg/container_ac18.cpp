@@ -230,7 +230,7 @@ Result<std::vector<std::uint8_t>> read_section_ac18(DwgReader& reader, const Dwg
             if (result.start_offset >= output.size()) continue;
             const std::size_t at = static_cast<std::size_t>(result.start_offset);
             const std::size_t n = std::min(output.size() - at, result.data->size());
-            std::memcpy(output.data() + at, result.data->data(), n);
+            if (n > 0) std::memcpy(output.data() + at, result.data->data(), n);
         }
     }
     return output;
@@ -379,7 +379,7 @@ std::vector<Ac18PageOutput> compress_pages_ac18(std::span<const Ac18PageInput> p
     return platform::parallel_map<Ac18PageOutput>(pages.size(), [&](std::size_t i) {
         const Ac18PageInput& in = pages[i];
         Bytes padded(page_size, 0);
-        std::memcpy(padded.data(), in.data.data(), std::min<std::size_t>(in.data.size(), page_size));
+        std::copy_n(in.data.begin(), std::min<std::size_t>(in.data.size(), page_size), padded.begin());
         if (!compressed) return Ac18PageOutput{in.start_offset, in.data_length, std::move(padded)};
         MatchTable table;
         return Ac18PageOutput{in.start_offset, in.data_length, compress_ac18(table, padded)};
@@ -511,6 +511,18 @@ std::vector<std::uint8_t> build_ac18_header_record(const Ac18ContainerWriter& wr
 
 namespace {
 
+// The alignment step and the record of a system page that starts here.
+Result<WrittenPage> begin_system_page(std::ostream& out, std::uint32_t page_type) {
+    if (auto s = write_padding_ac18(out); !s) return fail(s.error());
+    auto at = flushed_position(out);
+    if (!at) return fail(at.error());
+    WrittenPage page;
+    page.page_type = page_type;
+    page.compression_type = 2;
+    page.file_offset = *at;
+    return page;
+}
+
 Status write_ac18_section_info(Ac18ContainerWriter& writer, std::ostream& out) {
     Bytes map;
     const auto count = static_cast<std::uint32_t>(writer.sections.size());
@@ -538,21 +550,17 @@ Status write_ac18_section_info(Ac18ContainerWriter& writer, std::ostream& out) {
         }
     }
 
-    if (auto s = write_padding_ac18(out); !s) return s;
-    auto start = flushed_position(out);
-    if (!start) return fail(start.error());
-    WrittenPage page;
-    page.page_type = kAc18SectionMapPageType;
-    page.compression_type = 2;
-    page.file_offset = *start;
-    if (auto s = write_system_page_ac18(writer.system_page_table, out, page, map); !s) return s;
+    auto page = begin_system_page(out, kAc18SectionMapPageType);
+    if (!page) return fail(page.error());
+    const std::uint64_t start = page->file_offset;
+    if (auto s = write_system_page_ac18(writer.system_page_table, out, *page, map); !s) return s;
     auto here = flushed_position(out);
     if (!here) return fail(here.error());
-    if (auto s = write_pad_bytes(out, static_cast<std::size_t>((32 - (*here - *start) % 32) % 32)); !s) return s;
+    if (auto s = write_pad_bytes(out, static_cast<std::size_t>((32 - (*here - start) % 32) % 32)); !s) return s;
     auto end = end_position(out);
     if (!end) return fail(end.error());
-    page.size_in_file = *end - *start;
-    push_page_record(writer, page);
+    page->size_in_file = *end - start;
+    push_page_record(writer, *page);
     return {};
 }
 
@@ -565,16 +573,12 @@ Status write_ac18_file_header(Ac18ContainerWriter& writer, std::ostream& out) {
     writer.section_map_page_number = n + 1;
 
     if (auto s = write_ac18_section_info(writer, out); !s) return s;
-    if (auto s = write_padding_ac18(out); !s) return s;
 
-    auto map_offset = flushed_position(out);
-    if (!map_offset) return fail(map_offset.error());
-    WrittenPage map_page;
-    map_page.page_type = kAc18PageMapPageType;
-    map_page.compression_type = 2;
-    map_page.file_offset = *map_offset;
-    map_page.size_in_file = round_up_32(8ull * (n + 2));
-    push_page_record(writer, map_page);
+    auto map_page = begin_system_page(out, kAc18PageMapPageType);
+    if (!map_page) return fail(map_page.error());
+    const std::uint64_t map_offset = map_page->file_offset;
+    map_page->size_in_file = round_up_32(8ull * (n + 2));
+    push_page_record(writer, *map_page);
 
     Bytes page_map;
     page_map.reserve(writer.pages.size() * 8);
@@ -585,10 +589,10 @@ Status write_ac18_file_header(Ac18ContainerWriter& writer, std::ostream& out) {
     if (auto s = write_system_page_ac18(writer.system_page_table, out, writer.pages.back(), page_map); !s) return s;
 
     writer.last_page_number = n + 2;
-    const std::uint64_t map_end = *map_offset + map_page.size_in_file;
+    const std::uint64_t map_end = map_offset + writer.pages.back().size_in_file;
     writer.last_page_end_address = map_end >= kAc18FileHeadSize ? map_end - kAc18FileHeadSize : 0;
     writer.page_amount = n + 2;
-    writer.page_map_address = *map_offset;
+    writer.page_map_address = map_offset;
     writer.gap_amount = 0;
 
     auto second = end_position(out);
