@@ -98,9 +98,8 @@ std::string decode_utf16le_name(std::span<const std::uint8_t> bytes) {
 Result<std::vector<std::uint8_t>> read_available(std::istream& file, std::uint64_t position, std::uint64_t count) {
     auto length = file_length(file);
     if (!length) return fail(length.error());
+    if (position >= *length) return std::vector<std::uint8_t>{};  // as a read at the end of a file
     file.clear();
-    if (position > static_cast<std::uint64_t>(std::numeric_limits<std::streamoff>::max()))
-        return fail(CadError::io(fmt::format("seek to offset {} failed", position)));
     file.seekg(static_cast<std::streamoff>(position), std::ios::beg);
     if (!file) {
         file.clear();
