@@ -121,7 +121,7 @@ TEST(SabParser, BooleansBecomeWords) {
     EXPECT_EQ(r[1].values, (std::vector{AcisValue::boolean(true)}));
     EXPECT_EQ(r[2].values, (std::vector{ref(1), enum_word("reversed"), enum_word("single")}));
     // A double-sided face keeps sense, sides and containment apart.
-    EXPECT_EQ(r[3].values, (std::vector{ref(1), enum_word("forward"), enum_word("double"), enum_word("out")}));
+    EXPECT_EQ(r[3].values, (std::vector{ref(1), enum_word("forward"), enum_word("double"), enum_word("in")}));
     EXPECT_EQ(r[4].values, words({"I", "F", "reversed", "I"}));
     EXPECT_EQ(r[5].values, words({"reverse_v", "I"}));
     EXPECT_EQ(r[6].values, words({"I", "F"}));

@@ -222,11 +222,11 @@ void resolve_sab_booleans(AcisRecord& record) {
         const std::size_t n = values.size();
         if (n < 2) return;
         // A double-sided face ends in three enumerations: sense, sides and
-        // containment; a single-sided one in two.
+        // containment ("out" stored as true); a single-sided one in two.
         if (n >= 3 && values[n - 3].is_boolean() && values[n - 2].is_boolean() && values[n - 1].is_boolean()) {
             resolve_boolean(values[n - 3], "forward", "reversed");
             resolve_boolean(values[n - 2], "single", "double");
-            resolve_boolean(values[n - 1], "in", "out");
+            resolve_boolean(values[n - 1], "out", "in");
             return;
         }
         resolve_boolean(values[n - 2], "forward", "reversed");
@@ -329,8 +329,9 @@ std::optional<AcisModel> parse_acis_data(const ModelerData& data) {
 // Writing
 
 int sab_boolean_of_word(std::string_view word) {
-    if (word == "I" || word == "in" || word == "single" || word == "forward" || word == "forward_v") return 1;
-    if (word == "F" || word == "out" || word == "double" || word == "reversed" || word == "reverse_v" ||
+    // A face's containment is stored with "out" as true.
+    if (word == "I" || word == "out" || word == "single" || word == "forward" || word == "forward_v") return 1;
+    if (word == "F" || word == "in" || word == "double" || word == "reversed" || word == "reverse_v" ||
         word == "reversed_v")
         return 0;
     return 2;
@@ -420,8 +421,11 @@ bool is_kept_kind(std::string_view base) {
     return std::find(kept.begin(), kept.end(), base) != kept.end();
 }
 
+// Records whose numbers are all reals in SAB data, also where SAT text
+// writes them without a decimal point.
 bool takes_reals_for_integers(std::string_view base) {
-    return base == "edge" || base == "curve" || base == "point" || base == "pcurve" || base == "surface";
+    return base == "edge" || base == "curve" || base == "point" || base == "pcurve" || base == "surface" ||
+           base == "transform";
 }
 
 // Position (P), vector (V) and single-value (S) groups of the common
