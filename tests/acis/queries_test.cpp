@@ -132,7 +132,7 @@ TEST(TransformAcisBody, ComposesWithTheStoredTransform) {
 
 TEST(TransformAcisBody, BinaryDataBecomesText) {
     ModelerData d = sab_data(kBody700);
-    d.nested_data = std::make_unique<ModelerData>();
+    d.nested_data.emplace();
     d.isoline_count = 4;
     d.materials.push_back({});
     transform_acis_body(d, translation(1, 1, 1));
