@@ -61,7 +61,7 @@ TEST(AcisRobustness, MutatedTextAndBytesNeverCrash) {
                     b.insert(b.begin() + static_cast<std::ptrdiff_t>(bi), static_cast<std::uint8_t>(rng() % 25));
                     break;
             }
-            if (t.empty()) t = "7";
+            if (t.empty()) t.push_back('7');
             if (b.empty()) b = {0};
         }
         exercise(text_data(t));
