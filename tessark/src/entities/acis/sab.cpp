@@ -5,32 +5,15 @@
 #include <bit>
 #include <cstring>
 
+#include "entities/acis/byte_order.hpp"
 #include "entities/acis/parser.hpp"
 
 namespace tessark {
 
 namespace {
 
-constexpr std::string_view kEndAcis = "End-of-ACIS-data";
-constexpr std::string_view kEndAsm = "End-of-ASM-data";
-
-template <typename T>
-T load_le(const std::uint8_t* p) {
-    std::array<std::uint8_t, sizeof(T)> b{};
-    std::memcpy(b.data(), p, sizeof(T));
-    if constexpr (std::endian::native == std::endian::big) std::reverse(b.begin(), b.end());
-    T value;
-    std::memcpy(&value, b.data(), sizeof(T));
-    return value;
-}
-
-template <typename T>
-void store_le(std::vector<std::uint8_t>& out, T value) {
-    std::array<std::uint8_t, sizeof(T)> b{};
-    std::memcpy(b.data(), &value, sizeof(T));
-    if constexpr (std::endian::native == std::endian::big) std::reverse(b.begin(), b.end());
-    out.insert(out.end(), b.begin(), b.end());
-}
+using acis_bytes::load_le;
+using acis_bytes::store_le;
 
 std::optional<std::span<const std::uint8_t>> take(SabReader& r, std::size_t n) {
     if (!r.has(n)) {
@@ -103,7 +86,7 @@ std::optional<AcisValue> read_sab_value(SabReader& r, std::uint8_t tag) {
     return AcisValue::raw(tag, std::move(*payload));
 }
 
-bool is_end_marker_name(std::string_view name) { return name == kEndAcis || name == kEndAsm; }
+bool is_end_marker_name(std::string_view name) { return name == kEndOfAcisData || name == kEndOfAsmData; }
 
 void set_word(AcisValue& v, bool truth, std::string_view if_true, std::string_view if_false) {
     v = AcisValue::enum_word(std::string(truth ? if_true : if_false));
@@ -544,8 +527,8 @@ std::optional<std::vector<std::uint8_t>> write_sab_model(const AcisModel& model)
         if (!write_record(out, model.records[i], modern, map)) return std::nullopt;
     }
     out.push_back(13);
-    out.push_back(static_cast<std::uint8_t>(kEndAcis.size()));
-    out.insert(out.end(), kEndAcis.begin(), kEndAcis.end());
+    out.push_back(static_cast<std::uint8_t>(kEndOfAcisData.size()));
+    out.insert(out.end(), kEndOfAcisData.begin(), kEndOfAcisData.end());
     return out;
 }
 
