@@ -73,6 +73,40 @@ const Case kCases[] = {
     {Encoding::Ibm866, "\x80", "А", Way::Both},
     {Encoding::Koi8R, "\xC1", "а", Way::Both},
     {Encoding::Koi8U, "\xA4\xAE\xBE", "єўЎ", Way::Both},
+    // Shift_JIS: ASCII 0x5C stays a backslash; yen, overline and minus sign
+    // encode to their JIS places; NEC and IBM extensions decode, the IBM row
+    // is the one written; the user-defined area maps to private use.
+    {Encoding::ShiftJis, "\x82\xA0\xB1\\", "あｱ\\", Way::Both},
+    {Encoding::ShiftJis, "\x5C~\x81\x7C", "¥‾−", Way::EncodeOnly},
+    {Encoding::ShiftJis, "\x81\x7C\x87\x40", "－①", Way::Both},
+    {Encoding::ShiftJis, "\xED\x40", "纊", Way::DecodeOnly},
+    {Encoding::ShiftJis, "\xFA\x5C", "纊", Way::Both},
+    {Encoding::ShiftJis, "\xF0\x40", "\xEE\x80\x80", Way::DecodeOnly},
+    {Encoding::ShiftJis, "&#57344;&#8364;", "\xEE\x80\x80€", Way::EncodeOnly},
+    {Encoding::ShiftJis, "\x81 \xA0\xFD\x82", "\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", Way::DecodeOnly},
+    {Encoding::ShiftJis, "\x80", "\xC2\x80", Way::Both},
+    // EUC-KR is the Windows code page 949 with the extended Hangul rows.
+    {Encoding::EucKr, "\xB0\xA1\x81\x41\xA2\xE6", "가갂€", Way::Both},
+    {Encoding::EucKr, "\xC9\xA1", "\xEF\xBF\xBD", Way::DecodeOnly},
+    {Encoding::EucKr, "\x81[\x80", "\xEF\xBF\xBD[\xEF\xBF\xBD", Way::DecodeOnly},
+    {Encoding::EucKr, "&#65393;", "ｱ", Way::EncodeOnly},
+    // GBK decodes every GB18030 form, including four-byte codes, but writes
+    // only one- and two-byte codes; 0x80 is the euro sign.
+    {Encoding::Gbk, "\xC4\xE3\xBA\xC3\x80\xA8\xBC", "你好€ḿ", Way::Both},
+    {Encoding::Gbk, "\xA2\xE3", "€", Way::DecodeOnly},
+    {Encoding::Gbk, "\x81\x30\x81\x30\x84\x31\xA4\x39\x90\x30\x81\x30", "\xC2\x80\xEF\xBF\xBF𐀀", Way::DecodeOnly},
+    {Encoding::Gbk, "\x81\x35\xF4\x37\xA3\xA0", "\xEE\x9F\x87\xEE\x97\xA5", Way::DecodeOnly},
+    {Encoding::Gbk, "&#128;&#58853;&#65536;", "\xC2\x80\xEE\x97\xA5𐀀", Way::EncodeOnly},
+    {Encoding::Gbk, "\x84\x31\xA5\x30\x81\x30\x81", "\xEF\xBF\xBD\xEF\xBF\xBD", Way::DecodeOnly},
+    {Encoding::Gbk, "\x81\x30" "A\xFF", "\xEF\xBF\xBD" "0A\xEF\xBF\xBD", Way::DecodeOnly},
+    // Big5 with the HKSCS rows (read only), the four letter-with-mark codes,
+    // and the last of two places for the duplicated box and ideograph codes.
+    {Encoding::Big5, "\xA4\x40\xA1\x45\xC6\xA1\xA3\xE1", "一‧①€", Way::Both},
+    {Encoding::Big5, "\x88\x62\x87\x40", "\xC3\x8A\xCC\x84䏰", Way::DecodeOnly},
+    {Encoding::Big5, "&#17392;", "䏰", Way::EncodeOnly},
+    {Encoding::Big5, "\xA2\xA4\xA2\xCC", "═十", Way::DecodeOnly},
+    {Encoding::Big5, "\xF9\xF9\xA4\x51", "═十", Way::Both},
+    {Encoding::Big5, "\x80\xA4", "\xEF\xBF\xBD\xEF\xBF\xBD", Way::DecodeOnly},
     // UTF-8: one U+FFFD per broken sequence.
     {Encoding::Utf8, "\xC3", "\xEF\xBF\xBD", Way::DecodeOnly},
     {Encoding::Utf8, "\xE2\x82" "A", "\xEF\xBF\xBD" "A", Way::DecodeOnly},
@@ -122,6 +156,34 @@ TEST(Encoding, SingleByteTablesRoundTrip) {
             EXPECT_EQ(as_string(platform::encode(enc, text)), one) << "byte " << b;
         }
         EXPECT_GE(mapped, 200);
+    }
+}
+
+// Every two-byte code of a multi-byte encoding that decodes to one character
+// encodes to a code that decodes to that character again (or to a numeric
+// character reference, for codes that are only read); most give themselves.
+TEST(Encoding, MultiByteTablesRoundTrip) {
+    for (const Encoding enc : {Encoding::ShiftJis, Encoding::EucKr, Encoding::Gbk, Encoding::Big5}) {
+        SCOPED_TRACE(std::string(platform::encoding_name(enc)));
+        int same = 0;
+        int references = 0;
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+                const std::string text = platform::decode(enc, pair);
+                if (text.find("\xEF\xBF\xBD") != std::string::npos || text.size() < 2) continue;
+                const std::string back = as_string(platform::encode(enc, text));
+                if (back == pair) {
+                    ++same;
+                } else if (back.starts_with("&#")) {
+                    ++references;
+                } else {
+                    ASSERT_EQ(hex(platform::decode(enc, back)), hex(text)) << hex(pair);
+                }
+            }
+        }
+        EXPECT_GE(same, 7000);
+        EXPECT_LE(references, 6000);
     }
 }
 

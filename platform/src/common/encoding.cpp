@@ -84,6 +84,7 @@ namespace {
 
 using detail::append_reference;
 using detail::append_utf8;
+using detail::for_each_code_point;
 using detail::kInvalidCodePoint;
 using detail::next_code_point;
 
@@ -201,17 +202,6 @@ const std::array<ReverseTable, detail::kSingleByteCount>& single_byte_reverse() 
 }
 
 // --- encoding driver ----------------------------------------------------------
-
-template <typename PerCodePoint>
-void for_each_code_point(std::string_view utf8, PerCodePoint&& fn) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    const std::size_t n = utf8.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const char32_t cp = next_code_point(p, n, i);
-        fn(cp == kInvalidCodePoint ? kReplacement : cp);
-    }
-}
 
 std::vector<std::uint8_t> encode_utf8(std::string_view utf8) {
     std::vector<std::uint8_t> out;

@@ -21,6 +21,19 @@ void append_utf8(std::string& out, char32_t cp);
 // Appends the decimal numeric character reference "&#N;".
 void append_reference(std::vector<std::uint8_t>& out, char32_t cp);
 
+// Calls fn with every code point of the UTF-8 text; a malformed sequence is
+// passed as U+FFFD.
+template <typename PerCodePoint>
+void for_each_code_point(std::string_view utf8, PerCodePoint&& fn) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const std::size_t n = utf8.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char32_t cp = next_code_point(p, n, i);
+        fn(cp == kInvalidCodePoint ? char32_t{0xFFFD} : cp);
+    }
+}
+
 std::string decode_shift_jis(std::span<const std::uint8_t> bytes);
 std::string decode_euc_kr(std::span<const std::uint8_t> bytes);
 std::string decode_gbk(std::span<const std::uint8_t> bytes);

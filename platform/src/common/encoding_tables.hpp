@@ -9,4 +9,13 @@ namespace platform::detail {
 inline constexpr int kSingleByteCount = 24;
 extern const std::uint16_t kSingleByteTables[kSingleByteCount][128];
 
+// The WHATWG indexes of the multi-byte encodings: pointer -> code point,
+// 0 where the pointer maps to nothing.
+extern const std::uint16_t kJis0208[11280];   // Shift_JIS, 188 trail bytes per lead
+extern const std::uint16_t kEucKr[23940];     // EUC-KR, 190 per lead
+extern const std::uint16_t kGb18030[23940];   // GBK two-byte codes, 190 per lead
+extern const std::uint32_t kBig5[19782];      // Big5 (HKSCS included), 157 per lead
+// Four-byte GB18030 pointers: (first pointer, first code point) of each run.
+extern const std::uint32_t kGb18030Ranges[207][2];
+
 }  // namespace platform::detail
