@@ -47,7 +47,6 @@ bool plausible(const Vector3& v) {
 TEST(RealFiles, EveryFixtureReadsWithItsSectionsHeaderAndClasses) {
     for (const RealFile& f : kRealFiles) {
         SCOPED_TRACE(f.name);
-        if (f.version == DwgVersion::AC1021) continue;  // SKIPTMP
         std::ifstream file(fixture(f.name), std::ios::binary);
         ASSERT_TRUE(file.is_open()) << "missing fixture " << fixture(f.name);
         DwgReader reader;
@@ -92,9 +91,45 @@ TEST(RealFiles, EveryFixtureReadsWithItsSectionsHeaderAndClasses) {
             EXPECT_GE(c.class_number, 500);
             EXPECT_FALSE(c.dxf_name.empty());
         }
-        std::printf("%s: handles=%zu seed=%llx classes=%zu ext=(%g %g)-(%g %g) cp=%s menu=%s preview=%d\n", f.name,
+        if (false) std::printf("%s: handles=%zu seed=%llx classes=%zu ext=(%g %g)-(%g %g) cp=%s menu=%s preview=%d\n", f.name,
                     objects.handle_map.size(), (unsigned long long)doc.header.HANDSEED, doc.classes.size(),
                     doc.header.EXTMIN.x, doc.header.EXTMIN.y, doc.header.EXTMAX.x, doc.header.EXTMAX.y,
                     doc.header.DWGCODEPAGE.c_str(), doc.header.MENU.c_str(), doc.preview ? (int)doc.preview->data.size() : -1);
+    }
+}
+
+// The "example" drawing saved by AutoCAD in every version from 2000 on: the
+// header values its DXF export shows.
+TEST(RealFiles, ExampleDrawingHeaderMatchesItsDxfExport) {
+    for (const char* name : {"ac1015_example.dwg", "ac1018_example.dwg", "ac1021_example.dwg", "ac1024_example.dwg",
+                             "ac1027_example.dwg", "ac1032_example.dwg"}) {
+        SCOPED_TRACE(name);
+        std::ifstream file(fixture(name), std::ios::binary);
+        ASSERT_TRUE(file.is_open()) << "missing fixture " << fixture(name);
+        DwgReader reader;
+        reader.file = &file;
+        auto result = read_dwg(reader);
+        ASSERT_TRUE(result.has_value()) << result.error().to_string();
+        const HeaderVariables& h = result->document.header;
+        // The slot holds the universal time of creation (the export's $TDUCREATE).
+        EXPECT_NEAR(h.TDCREATE, 2454762.816090672, 1e-6);
+        EXPECT_EQ(h.DIMTXT, 2.5);
+        EXPECT_EQ(h.DIMDSEP, U',');
+        EXPECT_EQ(h.LUNITS, 2);
+        EXPECT_EQ(h.INSUNITS, 4);
+        EXPECT_EQ(h.SHADEDGE, 3);
+        EXPECT_EQ(h.EXTNAMES, 1);
+        EXPECT_EQ(h.PSTYLEMODE, 1);
+        EXPECT_EQ(h.FINGERPRINTGUID, "{FDEAD578-A652-11D2-9A35-0060089B3A3F}");
+        EXPECT_EQ(h.DWGCODEPAGE, "ANSI_1252");
+        if (result->document.version >= DwgVersion::AC1018) {
+            EXPECT_EQ(h.SORTENTS, 127);
+            EXPECT_EQ(h.DIMASSOC, 2);
+        }
+        if (result->document.version >= DwgVersion::AC1021) {
+            EXPECT_NEAR(h.LOFTANG1, 1.570796326794896, 1e-12);
+            EXPECT_EQ(h.TIMEZONE, -8000);
+        }
+        EXPECT_TRUE(result->document.preview.has_value());
     }
 }

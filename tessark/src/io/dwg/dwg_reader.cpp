@@ -8,6 +8,7 @@
 
 #include "entities/entity.hpp"
 #include "io/dwg/container_ac18.hpp"
+#include "io/dwg/container_ac21.hpp"
 #include "io/dwg/data_store.hpp"
 #include "io/dwg/dwg_stream_readers/classes_reader.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
@@ -55,7 +56,7 @@ Status read_file_header(DwgReader& reader, DwgFileHeader& header) {
                 return fail(CadError::io("seek to offset 6 failed"));
             }
             if (auto s = read_file_header_fields_ac18(*reader.file, header); !s) return s;
-            return fail(CadError::not_implemented("AC21 file header"));
+            return read_file_header_ac21(reader, header);
         }
     }
     return fail(CadError::unsupported_version(header.version_text));

@@ -42,17 +42,7 @@ struct ReadVisitor {
         const std::int32_t ms = d().read_bit_long();
         f = static_cast<double>(days) + static_cast<double>(ms) / kMillisecondsPerDay;
     }
-    void flags_word(HeaderVariables& h) {
-        const auto w = static_cast<std::uint32_t>(d().read_bit_long());
-        h.CELWEIGHT = static_cast<std::int16_t>(w & 0x1Fu);
-        h.ENDCAPS = static_cast<std::int16_t>((w >> 5) & 3u);
-        h.JOINSTYLE = static_cast<std::int16_t>((w >> 7) & 3u);
-        h.LWDISPLAY = (w & (1u << 9)) ? 0 : 1;
-        h.XEDIT = (w & (1u << 10)) ? 0 : 1;
-        h.EXTNAMES = (w >> 11) & 1u;
-        h.PSTYLEMODE = (w >> 13) & 1u;
-        h.OLESTARTUP = (w >> 14) & 1u;
-    }
+    void flags_word(HeaderVariables& h) { apply_header_flags_word(h, static_cast<std::uint32_t>(d().read_bit_long())); }
     // Values the record does not keep: read and dropped.
     void fixed_flag(bool) { d().read_bit(); }
     void fixed_bs(std::int16_t) { d().read_bit_short(); }
@@ -90,17 +80,7 @@ struct WriteVisitor {
         d().write_bit_long(hd.days);
         d().write_bit_long(hd.milliseconds);
     }
-    void flags_word(HeaderVariables& h) {
-        std::uint32_t v = static_cast<std::uint32_t>(h.CELWEIGHT) & 0x1Fu;
-        v |= (static_cast<std::uint32_t>(h.ENDCAPS) & 3u) << 5;
-        v |= (static_cast<std::uint32_t>(h.JOINSTYLE) & 3u) << 7;
-        if (h.LWDISPLAY == 0) v |= 1u << 9;
-        if (h.XEDIT == 0) v |= 1u << 10;
-        if (h.EXTNAMES != 0) v |= 1u << 11;
-        if (h.PSTYLEMODE != 0) v |= 1u << 13;
-        if (h.OLESTARTUP != 0) v |= 1u << 14;
-        d().write_bit_long(static_cast<std::int32_t>(v));
-    }
+    void flags_word(HeaderVariables& h) { d().write_bit_long(static_cast<std::int32_t>(header_flags_word(h))); }
     void fixed_flag(bool v) { w.write_header_bit(v); }
     void fixed_bs(std::int16_t v) { d().write_bit_short(v); }
     void fixed_bl(std::int32_t v) { d().write_bit_long(v); }
@@ -369,6 +349,29 @@ void walk_header_variables(V& v, DwgVersion version, HeaderVariables& h) {
 }
 
 }  // namespace
+
+std::uint32_t header_flags_word(const HeaderVariables& h) {
+    std::uint32_t v = static_cast<std::uint32_t>(h.CELWEIGHT) & 0x1Fu;
+    v |= (static_cast<std::uint32_t>(h.ENDCAPS) & 3u) << 5;
+    v |= (static_cast<std::uint32_t>(h.JOINSTYLE) & 3u) << 7;
+    if (h.LWDISPLAY == 0) v |= 1u << 9;
+    if (h.XEDIT == 0) v |= 1u << 10;
+    if (h.EXTNAMES != 0) v |= 1u << 11;
+    if (h.PSTYLEMODE != 0) v |= 1u << 13;
+    if (h.OLESTARTUP != 0) v |= 1u << 14;
+    return v;
+}
+
+void apply_header_flags_word(HeaderVariables& h, std::uint32_t w) {
+    h.CELWEIGHT = static_cast<std::int16_t>(w & 0x1Fu);
+    h.ENDCAPS = static_cast<std::int16_t>((w >> 5) & 3u);
+    h.JOINSTYLE = static_cast<std::int16_t>((w >> 7) & 3u);
+    h.LWDISPLAY = (w & (1u << 9)) ? 0 : 1;
+    h.XEDIT = (w & (1u << 10)) ? 0 : 1;
+    h.EXTNAMES = (w >> 11) & 1u;
+    h.PSTYLEMODE = (w >> 13) & 1u;
+    h.OLESTARTUP = (w >> 14) & 1u;
+}
 
 std::uint8_t header_read_byte(HeaderStreamReader& reader) { return reader.data.read_raw_char(); }
 

@@ -30,6 +30,10 @@ void read_header_variables(HeaderStreamReader& reader, DwgVersion version, Heade
 // file's slots that the record does not keep.
 void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, const HeaderVariables& header);
 
+// The 32-bit flags word of line weight, end caps, joins and five flags.
+std::uint32_t header_flags_word(const HeaderVariables& header);
+void apply_header_flags_word(HeaderVariables& header, std::uint32_t word);
+
 // The colour that the header writes for INTERSECTIONCOLOR from AC1021.
 Color intersection_color(std::int16_t number);
 
