@@ -75,17 +75,22 @@ std::optional<PreviewImage> read_preview_at(DwgReader& reader, std::uint32_t add
 }
 
 // A flat file's object map gives absolute offsets. When it places records
-// before the located start of the objects section (a locator layout the
+// before the located start of the objects section (a section layout that the
 // start rule does not cover), the section is taken from the first record on,
-// so that no record is cut off.
+// up to the handle map, so that no record is cut off.
 void widen_flat_objects(DwgFileHeader& header, const ObjectHandleMap& map) {
-    const auto it = header.locators.find(std::string(kObjects));
-    if (it == header.locators.end() || map.empty()) return;
+    if (map.empty()) return;
+    const auto objects = header.locators.find(std::string(kObjects));
+    const auto handles = header.locators.find(std::string(kHandles));
+    std::int64_t end = 0;
+    if (objects != header.locators.end()) end = objects->second.offset + objects->second.size;
+    else if (handles != header.locators.end()) end = handles->second.offset;
+    else return;
     std::int64_t first = std::numeric_limits<std::int64_t>::max();
     for (const auto& [handle, offset] : map) first = std::min(first, offset);
-    const SectionLocation loc = it->second;
-    if (first < 0 || first >= loc.offset) return;
-    it->second = SectionLocation{first, loc.size + (loc.offset - first)};
+    const std::int64_t start = objects != header.locators.end() ? objects->second.offset : end;
+    if (first < 0 || first >= start || first >= end) return;
+    header.locators.insert_or_assign(std::string(kObjects), SectionLocation{first, end - first});
     header.objects_offset = first;
 }
 
