@@ -27,7 +27,9 @@ const Bytes kAsmEnd = {0x0E, 0x03, 0x45, 0x6E, 0x64, 0x0E, 0x02, 0x6F, 0x66, 0x0
 
 // A "_data_" segment with the given (handle, data) entries.
 Bytes data_segment(const std::vector<std::pair<std::uint32_t, Bytes>>& entries) {
-    Bytes seg = {0xAC, 0xD5, '_', 'd', 'a', 't', 'a', '_'};
+    Bytes seg;
+    seg.reserve(4096);
+    seg.insert(seg.end(), {0xAC, 0xD5, '_', 'd', 'a', 't', 'a', '_'});
     seg.resize(48, 0);
     std::uint32_t offset = 0;
     for (const auto& [h, d] : entries) {
