@@ -104,8 +104,8 @@ Ac21EncodedPage encode_page(std::span<const std::uint8_t> page, std::uint64_t in
     out.stored_size = stored.size();
     out.crc = crc64_mirrored(crc_seed_for_length(stored.size()), stored);
     const std::uint64_t blocks = (round_up(stored.size(), 8) + kRsDataPageDataBytes - 1) / kRsDataPageDataBytes;
-    std::vector<std::uint8_t> area(static_cast<std::size_t>(blocks * kRsDataPageDataBytes), 0);
-    std::copy(stored.begin(), stored.end(), area.begin());
+    std::vector<std::uint8_t> area(stored.begin(), stored.end());
+    area.resize(static_cast<std::size_t>(blocks * kRsDataPageDataBytes), 0);
     out.coded.assign(static_cast<std::size_t>(blocks * kRsCodeWord), 0);
     // Sizes are right by construction; the encoder cannot refuse them.
     (void)rs_encode(area, out.coded, static_cast<std::size_t>(blocks), kRsDataPageDataBytes, kRsDataPagePolynomial);
@@ -360,8 +360,8 @@ Ac21EncodedSystemPage encode_ac21_system_page(std::uint64_t crc_seed, std::span<
         info.factor = m >= 3 ? m : 2;
     }
     const std::uint64_t blocks = (aligned * info.factor + kRsSystemDataBytes - 1) / kRsSystemDataBytes;
-    std::vector<std::uint8_t> area(static_cast<std::size_t>(blocks * kRsSystemDataBytes), 0);
-    std::copy(stored.begin(), stored.end(), area.begin());
+    std::vector<std::uint8_t> area(stored.begin(), stored.end());
+    area.resize(static_cast<std::size_t>(blocks * kRsSystemDataBytes), 0);
     out.coded.assign(static_cast<std::size_t>(blocks * kRsCodeWord), 0);
     (void)rs_encode(area, out.coded, static_cast<std::size_t>(blocks), kRsSystemDataBytes, kRsSystemPolynomial);
     return out;
