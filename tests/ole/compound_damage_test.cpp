@@ -74,7 +74,11 @@ TEST(CompoundFileDamage, SiblingAndStorageCyclesEnd) {
 
 TEST(CompoundFileDamage, DegenerateSiblingChainAsLongAsTheDirectory) {
     std::vector<DirectoryNode> many;
-    for (int i = 0; i < 3000; ++i) many.push_back(raw_stream("s" + std::to_string(i), {}));
+    for (int i = 0; i < 3000; ++i) {
+        std::string name = "s";
+        name += std::to_string(i);
+        many.push_back(raw_stream(name, {}));
+    }
     Bytes f = write_compound_file(compound(std::move(many)));
     Layout512 l{f};
     le::set_u32(f, l.entry(0) + 76, 1);

@@ -198,7 +198,11 @@ TEST(CompoundFileWrite, ManyFatSectorsUseTheDifat) {
 
 TEST(CompoundFileWrite, DeepStoragesUseNoRecursion) {
     DirectoryNode node = raw_stream("leaf", pattern(5));
-    for (int i = 0; i < 300; ++i) node = storage("s" + std::to_string(i), {std::move(node)});
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "s";
+        name += std::to_string(i);
+        node = storage(name, {std::move(node)});
+    }
     const CompoundFile file = compound({std::move(node)});
     const Bytes out = write_compound_file(file);
     const CompoundFile back = read_compound_file(out);

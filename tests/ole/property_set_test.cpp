@@ -14,18 +14,14 @@ struct Prop {
     Bytes value;  // type word and value bytes
 };
 
-Bytes typed(std::uint32_t type, const Bytes& value) {
-    Bytes b;
-    le::put_u32(b, type);
-    b.insert(b.end(), value.begin(), value.end());
+Bytes with_length_word(std::uint32_t word, const Bytes& value) {
+    Bytes b(4 + value.size());
+    le::set_u32(b, 0, word);
+    std::copy(value.begin(), value.end(), b.begin() + 4);
     return b;
 }
-Bytes lpstr_bytes(const Bytes& stored) {
-    Bytes b;
-    le::put_u32(b, static_cast<std::uint32_t>(stored.size()));
-    b.insert(b.end(), stored.begin(), stored.end());
-    return b;
-}
+Bytes typed(std::uint32_t type, const Bytes& value) { return with_length_word(type, value); }
+Bytes lpstr_bytes(const Bytes& stored) { return with_length_word(static_cast<std::uint32_t>(stored.size()), stored); }
 Bytes u32b(std::uint32_t v) {
     Bytes b;
     le::put_u32(b, v);
