@@ -44,11 +44,17 @@ enum class Encoding : std::uint8_t {
     Big5,
 };
 
-// The WHATWG name ("windows-1252", "Shift_JIS", ...).
+// The WHATWG name ("windows-1252", "Shift_JIS", ...). The lookup ignores
+// ASCII case and surrounding white space; it knows the names, not the aliases.
 std::string_view encoding_name(Encoding e);
 std::optional<Encoding> encoding_from_name(std::string_view whatwg_name);
 
-// Decodes bytes into UTF-8. Malformed input becomes U+FFFD; never fails.
+// Both builds use the same mapping tables (the WHATWG indexes), so the same
+// input gives the same result on Linux and Windows.
+
+// Decodes bytes into UTF-8. Malformed input becomes U+FFFD; never fails. A
+// byte-order mark is not interpreted here (see detect_bom): it decodes as
+// U+FEFF like any other character.
 std::string decode(Encoding e, std::span<const std::uint8_t> bytes);
 std::string decode(Encoding e, std::string_view bytes);
 

@@ -1,7 +1,14 @@
-// Clipboard helper entry point. The clipboard flow is added with the helper;
-// until then the program only checks for its text-file argument.
+// Clipboard helper entry point: the whole run lives in qel_clip_lib.
+#include <string>
+#include <vector>
+
+#include "clip_main.hpp"
+
 #ifdef _WIN32
-int wmain(int argc, wchar_t**) { return argc < 2 ? 2 : 3; }
+int wmain(int argc, wchar_t** argv) { return qel_clip::clip_main_wide(argc, argv); }
 #else
-int main(int argc, char**) { return argc < 2 ? 2 : 3; }
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv, argv + argc);
+    return qel_clip::clip_main(arguments, qel_clip::default_context());
+}
 #endif

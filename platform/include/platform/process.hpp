@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// How a child process run ended.
+struct ProcessOutcome {
+    enum class State : std::uint8_t {
+        exited,        // exit_code holds the child's exit code
+        start_failed,  // the child could not be started
+        wait_failed,   // waiting for the child or asking for its exit code failed
+        timed_out,     // the child ran past the limit and was ended
+    };
+    State state = State::start_failed;
+    std::uint32_t exit_code = 0;
+    std::uint32_t error = 0;  // the system error code of a failure
+    std::string error_text;   // the system's description of that error
+};
+
+// Runs the program with the arguments (UTF-8) and waits at most timeout_ms.
+// The program path is given to the system as the file to run, so nothing in
+// the arguments can change what is run. No console window is created; the
+// child gets this process's environment, current folder and standard handles.
+// A child that runs past the limit is ended.
+// On Windows the command line is built by `quote_command_line`; elsewhere the
+// arguments are passed as they are.
+ProcessOutcome run_process(const std::string& program, std::span<const std::string> arguments,
+                           std::uint32_t timeout_ms);
+
+// The system's description of an error code.
+std::string system_error_text(std::uint32_t code);
+
+// Quotes one argument so that the Windows C runtime's command-line splitting
+// gives it back unchanged: an argument that is empty or holds a blank, tab,
+// line feed, vertical tab or double quote goes in double quotes; a double
+// quote after n backslashes becomes 2n + 1 backslashes and the quote; n
+// backslashes at the end of a quoted argument become 2n; every other
+// backslash stays as it is.
+inline void append_quoted_argument(std::string& out, std::string_view arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos) {
+        out += arg;
+        return;
+    }
+    out += '"';
+    std::size_t backslashes = 0;
+    for (const char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') {
+            out.append(2 * backslashes + 1, '\\');
+        } else {
+            out.append(backslashes, '\\');
+        }
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, '\\');
+    out += '"';
+}
+
+// The program path in double quotes, then each argument after one blank,
+// quoted as above. A Windows path cannot hold a double quote, so the quoted
+// program path always ends where it should.
+inline std::string quote_command_line(std::string_view program, std::span<const std::string> arguments) {
+    std::string out;
+    out += '"';
+    out += program;
+    out += '"';
+    for (const auto& arg : arguments) {
+        out += ' ';
+        append_quoted_argument(out, arg);
+    }
+    return out;
+}
+
+}  // namespace platform

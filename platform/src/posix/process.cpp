@@ -1,0 +1,80 @@
+// POSIX side of the process layer: posix_spawn and a bounded wait.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/process.hpp"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+void pause_ms(long ms) {
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+ProcessOutcome failure(ProcessOutcome::State state, int error) {
+    ProcessOutcome out;
+    out.state = state;
+    out.error = static_cast<std::uint32_t>(error);
+    out.error_text = system_error_text(out.error);
+    return out;
+}
+
+ProcessOutcome from_status(int status) {
+    ProcessOutcome out;
+    out.state = ProcessOutcome::State::exited;
+    if (WIFEXITED(status)) {
+        out.exit_code = static_cast<std::uint32_t>(WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+        out.exit_code = 128u + static_cast<std::uint32_t>(WTERMSIG(status));
+    }
+    return out;
+}
+
+}  // namespace
+
+ProcessOutcome run_process(const std::string& program, std::span<const std::string> arguments,
+                           std::uint32_t timeout_ms) {
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) return failure(ProcessOutcome::State::start_failed, rc);
+
+    // Poll the child: a short pause between looks keeps the wait cheap.
+    long waited = 0;
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return from_status(status);
+        if (r < 0 && errno != EINTR) return failure(ProcessOutcome::State::wait_failed, errno);
+        if (waited >= static_cast<long>(timeout_ms)) break;
+        pause_ms(10);
+        waited += 10;
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ProcessOutcome out;
+    out.state = ProcessOutcome::State::timed_out;
+    return out;
+}
+
+std::string system_error_text(std::uint32_t code) { return std::strerror(static_cast<int>(code)); }
+
+}  // namespace platform

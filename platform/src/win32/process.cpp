@@ -1,0 +1,80 @@
+// Windows side of the process layer: CreateProcessW without a console window
+// and a bounded wait.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/encoding.hpp"
+#include "platform/process.hpp"
+
+namespace platform {
+namespace {
+
+std::wstring wide(std::string_view utf8) {
+    const std::u16string u = utf8_to_utf16(utf8);
+    return std::wstring(u.begin(), u.end());
+}
+
+ProcessOutcome failure(ProcessOutcome::State state, DWORD error) {
+    ProcessOutcome out;
+    out.state = state;
+    out.error = error;
+    out.error_text = system_error_text(error);
+    return out;
+}
+
+}  // namespace
+
+ProcessOutcome run_process(const std::string& program, std::span<const std::string> arguments,
+                           std::uint32_t timeout_ms) {
+    const std::wstring application = wide(program);
+    // CreateProcessW may write into the command-line buffer.
+    std::wstring command_line = wide(quote_command_line(program, arguments));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    // The program is named as the application, so the command line only
+    // carries arguments and cannot choose what is run.
+    if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &info)) {
+        return failure(ProcessOutcome::State::start_failed, GetLastError());
+    }
+    CloseHandle(info.hThread);
+    ProcessOutcome out;
+    const DWORD wait = WaitForSingleObject(info.hProcess, timeout_ms);
+    if (wait == WAIT_TIMEOUT) {
+        TerminateProcess(info.hProcess, 1);
+        WaitForSingleObject(info.hProcess, 5000);
+        out.state = ProcessOutcome::State::timed_out;
+    } else if (wait != WAIT_OBJECT_0) {
+        out = failure(ProcessOutcome::State::wait_failed, GetLastError());
+    } else {
+        DWORD code = 0;
+        if (GetExitCodeProcess(info.hProcess, &code)) {
+            out.state = ProcessOutcome::State::exited;
+            out.exit_code = code;
+        } else {
+            out = failure(ProcessOutcome::State::wait_failed, GetLastError());
+        }
+    }
+    CloseHandle(info.hProcess);
+    return out;
+}
+
+std::string system_error_text(std::uint32_t code) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text;
+    if (n > 0 && buffer != nullptr) {
+        text = utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), n));
+    }
+    if (buffer != nullptr) LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    if (text.empty()) text = "system error " + std::to_string(code);
+    return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "clip_context.hpp"
+#include "platform/process.hpp"
+
+namespace qel_clip {
+
+// The files that the converter writes into the temporary folder, in order.
+inline constexpr std::array<std::string_view, 5> converter_outputs = {
+    "qel_r15.dwg", "qel_r16.dwg", "qel_r17.dwg", "qel_r18.dwg", "qel_r19.dwg",
+};
+#ifdef _WIN32
+inline constexpr std::string_view converter_file_name = "qel-dwg.exe";
+#else
+inline constexpr std::string_view converter_file_name = "qel-dwg";
+#endif
+
+// The block's first 520 bytes hold the temporary DWG path: UTF-16LE units
+// ended by a unit 0, at most 260 of them.
+inline constexpr std::size_t path_area_bytes = 520;
+inline constexpr std::size_t path_area_units = 260;
+// A repointed path keeps at least one terminating unit inside the area.
+inline constexpr std::size_t repoint_path_units = 259;
+
+// The path in a block's path area; empty when the block is shorter than 520
+// bytes or the area begins with a unit 0.
+std::u16string path_from_block(std::span<const std::uint8_t> block);
+
+// The converted file for a mirror target ("AutoCAD.r19" to "AutoCAD.r21"
+// share "qel_r19.dwg"); empty for a name that is not a target.
+std::string_view output_for_target(std::string_view target);
+
+enum class PathStyle : std::uint8_t { windows, posix };
+#ifdef _WIN32
+inline constexpr PathStyle native_path_style = PathStyle::windows;
+#else
+inline constexpr PathStyle native_path_style = PathStyle::posix;
+#endif
+
+// Why a path taken from a clipboard block must not be handed to the
+// converter, or none when its form is acceptable: it must be an absolute
+// path on a local drive (no UNC or device path, no relative path, nothing
+// that could be read as an option) without control characters.
+std::optional<std::string> source_path_problem(std::string_view path, PathStyle style);
+
+// The status text of a converter run for the log.
+std::string status_text(const platform::ProcessOutcome& outcome, std::uint32_t timeout_ms);
+
+// Checks for the converter, deletes the old outputs, runs the converter on
+// the temporary DWG and logs its outcome. True when the converter ran to its
+// end (or only the wait for it failed), so that its outputs may be used.
+bool run_converter(const std::string& dwg_path, const ClipContext& ctx);
+
+// The index of the next name, in order, whose file in the folder is a
+// regular file with a size above 0; none when no name is left.
+std::optional<std::size_t> next_existing_output(std::span<const std::string_view> remaining,
+                                                const std::string& folder);
+
+// A copy of the block whose path area names the path; none when the block
+// is shorter than the path area or the path does not fit in 259 units.
+std::optional<std::vector<std::uint8_t>> repoint_blob(std::span<const std::uint8_t> source, std::u16string_view path);
+
+// The converter run and the repointing of the mirrored blocks on the open
+// clipboard; returns the repointed text of the summary line.
+std::string convert_and_repoint(const std::string& source_name, std::span<const std::uint8_t> source,
+                                const ClipContext& ctx);
+
+}  // namespace qel_clip

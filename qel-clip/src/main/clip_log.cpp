@@ -1,0 +1,37 @@
+#include "clip_log.hpp"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "platform/files.hpp"
+
+namespace qel_clip {
+
+ClipContext default_context() {
+    ClipContext ctx;
+    ctx.temp_folder = platform::temp_folder();
+    ctx.helper_folder = platform::executable_folder();
+    ctx.sleep_ms = [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    ctx.now_ms = [] {
+        // A clock set before 1970 wraps below zero in the unsigned count;
+        // such a time is stamped as 0.
+        const std::uint64_t ms = platform::unix_time_ms();
+        return ms > (std::uint64_t{1} << 62) ? std::uint64_t{0} : ms;
+    };
+    return ctx;
+}
+
+void append_log_line(const ClipContext& ctx, std::string_view message) {
+    const std::string path = platform::join_path(ctx.temp_folder, log_file_name);
+    if (platform::exists(path)) {
+        const auto size = platform::file_size(path);
+        if (size && *size > log_size_limit) (void)platform::remove_file(path);
+    }
+    const std::uint64_t stamp = ctx.now_ms ? ctx.now_ms() : 0;
+    (void)platform::append_file(path, fmt::format("{} {}\n", stamp, message));
+}
+
+}  // namespace qel_clip

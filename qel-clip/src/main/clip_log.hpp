@@ -1,0 +1,16 @@
+#pragma once
+#include <string_view>
+
+#include "clip_context.hpp"
+
+namespace qel_clip {
+
+inline constexpr std::string_view log_file_name = "qel_clip.log";
+// A log that has grown past this many bytes is started afresh.
+inline constexpr unsigned long long log_size_limit = 65536;
+
+// Appends "<milliseconds since 1970> <message>\n" to "qel_clip.log" in the
+// temporary folder; every failure is ignored.
+void append_log_line(const ClipContext& ctx, std::string_view message);
+
+}  // namespace qel_clip

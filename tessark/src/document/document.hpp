@@ -1,0 +1,99 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "classes/class_collection.hpp"
+#include "document/cad_error.hpp"
+#include "document/handle.hpp"
+#include "document/header_variables.hpp"
+#include "document/notifications.hpp"
+#include "document/preview_image.hpp"
+#include "document/table.hpp"
+#include "document/version.hpp"
+#include "entities/entity_common.hpp"
+#include "entities/entity_type.hpp"
+#include "objects/non_graphical_object.hpp"
+#include "platform/ordered_map.hpp"
+
+namespace tessark {
+
+// Maps keyed by handle, with the seeded hash (one multiply-fold per handle:
+// the entity index is consulted once per record by the builder and the writer).
+template <typename V>
+using HandleMap = platform::HashMap<Handle, V>;
+
+struct DataStoreFingerprint {
+    Handle handle = 0;
+    std::uint64_t length = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const DataStoreFingerprint&) const = default;
+};
+
+using SharedEntity = std::shared_ptr<EntityType>;
+
+// The whole drawing in memory.
+struct Document {
+    HeaderVariables header = default_header_variables();
+    Table<Layer> layers;
+    Table<LineType> line_types;
+    Table<TextStyle> text_styles;
+    Table<BlockRecord> block_records;
+    Table<DimStyle> dim_styles;
+    Table<AppId> app_ids;
+    Table<View> views;
+    Table<VPort> vports;
+    Table<Ucs> ucss;
+    Table<ViewportEntityHeader> vp_ent_headers;
+    std::vector<Handle> vp_ent_header_control_entries;  // as the source file's control listed them
+    ClassCollection classes;
+    NotificationList notifications;
+    std::vector<SharedEntity> entities;        // insertion order
+    std::vector<Handle> pending_modeler_handles;  // ascending
+    std::vector<DataStoreFingerprint> data_store_fingerprints;
+    std::optional<PreviewImage> preview;
+    HandleMap<std::size_t> entity_index;  // handle -> position in entities
+    HandleMap<NonGraphicalObject> objects;
+    HandleMap<std::vector<RawXData>> object_extended_data;  // of records that are not entities
+    HandleMap<Handle> object_xdictionaries;
+    HandleMap<std::vector<Handle>> object_reactors;
+    HandleMap<std::vector<Handle>> block_entity_lists;  // block record -> entities as the source listed them
+    std::shared_ptr<const std::vector<std::uint8_t>> source_data_store;
+    std::uint64_t next_handle = 16;
+    DwgVersion version = DwgVersion::AC1032;
+    std::uint8_t source_version = kNoDwgVersion;  // a DwgVersion; 255 none
+    std::uint8_t maintenance_version = 0;
+};
+
+// A document with the header defaults and the default content.
+Document new_document();
+
+// The empty document, before the default content.
+Document empty_document();
+
+// Gives out the next handle: the larger of the next free handle and the
+// handle seed; both then stand one above it.
+Handle give_out_handle(Document& doc);
+
+// Adds an entity: keeps a handle it has (raising the counters past it) or
+// gives it one, gives it an owner block when it has none, and lists it in
+// its block record. Never fails.
+Result<Handle> add_entity(Document& doc, EntityType entity);
+
+const EntityType* get_entity(const Document& doc, Handle handle);
+
+// Write access; a record that other holders share is copied first, and the
+// copy takes its place in the document.
+EntityType* get_entity_mut(Document& doc, Handle handle);
+
+// Builds the default content into a document made by `empty_document`.
+void create_default_content(Document& doc);
+
+// Default records that the readers also use on their own.
+DimStyle default_dim_style();
+MLineStyle default_mline_style();
+
+}  // namespace tessark

@@ -1,0 +1,83 @@
+#pragma once
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/handle.hpp"
+#include "document/table_entries.hpp"
+#include "document/unicode_upper.hpp"
+#include "platform/ordered_map.hpp"
+
+namespace tessark {
+
+// A symbol table: entries keyed by the upper-cased entry name, in insertion
+// order, with the handle of the table's control object.
+template <typename E>
+struct Table {
+    using Entries = platform::OrderedMap<std::string, E>;
+    Entries entries;
+    Handle control_handle = 0;
+
+    std::size_t size() const { return entries.size(); }
+    // Lookup by name: the key of a name is its upper-cased form.
+    E* get(std::string_view name) { return entries.get(to_upper_full(name)); }
+    const E* get(std::string_view name) const { return entries.get(to_upper_full(name)); }
+    bool contains(std::string_view name) const { return entries.contains(to_upper_full(name)); }
+    // The entry's position in insertion order, or none.
+    std::optional<std::size_t> position(std::string_view name) const {
+        const std::string key = to_upper_full(name);
+        std::size_t pos = 0;
+        for (const auto& slot : entries) {
+            if (slot.first == key) return pos;
+            ++pos;
+        }
+        return std::nullopt;
+    }
+};
+
+// The result of adding an entry: an error text for a duplicate name.
+using TableAddResult = std::expected<void, std::string>;
+
+// Appends the entry under its upper-cased name, or refuses it when that key is
+// present ("Entry '<name as given>' already exists in table").
+template <typename E>
+TableAddResult add_table_entry(Table<E>& table, E entry) {
+    std::string key = to_upper_full(entry.name);
+    if (table.entries.contains(key)) return std::unexpected("Entry '" + entry.name + "' already exists in table");
+    table.entries.try_emplace(std::move(key), std::move(entry));
+    return {};
+}
+
+inline TableAddResult add_layer(Table<Layer>& t, Layer e) { return add_table_entry(t, std::move(e)); }
+inline TableAddResult add_line_type(Table<LineType>& t, LineType e) { return add_table_entry(t, std::move(e)); }
+inline TableAddResult add_block_record(Table<BlockRecord>& t, BlockRecord e) {
+    return add_table_entry(t, std::move(e));
+}
+inline TableAddResult add_dim_style(Table<DimStyle>& t, DimStyle e) { return add_table_entry(t, std::move(e)); }
+inline TableAddResult add_app_id(Table<AppId>& t, AppId e) { return add_table_entry(t, std::move(e)); }
+
+// Inserts under the upper-cased name; an entry of the same key is replaced in
+// its position.
+void insert_by_upper_name(Table<TextStyle>& table, TextStyle entry);
+
+// Inserts under the upper-cased name, or, when that is taken, under a key of
+// its own made from the name, a NUL character and the handle, so that several
+// viewports may carry one name. The entry's name is not changed.
+void make_unique_name(Table<VPort>& table, VPort entry);
+
+// The key `make_unique_name` gives an entry with this name and handle.
+std::string unique_table_key(const Table<VPort>::Entries& entries, std::string_view name, Handle handle);
+
+// Name lists whose texts differ under ASCII case-insensitive comparison.
+using NameList = std::vector<std::string>;
+void append_name_unique(NameList& list, std::string_view name);
+bool contains_name_ignore_case(const NameList& list, std::string_view name);
+
+// ASCII case-insensitive equality of two texts.
+bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
+// ASCII letters upper-cased, every other byte unchanged.
+std::string to_upper_ascii(std::string_view s);
+
+}  // namespace tessark

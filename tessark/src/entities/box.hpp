@@ -1,0 +1,46 @@
+#pragma once
+#include <memory>
+#include <utility>
+
+namespace tessark {
+
+// An owned value on the heap that is copied deeply with its owner. Entity
+// kinds that hold other kinds (dimensions, attribute text, embedded curves,
+// nested modeler data) keep them in a Box, so that the copy made before a
+// shared entity is changed shares nothing with the original. T may be
+// incomplete where the Box is declared.
+template <typename T>
+class Box {
+public:
+    Box() : p_(std::make_unique<T>()) {}
+    Box(T value) : p_(std::make_unique<T>(std::move(value))) {}  // NOLINT: implicit by design
+    Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+    Box(Box&& o) noexcept : p_(std::move(o.p_)) {}
+    Box& operator=(const Box& o) {
+        if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+        return *this;
+    }
+    Box& operator=(Box&& o) noexcept {
+        p_ = std::move(o.p_);
+        return *this;
+    }
+    ~Box() = default;
+
+    // A moved-from Box holds nothing; every other Box holds a value.
+    T& operator*() { return *p_; }
+    const T& operator*() const { return *p_; }
+    T* operator->() { return p_.get(); }
+    const T* operator->() const { return p_.get(); }
+    T* get() { return p_.get(); }
+    const T* get() const { return p_.get(); }
+
+    friend bool operator==(const Box& a, const Box& b) {
+        if (!a.p_ || !b.p_) return a.p_ == b.p_;
+        return *a.p_ == *b.p_;
+    }
+
+private:
+    std::unique_ptr<T> p_;
+};
+
+}  // namespace tessark

@@ -1,0 +1,143 @@
+#pragma once
+#include <cmath>
+#include <span>
+
+#include "document/geometry.hpp"
+
+namespace tessark {
+
+// The geometric rules every entity kind follows.
+
+// A vector divided by its length; the zero vector (and a NaN) stays as it is.
+inline Vector3 normalize_vector(Vector3 v) {
+    const double sq = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (sq > 0.0) {
+        const double len = std::sqrt(sq);
+        return {v.x / len, v.y / len, v.z / len};
+    }
+    return v;
+}
+
+// A point mapped by the full matrix; a homogeneous w below 1e-10 in
+// magnitude counts as 1.
+inline Vector3 map_point(const Matrix4& m, const Vector3& p) {
+    double w = m(3, 0) * p.x + m(3, 1) * p.y + m(3, 2) * p.z + m(3, 3);
+    if (std::fabs(w) < 1e-10) w = 1.0;
+    const Vector3 q = m.transform_point(p);
+    return {q.x / w, q.y / w, q.z / w};
+}
+
+// A direction (axis, displacement) mapped by the upper-left 3x3 part only.
+inline Vector3 map_direction(const Matrix4& m, const Vector3& d) { return m.transform_vector(d); }
+
+// A normal mapped as a direction and normalised (not by the inverse transpose).
+inline Vector3 map_normal(const Matrix4& m, const Vector3& n) { return normalize_vector(map_direction(m, n)); }
+
+// Minimum and maximum in which a NaN never wins against a number.
+inline double nan_min(double a, double b) {
+    if (std::isnan(b)) return a;
+    return a < b ? a : b;
+}
+inline double nan_max(double a, double b) {
+    if (std::isnan(b)) return a;
+    return a > b ? a : b;
+}
+
+inline void extend_box(BoundingBox& box, const Vector3& p) {
+    box.min_x = nan_min(box.min_x, p.x);
+    box.min_y = nan_min(box.min_y, p.y);
+    box.min_z = nan_min(box.min_z, p.z);
+    box.max_x = nan_max(box.max_x, p.x);
+    box.max_y = nan_max(box.max_y, p.y);
+    box.max_z = nan_max(box.max_z, p.z);
+}
+
+// The box of a list of points: the first point, then each further one taken
+// in; the empty box when there are none.
+inline BoundingBox box_of_points(std::span<const Vector3> points) {
+    if (points.empty()) return {};
+    BoundingBox box = BoundingBox::from_point(points[0]);
+    for (std::size_t i = 1; i < points.size(); ++i) extend_box(box, points[i]);
+    return box;
+}
+
+// The object coordinate system of a normal by the arbitrary-axis rule.
+struct OcsAxes {
+    Vector3 ax;
+    Vector3 ay;
+    Vector3 n;  // the normalised normal
+
+    Vector3 to_wcs(const Vector3& p) const { return ax * p.x + ay * p.y + n * p.z; }
+    Vector3 to_ocs(const Vector3& v) const { return {ax.dot(v), ay.dot(v), n.dot(v)}; }
+};
+
+inline OcsAxes ocs_axes(const Vector3& normal) {
+    const Vector3 n = normalize_vector(normal);
+    constexpr double kThreshold = 1.0 / 64.0;
+    const Vector3 w = (std::fabs(n.x) < kThreshold && std::fabs(n.y) < kThreshold) ? Vector3{0, 1, 0}
+                                                                                     : Vector3{0, 0, 1};
+    const Vector3 ax = normalize_vector(w.cross(n));
+    const Vector3 ay = normalize_vector(n.cross(ax));
+    return {ax, ay, n};
+}
+
+// Translation by b, then diag(f), then translation by -b.
+inline Matrix4 scale_about_matrix(const Vector3& f, const Vector3& b) {
+    Matrix4 t1, s, t2;
+    t1(0, 3) = b.x;
+    t1(1, 3) = b.y;
+    t1(2, 3) = b.z;
+    s(0, 0) = f.x;
+    s(1, 1) = f.y;
+    s(2, 2) = f.z;
+    t2(0, 3) = -b.x;
+    t2(1, 3) = -b.y;
+    t2(2, 3) = -b.z;
+    return t1 * s * t2;
+}
+
+}  // namespace tessark
+
+namespace tessark {
+
+// Counter-clockwise rotation about an axis through the origin (right-hand
+// rule); the axis is normalised first, and a zero axis gives diag(c, c, c, 1).
+inline Matrix4 rotation_matrix(const Vector3& axis, double angle) {
+    const Vector3 a = normalize_vector(axis);
+    const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
+    Matrix4 m;
+    m.m = {t * a.x * a.x + c,       t * a.x * a.y - s * a.z, t * a.x * a.z + s * a.y, 0,
+           t * a.x * a.y + s * a.z, t * a.y * a.y + c,       t * a.y * a.z - s * a.x, 0,
+           t * a.x * a.z - s * a.y, t * a.y * a.z + s * a.x, t * a.z * a.z + c,       0,
+           0,                       0,                       0,                       1};
+    return m;
+}
+
+inline Matrix4 diagonal_matrix(double x, double y, double z) {
+    Matrix4 m;
+    m(0, 0) = x;
+    m(1, 1) = y;
+    m(2, 2) = z;
+    return m;
+}
+
+// Reflection in the plane through `point` with the normal `normal`; a zero
+// normal gives the identity.
+inline Matrix4 mirror_plane_matrix(const Vector3& point, const Vector3& normal) {
+    const Vector3 n = normalize_vector(normal);
+    const double k = n.dot(point);
+    Matrix4 m;
+    m.m = {1 - 2 * n.x * n.x, -2 * n.x * n.y,    -2 * n.x * n.z,    2 * k * n.x,
+           -2 * n.y * n.x,    1 - 2 * n.y * n.y, -2 * n.y * n.z,    2 * k * n.y,
+           -2 * n.z * n.x,    -2 * n.z * n.y,    1 - 2 * n.z * n.z, 2 * k * n.z,
+           0,                 0,                 0,                 1};
+    return m;
+}
+
+// Reflection in the vertical plane that holds the line through p1 and p2.
+inline Matrix4 mirror_line_matrix(const Vector3& p1, const Vector3& p2) {
+    const Vector3 d = normalize_vector(p2 - p1);
+    return mirror_plane_matrix(p1, Vector3{-d.y, d.x, 0.0});
+}
+
+}  // namespace tessark

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "document/handle.hpp"
+#include "objects/object_kind.hpp"
+
+namespace tessark {
+
+// Object kind Field: a field (a computed text value).
+struct Field {
+    static constexpr ObjectKind kKind = ObjectKind::Field;
+    Handle handle = 0;
+    Handle owner_handle = 0;
+    ObjectLinks links;
+    bool operator==(const Field&) const = default;
+};
+
+}  // namespace tessark
