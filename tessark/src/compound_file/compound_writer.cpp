@@ -2,6 +2,7 @@
 
 #include "compound_file/byte_io.hpp"
 #include "compound_file/compound_file.hpp"
+#include "document/unicode_upper.hpp"
 #include "platform/encoding.hpp"
 
 namespace tessark {
@@ -36,55 +37,6 @@ struct WriterEntry {
     std::string upper;
 };
 
-// Upper case of one character for the name order. Covers the scripts that
-// directory names use in practice: Latin, Greek, Cyrillic, Armenian and the
-// full-width Latin letters.
-char32_t upper_case(char32_t c) {
-    if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 0x20 : c;
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
-    if (c == 0xFF) return 0x178;
-    if (c == 0xB5) return 0x39C;
-    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x182 && c <= 0x185) ||
-        (c >= 0x1A0 && c <= 0x1A5) || (c >= 0x1DE && c <= 0x1EF) || (c >= 0x1F8 && c <= 0x21F) ||
-        (c >= 0x222 && c <= 0x233) || (c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) ||
-        (c >= 0x4D0 && c <= 0x52F) || (c >= 0x1E00 && c <= 0x1E95) || (c >= 0x1EA0 && c <= 0x1EFF))
-        return (c & 1) ? c - 1 : c;
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) || (c >= 0x1CD && c <= 0x1DC) ||
-        (c >= 0x4C1 && c <= 0x4CE))
-        return (c & 1) ? c : c - 1;
-    if (c == 0x17F) return 'S';
-    if (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) return c - 0x20;
-    if (c == 0x3C2) return 0x3A3;
-    if (c == 0x3AC) return 0x386;
-    if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
-    if (c == 0x3CC) return 0x38C;
-    if (c == 0x3CD || c == 0x3CE) return c - 0x3F;
-    if (c >= 0x430 && c <= 0x44F) return c - 0x20;
-    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-    if (c == 0x4CF) return 0x4C0;
-    if (c >= 0x561 && c <= 0x586) return c - 0x30;
-    if (c >= 0xFF41 && c <= 0xFF5A) return c - 0x20;
-    return c;
-}
-
-std::string upper_case_utf8(const std::u16string& units) {
-    std::u16string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-                          units[i + 1] <= 0xDFFF;
-        if (pair) {
-            out.push_back(units[i]);
-            out.push_back(units[++i]);
-            continue;
-        }
-        c = upper_case(c);
-        out.push_back(static_cast<char16_t>(c));
-    }
-    return platform::utf16_to_utf8(out);
-}
-
 bool compare_directory_names(const WriterEntry& a, const WriterEntry& b) {
     if (a.units != b.units) return a.units < b.units;
     return a.upper < b.upper;
@@ -118,7 +70,7 @@ void colour_sibling_tree(std::vector<WriterEntry>& entries, std::uint32_t id, in
 std::uint32_t append_entry(std::vector<WriterEntry>& entries, WriterEntry e) {
     const std::u16string units = platform::utf8_to_utf16(e.name);
     e.units = units.size();
-    e.upper = upper_case_utf8(units);
+    e.upper = to_upper_full(e.name);
     entries.push_back(std::move(e));
     return static_cast<std::uint32_t>(entries.size() - 1);
 }
