@@ -104,8 +104,10 @@ std::vector<std::uint8_t> write_compound_file(const CompoundFile& file, const Co
 
 // The decoded form of a stream that is not a module of a VBA project:
 // "dir" streams of VBA projects, then property sets, else the raw bytes.
+// `decompress_budget`, when given, bounds the decompressed size and is reduced
+// by what the decompression used.
 StreamContent parse_property_set_stream(std::string_view name, std::span<const std::uint8_t> bytes,
-                                        std::size_t decompress_limit = kVbaDecompressLimit);
+                                        std::size_t* decompress_budget = nullptr);
 
 // The bytes that a stream's content stands for.
 std::vector<std::uint8_t> stream_content_bytes(const StreamContent& content);

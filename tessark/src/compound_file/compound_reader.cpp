@@ -251,7 +251,7 @@ private:
                 break;
             }
         }
-        return parse_property_set_stream(name, bytes, r_.decompress_budget);
+        return parse_property_set_stream(name, bytes, &r_.decompress_budget);
     }
 
     CompoundReader& r_;
@@ -276,9 +276,12 @@ const std::string& DirectoryNode::name() const {
 }
 
 StreamContent parse_property_set_stream(std::string_view name, std::span<const std::uint8_t> bytes,
-                                        std::size_t decompress_limit) {
+                                        std::size_t* decompress_budget) {
     if (equals_ascii_nocase(name, "dir")) {
-        if (auto dir = parse_vba_dir_stream(bytes, decompress_limit)) return std::move(*dir);
+        std::size_t used = 0;
+        auto dir = parse_vba_dir_stream(bytes, decompress_budget ? *decompress_budget : kVbaDecompressLimit, &used);
+        if (decompress_budget) *decompress_budget -= std::min(used, *decompress_budget);
+        if (dir) return std::move(*dir);
     }
     if (auto set = decode_property_set(bytes)) return std::move(*set);
     return RawStream{chunk_stream_data(bytes)};
