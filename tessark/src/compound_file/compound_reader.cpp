@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "compound_file/byte_io.hpp"
@@ -156,9 +157,18 @@ DirectoryEntry parse_entry(Span e, std::uint16_t major_version) {
     return d;
 }
 
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 struct VbaPreparation {
     VbaDirStream dir;
     std::vector<VbaModuleEntry> modules;
+    // The first module of each stream name, by the name in ASCII lower case.
+    std::unordered_map<std::string, std::size_t> by_stream_name;
 };
 
 struct Frame {
@@ -230,8 +240,11 @@ private:
             std::size_t used = 0;
             if (auto dir = parse_vba_dir_stream(bytes, r_.decompress_budget, &used)) {
                 r_.decompress_budget -= std::min(used, r_.decompress_budget);
-                auto modules = collect_vba_modules(*dir);
-                f.vba = VbaPreparation{std::move(*dir), std::move(modules)};
+                VbaPreparation prep{std::move(*dir), {}, {}};
+                prep.modules = collect_vba_modules(prep.dir);
+                for (std::size_t i = 0; i < prep.modules.size(); ++i)
+                    prep.by_stream_name.emplace(ascii_lower(prep.modules[i].stream_name), i);
+                f.vba = std::move(prep);
             }
             f.dir_bytes.emplace(id, std::move(bytes));
             return;
@@ -241,14 +254,13 @@ private:
     StreamContent classify(const Frame& f, const std::string& name, Span bytes) {
         if (f.vba) {
             if (equals_ascii_nocase(name, "dir")) return f.vba->dir;
-            for (const auto& m : f.vba->modules) {
-                if (!equals_ascii_nocase(m.stream_name, name)) continue;
+            if (const auto hit = f.vba->by_stream_name.find(ascii_lower(name)); hit != f.vba->by_stream_name.end()) {
                 std::size_t used = 0;
+                const VbaModuleEntry& m = f.vba->modules[hit->second];
                 if (auto mod = decode_vba_module_stream(bytes, m, r_.decompress_budget, &used)) {
                     r_.decompress_budget -= std::min(used, r_.decompress_budget);
                     return std::move(*mod);
                 }
-                break;
             }
         }
         return parse_property_set_stream(name, bytes, &r_.decompress_budget);

@@ -183,8 +183,9 @@ PropertyValue read_typed_property(Span b) {
     vec.element_type = static_cast<std::uint16_t>(type & 0x0FFF);
     if (b.size() < 8) return PropertyValue{std::move(vec)};
     // Only the elements that the bytes hold are read: every element begins
-    // inside the value, and there are never more elements than bytes.
-    const std::uint64_t count = std::min<std::uint64_t>({le::u32(b, 4), kMaxCount, b.size() - 8});
+    // inside the value and takes a multiple of 4 bytes (the last one perhaps
+    // fewer), so there are never more elements than 4-byte units.
+    const std::uint64_t count = std::min<std::uint64_t>({le::u32(b, 4), kMaxCount, (b.size() - 8 + 3) / 4});
     std::uint64_t pos = 8;
     for (std::uint64_t i = 0; i < count && pos < b.size(); ++i) {
         PropertyRead r = read_property_value(vec.element_type, b.subspan(static_cast<std::size_t>(pos)));

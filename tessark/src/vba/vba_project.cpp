@@ -177,6 +177,7 @@ Result<VbaDirStream> parse_vba_dir_stream(std::span<const std::uint8_t> bytes, s
     std::size_t pos = 0;
     while (pos < used) {
         if (d.size() - pos < 6) return fail(CadError::parse("VBA dir stream ends inside a record header"));
+        if (cuts.size() >= kMaxVbaDirRecords) return fail(CadError::parse("VBA dir stream holds too many records"));
         const std::uint16_t id = le::u16(d, pos);
         std::uint64_t size = le::u32(d, pos + 2);
         // PROJECTVERSION's size field says 4 for its 6 bytes of data.

@@ -89,9 +89,13 @@ struct VbaModuleStream {
     bool operator==(const VbaModuleStream&) const = default;
 };
 
-// Upper bound of one decompression's output. A chunk of six bytes can stand
-// for 4096, so the output is bounded independently of the input.
-inline constexpr std::size_t kVbaDecompressLimit = 64u * 1024u * 1024u;
+// Upper bound of one decompression's output, and of all of one compound-file
+// read. A chunk of six bytes can stand for 4096, so the output is bounded
+// independently of the input. A stream past the bound is kept as raw bytes,
+// which lose nothing when written back.
+inline constexpr std::size_t kVbaDecompressLimit = 16u * 1024u * 1024u;
+// A "dir" stream with more records than this is kept as raw bytes.
+inline constexpr std::size_t kMaxVbaDirRecords = 200'000;
 
 // The project's compressed-container format. Fails on any malformed chunk and
 // when the output would exceed `limit` bytes.
