@@ -42,7 +42,9 @@ struct CompoundReader {
     std::uint16_t major_version = 3;
     std::uint32_t cutoff = 4096;
     // Streams of a sound file occupy distinct sectors, so all their bytes
-    // together never exceed the file; cross-linked chains stop there.
+    // together never exceed the file. Cross-linked chains of a damaged file
+    // may read sectors again, up to twice the file in all; later streams are
+    // then cut.
     std::uint64_t regular_budget = 0;
     std::uint64_t mini_budget = 0;
     // Output of VBA decompression left for this read.
@@ -377,8 +379,8 @@ CompoundFile read_compound_file(std::span<const std::uint8_t> bytes) {
     const auto root = std::find_if(r.entries.begin(), r.entries.end(), [](const DirectoryEntry& e) { return e.type == 5; });
     if (root == r.entries.end()) return fall_back(bytes);
     r.mini_stream = r.read_sector_chain(root->start, chain_limit, root->stream_size);
-    r.regular_budget = h.size();
-    r.mini_budget = r.mini_stream.size();
+    r.regular_budget = 2 * std::uint64_t{h.size()};
+    r.mini_budget = 2 * std::uint64_t{r.mini_stream.size()};
 
     Walker walker(r);
     StorageNode tree = walker.walk_compound_storage(static_cast<std::uint32_t>(root - r.entries.begin()));
