@@ -5,6 +5,7 @@
 
 #include "compound_file/compound_file.hpp"
 #include "ole_test_util.hpp"
+#include "platform/thread_pool.hpp"
 
 namespace tessark::test {
 namespace {
@@ -113,6 +114,15 @@ TEST(CompoundFileRoundTrip, BytesAroundTheFileAreKept) {
     EXPECT_EQ(join_stream_chunks(f.leading_bytes), pattern(100, 42));
     EXPECT_EQ(join_stream_chunks(f.trailing_bytes), tail);
     EXPECT_EQ(write_compound_file(f), input);
+}
+
+TEST(CompoundFileRoundTrip, ReadsAndWritesRunOnPoolThreadsAtOnce) {
+    const Bytes file = write_compound_file(sample_tree());
+    const Bytes expected = write_compound_file(read_compound_file(file));
+    const auto results = platform::parallel_map<Bytes>(32, [&](std::size_t) {
+        return write_compound_file(read_compound_file(file));
+    });
+    for (const auto& r : results) EXPECT_EQ(r, expected);
 }
 
 TEST(CompoundFileWrite, EmptyRootLayout) {

@@ -186,6 +186,17 @@ TEST(PropertySet, SectionCodePage) {
     }
 }
 
+TEST(PropertySet, ChangedUtf16StringsAreStoredAsUtf16) {
+    auto set = decode_property_set(property_stream(
+                   {section({{1, typed(2, {0xB0, 0x04})}, {2, typed(30, lpstr_bytes({'A', 0, 0, 0}))}})}))
+                   .value();
+    std::get<prop::LpStr>(set.sections[0].properties[1].value.value).text = "\u00e9t\u00e9";
+    const auto again = decode_property_set(write_property_set_stream(set)).value();
+    const auto& s = std::get<prop::LpStr>(value_of(again.sections[0], 2).value);
+    EXPECT_EQ(s.text, "\u00e9t\u00e9");
+    EXPECT_EQ(join_stream_chunks(s.bytes_as_read), (Bytes{0xE9, 0, 't', 0, 0xE9, 0, 0, 0}));
+}
+
 TEST(PropertySet, HostileCountsAndOffsets) {
     const Bytes good = section({{2, typed(3, u32b(5))}});
     auto with = [](Bytes b, std::size_t at, std::uint32_t v) {

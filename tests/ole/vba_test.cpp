@@ -170,6 +170,14 @@ TEST(VbaDirStream, ProjectCodePageDecidesTheTextDecoding) {
     }
 }
 
+TEST(VbaDirStream, ByteOrderMarkOverridesTheCodePage) {
+    EXPECT_EQ(codepage_converter(Bytes{0xEF, 0xBB, 0xBF, 0xC3, 0x84}, 1252), "\u00c4");
+    EXPECT_EQ(codepage_converter(Bytes{0xFF, 0xFE, 0x41, 0x00}, 1252), "A");
+    EXPECT_EQ(codepage_converter(Bytes{0xFE, 0xFF, 0x00, 0x41}, 932), "A");
+    EXPECT_EQ(codepage_converter(Bytes{0x82, 0xA0}, 932), "\u3042");
+    EXPECT_EQ(encode_with_code_page("\u00c4", 1252), Bytes{0xC4});
+}
+
 TEST(VbaDirStream, TrailingBytes) {
     Bytes padded = dir_records(1252, text_bytes("P"), 0);
     padded.insert(padded.end(), 9, 0);
