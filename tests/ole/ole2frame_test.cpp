@@ -75,8 +75,10 @@ TEST(Ole2FrameData, RectangleTest) {
         EXPECT_EQ(d.header.kind, c.parsed ? Ole2FrameHeader::Kind::Parsed : Ole2FrameHeader::Kind::Unparsed);
         if (!c.parsed) {
             EXPECT_EQ(join_stream_chunks(d.header.leading_bytes), frame_header(1, c.v));
-            EXPECT_EQ(write_ole2frame_data(d), block);
         }
+        // Unchanged, the header keeps its bytes, also corners off by the
+        // tolerance and z values that differ.
+        EXPECT_EQ(write_ole2frame_data(d), block);
     }
     // Without a compound file, a rectangle still parses and keeps the rest.
     const Bytes only = frame_header(2, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, pattern(40));

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "compound_file/byte_io.hpp"
 
@@ -10,6 +11,8 @@ namespace tessark {
 namespace {
 
 bool near(double a, double b) { return std::fabs(a - b) <= (std::max(std::fabs(a), std::fabs(b)) + 1.0) * 1e-6; }
+
+bool same_bits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -33,6 +36,9 @@ Ole2FrameData parse_ole2frame_data(std::span<const std::uint8_t> bytes) {
         data.header.rest = chunk_stream_data(std::span(head).subspan(kOle2FrameHeaderSize));
         data.first_corner = {v[0], v[1], v[2]};
         data.opposite_corner = {v[6], v[7], v[8]};
+        data.header.rectangle_as_read = chunk_stream_data(std::span(head).first(kOle2FrameHeaderSize));
+        data.header.first_corner_as_read = data.first_corner;
+        data.header.opposite_corner_as_read = data.opposite_corner;
     } else {
         data.header.kind = Ole2FrameHeader::Kind::Unparsed;
         data.header.leading_bytes = std::move(data.compound_file.leading_bytes);
@@ -47,12 +53,19 @@ std::vector<std::uint8_t> write_ole2frame_data(const CompoundFile& file, const O
     if (header.kind == Ole2FrameHeader::Kind::Unparsed) {
         out = join_stream_chunks(header.leading_bytes);
     } else if (header.kind == Ole2FrameHeader::Kind::Parsed) {
-        le::put_u16(out, header.header_word);
-        for (const Vector3& p : {first, Vector3{opposite.x, first.y, first.z}, opposite,
-                                 Vector3{first.x, opposite.y, opposite.z}}) {
-            le::put_f64(out, p.x);
-            le::put_f64(out, p.y);
-            le::put_f64(out, p.z);
+        std::vector<std::uint8_t> as_read = join_stream_chunks(header.rectangle_as_read);
+        if (as_read.size() == kOle2FrameHeaderSize && le::u16(as_read, 0) == header.header_word &&
+            same_bits(first, header.first_corner_as_read) && same_bits(opposite, header.opposite_corner_as_read)) {
+            out = std::move(as_read);
+        } else {
+            // The rectangle rebuilt from the two corners it is held as.
+            le::put_u16(out, header.header_word);
+            for (const Vector3& p : {first, Vector3{opposite.x, first.y, first.z}, opposite,
+                                     Vector3{first.x, opposite.y, opposite.z}}) {
+                le::put_f64(out, p.x);
+                le::put_f64(out, p.y);
+                le::put_f64(out, p.z);
+            }
         }
         const auto rest = join_stream_chunks(header.rest);
         out.insert(out.end(), rest.begin(), rest.end());

@@ -23,6 +23,12 @@ struct Ole2FrameHeader {
     std::uint16_t header_word = 0;  // Parsed
     ChunkList rest;                 // Parsed: the bytes after the first 98
     ChunkList leading_bytes;        // Unparsed
+    // Parsed: the 98 bytes as read and the corners they gave. Written with the
+    // same corners, the header keeps its bytes (also the corners it does not
+    // hold, and z values that differ between them).
+    ChunkList rectangle_as_read;
+    Vector3 first_corner_as_read;
+    Vector3 opposite_corner_as_read;
     bool operator==(const Ole2FrameHeader&) const = default;
 };
 
