@@ -15,6 +15,17 @@ Bytes sample() {
                                          raw_stream("c", pattern(700, 3)), storage("d", {raw_stream("e", pattern(5))})}));
 }
 
+// Empty streams named s0, s1, ...
+std::vector<DirectoryNode> empty_streams(int count) {
+    std::vector<DirectoryNode> many;
+    for (int i = 0; i < count; ++i) {
+        std::string name = "s";
+        name += std::to_string(i);
+        many.push_back(raw_stream(name, {}));
+    }
+    return many;
+}
+
 std::size_t total_stream_bytes(const StorageNode& root) {
     std::size_t total = 0;
     std::vector<const StorageNode*> todo{&root};
@@ -73,13 +84,7 @@ TEST(CompoundFileDamage, SiblingAndStorageCyclesEnd) {
 }
 
 TEST(CompoundFileDamage, DegenerateSiblingChainAsLongAsTheDirectory) {
-    std::vector<DirectoryNode> many;
-    for (int i = 0; i < 3000; ++i) {
-        std::string name = "s";
-        name += std::to_string(i);
-        many.push_back(raw_stream(name, {}));
-    }
-    Bytes f = write_compound_file(compound(std::move(many)));
+    Bytes f = write_compound_file(compound(empty_streams(3000)));
     Layout512 l{f};
     le::set_u32(f, l.entry(0) + 76, 1);
     for (std::uint32_t i = 1; i <= 3000; ++i) {
@@ -93,12 +98,8 @@ TEST(CompoundFileDamage, DegenerateSiblingChainAsLongAsTheDirectory) {
 }
 
 TEST(CompoundFileDamage, CrossLinkedStreamsReadNoMoreThanTheFile) {
-    std::vector<DirectoryNode> many{raw_stream("big", pattern(20000))};
-    for (int i = 0; i < 400; ++i) {
-        std::string name = "s";
-        name += std::to_string(i);
-        many.push_back(raw_stream(name, {}));
-    }
+    std::vector<DirectoryNode> many = empty_streams(400);
+    many.insert(many.begin(), raw_stream("big", pattern(20000)));
     Bytes f = write_compound_file(compound(std::move(many)));
     Layout512 l{f};
     // Every stream claims the big one's sectors.
