@@ -43,12 +43,13 @@ void unset_env(const std::string& name) {
 }
 
 Bytes cad_block(std::u16string_view path, std::size_t tail) {
-    Bytes b(520 + tail, 0);
+    Bytes b(520, 0);
     for (std::size_t i = 0; i < path.size() && 2 * i + 1 < 520; ++i) {
         b[2 * i] = static_cast<std::uint8_t>(path[i] & 0xFF);
         b[2 * i + 1] = static_cast<std::uint8_t>(path[i] >> 8);
     }
-    for (std::size_t i = 0; i < tail; ++i) b[520 + i] = static_cast<std::uint8_t>(0xA0 + i % 50);
+    b.reserve(520 + tail);
+    for (std::size_t i = 0; i < tail; ++i) b.push_back(static_cast<std::uint8_t>(0xA0 + i % 50));
     return b;
 }
 

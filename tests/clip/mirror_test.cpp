@@ -130,6 +130,9 @@ TEST_F(ClipMirror, BlockPutUpLateIsFoundByALaterAttempt) {
     const Bytes source = cad_block(std::u16string(u"C:\\late.dwg"));
     ctx_.sleep_ms = [&](unsigned ms) {
         pauses_.push_back(ms);
+#ifndef _WIN32
+        EXPECT_FALSE(clip::standin::is_open()) << "the helper pauses with the clipboard closed";
+#endif
         if (pauses_.size() == 3) put("AutoCAD.r20", source);  // the helper has closed the clipboard
     };
     run_helper();

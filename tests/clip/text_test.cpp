@@ -97,6 +97,12 @@ TEST_F(ClipText, LogKeepsItsSizeLimitAndStamps) {
     EXPECT_EQ(read_text(log), "1700000000123 fresh\n");
 }
 
+TEST(ClipLogStamp, ClockBefore1970GivesZero) {
+    EXPECT_EQ(qel_clip::log_stamp(1700000000123ull), 1700000000123ull);
+    // One second before 1970, as the clock's unsigned count wraps it.
+    EXPECT_EQ(qel_clip::log_stamp(static_cast<std::uint64_t>(-1000)), 0u);
+}
+
 TEST_F(ClipText, LogFailureIsIgnored) {
     qel_clip::ClipContext ctx = ctx_;
     ctx.temp_folder = temp_ + "missing folder/";

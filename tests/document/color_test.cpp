@@ -39,3 +39,26 @@ TEST(LineWeights, DwgIndex) {
     EXPECT_EQ(lineweight_to_dwg_index(LineWeight::by_block()), 30);
     EXPECT_EQ(lineweight_to_dwg_index(LineWeight::default_weight()), 31);
 }
+
+TEST(LineWeights, FromNumbersAndIndexes) {
+    EXPECT_EQ(lineweight_from_number(-1), LineWeight::by_layer());
+    EXPECT_EQ(lineweight_from_number(-1).value, -1);  // the number is kept
+    EXPECT_EQ(lineweight_from_number(-2), LineWeight::by_block());
+    EXPECT_EQ(lineweight_from_number(-3), LineWeight::default_weight());
+    EXPECT_EQ(lineweight_from_number(25), LineWeight::of(25));
+    EXPECT_EQ(lineweight_from_number(-4), LineWeight::of(-4));
+    // The value of a tag other than Value does not take part in equality.
+    EXPECT_EQ((LineWeight{LineWeight::Tag::ByBlock, 7}), LineWeight::by_block());
+    EXPECT_NE(LineWeight::of(5), LineWeight::of(9));
+
+    EXPECT_EQ(lineweight_from_dwg_index(0), LineWeight::of(0));
+    EXPECT_EQ(lineweight_from_dwg_index(23), LineWeight::of(211));
+    EXPECT_EQ(lineweight_from_dwg_index(28), LineWeight::by_layer());
+    EXPECT_EQ(lineweight_from_dwg_index(29), LineWeight::by_layer());
+    EXPECT_EQ(lineweight_from_dwg_index(30), LineWeight::by_block());
+    for (std::uint8_t i : {24, 25, 26, 27, 31, 200}) EXPECT_EQ(lineweight_from_dwg_index(i), LineWeight::default_weight());
+    for (std::uint8_t i = 0; i < 24; ++i) EXPECT_EQ(lineweight_to_dwg_index(lineweight_from_dwg_index(i)), i);
+    EXPECT_EQ(lineweight_to_dwg_index(lineweight_from_dwg_index(28)), 29);
+
+    EXPECT_EQ(Color::from_rgb_value(0xFF123456), Color::rgb(0x12, 0x34, 0x56));
+}

@@ -402,3 +402,28 @@ TEST(EntityStore, DeepCopyOfNestedKinds) {
     EXPECT_EQ(entity_common(*reader).layer, "0");
     EXPECT_EQ(entity_common(*get_entity(doc, h)).layer, "NEW");
 }
+
+TEST(EntityStore, OwnerBlockFollowsTableChanges) {
+    Document doc = new_document();
+    BlockRecord b;
+    b.name = "B";
+    b.handle = 0x40;
+    ASSERT_TRUE(add_block_record(doc.block_records, b));
+    Line l;
+    l.common.owner_handle = 0x40;
+    add_entity(doc, l);
+    add_entity(doc, l);
+    EXPECT_EQ(doc.block_records.get("B")->entities, (std::vector<Handle>{0x30, 0x31}));
+    // The block record is replaced by another of the same handle under a new name.
+    doc.block_records.entries.erase("B");
+    b.name = "C";
+    b.entities.clear();
+    ASSERT_TRUE(add_block_record(doc.block_records, b));
+    add_entity(doc, l);
+    EXPECT_EQ(doc.block_records.get("C")->entities, (std::vector<Handle>{0x32}));
+    // A record whose handle changed is no longer the owner.
+    doc.block_records.get("C")->handle = 0x41;
+    const Handle h = *add_entity(doc, l);
+    EXPECT_EQ(doc.block_records.get("*Model_Space")->entities, (std::vector<Handle>{h}));
+    EXPECT_EQ(entity_common(*get_entity(doc, h)).owner_handle, 0x15u);
+}

@@ -3,6 +3,7 @@
 #include "document/table.hpp"
 #include "document/unicode_upper.hpp"
 #include "objects/layout.hpp"
+#include "objects/non_graphical_object.hpp"
 #include "objects/small_objects.hpp"
 
 using namespace tessark;
@@ -142,4 +143,22 @@ TEST(Objects, SmallConstructorsAndRules) {
     const Layout l = new_layout("X");
     EXPECT_EQ(l.limits_max, (Vector2{12, 9}));
     EXPECT_EQ(l.ucs_y_axis, (Vector3{0, 1, 0}));
+}
+
+TEST(Objects, EveryKindHoldsHandleAndOwner) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                NonGraphicalObject o{std::variant_alternative_t<I, ObjectVariant>{}};
+                EXPECT_EQ(static_cast<std::size_t>(o.kind()), I);
+                EXPECT_EQ(o.handle(), 0u);
+                o.set_handle(0x100 + I);
+                o.set_owner_handle(0x200 + I);
+                EXPECT_EQ(o.handle(), 0x100 + I);
+                EXPECT_EQ(o.owner_handle(), 0x200 + I);
+            }(),
+            ...);
+    }(std::make_index_sequence<kObjectKindCount>{});
+    EXPECT_EQ(static_cast<int>(ObjectKind::PlaceHolder), 22);
+    EXPECT_EQ(static_cast<int>(ObjectKind::UnknownObject), 35);
 }

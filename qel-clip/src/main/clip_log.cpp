@@ -15,14 +15,11 @@ ClipContext default_context() {
     ctx.temp_folder = platform::temp_folder();
     ctx.helper_folder = platform::executable_folder();
     ctx.sleep_ms = [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    ctx.now_ms = [] {
-        // A clock set before 1970 wraps below zero in the unsigned count;
-        // such a time is stamped as 0.
-        const std::uint64_t ms = platform::unix_time_ms();
-        return ms > (std::uint64_t{1} << 62) ? std::uint64_t{0} : ms;
-    };
+    ctx.now_ms = [] { return log_stamp(platform::unix_time_ms()); };
     return ctx;
 }
+
+std::uint64_t log_stamp(std::uint64_t unix_ms) { return unix_ms > (std::uint64_t{1} << 62) ? 0 : unix_ms; }
 
 void append_log_line(const ClipContext& ctx, std::string_view message) {
     const std::string path = platform::join_path(ctx.temp_folder, log_file_name);

@@ -34,6 +34,29 @@ Color color_from_index(std::int16_t n) {
     return Color::index(static_cast<std::uint8_t>(magnitude > 255 ? 255 : magnitude));
 }
 
+namespace {
+
+constexpr std::array<std::int16_t, 24> kStandardWeights = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                                           53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+
+}  // namespace
+
+LineWeight lineweight_from_number(std::int16_t n) {
+    switch (n) {
+        case -1: return {LineWeight::Tag::ByLayer, n};
+        case -2: return {LineWeight::Tag::ByBlock, n};
+        case -3: return {LineWeight::Tag::Default, n};
+        default: return LineWeight::of(n);
+    }
+}
+
+LineWeight lineweight_from_dwg_index(std::uint8_t index) {
+    if (index < kStandardWeights.size()) return LineWeight::of(kStandardWeights[index]);
+    if (index == 28 || index == 29) return LineWeight::by_layer();
+    if (index == 30) return LineWeight::by_block();
+    return LineWeight::default_weight();
+}
+
 std::uint8_t lineweight_to_dwg_index(LineWeight w) {
     switch (w.tag) {
         case LineWeight::Tag::ByLayer: return 29;
@@ -41,10 +64,8 @@ std::uint8_t lineweight_to_dwg_index(LineWeight w) {
         case LineWeight::Tag::Default: return 31;
         case LineWeight::Tag::Value: break;
     }
-    static constexpr std::array<std::int16_t, 24> standard = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
-                                                              53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-    for (std::size_t i = 0; i < standard.size(); ++i)
-        if (standard[i] == w.value) return static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < kStandardWeights.size(); ++i)
+        if (kStandardWeights[i] == w.value) return static_cast<std::uint8_t>(i);
     return 31;
 }
 

@@ -16,6 +16,10 @@ struct Color {
     static constexpr Color by_block() { return {Tag::ByBlock, 0, 0, 0}; }
     static constexpr Color index(std::uint8_t i) { return {Tag::Index, i, 0, 0}; }
     static constexpr Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {Tag::Rgb, r, g, b}; }
+    // From 0x00RRGGBB (DXF 420); the top byte is ignored.
+    static constexpr Color from_rgb_value(std::uint32_t v) {
+        return rgb(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v));
+    }
 
     bool is_index() const { return tag == Tag::Index; }
     bool is_rgb() const { return tag == Tag::Rgb; }
@@ -45,8 +49,18 @@ struct LineWeight {
     static constexpr LineWeight by_block() { return {Tag::ByBlock, 0}; }
     static constexpr LineWeight default_weight() { return {Tag::Default, 0}; }
     static constexpr LineWeight of(std::int16_t v) { return {Tag::Value, v}; }
-    bool operator==(const LineWeight&) const = default;
+    // The value matters only for Value weights.
+    bool operator==(const LineWeight& o) const { return tag == o.tag && (tag != Tag::Value || value == o.value); }
 };
+
+// A line-weight number (DXF 370): -1 ByLayer, -2 ByBlock, -3 Default, any
+// other number that many hundredths of a millimetre. The number is kept in
+// the value field whatever the tag.
+LineWeight lineweight_from_number(std::int16_t n);
+
+// A DWG line-weight index: 0..23 the standard weights, 28 and 29 ByLayer,
+// 30 ByBlock, every other index Default.
+LineWeight lineweight_from_dwg_index(std::uint8_t index);
 
 // The DWG line-weight index 0..31 of a weight.
 std::uint8_t lineweight_to_dwg_index(LineWeight w);

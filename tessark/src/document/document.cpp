@@ -46,10 +46,18 @@ Result<Handle> add_entity(Document& doc, EntityType entity) {
     if (!entity.is<Block>() && !entity.is<BlockEnd>() && !entity.is<Attribute>()) {
         BlockRecord* owner = nullptr;
         if (common.owner_handle != 0) {
-            for (auto& [key, record] : doc.block_records.entries) {
-                if (record.handle == common.owner_handle) {
-                    owner = &record;
-                    break;
+            Document::OwnerLookup& last = doc.owner_lookup;
+            if (last.owner == common.owner_handle) {
+                owner = doc.block_records.entries.get(last.key);
+                if (owner && owner->handle != common.owner_handle) owner = nullptr;
+            }
+            if (!owner) {
+                for (auto& [key, record] : doc.block_records.entries) {
+                    if (record.handle == common.owner_handle) {
+                        owner = &record;
+                        last = {common.owner_handle, key};
+                        break;
+                    }
                 }
             }
         }

@@ -66,6 +66,14 @@ struct Document {
     DwgVersion version = DwgVersion::AC1032;
     std::uint8_t source_version = kNoDwgVersion;  // a DwgVersion; 255 none
     std::uint8_t maintenance_version = 0;
+
+    // The block record that `add_entity` found last for an owner handle (its
+    // key), so that runs of entities of one block need no table search. It
+    // is checked against the table before use.
+    struct OwnerLookup {
+        Handle owner = 0;
+        std::string key;
+    } owner_lookup;
 };
 
 // A document with the header defaults and the default content.

@@ -10,6 +10,43 @@
 
 namespace tessark {
 
+// An optional value held on the heap, copied deeply: lets a record own an
+// optional value of its own type.
+template <typename T>
+class OwnedOptional {
+public:
+    OwnedOptional() = default;
+    OwnedOptional(std::unique_ptr<T> value) : value_(std::move(value)) {}
+    OwnedOptional(const OwnedOptional& o) : value_(o.value_ ? std::make_unique<T>(*o.value_) : nullptr) {}
+    OwnedOptional(OwnedOptional&&) noexcept = default;
+    OwnedOptional& operator=(const OwnedOptional& o) {
+        if (this != &o) value_ = o.value_ ? std::make_unique<T>(*o.value_) : nullptr;
+        return *this;
+    }
+    OwnedOptional& operator=(OwnedOptional&&) noexcept = default;
+    ~OwnedOptional() = default;
+
+    bool has_value() const { return value_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    T& operator*() { return *value_; }
+    const T& operator*() const { return *value_; }
+    T* operator->() { return value_.get(); }
+    const T* operator->() const { return value_.get(); }
+    T& emplace(T value = T{}) {
+        value_ = std::make_unique<T>(std::move(value));
+        return *value_;
+    }
+    void reset() { value_.reset(); }
+
+    friend bool operator==(const OwnedOptional& a, const OwnedOptional& b) {
+        if (!a.value_ || !b.value_) return !a.value_ && !b.value_;
+        return *a.value_ == *b.value_;
+    }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
 // One material entry of a body's modeler data (DWG records from AC1021 on).
 struct ModelerMaterial {
     std::optional<Handle> material_handle;
@@ -45,7 +82,7 @@ struct ModelerData {
     // A second copy of ACIS data that some DWG records carry after the
     // wireframe data; only its texts, bytes, format version and binary flag
     // are used. Owned; copies of a ModelerData copy it deeply.
-    std::unique_ptr<ModelerData> nested_data;
+    OwnedOptional<ModelerData> nested_data;
     // Reference entries of DWG records from AC1021 on.
     std::vector<ModelerReference> references;
     std::uint32_t isoline_count = 0;
@@ -59,51 +96,7 @@ struct ModelerData {
     // The flag bit that precedes the optional second copy in a DWG record.
     bool acis_empty_flag = false;
 
-    ModelerData() = default;
-    ModelerData(ModelerData&&) noexcept = default;
-    ModelerData& operator=(ModelerData&&) noexcept = default;
-    ~ModelerData() = default;
-
-    ModelerData(const ModelerData& o)
-        : sat_text(o.sat_text),
-          sab_data(o.sab_data),
-          materials(o.materials),
-          revision_major(o.revision_major),
-          revision_minor(o.revision_minor),
-          revision_build(o.revision_build),
-          revision_bytes(o.revision_bytes),
-          has_revision_guid(o.has_revision_guid),
-          end_marker(o.end_marker),
-          nested_data(o.nested_data ? std::make_unique<ModelerData>(*o.nested_data) : nullptr),
-          references(o.references),
-          isoline_count(o.isoline_count),
-          format_version(o.format_version),
-          is_binary(o.is_binary),
-          wireframe_present(o.wireframe_present),
-          point_present(o.point_present),
-          isolines_present(o.isolines_present),
-          acis_empty_flag(o.acis_empty_flag) {}
-
-    ModelerData& operator=(const ModelerData& o) {
-        if (this != &o) {
-            ModelerData copy(o);
-            *this = std::move(copy);
-        }
-        return *this;
-    }
-
-    bool operator==(const ModelerData& o) const {
-        const bool nested_equal = (!nested_data && !o.nested_data) ||
-                                  (nested_data && o.nested_data && *nested_data == *o.nested_data);
-        return nested_equal && sat_text == o.sat_text && sab_data == o.sab_data && materials == o.materials &&
-               revision_major == o.revision_major && revision_minor == o.revision_minor &&
-               revision_build == o.revision_build && revision_bytes == o.revision_bytes &&
-               has_revision_guid == o.has_revision_guid && end_marker == o.end_marker &&
-               references == o.references && isoline_count == o.isoline_count &&
-               format_version == o.format_version && is_binary == o.is_binary &&
-               wireframe_present == o.wireframe_present && point_present == o.point_present &&
-               isolines_present == o.isolines_present && acis_empty_flag == o.acis_empty_flag;
-    }
+    bool operator==(const ModelerData&) const = default;
 };
 
 }  // namespace tessark

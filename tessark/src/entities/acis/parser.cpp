@@ -7,9 +7,6 @@ namespace tessark {
 
 namespace {
 
-constexpr std::string_view kEndAcis = "End-of-ACIS-data";
-constexpr std::string_view kEndAsm = "End-of-ASM-data";
-
 // Length in bytes of the Unicode white-space character that starts at `i`,
 // or 0 when none starts there.
 std::size_t space_at(std::string_view s, std::size_t i) {
@@ -193,8 +190,8 @@ std::optional<std::string> read_header_text(std::string_view line, std::size_t& 
 bool take_record_text(std::string_view text, std::uint32_t major, std::vector<AcisRecord>& records) {
     text = trim_unicode(text);
     if (text.empty()) return true;
-    if (text.starts_with(kEndAcis) || text.starts_with(kEndAsm)) return false;
-    if (text.find(kEndAcis) != std::string_view::npos || text.find(kEndAsm) != std::string_view::npos) {
+    if (text.starts_with(kEndOfAcisData) || text.starts_with(kEndOfAsmData)) return false;
+    if (text.find(kEndOfAcisData) != std::string_view::npos || text.find(kEndOfAsmData) != std::string_view::npos) {
         const std::string_view before = trim_unicode(text.substr(0, text.find("End-of-")));
         if (!before.empty())
             if (auto record = parse_sat_record(before, major)) records.push_back(std::move(*record));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "entities/acis/byte_order.hpp"
 #include "entities/acis/sab.hpp"
 #include "entities/acis/writer.hpp"
 
@@ -13,22 +14,8 @@ namespace tessark {
 
 namespace {
 
-constexpr std::string_view kEndAcis = "End-of-ACIS-data";
-constexpr std::string_view kEndAsm = "End-of-ASM-data";
-
-double load_double(const std::uint8_t* p) {
-    std::array<std::uint8_t, 8> b{};
-    std::memcpy(b.data(), p, 8);
-    if constexpr (std::endian::native == std::endian::big) std::reverse(b.begin(), b.end());
-    return std::bit_cast<double>(b);
-}
-
-float load_float(const std::uint8_t* p) {
-    std::array<std::uint8_t, 4> b{};
-    std::memcpy(b.data(), p, 4);
-    if constexpr (std::endian::native == std::endian::big) std::reverse(b.begin(), b.end());
-    return std::bit_cast<float>(b);
-}
+double load_double(const std::uint8_t* p) { return acis_bytes::load_le<double>(p); }
+float load_float(const std::uint8_t* p) { return acis_bytes::load_le<float>(p); }
 
 bool is_ascii_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
@@ -82,7 +69,7 @@ std::string strip_acis_terminator(std::string_view text) {
             if (line.ends_with('\r')) line.remove_suffix(1);
             pos = lf + 1;
         }
-        if (line.starts_with(kEndAcis) || line.starts_with(kEndAsm)) break;
+        if (line.starts_with(kEndOfAcisData) || line.starts_with(kEndOfAsmData)) break;
         out += line;
         out.push_back('\n');
     }

@@ -5,32 +5,15 @@
 #include <bit>
 #include <cstring>
 
+#include "entities/acis/byte_order.hpp"
 #include "entities/acis/parser.hpp"
 
 namespace tessark {
 
 namespace {
 
-constexpr std::string_view kEndAcis = "End-of-ACIS-data";
-constexpr std::string_view kEndAsm = "End-of-ASM-data";
-
-template <typename T>
-T load_le(const std::uint8_t* p) {
-    std::array<std::uint8_t, sizeof(T)> b{};
-    std::memcpy(b.data(), p, sizeof(T));
-    if constexpr (std::endian::native == std::endian::big) std::reverse(b.begin(), b.end());
-    T value;
-    std::memcpy(&value, b.data(), sizeof(T));
-    return value;
-}
-
-template <typename T>
-void store_le(std::vector<std::uint8_t>& out, T value) {
-    std::array<std::uint8_t, sizeof(T)> b{};
-    std::memcpy(b.data(), &value, sizeof(T));
-    if constexpr (std::endian::native == std::endian::big) std::reverse(b.begin(), b.end());
-    out.insert(out.end(), b.begin(), b.end());
-}
+using acis_bytes::load_le;
+using acis_bytes::store_le;
 
 std::optional<std::span<const std::uint8_t>> take(SabReader& r, std::size_t n) {
     if (!r.has(n)) {
@@ -103,7 +86,7 @@ std::optional<AcisValue> read_sab_value(SabReader& r, std::uint8_t tag) {
     return AcisValue::raw(tag, std::move(*payload));
 }
 
-bool is_end_marker_name(std::string_view name) { return name == kEndAcis || name == kEndAsm; }
+bool is_end_marker_name(std::string_view name) { return name == kEndOfAcisData || name == kEndOfAsmData; }
 
 void set_word(AcisValue& v, bool truth, std::string_view if_true, std::string_view if_false) {
     v = AcisValue::enum_word(std::string(truth ? if_true : if_false));
@@ -222,11 +205,11 @@ void resolve_sab_booleans(AcisRecord& record) {
         const std::size_t n = values.size();
         if (n < 2) return;
         // A double-sided face ends in three enumerations: sense, sides and
-        // containment; a single-sided one in two.
+        // containment ("out" stored as true); a single-sided one in two.
         if (n >= 3 && values[n - 3].is_boolean() && values[n - 2].is_boolean() && values[n - 1].is_boolean()) {
             resolve_boolean(values[n - 3], "forward", "reversed");
             resolve_boolean(values[n - 2], "single", "double");
-            resolve_boolean(values[n - 1], "in", "out");
+            resolve_boolean(values[n - 1], "out", "in");
             return;
         }
         resolve_boolean(values[n - 2], "forward", "reversed");
@@ -329,8 +312,9 @@ std::optional<AcisModel> parse_acis_data(const ModelerData& data) {
 // Writing
 
 int sab_boolean_of_word(std::string_view word) {
-    if (word == "I" || word == "in" || word == "single" || word == "forward" || word == "forward_v") return 1;
-    if (word == "F" || word == "out" || word == "double" || word == "reversed" || word == "reverse_v" ||
+    // A face's containment is stored with "out" as true.
+    if (word == "I" || word == "out" || word == "single" || word == "forward" || word == "forward_v") return 1;
+    if (word == "F" || word == "in" || word == "double" || word == "reversed" || word == "reverse_v" ||
         word == "reversed_v")
         return 0;
     return 2;
@@ -420,8 +404,11 @@ bool is_kept_kind(std::string_view base) {
     return std::find(kept.begin(), kept.end(), base) != kept.end();
 }
 
+// Records whose numbers are all reals in SAB data, also where SAT text
+// writes them without a decimal point.
 bool takes_reals_for_integers(std::string_view base) {
-    return base == "edge" || base == "curve" || base == "point" || base == "pcurve" || base == "surface";
+    return base == "edge" || base == "curve" || base == "point" || base == "pcurve" || base == "surface" ||
+           base == "transform";
 }
 
 // Position (P), vector (V) and single-value (S) groups of the common
@@ -540,8 +527,8 @@ std::optional<std::vector<std::uint8_t>> write_sab_model(const AcisModel& model)
         if (!write_record(out, model.records[i], modern, map)) return std::nullopt;
     }
     out.push_back(13);
-    out.push_back(static_cast<std::uint8_t>(kEndAcis.size()));
-    out.insert(out.end(), kEndAcis.begin(), kEndAcis.end());
+    out.push_back(static_cast<std::uint8_t>(kEndOfAcisData.size()));
+    out.insert(out.end(), kEndOfAcisData.begin(), kEndOfAcisData.end());
     return out;
 }
 

@@ -7,6 +7,10 @@
 
 namespace tessark {
 
+// The names of the end-marker record.
+inline constexpr std::string_view kEndOfAcisData = "End-of-ACIS-data";
+inline constexpr std::string_view kEndOfAsmData = "End-of-ASM-data";
+
 // One value of an ACIS record, as read from SAT text or SAB bytes.
 struct AcisValue {
     enum class Kind : std::uint8_t { Word, Reference, Integer, Real, CountedText, True, False, EnumWord, Raw };

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "entities/acis/byte_order.hpp"
+
 namespace tessark {
 
 namespace {
@@ -22,15 +24,7 @@ void append_integer(std::string& out, T value) {
     out.append(buffer.data(), result.ptr);
 }
 
-template <typename T>
-T load_le(const std::uint8_t* p) {
-    std::array<std::uint8_t, sizeof(T)> b{};
-    std::memcpy(b.data(), p, sizeof(T));
-    if constexpr (std::endian::native == std::endian::big) std::reverse(b.begin(), b.end());
-    T value;
-    std::memcpy(&value, b.data(), sizeof(T));
-    return value;
-}
+using acis_bytes::load_le;
 
 // A SAB double as SAT writes it: integral values as integers (saturating at
 // the 64-bit limits), others in shortest decimal form.

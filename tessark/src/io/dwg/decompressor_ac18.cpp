@@ -15,151 +15,136 @@ namespace {
 constexpr std::uint64_t kMaxExpansion = 255;
 constexpr std::uint64_t kInitialCapacity = 0x10000;
 
-class StreamDecoder {
-public:
-    StreamDecoder(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out, std::uint64_t expected)
-        : in_(input.data()), size_(input.size()), out_(out), expected_(expected) {
-        // Sizes from a file are claims: the buffer starts at what the input
-        // can plausibly give and grows with the bytes actually produced.
-        limit_ = std::min(expected_, max_decompressed_size_ac18(size_));
-        out_.resize(static_cast<std::size_t>(std::min(limit_, std::max<std::uint64_t>(kInitialCapacity, size_ * 8))));
-    }
+enum class Fault { None, Truncated, LiteralsPastInput, PastExpectedSize, BeforeStart };
 
-    Status run() {
-        while (produced_ < expected_) {
-            if (pos_ >= size_) return truncated();
-            const std::uint32_t op = in_[pos_++];
-            if (op < 0x10) {
-                std::uint64_t count = op + 3;
-                if (op == 0) {
-                    auto v = long_value();
-                    if (!v) return fail(v.error());
-                    count = 18 + *v;
-                }
-                if (auto s = literals(count); !s) return s;
-                continue;
-            }
-            if (op == 0x11) return {};
+// The decoding loop. All state lives in locals so that the hot path is a
+// handful of compares per code; a fault stops the loop and is turned into
+// an error text by the caller.
+struct Decoder {
+    const std::uint8_t* in;
+    std::size_t size;
+    std::size_t pos = 0;
+    std::vector<std::uint8_t>& out;
+    std::uint64_t expected;
+    std::uint64_t limit;  // min(expected, expansion bound of the input)
+    std::uint64_t produced = 0;
+    std::uint64_t fault_value = 0;
 
-            std::uint64_t length = 0;
-            std::uint64_t offset = 0;
-            std::uint32_t b1 = 0;
-            if (op >= 0x40) {
-                length = (op >> 4) - 1;
-                if (pos_ >= size_) return truncated();
-                b1 = in_[pos_++];
-                offset = ((b1 << 2) | ((op >> 2) & 3)) + 1;
-                if (auto s = copy_match(offset, length); !s) return s;
-                if (auto s = literals(op & 3); !s) return s;
-                continue;
-            }
-            if (op >= 0x20) {
-                length = (op & 0x1F) + 2;
-                if (op == 0x20) {
-                    auto v = long_value();
-                    if (!v) return fail(v.error());
-                    length = 33 + *v;
-                }
-            } else {
-                length = (op & 7) + 2;
-                if ((op & 7) == 0) {
-                    auto v = long_value();
-                    if (!v) return fail(v.error());
-                    length = 9 + *v;
-                }
-            }
-            if (size_ - pos_ < 2) return truncated();
-            b1 = in_[pos_];
-            const std::uint32_t b2 = in_[pos_ + 1];
-            pos_ += 2;
-            if (op >= 0x20) {
-                offset = ((b2 << 6) | (b1 >> 2)) + 1;
-            } else {
-                offset = 0x4000 + ((op & 8) << 11) + (b1 >> 2) + (b2 << 6);
-            }
-            if (auto s = copy_match(offset, length); !s) return s;
-            if (auto s = literals(b1 & 3); !s) return s;
-        }
-        return {};
-    }
-
-    std::uint64_t produced() const { return produced_; }
-
-private:
-    Status truncated() const {
-        return fail(CadError::decompression(
-            fmt::format("stream ends at byte {} inside a code, after {} of {} bytes", size_, produced_,
-                        expected_)));
-    }
-
-    Result<std::uint64_t> long_value() {
-        std::uint64_t value = 0;
-        while (pos_ < size_ && in_[pos_] == 0) {
-            value += 255;
-            ++pos_;
-        }
-        if (pos_ >= size_) return fail(truncated().error());
-        return value + in_[pos_++];
-    }
-
-    Status room_for(std::uint64_t count) const {
-        if (count > expected_ - produced_) {
-            return fail(CadError::decompression(fmt::format(
-                "code at byte {} writes {} bytes past the expected size {}", pos_,
-                count - (expected_ - produced_), expected_)));
+    // Makes room for count more bytes, growing the buffer with real output.
+    Fault reserve(std::uint64_t count) {
+        if (count > expected - produced) {
+            fault_value = count;
+            return Fault::PastExpectedSize;
         }
         // No code can pass the expansion bound of the input; the check keeps
         // the writes provably inside the buffer all the same.
-        if (count > limit_ - produced_) return truncated();
-        if (produced_ + count > out_.size()) {
-            const std::uint64_t wanted = std::max<std::uint64_t>(produced_ + count, out_.size() * 2);
-            out_.resize(static_cast<std::size_t>(std::min(limit_, wanted)));
+        if (count > limit - produced) return Fault::Truncated;
+        if (produced + count > out.size()) {
+            const std::uint64_t wanted = std::max<std::uint64_t>(produced + count, out.size() * 2);
+            out.resize(static_cast<std::size_t>(std::min(limit, wanted)));
         }
-        return {};
+        return Fault::None;
     }
 
-    Status literals(std::uint64_t count) {
-        if (count == 0) return {};
-        if (count > size_ - pos_) {
-            return fail(CadError::decompression(fmt::format(
-                "literal run of {} bytes at byte {} runs past the end of the stream ({} bytes)", count,
-                pos_, size_)));
+    Fault long_value(std::uint64_t& value) {
+        value = 0;
+        while (pos < size && in[pos] == 0) {
+            value += 255;
+            ++pos;
         }
-        if (auto s = room_for(count); !s) return s;
-        std::memcpy(out_.data() + produced_, in_ + pos_, count);
-        pos_ += count;
-        produced_ += count;
-        return {};
+        if (pos >= size) return Fault::Truncated;
+        value += in[pos++];
+        return Fault::None;
     }
 
-    Status copy_match(std::uint64_t offset, std::uint64_t length) {
-        if (offset > produced_) {
-            return fail(CadError::decompression(
-                fmt::format("match at byte {} reaches {} bytes back, before the start of the output ({} bytes)",
-                            pos_, offset, produced_)));
+    Fault literals(std::uint64_t count) {
+        if (count == 0) return Fault::None;
+        if (count > size - pos) {
+            fault_value = count;
+            return Fault::LiteralsPastInput;
         }
-        if (auto s = room_for(length); !s) return s;
-        std::uint8_t* dst = out_.data() + produced_;
+        if (Fault f = reserve(count); f != Fault::None) return f;
+        std::memcpy(out.data() + produced, in + pos, static_cast<std::size_t>(count));
+        pos += static_cast<std::size_t>(count);
+        produced += count;
+        return Fault::None;
+    }
+
+    Fault match(std::uint64_t offset, std::uint64_t length) {
+        if (offset > produced) {
+            fault_value = offset;
+            return Fault::BeforeStart;
+        }
+        if (Fault f = reserve(length); f != Fault::None) return f;
+        std::uint8_t* dst = out.data() + produced;
         const std::uint8_t* src = dst - offset;
         if (offset >= length) {
-            std::memcpy(dst, src, length);
+            std::memcpy(dst, src, static_cast<std::size_t>(length));
         } else if (offset == 1) {
-            std::memset(dst, *src, length);
+            std::memset(dst, *src, static_cast<std::size_t>(length));
         } else {
-            // Overlapping copy: the match repeats the bytes it produces.
-            for (std::uint64_t k = 0; k < length; ++k) dst[k] = src[k];
+            // Overlapping: the match repeats its own output, in chunks of
+            // the distance, each a plain copy of bytes already there.
+            std::uint64_t done = 0;
+            while (done < length) {
+                const std::uint64_t n = std::min(offset, length - done);
+                std::memcpy(dst + done, src + done, static_cast<std::size_t>(n));
+                done += n;
+            }
         }
-        produced_ += length;
-        return {};
+        produced += length;
+        return Fault::None;
     }
 
-    const std::uint8_t* in_;
-    std::uint64_t size_;
-    std::uint64_t pos_ = 0;
-    std::vector<std::uint8_t>& out_;
-    std::uint64_t limit_ = 0;
-    std::uint64_t expected_;
-    std::uint64_t produced_ = 0;
+    Fault run() {
+        while (produced < expected) {
+            if (pos >= size) return Fault::Truncated;
+            const std::uint32_t op = in[pos++];
+            Fault f = Fault::None;
+            if (op >= 0x40) {
+                // Short match: length and distance in the opcode and one byte.
+                if (pos >= size) return Fault::Truncated;
+                const std::uint32_t b1 = in[pos++];
+                f = match(((b1 << 2) | ((op >> 2) & 3)) + 1, (op >> 4) - 1);
+                if (f == Fault::None) f = literals(op & 3);
+            } else if (op >= 0x20 || (op >= 0x10 && op != 0x11)) {
+                std::uint64_t length;
+                if (op >= 0x20) {
+                    length = (op & 0x1F) + 2;
+                    if (op == 0x20) {
+                        if ((f = long_value(length)) != Fault::None) return f;
+                        length += 33;
+                    }
+                } else {
+                    length = (op & 7) + 2;
+                    if ((op & 7) == 0) {
+                        if ((f = long_value(length)) != Fault::None) return f;
+                        length += 9;
+                    }
+                }
+                if (size - pos < 2) return Fault::Truncated;
+                const std::uint32_t b1 = in[pos];
+                const std::uint32_t b2 = in[pos + 1];
+                pos += 2;
+                const std::uint64_t offset = op >= 0x20 ? ((b2 << 6) | (b1 >> 2)) + 1
+                                                        : 0x4000 + ((op & 8) << 11) + (b1 >> 2) + (b2 << 6);
+                f = match(offset, length);
+                if (f == Fault::None) f = literals(b1 & 3);
+            } else if (op == 0x11) {
+                return Fault::None;
+            } else {
+                // Literal run: 4 to 18 bytes in the opcode, or 18 + a long value.
+                std::uint64_t count = op + 3;
+                if (op == 0) {
+                    if ((f = long_value(count)) != Fault::None) return f;
+                    count += 18;
+                }
+                f = literals(count);
+            }
+            if (f != Fault::None) return f;
+        }
+        return Fault::None;
+    }
 };
 
 }  // namespace
@@ -175,10 +160,33 @@ Result<std::vector<std::uint8_t>> decompress_ac18(std::span<const std::uint8_t> 
                                                   std::uint64_t expected_size) {
     std::vector<std::uint8_t> out;
     if (expected_size == 0 || input.empty()) return out;
-    StreamDecoder decoder(input, out, expected_size);
-    if (auto s = decoder.run(); !s) return fail(s.error());
-    out.resize(static_cast<std::size_t>(decoder.produced()));
-    return out;
+    // Sizes from a file are claims: the buffer starts at what the input can
+    // plausibly give and grows with the bytes actually produced.
+    const std::uint64_t limit = std::min(expected_size, max_decompressed_size_ac18(input.size()));
+    out.resize(static_cast<std::size_t>(
+        std::min(limit, std::max<std::uint64_t>(kInitialCapacity, std::uint64_t{input.size()} * 8))));
+    Decoder d{input.data(), input.size(), 0, out, expected_size, limit};
+    switch (d.run()) {
+        case Fault::None:
+            out.resize(static_cast<std::size_t>(d.produced));
+            return out;
+        case Fault::Truncated:
+            return fail(CadError::decompression(fmt::format(
+                "stream ends at byte {} inside a code, after {} of {} bytes", d.size, d.produced, expected_size)));
+        case Fault::LiteralsPastInput:
+            return fail(CadError::decompression(
+                fmt::format("literal run of {} bytes at byte {} runs past the end of the stream ({} bytes)",
+                            d.fault_value, d.pos, d.size)));
+        case Fault::PastExpectedSize:
+            return fail(CadError::decompression(fmt::format("code at byte {} writes {} bytes past the expected size {}",
+                                                            d.pos, d.fault_value - (expected_size - d.produced),
+                                                            expected_size)));
+        case Fault::BeforeStart:
+            return fail(CadError::decompression(
+                fmt::format("match at byte {} reaches {} bytes back, before the start of the output ({} bytes)",
+                            d.pos, d.fault_value, d.produced)));
+    }
+    return fail(CadError::decompression("unknown fault"));
 }
 
 }  // namespace tessark

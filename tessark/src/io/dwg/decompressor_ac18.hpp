@@ -17,8 +17,9 @@ namespace tessark {
 // stream that reaches its end code earlier gives the shorter result (the
 // caller judges the length where it matters).
 //
-// The output is allocated for no more than the input can expand to, so a
-// size taken from a damaged file never drives a large allocation.
+// The output buffer starts small and grows with the bytes actually produced,
+// never beyond expected_size or what the input can expand to, so a size
+// taken from a damaged file never drives a large allocation.
 Result<std::vector<std::uint8_t>> decompress_ac18(std::span<const std::uint8_t> input,
                                                   std::uint64_t expected_size);
 

@@ -1,0 +1,509 @@
+#include "io/dwg/dwg_stream_writers/bit_writer.hpp"
+
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "platform/encoding.hpp"
+
+namespace tessark {
+namespace {
+
+constexpr std::size_t kStreamReserve = 4096;
+constexpr std::size_t kMaxTextLength = 32767;
+
+// The ACI table. Indices 10 to 249 are 24 hues 15 degrees apart, ten shades
+// each: five brightness levels (100, 65, 50, 30 and 15 per cent of 255), each
+// fully saturated and then half saturated, every channel rounded down.
+constexpr std::array<std::uint8_t, 768> build_palette() {
+    std::array<std::uint8_t, 768> p{};
+    auto set = [&p](int i, int r, int g, int b) {
+        p[static_cast<std::size_t>(3 * i)] = static_cast<std::uint8_t>(r);
+        p[static_cast<std::size_t>(3 * i + 1)] = static_cast<std::uint8_t>(g);
+        p[static_cast<std::size_t>(3 * i + 2)] = static_cast<std::uint8_t>(b);
+    };
+    constexpr int basics[10][3] = {{0, 0, 0},     {255, 0, 0},     {255, 255, 0},   {0, 255, 0},
+                                   {0, 255, 255}, {0, 0, 255},     {255, 0, 255},   {255, 255, 255},
+                                   {128, 128, 128}, {192, 192, 192}};
+    for (int i = 0; i < 10; ++i) set(i, basics[i][0], basics[i][1], basics[i][2]);
+    // Brightness in twentieths: 20, 13, 10, 6 and 3.
+    constexpr int level[5] = {20, 13, 10, 6, 3};
+    for (int hue = 0; hue < 24; ++hue) {
+        const int sector = hue / 4;
+        const int step = hue % 4;  // quarters of the way to the next sector
+        for (int shade = 0; shade < 10; ++shade) {
+            const int v20 = 255 * level[shade / 2];  // brightness x 20
+            const bool half = (shade % 2) != 0;
+            // Channel value for a fraction q/4 between the lowest and the
+            // highest channel of this shade.
+            auto channel = [&](int q) {
+                return half ? v20 * (4 + q) / 160 : v20 * q / 80;
+            };
+            const int hi = channel(4), lo = channel(0), rising = channel(step), falling = channel(4 - step);
+            int r = 0, g = 0, b = 0;
+            switch (sector) {
+                case 0: r = hi, g = rising, b = lo; break;
+                case 1: r = falling, g = hi, b = lo; break;
+                case 2: r = lo, g = hi, b = rising; break;
+                case 3: r = lo, g = falling, b = hi; break;
+                case 4: r = rising, g = lo, b = hi; break;
+                default: r = hi, g = lo, b = falling; break;
+            }
+            set(10 + hue * 10 + shade, r, g, b);
+        }
+    }
+    constexpr int greys[6] = {51, 91, 132, 173, 214, 255};
+    for (int i = 0; i < 6; ++i) set(250 + i, greys[i], greys[i], greys[i]);
+    return p;
+}
+
+bool ascii_only(std::string_view text) {
+    unsigned any = 0;
+    for (char c : text) any |= static_cast<unsigned char>(c);
+    return (any & 0x80u) == 0;
+}
+
+// Drops `count` code points from the end of a UTF-8 text.
+void drop_last_code_points(std::string& text, std::size_t count) {
+    std::size_t end = text.size();
+    while (count > 0 && end > 0) {
+        --end;
+        if ((static_cast<unsigned char>(text[end]) & 0xC0u) != 0x80u) --count;
+    }
+    text.resize(end);
+}
+
+}  // namespace
+
+constinit const std::array<std::uint8_t, 768> kColorPalette = build_palette();
+
+std::uint8_t nearest_color_index(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::uint8_t best = 1;
+    int best_distance = -1;
+    for (int i = 1; i < 256; ++i) {
+        const int dr = r - kColorPalette[static_cast<std::size_t>(3 * i)];
+        const int dg = g - kColorPalette[static_cast<std::size_t>(3 * i + 1)];
+        const int db = b - kColorPalette[static_cast<std::size_t>(3 * i + 2)];
+        const int distance = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || distance < best_distance) {
+            best_distance = distance;
+            best = static_cast<std::uint8_t>(i);
+            if (distance == 0) break;
+        }
+    }
+    return best;
+}
+
+std::int16_t color_number_for_writing(const Color& color) {
+    switch (color.tag) {
+        case Color::Tag::ByLayer: return 256;
+        case Color::Tag::None: return 257;
+        case Color::Tag::ByBlock: return 0;
+        case Color::Tag::Index: return color.v0;
+        case Color::Tag::Rgb: return nearest_color_index(color.v0, color.v1, color.v2);
+    }
+    return 256;
+}
+
+// --- BitWriter ---------------------------------------------------------------
+
+BitWriter::BitWriter(FormatFamily family, DwgVersion version, Encoding encoding)
+    : encoding_(encoding), family_(family), version_(version) {
+    buffer_.reserve(kStreamReserve);
+}
+
+std::vector<std::uint8_t> BitWriter::take_buffer() {
+    std::vector<std::uint8_t> out = std::move(buffer_);
+    buffer_ = {};
+    buffer_.reserve(kStreamReserve);
+    byte_pos_ = 0;
+    bit_pos_ = 0;
+    pending_ = 0;
+    return out;
+}
+
+void BitWriter::clear() {
+    buffer_.clear();
+    byte_pos_ = 0;
+    bit_pos_ = 0;
+    pending_ = 0;
+}
+
+void BitWriter::write_raw_bytes(std::span<const std::uint8_t> bytes) {
+    if (bit_pos_ == 0) {
+        if (byte_pos_ == buffer_.size()) {
+            buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+            byte_pos_ += bytes.size();
+        } else {
+            for (std::uint8_t b : bytes) emit(b);
+        }
+        return;
+    }
+    const unsigned s = bit_pos_;
+    unsigned carry = pending_;
+    for (std::uint8_t b : bytes) {
+        emit(static_cast<std::uint8_t>(carry | (b >> s)));
+        carry = static_cast<std::uint8_t>(b << (8 - s));
+    }
+    pending_ = static_cast<std::uint8_t>(carry);
+}
+
+void BitWriter::write_raw_double(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    std::uint8_t b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    write_raw_bytes(b);
+}
+
+void BitWriter::write_bit_short(std::int16_t value) {
+    if (value == 0) {
+        write_bit_pair(2);
+    } else if (value == 256) {
+        write_bit_pair(3);
+    } else if (value > 0 && value < 256) {
+        write_bit_pair(1);
+        write_raw_char(static_cast<std::uint8_t>(value));
+    } else {
+        write_bit_pair(0);
+        write_raw_short(static_cast<std::uint16_t>(value));
+    }
+}
+
+void BitWriter::write_bit_long(std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    if (v == 0) {
+        write_bit_pair(2);
+    } else if (v < 256) {
+        write_bit_pair(1);
+        write_raw_char(static_cast<std::uint8_t>(v));
+    } else {
+        write_bit_pair(0);
+        write_raw_long(v);
+    }
+}
+
+void BitWriter::write_bit_long_long(std::uint64_t value) {
+    unsigned n = 0;
+    for (std::uint64_t v = value; v != 0 && n < 7; v >>= 8) ++n;
+    write_bits(static_cast<std::uint8_t>(n), 3);
+    std::uint8_t b[8];
+    for (unsigned i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    write_raw_bytes({b, n});
+}
+
+void BitWriter::write_bit_double(double value) {
+    if (value == 0.0) {
+        write_bit_pair(2);
+    } else if (value == 1.0) {
+        write_bit_pair(1);
+    } else {
+        write_bit_pair(0);
+        write_raw_double(value);
+    }
+}
+
+void BitWriter::write_bit_double_default(double value, double default_value) {
+    if (value == default_value) {
+        write_bit_pair(0);
+        return;
+    }
+    const auto x = std::bit_cast<std::uint64_t>(value);
+    const auto d = std::bit_cast<std::uint64_t>(default_value);
+    std::uint8_t b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(x >> (8 * i));
+    const std::uint64_t differ = x ^ d;
+    if (differ >> 48) {
+        write_bit_pair(3);
+        write_raw_bytes(b);
+    } else if (differ >> 32) {
+        write_bit_pair(2);
+        const std::uint8_t six[6] = {b[4], b[5], b[0], b[1], b[2], b[3]};
+        write_raw_bytes(six);
+    } else {
+        write_bit_pair(1);
+        write_raw_bytes({b, 4});
+    }
+}
+
+void BitWriter::write_extrusion(const Vector3& v) {
+    if (family_ >= FormatFamily::AC15) {
+        const bool is_z = v.x == 0.0 && v.y == 0.0 && v.z == 1.0;
+        write_bit(is_z);
+        if (is_z) return;
+    }
+    write_3bit_double(v);
+}
+
+void BitWriter::write_bit_thickness(double thickness) {
+    if (family_ >= FormatFamily::AC15) {
+        const bool is_zero = thickness == 0.0;
+        write_bit(is_zero);
+        if (is_zero) return;
+    }
+    write_bit_double(thickness);
+}
+
+void BitWriter::write_object_type(std::uint16_t type) {
+    if (family_ < FormatFamily::AC24) {
+        write_bit_short(static_cast<std::int16_t>(type));
+    } else if (type <= 255) {
+        write_bit_pair(0);
+        write_raw_char(static_cast<std::uint8_t>(type));
+    } else if (type >= 0x1F0 && type <= 0x2EF) {
+        write_bit_pair(1);
+        write_raw_char(static_cast<std::uint8_t>(type - 0x1F0));
+    } else {
+        write_bit_pair(2);
+        write_raw_short(type);
+    }
+}
+
+void BitWriter::write_handle_reference(std::uint8_t code, Handle value) {
+    unsigned n = 0;
+    for (Handle v = value; v != 0; v >>= 8) ++n;
+    write_raw_char(static_cast<std::uint8_t>(((code & 0x0Fu) << 4) | n));
+    std::uint8_t b[8];
+    for (unsigned i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(value >> (8 * (n - 1 - i)));
+    write_raw_bytes({b, n});
+}
+
+void BitWriter::write_text(std::string_view utf8) {
+    if (utf8.empty()) {
+        write_bit_short(0);
+        return;
+    }
+    if (family_ >= FormatFamily::AC21) {
+        std::u16string units;
+        if (ascii_only(utf8)) units.assign(utf8.begin(), utf8.end());
+        else units = platform::utf8_to_utf16(utf8);
+        if (units.size() > kMaxTextLength) {
+            std::size_t keep = kMaxTextLength;
+            // Never split a surrogate pair.
+            if (units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF) --keep;
+            units.resize(keep);
+        }
+        write_bit_short(static_cast<std::int16_t>(units.size()));
+        std::vector<std::uint8_t> bytes(units.size() * 2);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            bytes[2 * i] = static_cast<std::uint8_t>(units[i]);
+            bytes[2 * i + 1] = static_cast<std::uint8_t>(units[i] >> 8);
+        }
+        write_raw_bytes(bytes);
+        return;
+    }
+    const bool direct = ascii_only(utf8) && encoding_ != Encoding::Utf16LE && encoding_ != Encoding::Utf16BE &&
+                        utf8.size() <= kMaxTextLength;
+    if (direct) {
+        write_bit_short(static_cast<std::int16_t>(utf8.size()));
+        write_raw_bytes({reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()});
+        return;
+    }
+    std::vector<std::uint8_t> bytes = platform::encode(encoding_, utf8);
+    if (bytes.size() > kMaxTextLength) {
+        // Every character takes at least one byte, so dropping as many
+        // characters as there are excess bytes always makes the text fit;
+        // the loop only guards against encoders that do better.
+        std::string cut(utf8);
+        while (bytes.size() > kMaxTextLength && !cut.empty()) {
+            drop_last_code_points(cut, bytes.size() - kMaxTextLength);
+            bytes = platform::encode(encoding_, cut);
+        }
+    }
+    write_bit_short(static_cast<std::int16_t>(bytes.size()));
+    write_raw_bytes(bytes);
+}
+
+void BitWriter::write_cmc_color(const Color& color) {
+    if (family_ <= FormatFamily::AC15) {
+        write_bit_short(color_number_for_writing(color));
+        return;
+    }
+    write_full_cmc_color(color);
+}
+
+void BitWriter::write_full_cmc_color(const Color& color) {
+    std::uint32_t method = 0xC0000000u;
+    switch (color.tag) {
+        case Color::Tag::ByLayer: method = 0xC0000000u; break;
+        case Color::Tag::ByBlock: method = 0xC1000000u; break;
+        case Color::Tag::None: method = 0xC8000000u; break;
+        case Color::Tag::Index: method = 0xC3000000u | color.v0; break;
+        case Color::Tag::Rgb: method = 0xC2000000u | color.rgb_value(); break;
+    }
+    write_bit_short(0);
+    write_bit_long(static_cast<std::int32_t>(method));
+    write_raw_char(0);
+}
+
+void BitWriter::write_enc_color(const Color& color, std::uint8_t transparency, bool color_book) {
+    if (family_ <= FormatFamily::AC15) {
+        write_cmc_color(color);
+        return;
+    }
+    const unsigned with_transparency = transparency != 0 ? 0x2000u : 0u;
+    if (color_book) {
+        write_bit_short(static_cast<std::int16_t>(
+            0xC000u + static_cast<unsigned>(color_number_for_writing(color)) + with_transparency));
+    } else if (color.is_rgb()) {
+        write_bit_short(static_cast<std::int16_t>(0x8000u + with_transparency));
+        write_bit_long(static_cast<std::int32_t>(0xC2000000u | color.rgb_value()));
+    } else {
+        write_bit_short(static_cast<std::int16_t>(static_cast<unsigned>(color_number_for_writing(color)) +
+                                                  with_transparency));
+    }
+    if (with_transparency) write_bit_long(static_cast<std::int32_t>(0x03000000u | (255u - transparency)));
+}
+
+void BitWriter::merge_pending() {
+    if (byte_pos_ < buffer_.size()) {
+        const unsigned keep = (1u << (8 - bit_pos_)) - 1u;
+        buffer_[byte_pos_] = static_cast<std::uint8_t>((buffer_[byte_pos_] & keep) | pending_);
+    } else {
+        if (buffer_.size() < byte_pos_) buffer_.resize(byte_pos_, 0);
+        buffer_.push_back(pending_);
+    }
+}
+
+void BitWriter::align_to_byte() {
+    if (bit_pos_ == 0) return;
+    emit(pending_);
+    bit_pos_ = 0;
+    pending_ = 0;
+}
+
+void BitWriter::flush_pending_byte() {
+    if (bit_pos_ == 0) return;
+    merge_pending();
+    ++byte_pos_;
+    bit_pos_ = 0;
+    pending_ = 0;
+}
+
+void BitWriter::set_bit_position(std::uint64_t bit) {
+    if (bit_pos_ != 0) merge_pending();
+    byte_pos_ = static_cast<std::size_t>(bit / 8);
+    bit_pos_ = static_cast<std::uint8_t>(bit % 8);
+    pending_ = 0;
+    if (bit_pos_ != 0 && byte_pos_ < buffer_.size())
+        pending_ = static_cast<std::uint8_t>(buffer_[byte_pos_] & ~((1u << (8 - bit_pos_)) - 1u));
+    if (buffer_.size() < byte_pos_) buffer_.resize(byte_pos_, 0);
+}
+
+// --- MergedStreamWriter -----------------------------------------------------
+
+MergedStreamWriter::MergedStreamWriter(FormatFamily family, DwgVersion version, Encoding encoding)
+    : data(family, version, encoding),
+      strings(family, version, encoding),
+      handles(family, version, encoding),
+      separate_strings(family > FormatFamily::AC18) {}
+
+MergedStreamWriter new_merged_stream_writer(FormatFamily family, DwgVersion version, Encoding encoding) {
+    return MergedStreamWriter(family, version, encoding);
+}
+
+void MergedStreamWriter::reserve_size_field() {
+    size_field_bit = static_cast<std::int64_t>(data.position());
+    data.write_raw_long(0);
+    size_field_reserved = true;
+}
+
+void MergedStreamWriter::clear() {
+    data.clear();
+    strings.clear();
+    handles.clear();
+    size_field_bit = -1;
+    handle_stream_bit = -1;
+    size_field_reserved = false;
+}
+
+std::vector<std::uint8_t> MergedStreamWriter::merge_streams() {
+    const std::uint64_t b = data.position();
+    const std::uint64_t c = strings.position();
+    data.align_to_byte();
+    if (size_field_reserved && size_field_bit >= 0) {
+        std::uint64_t size = b;
+        if (separate_strings) {
+            const std::uint64_t k = c == 0 ? 1 : c < 0x8000 ? 17 : c < 0x40000000 ? 33 : 49;
+            size = b + c + k;
+        }
+        data.set_bit_position(static_cast<std::uint64_t>(size_field_bit));
+        data.write_raw_long(static_cast<std::uint32_t>(size));
+        data.set_bit_position(b);
+    }
+    if (separate_strings) {
+        data.set_bit_position(b);
+        if (c == 0) {
+            data.write_bit(false);
+        } else {
+            strings.align_to_byte();
+            data.write_raw_bytes(strings.buffer());
+            data.align_to_byte();
+            data.set_bit_position(b + c);
+            if (c > 0x3FFFFFFF) data.write_raw_short(static_cast<std::uint16_t>(c >> 30));
+            if (c > 0x7FFF)
+                data.write_raw_short(static_cast<std::uint16_t>(((c >> 15) & 0x7FFF) | (c > 0x3FFFFFFF ? 0x8000 : 0)));
+            data.write_raw_short(static_cast<std::uint16_t>((c & 0x7FFF) | (c > 0x7FFF ? 0x8000 : 0)));
+            data.write_bit(true);
+        }
+    }
+    handles.align_to_byte();
+    handle_stream_bit = static_cast<std::int64_t>(data.position());
+    data.write_raw_bytes(handles.buffer());
+    data.align_to_byte();
+    return data.take_buffer();
+}
+
+// --- HeaderStreamWriter -----------------------------------------------------
+
+BitWriter& HeaderStreamWriter::data_writer() {
+    if (auto* m = merged()) return m->data;
+    return std::get<BitWriter>(writer_);
+}
+
+BitWriter& HeaderStreamWriter::text_writer() {
+    if (auto* m = merged()) return m->text_writer();
+    return std::get<BitWriter>(writer_);
+}
+
+BitWriter& HeaderStreamWriter::handle_writer() {
+    if (auto* m = merged()) return m->handles;
+    return std::get<BitWriter>(writer_);
+}
+
+HeaderStreamWriter new_header_stream_writer(FormatFamily family, DwgVersion version, Encoding encoding) {
+    if (family >= FormatFamily::AC21) return HeaderStreamWriter(MergedStreamWriter(family, version, encoding));
+    return HeaderStreamWriter(BitWriter(family, version, encoding));
+}
+
+// --- modular numbers --------------------------------------------------------
+
+void write_modular_char(std::vector<std::uint8_t>& out, std::uint64_t value) {
+    while (value > 0x7F) {
+        out.push_back(static_cast<std::uint8_t>((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(value));
+}
+
+void write_signed_modular_char(std::vector<std::uint8_t>& out, std::int64_t value) {
+    const bool negative = value < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    while (magnitude > 0x3F) {
+        out.push_back(static_cast<std::uint8_t>((magnitude & 0x7F) | 0x80));
+        magnitude >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(magnitude | (negative ? 0x40u : 0u)));
+}
+
+void write_modular_short(std::vector<std::uint8_t>& out, std::uint64_t value) {
+    while (value > 0x7FFF) {
+        const auto word = static_cast<std::uint16_t>((value & 0x7FFF) | 0x8000);
+        out.push_back(static_cast<std::uint8_t>(word));
+        out.push_back(static_cast<std::uint8_t>(word >> 8));
+        value >>= 15;
+    }
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+}  // namespace tessark

@@ -1,0 +1,211 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "document/color.hpp"
+#include "document/geometry.hpp"
+#include "document/handle.hpp"
+#include "document/version.hpp"
+#include "io/dwg/dwg_stream_readers/bit_reader.hpp"
+
+namespace tessark {
+
+// The AutoCAD Color Index table: 256 entries of red, green and blue, index 0
+// first.
+extern const std::array<std::uint8_t, 768> kColorPalette;
+
+// The palette index (1 to 255) nearest to a red-green-blue colour: smallest
+// squared distance, the lower index on ties.
+std::uint8_t nearest_color_index(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+// The colour number that the pre-R2004 forms store: ByLayer 256, None 257,
+// ByBlock 0, an index itself, red-green-blue its nearest index.
+std::int16_t color_number_for_writing(const Color& color);
+
+// Writer of a DWG bit stream into a growable buffer. Bits are placed from the
+// most significant end of each byte first; raw values are little-endian.
+// Every value reads back through BitReader with the same version rules.
+class BitWriter {
+public:
+    BitWriter(FormatFamily family, DwgVersion version, Encoding encoding);
+
+    const std::vector<std::uint8_t>& buffer() const { return buffer_; }
+    // Hands the buffer over and leaves the writer empty at position 0.
+    std::vector<std::uint8_t> take_buffer();
+    // Empties the writer (length and position 0, no partial byte); the buffer
+    // keeps its memory.
+    void clear();
+
+    std::size_t byte_pos() const { return byte_pos_; }
+    std::uint8_t bit_pos() const { return bit_pos_; }
+    std::uint8_t pending() const { return pending_; }
+    std::uint64_t position() const { return static_cast<std::uint64_t>(byte_pos_) * 8 + bit_pos_; }
+    FormatFamily format_family() const { return family_; }
+    DwgVersion version() const { return version_; }
+    Encoding encoding() const { return encoding_; }
+
+    // --- bits and raw values -------------------------------------------------
+    void write_bit(bool bit) { put_bits(bit ? 1u : 0u, 1); }
+    void write_bit_pair(std::uint8_t code) { put_bits(code & 3u, 2); }
+    // The low `count` (at most 8) bits of value, the highest first.
+    void write_bits(std::uint8_t value, unsigned count) {
+        if (count == 0) return;
+        if (count > 8) count = 8;
+        put_bits(value & ((1u << count) - 1u), count);
+    }
+    void write_raw_char(std::uint8_t value) { put_bits(value, 8); }
+    void write_raw_bytes(std::span<const std::uint8_t> bytes);
+    void write_raw_short(std::uint16_t value) {
+        const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+        write_raw_bytes(b);
+    }
+    void write_raw_long(std::uint32_t value) {
+        const std::uint8_t b[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+        write_raw_bytes(b);
+    }
+    void write_raw_double(double value);
+
+    // --- compressed numbers --------------------------------------------------
+    void write_bit_short(std::int16_t value);
+    void write_bit_long(std::int32_t value);
+    // Values of 2^56 and above do not fit the three-bit byte count: their low
+    // seven bytes are written.
+    void write_bit_long_long(std::uint64_t value);
+    void write_bit_double(double value);
+    void write_bit_double_default(double value, double default_value);
+    void write_2raw_double(const Vector2& v) {
+        write_raw_double(v.x);
+        write_raw_double(v.y);
+    }
+    void write_2bit_double(const Vector2& v) {
+        write_bit_double(v.x);
+        write_bit_double(v.y);
+    }
+    void write_3bit_double(const Vector3& v) {
+        write_bit_double(v.x);
+        write_bit_double(v.y);
+        write_bit_double(v.z);
+    }
+    void write_extrusion(const Vector3& v);
+    void write_bit_thickness(double thickness);
+    void write_object_type(std::uint16_t type);
+
+    // --- handles, texts, colours ---------------------------------------------
+    void write_handle_reference(std::uint8_t code, Handle value);
+    // A text that does not fit its 16-bit length is cut at the last whole
+    // character that fits.
+    void write_text(std::string_view utf8);
+    void write_cmc_color(const Color& color);
+    void write_full_cmc_color(const Color& color);
+    void write_enc_color(const Color& color, std::uint8_t transparency, bool color_book);
+    void write_enc_color(const EncColor& c) { write_enc_color(c.color, c.transparency, c.has_color_book); }
+
+    // --- byte boundaries -----------------------------------------------------
+    // Stores the partial byte whole (unplaced bits 0) and moves to the next byte.
+    void align_to_byte();
+    // Merges the partial byte into the buffer (keeping the buffer's low bits)
+    // and moves to the next byte.
+    void flush_pending_byte();
+    // Moves to an absolute bit position; later bits continue the byte there.
+    void set_bit_position(std::uint64_t bit);
+
+private:
+    void put_bits(unsigned value, unsigned count) {
+        const unsigned free = 8u - bit_pos_;
+        if (count < free) {
+            pending_ = static_cast<std::uint8_t>(pending_ | (value << (free - count)));
+            bit_pos_ = static_cast<std::uint8_t>(bit_pos_ + count);
+            return;
+        }
+        const unsigned rest = count - free;
+        emit(static_cast<std::uint8_t>(pending_ | (value >> rest)));
+        pending_ = static_cast<std::uint8_t>(rest ? value << (8 - rest) : 0u);
+        bit_pos_ = static_cast<std::uint8_t>(rest);
+    }
+    // Stores one whole byte at byte_pos and moves on; bit_pos and pending are
+    // the caller's.
+    void emit(std::uint8_t b) {
+        if (byte_pos_ == buffer_.size()) {
+            buffer_.push_back(b);
+        } else if (byte_pos_ < buffer_.size()) {
+            buffer_[byte_pos_] = b;
+        } else {
+            buffer_.resize(byte_pos_, 0);
+            buffer_.push_back(b);
+        }
+        ++byte_pos_;
+    }
+    void merge_pending();
+
+    std::vector<std::uint8_t> buffer_;
+    Encoding encoding_;
+    std::size_t byte_pos_ = 0;
+    FormatFamily family_;
+    DwgVersion version_;
+    std::uint8_t bit_pos_ = 0;
+    std::uint8_t pending_ = 0;
+};
+
+// The three streams of an object record or of the header section, kept apart
+// while they are written and joined by merge_streams.
+struct MergedStreamWriter {
+    BitWriter data;
+    BitWriter strings;
+    BitWriter handles;
+    std::int64_t size_field_bit = -1;
+    std::int64_t handle_stream_bit = -1;
+    bool separate_strings = false;
+    bool size_field_reserved = false;
+
+    MergedStreamWriter(FormatFamily family, DwgVersion version, Encoding encoding);
+
+    BitWriter& text_writer() { return separate_strings ? strings : data; }
+    // Writes the 32-bit placeholder of the size field into `data`.
+    void reserve_size_field();
+    void write_string_stream_bit(bool bit) { text_writer().write_bit(bit); }
+    // The joined bytes; see the definition for the layout.
+    std::vector<std::uint8_t> merge_streams();
+    // Empties the three streams for the next record.
+    void clear();
+};
+
+MergedStreamWriter new_merged_stream_writer(FormatFamily family, DwgVersion version, Encoding encoding);
+
+// The header-variable writer's target: one plain stream before AC1021, three
+// merged streams from AC1021.
+class HeaderStreamWriter {
+public:
+    explicit HeaderStreamWriter(BitWriter plain) : writer_(std::move(plain)) {}
+    explicit HeaderStreamWriter(MergedStreamWriter merged) : writer_(std::move(merged)) {}
+
+    bool is_merged() const { return std::holds_alternative<MergedStreamWriter>(writer_); }
+    BitWriter& data_writer();
+    BitWriter& text_writer();
+    BitWriter& handle_writer();
+    BitWriter* plain() { return std::get_if<BitWriter>(&writer_); }
+    MergedStreamWriter* merged() { return std::get_if<MergedStreamWriter>(&writer_); }
+
+    void write_header_bit(bool bit) { data_writer().write_bit(bit); }
+    void write_header_bit_double(double value) { data_writer().write_bit_double(value); }
+    void write_header_raw_char(std::uint8_t value) { data_writer().write_raw_char(value); }
+
+private:
+    std::variant<BitWriter, MergedStreamWriter> writer_;
+};
+
+// A plain writer for families 0 to 2, a merged one from family 3.
+HeaderStreamWriter new_header_stream_writer(FormatFamily family, DwgVersion version, Encoding encoding);
+
+// Modular numbers, appended byte-aligned to a byte buffer; each reads back
+// through the matching read_* of the bit reader.
+void write_modular_char(std::vector<std::uint8_t>& out, std::uint64_t value);
+void write_signed_modular_char(std::vector<std::uint8_t>& out, std::int64_t value);
+void write_modular_short(std::vector<std::uint8_t>& out, std::uint64_t value);
+
+}  // namespace tessark

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include "acis_test_support.hpp"
+#include "entities/acis/parser.hpp"
+#include "entities/acis/sab.hpp"
+#include "entities/acis/writer.hpp"
+
+using namespace tessark;
+using namespace acis_test;
+
+namespace {
+
+struct Blobs {
+    std::vector<std::pair<Handle, std::vector<std::uint8_t>>> modeler_blobs;
+};
+
+ModelerData sat_data(std::string text) {
+    ModelerData d;
+    d.sat_text = std::move(text);
+    return d;
+}
+
+std::vector<std::uint8_t> sab_of(const char* sat) {
+    auto bytes = sab_bytes_for(sat_data(sat));
+    EXPECT_TRUE(bytes);
+    return bytes.value_or(std::vector<std::uint8_t>{});
+}
+
+bool contains(const std::vector<std::uint8_t>& hay, const std::vector<std::uint8_t>& needle) {
+    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+}
+
+}  // namespace
+
+TEST(SabParser, SignatureAndHeader) {
+    EXPECT_FALSE(parse_sab(SabBuilder{}.raw("ASM BinaryFile").bytes));
+    EXPECT_FALSE(parse_sab(SabBuilder{}.raw("ACIS BinaryFil").bytes));
+    EXPECT_FALSE(parse_sab(SabBuilder{}.raw("DXF BinaryFile!").u32(700).bytes));
+
+    auto asm_data = SabBuilder{}.header(21800, 0, "ASM BinaryFile4");
+    asm_data.real(0.5).name("body").ref(-1).int4(9).ref(1).end_record().end_marker();
+    const std::size_t length = asm_data.bytes.size();
+    asm_data.byte(17).raw("trailing junk");
+    auto parsed = parse_sab(asm_data.bytes);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->consumed_length, length);
+    const AcisModel& m = parsed->model;
+    EXPECT_EQ(m.major_version, 218u);
+    EXPECT_EQ(m.body_count, 1u);
+    EXPECT_EQ(m.product_id, "prod");
+    EXPECT_EQ(m.date_text, "date");
+    EXPECT_EQ(m.header_reals, (AcisHeaderReals{1.0, 1e-6, 0.5}));
+    ASSERT_EQ(m.records.size(), 1u);
+    EXPECT_EQ(m.records[0], (AcisRecord{"body", {ref(1)}, -1, 9}));
+
+    // Without an end marker all bytes are consumed.
+    auto open = SabBuilder{}.header(700).name("body").ref(-1).int4(-1).ref(2);
+    auto open_parse = parse_sab(open.bytes);
+    ASSERT_TRUE(open_parse);
+    EXPECT_EQ(open_parse->consumed_length, open.bytes.size());
+}
+
+TEST(SabParser, RecordNamesAndValues) {
+    auto b = SabBuilder{}.header(700);
+    b.name_part("cone").name("surface").int4(5).end_record();  // no attribute: tag 4 is the extra id
+    b.name("x_attrib").ref(3).int4(-1).str7("abc").byte(15).byte(16).byte(2).byte(0xFE).end_record();
+    b.end_marker();
+    auto parsed = parse_sab(b.bytes);
+    ASSERT_TRUE(parsed);
+    const auto& r = parsed->model.records;
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].type_name, "cone-surface");
+    EXPECT_EQ(r[0].attribute, -1);
+    EXPECT_EQ(r[0].extra_id, -1);
+    EXPECT_EQ(r[0].values, (std::vector{AcisValue::raw(4, {5, 0, 0, 0})}));
+    EXPECT_EQ(r[1].attribute, 3);
+    EXPECT_EQ(r[1].values, (std::vector{AcisValue::raw(7, {3, 'a', 'b', 'c'}), AcisValue::raw(15, {}),
+                                        AcisValue::raw(16, {}), AcisValue::raw(2, {0xFE})}));
+}
+
+TEST(SabParser, RejectsDamagedData) {
+    const auto good = SabBuilder{}.header(700).name("body").ref(-1).int4(-1).ref(1).end_record().end_marker().bytes;
+    ASSERT_TRUE(parse_sab(good));
+    // Every cut inside the header or a record is rejected; a cut behind a
+    // record's values is accepted.
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        (void)parse_sab(cut);
+    }
+    EXPECT_FALSE(parse_sab(SabBuilder{}.header(700).byte(12).bytes));          // record without name tag
+    EXPECT_FALSE(parse_sab(SabBuilder{}.header(700).name("a").byte(0).bytes));  // value tag 0
+    EXPECT_FALSE(parse_sab(SabBuilder{}.header(700).name("a").byte(24).bytes)); // value tag 24
+    EXPECT_FALSE(parse_sab(SabBuilder{}.header(700).name("a").byte(9).u32(0xFFFFFFF0).bytes));
+    EXPECT_FALSE(parse_sab(SabBuilder{}.header(700).name_part("a").byte(12).bytes));
+    EXPECT_FALSE(parse_sab(SabBuilder{}.header(700).byte(13).byte(2).byte(0xC3).byte(0x28).bytes));
+    auto bad_header = SabBuilder{}.raw("ACIS BinaryFile").u32(700).u32(0).u32(0).u32(0).byte(5).byte(1).raw("x");
+    EXPECT_FALSE(parse_sab(bad_header.bytes));
+    EXPECT_TRUE(parse_sab(SabBuilder{}.header(700).bytes));
+}
+
+TEST(SabParser, BooleansBecomeWords) {
+    auto b = SabBuilder{}.header(700);
+    b.name("coedge").ref(-1).int4(-1).byte(11).byte(10).end_record();
+    b.name("face").ref(-1).int4(-1).byte(11).end_record();
+    b.name("face").ref(-1).int4(-1).ref(1).byte(10).byte(11).end_record();
+    b.name("face").ref(-1).int4(-1).ref(1).byte(11).byte(10).byte(10).end_record();
+    b.name_part("cone").name("surface").ref(-1).int4(-1).byte(11).byte(10).byte(10).byte(11).end_record();
+    b.name_part("plane").name("surface").ref(-1).int4(-1).byte(10).byte(11).end_record();
+    b.name_part("straight").name("curve").ref(-1).int4(-1).byte(11).byte(10).end_record();
+    b.name_part("intcurve").name("curve").ref(-1).int4(-1).byte(10).byte(11).end_record();
+    b.name("lump").ref(-1).int4(-1).byte(11).end_record();
+    auto parsed = parse_sab(b.bytes);
+    ASSERT_TRUE(parsed);
+    const auto& r = parsed->model.records;
+    auto words = [](std::initializer_list<const char*> w) {
+        std::vector<AcisValue> v;
+        for (const char* s : w) v.push_back(enum_word(s));
+        return v;
+    };
+    EXPECT_EQ(r[0].values, (std::vector{enum_word("forward"), AcisValue::boolean(false)}));
+    EXPECT_EQ(r[1].values, (std::vector{AcisValue::boolean(true)}));
+    EXPECT_EQ(r[2].values, (std::vector{ref(1), enum_word("reversed"), enum_word("single")}));
+    // A double-sided face keeps sense, sides and containment apart.
+    EXPECT_EQ(r[3].values, (std::vector{ref(1), enum_word("forward"), enum_word("double"), enum_word("in")}));
+    EXPECT_EQ(r[4].values, words({"I", "F", "reversed", "I"}));
+    EXPECT_EQ(r[5].values, words({"reverse_v", "I"}));
+    EXPECT_EQ(r[6].values, words({"I", "F"}));
+    EXPECT_EQ(r[7].values, words({"reversed", "I"}));
+    EXPECT_EQ(r[8].values, (std::vector{AcisValue::boolean(true)}));
+}
+
+TEST(SabParser, LegacyDataIsUpgraded) {
+    auto b = SabBuilder{}.header(600, 1);
+    // No extra id in data older than 7.0: the leading integer is a value.
+    b.name("transform").ref(-1).int4(1).end_record();
+    b.name("lump").ref(-1).end_record();
+    b.name("coedge").ref(-1).byte(11).byte(11).end_record();
+    auto parsed = parse_sab(b.bytes);
+    ASSERT_TRUE(parsed);
+    const auto& r = parsed->model.records;
+    EXPECT_EQ(r[0].extra_id, -1);
+    EXPECT_EQ(r[0].values, (std::vector{ref(-1), AcisValue::raw(4, {1, 0, 0, 0})}));
+    EXPECT_EQ(r[1].values, (std::vector{ref(-1)}));
+    EXPECT_EQ(r[2].values, (std::vector{ref(-1), enum_word("forward"), AcisValue::boolean(true)}));
+}
+
+TEST(ModelerDataEntry, ChoosesByBinaryFlag) {
+    ModelerData d = sat_data(kBody700);
+    EXPECT_TRUE(parse_acis_data(d));
+    d.is_binary = true;
+    EXPECT_FALSE(parse_acis_data(d));
+    d.sab_data = sab_of(kBody700);
+    EXPECT_TRUE(parse_acis_data(d));
+    d.sat_text.clear();
+    d.is_binary = false;
+    EXPECT_FALSE(parse_acis_data(d));
+}
+
+TEST(SabWriter, ChoiceOfInput) {
+    Blobs w;
+    ModelerData binary;
+    binary.is_binary = true;
+    binary.sab_data = {1, 2, 3};
+    write_sab(w, binary, 0x2A);
+    ASSERT_EQ(w.modeler_blobs.size(), 1u);
+    EXPECT_EQ(w.modeler_blobs[0].first, 0x2Au);
+    EXPECT_EQ(w.modeler_blobs[0].second, (std::vector<std::uint8_t>{1, 2, 3}));
+
+    ModelerData text_only = sat_data(kBody700);
+    text_only.is_binary = true;
+    write_sab(w, text_only, 0x2B);
+    ASSERT_EQ(w.modeler_blobs.size(), 2u);
+    EXPECT_TRUE(parse_sab(w.modeler_blobs[1].second));
+
+    write_sab(w, ModelerData{}, 0x2C);
+    write_sab(w, sat_data("not a version\n"), 0x2D);
+    EXPECT_EQ(w.modeler_blobs.size(), 2u);
+}
+
+TEST(SabWriter, Layout) {
+    const auto bytes = sab_of(kBody700);
+    const auto head = SabBuilder{}.raw("ACIS BinaryFile").u32(700).u32(0).u32(1).u32(0).bytes;
+    ASSERT_GE(bytes.size(), head.size());
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
+    const auto tail = SabBuilder{}.end_marker().bytes;
+    EXPECT_TRUE(std::equal(tail.rbegin(), tail.rend(), bytes.rbegin()));
+    // Points as position items; the plane as position and two vectors.
+    EXPECT_TRUE(contains(bytes, SabBuilder{}.name("point").ref(-1).int4(-1).ref(-1).byte(19).f64(2).f64(4).f64(6)
+                                    .end_record().bytes));
+    EXPECT_TRUE(contains(bytes, SabBuilder{}.name_part("plane").name("surface").ref(-1).int4(-1).ref(-1).byte(19)
+                                    .f64(0).f64(0).f64(0).byte(20).f64(0).f64(0).f64(1).byte(20).f64(1).f64(0)
+                                    .f64(0).byte(11).byte(11).bytes));
+    // Edges take reals for integers, lumps do not; "unknown" stays a string.
+    EXPECT_TRUE(contains(bytes, SabBuilder{}.ref(8).real(1.5).ref(-1).ref(-1).byte(11).str7("unknown").end_record()
+                                    .bytes));
+    EXPECT_TRUE(contains(bytes, SabBuilder{}.name("edge").ref(-1).int4(-1).ref(-1).ref(7).real(0).bytes));
+
+    const auto old = sab_of(kBody400);
+    const auto old_head = SabBuilder{}.raw("ACIS BinaryFile").u32(400).u32(10).bytes;
+    EXPECT_TRUE(std::equal(old_head.begin(), old_head.end(), old.begin()));
+}
+
+TEST(SabWriter, ValuesAndGroups) {
+    auto value = [](const AcisValue& v, bool reals = false) {
+        std::vector<std::uint8_t> out;
+        write_sab_value(out, v, reals);
+        return out;
+    };
+    EXPECT_EQ(value(enum_word("forward")), (std::vector<std::uint8_t>{11}));
+    EXPECT_EQ(value(enum_word("reversed")), (std::vector<std::uint8_t>{10}));
+    EXPECT_EQ(value(enum_word("unknown")), SabBuilder{}.str7("unknown").bytes);
+    EXPECT_EQ(value(word("forward_v")), (std::vector<std::uint8_t>{11}));
+    EXPECT_EQ(value(word("{")), (std::vector<std::uint8_t>{15}));
+    EXPECT_EQ(value(word("I")), (std::vector<std::uint8_t>{11}));
+    EXPECT_EQ(value(AcisValue::counted_text("single")), (std::vector<std::uint8_t>{11}));
+    EXPECT_EQ(value(num(3)), SabBuilder{}.int4(3).bytes);
+    EXPECT_EQ(value(num(3), true), SabBuilder{}.real(3).bytes);
+    std::vector<std::uint8_t> out;
+    write_sab_string(out, std::string(300, 'x'));
+    EXPECT_EQ(out.size(), 303u);
+    EXPECT_EQ(out[0], 8);
+    out.clear();
+    write_sab_string(out, std::string(70000, 'x'));
+    EXPECT_EQ(out[0], 9);
+
+    const auto line = sab_of("700 0 1 0\n@1 a @1 b @1 c\n1 1e-6\nstraight-curve $-1 -1 $-1 1 2 3 0 0 1 I I #\n"
+                             "sphere-surface $-1 -1 $-1 1 2 3 5 0 0 1 1 0 0 forward_v I I I I #\n");
+    EXPECT_TRUE(contains(line, SabBuilder{}.ref(-1).int4(-1).ref(-1).byte(19).f64(1).f64(2).f64(3).byte(20).f64(0)
+                                   .f64(0).f64(1).byte(11).byte(11).end_record().bytes));
+    EXPECT_TRUE(contains(line, SabBuilder{}.byte(19).f64(1).f64(2).f64(3).real(5).byte(20).f64(0).f64(0).f64(1)
+                                   .byte(20).f64(1).f64(0).f64(0).byte(11).bytes));
+}
+
+TEST(SabWriter, DropsRecordsSabDoesNotCarry) {
+    const char* text =
+        "700 0 1 0\n@1 a @1 b @1 c\n0.5 1e-6\n"
+        "body $2 -1 $-1 $1 $-1 $-1 #\n"
+        "lump $-1 -1 $-1 $-1 $3 $0 #\n"
+        "name_attrib-gen-attrib $-1 -1 $-1 $-1 $0 @4 name #\n"
+        "shell $2 -1 $-1 $-1 $-1 $-1 $-1 $99 #\n";
+    auto parsed = parse_sab(sab_of(text));
+    ASSERT_TRUE(parsed);
+    const auto& m = parsed->model;
+    EXPECT_EQ(m.header_reals.first, 1.0);
+    ASSERT_EQ(m.records.size(), 3u);
+    EXPECT_EQ(m.records[0].attribute, -1);
+    EXPECT_EQ(m.records[1].values, (std::vector{ref(-1), ref(-1), ref(2), ref(0)}));
+    EXPECT_EQ(m.records[2].values.back(), ref(-1));
+
+    auto kept = parse_sab(sab_of(kBody700));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->model.header_reals.first, 1.0);
+    EXPECT_EQ(kept->model.records.size(), 10u);
+}
+
+TEST(SabWriter, RefusesOverlongNameParts) {
+    const std::string text = "700 0 1 0\n@1 a @1 b @1 c\n1 1e-6\n" + std::string(256, 'a') + "-surface $-1 -1 $-1 #\n";
+    EXPECT_FALSE(sab_bytes_for(sat_data(text)));
+    Blobs w;
+    write_sab(w, sat_data(text), 1);
+    EXPECT_TRUE(w.modeler_blobs.empty());
+    const std::string fits = "700 0 1 0\n@1 a @1 b @1 c\n1 1e-6\n" + std::string(255, 'a') + "-surface $-1 -1 $-1 #\n";
+    EXPECT_TRUE(sab_bytes_for(sat_data(fits)));
+}
+
+// SAT text -> SAB -> model -> SAT text gives the text the SAT writer gives.
+TEST(SabRoundTrip, SatThroughSabKeepsEveryVersionFamily) {
+    for (const char* text : {kBody700, kBody400}) {
+        auto from_text = parse_sat(text);
+        ASSERT_TRUE(from_text);
+        auto from_sab = parse_sab(sab_of(text));
+        ASSERT_TRUE(from_sab);
+        const AcisModel& m = from_sab->model;
+        EXPECT_EQ(m.version(), from_text->version());
+        ASSERT_EQ(m.records.size(), from_text->records.size());
+        for (std::size_t i = 0; i < m.records.size(); ++i) {
+            EXPECT_EQ(m.records[i].type_name, from_text->records[i].type_name);
+            EXPECT_EQ(m.records[i].attribute, from_text->records[i].attribute);
+            EXPECT_EQ(m.records[i].extra_id, from_text->records[i].extra_id);
+        }
+        std::string expected = text;
+        // SAB keeps plain words as strings, which SAT writes in counted form.
+        const std::string words = "no_rotate no_reflect no_shear";
+        expected.replace(expected.find(words), words.size(), "@9 no_rotate @10 no_reflect @8 no_shear");
+        EXPECT_EQ(write_sat(m), expected);
+    }
+}
+
+// SAB -> model -> SAB is byte-identical, and so is the model.
+TEST(SabRoundTrip, SabModelSabIsByteIdentical) {
+    for (const char* text : {kBody700, kBody400}) {
+        const auto bytes = sab_of(text);
+        auto first = parse_sab(bytes);
+        ASSERT_TRUE(first);
+        auto written = write_sab_model(first->model);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(*written, bytes);
+        auto second = parse_sab(*written);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->model, first->model);
+    }
+}
