@@ -4,21 +4,6 @@
 
 namespace tessark {
 
-namespace {
-
-double nan_skipping_min(double a, double b) {
-    if (std::isnan(b)) return a;
-    if (std::isnan(a)) return b;
-    return a < b ? a : b;
-}
-double nan_skipping_max(double a, double b) {
-    if (std::isnan(b)) return a;
-    if (std::isnan(a)) return b;
-    return a > b ? a : b;
-}
-
-}  // namespace
-
 Vector3 normalize_if_nonzero(const Vector3& v) {
     const double sq = v.x * v.x + v.y * v.y + v.z * v.z;
     if (sq > 0.0) {
@@ -72,12 +57,7 @@ BoundingBox ocs_box_to_wcs(const BoundingBox& box, const Vector3& normal) {
             out = BoundingBox::from_point(p);
             continue;
         }
-        out.min_x = nan_skipping_min(out.min_x, p.x);
-        out.min_y = nan_skipping_min(out.min_y, p.y);
-        out.min_z = nan_skipping_min(out.min_z, p.z);
-        out.max_x = nan_skipping_max(out.max_x, p.x);
-        out.max_y = nan_skipping_max(out.max_y, p.y);
-        out.max_z = nan_skipping_max(out.max_z, p.z);
+        extend_box(out, p);
     }
     return out;
 }

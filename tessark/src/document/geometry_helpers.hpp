@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -33,6 +34,27 @@ struct OcsFrame {
     // WCS vector to its OCS coordinates (Ax.v, Ay.v, N.v).
     Vector3 to_ocs(const Vector3& v) const { return {ax.dot(v), ay.dot(v), n.dot(v)}; }
 };
+
+// Minimum and maximum in which a NaN never wins against a number: the
+// minimum of a and b is a when a < b, else b, except that a NaN b gives a.
+inline double nan_min(double a, double b) {
+    if (std::isnan(b)) return a;
+    return a < b ? a : b;
+}
+inline double nan_max(double a, double b) {
+    if (std::isnan(b)) return a;
+    return a > b ? a : b;
+}
+
+// Takes a point into a box, coordinate by coordinate, by nan_min and nan_max.
+inline void extend_box(BoundingBox& box, const Vector3& p) {
+    box.min_x = nan_min(box.min_x, p.x);
+    box.min_y = nan_min(box.min_y, p.y);
+    box.min_z = nan_min(box.min_z, p.z);
+    box.max_x = nan_max(box.max_x, p.x);
+    box.max_y = nan_max(box.max_y, p.y);
+    box.max_z = nan_max(box.max_z, p.z);
+}
 
 // Divides by the length when the squared length is above 0; else unchanged.
 Vector3 normalize_if_nonzero(const Vector3& v);

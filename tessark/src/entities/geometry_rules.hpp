@@ -27,24 +27,8 @@ inline Vector3 map_direction(const Matrix4& m, const Vector3& d) { return m.tran
 // A normal mapped as a direction and normalised (not by the inverse transpose).
 inline Vector3 map_normal(const Matrix4& m, const Vector3& n) { return normalize_vector(map_direction(m, n)); }
 
-// Minimum and maximum in which a NaN never wins against a number.
-inline double nan_min(double a, double b) {
-    if (std::isnan(b)) return a;
-    return a < b ? a : b;
-}
-inline double nan_max(double a, double b) {
-    if (std::isnan(b)) return a;
-    return a > b ? a : b;
-}
-
-inline void extend_box(BoundingBox& box, const Vector3& p) {
-    box.min_x = nan_min(box.min_x, p.x);
-    box.min_y = nan_min(box.min_y, p.y);
-    box.min_z = nan_min(box.min_z, p.z);
-    box.max_x = nan_max(box.max_x, p.x);
-    box.max_y = nan_max(box.max_y, p.y);
-    box.max_z = nan_max(box.max_z, p.z);
-}
+// nan_min, nan_max and extend_box (a NaN never wins against a number) come
+// with the document's geometry helpers.
 
 // The box of a list of points: the first point, then each further one taken
 // in; the empty box when there are none.

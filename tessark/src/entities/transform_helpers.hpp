@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +66,24 @@ BoundingBox ocs_text_box(const Vector3& insertion, std::size_t utf8_bytes, doubl
 // The end points themselves are expected in the box already. A zero or
 // non-finite bulge adds nothing.
 void extend_box_with_bulge_arc(BoundingBox& box, const Vector2& a, const Vector2& b, double bulge, double z);
+
+// A box built point by point: the first point, then each further one taken
+// in; the empty box when no point came.
+class PointBox {
+public:
+    void add(const Vector3& p) {
+        if (box_)
+            extend_box(*box_, p);
+        else
+            box_ = BoundingBox::from_point(p);
+    }
+    bool empty() const { return !box_; }
+    BoundingBox result() const { return box_ ? *box_ : BoundingBox{}; }
+    BoundingBox& get() { return *box_; }  // only when not empty
+
+private:
+    std::optional<BoundingBox> box_;
+};
 
 // Vertex lists: every element has a `position` Vector3 taken as a WCS point.
 template <typename V>

@@ -65,24 +65,15 @@ BoundingBox Arc::bounding_box() const {
         if (on_arc(theta)) angles[count++] = theta;
         if (on_arc(theta + kPi)) angles[count++] = theta + kPi;
     }
-    BoundingBox box;
-    bool first = true;
-    const auto take = [&](const Vector3& p) {
-        if (first) {
-            box = BoundingBox::from_point(p);
-            first = false;
-        } else {
-            extend_box(box, p);
-        }
-    };
+    PointBox box;
     for (int i = 0; i < count; ++i) {
         const double phi = angles[i];
         const Vector3 p =
             f.ax * (center.x + radius * std::cos(phi)) + f.ay * (center.y + radius * std::sin(phi)) + f.n * center.z;
-        take(p);
-        if (thickness != 0.0 || std::isnan(thickness)) take(p + f.n * thickness);
+        box.add(p);
+        if (thickness != 0.0 || std::isnan(thickness)) box.add(p + f.n * thickness);
     }
-    return box;
+    return box.result();
 }
 
 void Arc::translate(const Vector3& d) { center = center + wcs_to_ocs_vector(normal, d); }

@@ -71,17 +71,9 @@ double dimension_measurement(const DimensionOrdinate& d) {
 BoundingBox Dimension::bounding_box() const {
     return std::visit(
         [](const auto& k) {
-            BoundingBox box;
-            bool first = true;
-            k.for_box_points([&](const Vector3& p) {
-                if (first) {
-                    box = BoundingBox::from_point(p);
-                    first = false;
-                } else {
-                    extend_box(box, p);
-                }
-            });
-            return box;
+            PointBox box;
+            k.for_box_points([&](const Vector3& p) { box.add(p); });
+            return box.result();
         },
         kind);
 }

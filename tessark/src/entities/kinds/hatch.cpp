@@ -1,7 +1,6 @@
 #include "entities/kinds/hatch.hpp"
 
 #include <cmath>
-#include <optional>
 
 #include "entities/transform_helpers.hpp"
 
@@ -9,55 +8,38 @@ namespace tessark {
 
 Hatch new_hatch() { return Hatch{}; }
 
-namespace {
-
-// Collects the OCS points of the boundary into one box.
-struct OcsBoxBuilder {
-    std::optional<BoundingBox> box;
-    double z = 0.0;
-    void add(double x, double y) {
-        const Vector3 p{x, y, z};
-        if (box)
-            extend_box(*box, p);
-        else
-            box = BoundingBox::from_point(p);
-    }
-};
-
-}  // namespace
-
 BoundingBox Hatch::bounding_box() const {
-    OcsBoxBuilder b;
-    b.z = elevation;
+    PointBox box;
+    const auto add = [&](double x, double y) { box.add({x, y, elevation}); };
     for (const BoundaryPath& path : boundary_paths) {
         for (const BoundaryEdge& edge : path.edges) {
             if (const auto* e = std::get_if<LineEdge>(&edge)) {
-                b.add(e->start.x, e->start.y);
-                b.add(e->end.x, e->end.y);
+                add(e->start.x, e->start.y);
+                add(e->end.x, e->end.y);
             } else if (const auto* e = std::get_if<CircularArcEdge>(&edge)) {
-                b.add(e->center.x - e->radius, e->center.y - e->radius);
-                b.add(e->center.x + e->radius, e->center.y + e->radius);
+                add(e->center.x - e->radius, e->center.y - e->radius);
+                add(e->center.x + e->radius, e->center.y + e->radius);
             } else if (const auto* e = std::get_if<EllipticArcEdge>(&edge)) {
                 const double l = std::hypot(e->major_axis.x, e->major_axis.y);
-                b.add(e->center.x - l, e->center.y - l);
-                b.add(e->center.x + l, e->center.y + l);
+                add(e->center.x - l, e->center.y - l);
+                add(e->center.x + l, e->center.y + l);
             } else if (const auto* e = std::get_if<SplineEdge>(&edge)) {
-                for (const SplineControlPoint& c : e->control_points) b.add(c.x, c.y);
+                for (const SplineControlPoint& c : e->control_points) add(c.x, c.y);
             } else if (const auto* e = std::get_if<PolylineEdge>(&edge)) {
-                for (const PolylineEdgeVertex& v : e->vertices) b.add(v.x, v.y);
+                for (const PolylineEdgeVertex& v : e->vertices) add(v.x, v.y);
                 // A bulged segment can reach beyond its end points.
                 const std::size_t n = e->vertices.size();
                 const std::size_t segments = n < 2 ? 0 : (e->closed ? n : n - 1);
                 for (std::size_t i = 0; i < segments; ++i) {
                     const PolylineEdgeVertex& p = e->vertices[i];
                     const PolylineEdgeVertex& q = e->vertices[(i + 1) % n];
-                    extend_box_with_bulge_arc(*b.box, {p.x, p.y}, {q.x, q.y}, p.bulge, elevation);
+                    extend_box_with_bulge_arc(box.get(), {p.x, p.y}, {q.x, q.y}, p.bulge, elevation);
                 }
             }
         }
     }
-    if (!b.box) return {};
-    return ocs_box_to_wcs(*b.box, normal);
+    if (box.empty()) return {};
+    return ocs_box_to_wcs(box.result(), normal);
 }
 
 void Hatch::translate(const Vector3& v) {

@@ -65,13 +65,12 @@ LwPolyline new_lw_polyline() { return LwPolyline{}; }
 
 BoundingBox LwPolyline::bounding_box() const {
     if (vertices.empty()) return {};
-    BoundingBox box = BoundingBox::from_point({vertices[0].position.x, vertices[0].position.y, elevation});
-    for (std::size_t i = 1; i < vertices.size(); ++i)
-        extend_box(box, {vertices[i].position.x, vertices[i].position.y, elevation});
+    PointBox points;
+    for (const LwPolylineVertex& v : vertices) points.add({v.position.x, v.position.y, elevation});
     extend_by_bulges(
-        box, vertices, closed, [](const LwPolylineVertex& v) { return v.position; },
+        points.get(), vertices, closed, [](const LwPolylineVertex& v) { return v.position; },
         [this](const LwPolylineVertex&) { return elevation; });
-    return ocs_box_to_wcs(box, normal);
+    return ocs_box_to_wcs(points.result(), normal);
 }
 
 void LwPolyline::translate(const Vector3& d) {
