@@ -276,6 +276,30 @@ TEST(DataStore, BuiltStoreReadsBackByHandleThroughItsEntryTable) {
     }
 }
 
+TEST(DataStore, FixedSchemaSegmentsAndSegmentIndex) {
+    const std::vector<DataStoreRecord> records = {{0x44, sab_blob(3, 10)}};
+    const Bytes store = build_acds_section(new_document(), DwgVersion::AC1032, records);
+    auto find = [&](std::string_view name) {
+        for (std::size_t at = 0; at + 8 <= store.size(); ++at)
+            if (store[at] == 0xAC && store[at + 1] == 0xD5 && std::memcmp(&store[at + 2], name.data(), 6) == 0)
+                return at;
+        return store.size();
+    };
+    const std::size_t schdat = find("schdat"), schidx = find("schidx"), segidx = find("segidx");
+    ASSERT_LT(segidx, store.size());
+    EXPECT_EQ(schidx - schdat, 448u);
+    EXPECT_EQ(u32_at(store, schdat + 320), 7u);
+    EXPECT_EQ(store[schdat + 440], 0);  // the last name's zero byte
+    EXPECT_EQ(store[schdat + 441], 0x70);
+    EXPECT_EQ(u32_at(store, schidx + 240), 6u);
+    EXPECT_EQ(store[schidx + 401], 0);
+    EXPECT_EQ(store[schidx + 402], 0x70);
+    EXPECT_EQ(segidx + 192, store.size());
+    EXPECT_EQ(u32_at(store, 24), segidx);
+    // The index entry of segment 5 points at "schdat".
+    EXPECT_EQ(u32_at(store, segidx + 48 + 12 * 5), schdat);
+}
+
 TEST(DataStore, UnchangedModelerDataReusesTheSourceSection) {
     Document doc = new_document();
     const std::vector<DataStoreRecord> records = {{0x40, sab_blob(1, 20)}, {0x30, sab_blob(2, 30)}};

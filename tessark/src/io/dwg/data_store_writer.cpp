@@ -40,22 +40,26 @@ void pad_to(std::vector<std::uint8_t>& out, std::size_t start, std::size_t size)
     if (out.size() < start + size) append_fill(out, start + size - out.size(), kPad);
 }
 
-void append_hex_rows(std::vector<std::uint8_t>& out, std::initializer_list<std::array<std::uint8_t, 16>> rows) {
-    for (const auto& row : rows) append_bytes(out, row);
-}
+using Row = std::array<std::uint8_t, 16>;
 
-void append_names(std::vector<std::uint8_t>& out, std::initializer_list<std::string_view> names) {
+// One of the two fixed 448-byte schema segments: header, fixed rows, a count
+// of names and the names each ended by a zero byte, then padding.
+void append_fixed_segment(std::vector<std::uint8_t>& out, std::string_view name, std::uint32_t index,
+                          std::uint32_t value32, std::initializer_list<Row> rows,
+                          std::initializer_list<std::string_view> names) {
+    const std::size_t start = out.size();
+    append_segment_header(out, name, index, kFixedSegmentSize, value32, 0);
+    for (const Row& row : rows) append_bytes(out, row);
     append_u32_le(out, static_cast<std::uint32_t>(names.size()));
     for (std::string_view n : names) {
         out.insert(out.end(), n.begin(), n.end());
         out.push_back(0);
     }
+    pad_to(out, start, kFixedSegmentSize);
 }
 
 void append_schema_data_segment(std::vector<std::uint8_t>& out) {
-    const std::size_t start = out.size();
-    append_segment_header(out, "schdat", 5, kFixedSegmentSize, 20, 0);
-    append_hex_rows(out, {
+    append_fixed_segment(out, "schdat", 5, 20, {
         {0x08, 0, 0, 0, 0x01, 0, 0, 0, 0x08, 0, 0, 0, 0x01, 0, 0, 0},
         {0x08, 0, 0, 0, 0x01, 0, 0, 0, 0x08, 0, 0, 0, 0x00, 0, 0, 0},
         {0x08, 0, 0, 0, 0x01, 0, 0, 0, 0x08, 0, 0, 0, 0x01, 0, 0, 0},
@@ -73,16 +77,12 @@ void append_schema_data_segment(std::vector<std::uint8_t>& out) {
         {0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0x05, 0, 0, 0},
         {0x01, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x08, 0, 0, 0, 0x06, 0},
         {0, 0, 0x07, 0, 0, 0, 0x01, 0, 0, 0, 0x01, 0, 0, 0x73, 0x73, 0x73},
-    });
-    append_names(out, {"AcDbDs::ID", "Thumbnail_Data", "ASM_Data", "AcDbDs::TreatedAsObjectData", "AcDbDs::Legacy",
-                       "AcDs:Indexable", "AcDbDs::HandleAttribute"});
-    pad_to(out, start, kFixedSegmentSize);
+    }, {"AcDbDs::ID", "Thumbnail_Data", "ASM_Data", "AcDbDs::TreatedAsObjectData", "AcDbDs::Legacy",
+          "AcDs:Indexable", "AcDbDs::HandleAttribute"});
 }
 
 void append_schema_index_segment(std::vector<std::uint8_t>& out) {
-    const std::size_t start = out.size();
-    append_segment_header(out, "schidx", 6, kFixedSegmentSize, 15, 0);
-    append_hex_rows(out, {
+    append_fixed_segment(out, "schidx", 6, 15, {
         {0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x05, 0, 0, 0},
         {0x40, 0, 0, 0, 0x01, 0, 0, 0, 0x05, 0, 0, 0, 0x80, 0, 0, 0},
         {0x02, 0, 0, 0, 0x05, 0, 0, 0, 0xC0, 0, 0, 0, 0x03, 0, 0, 0},
@@ -95,10 +95,8 @@ void append_schema_index_segment(std::vector<std::uint8_t>& out) {
         {0x05, 0, 0, 0, 0x20, 0, 0, 0, 0x02, 0, 0, 0, 0x05, 0, 0, 0},
         {0x28, 0, 0, 0, 0x03, 0, 0, 0, 0x05, 0, 0, 0, 0x30, 0, 0, 0},
         {0x04, 0, 0, 0, 0x05, 0, 0, 0, 0x38, 0, 0, 0, 0x05, 0, 0, 0},
-    });
-    append_names(out, {"AcDb_Thumbnail_Schema", "AcDb3DSolid_ASM_Data", "AcDbDs::TreatedAsObjectDataSchema",
-                       "AcDbDs::LegacySchema", "AcDbDs::IndexedPropertySchema", "AcDbDs::HandleAttributeSchema"});
-    pad_to(out, start, kFixedSegmentSize);
+    }, {"AcDb_Thumbnail_Schema", "AcDb3DSolid_ASM_Data", "AcDbDs::TreatedAsObjectDataSchema",
+          "AcDbDs::LegacySchema", "AcDbDs::IndexedPropertySchema", "AcDbDs::HandleAttributeSchema"});
 }
 
 // The main data segment: the entry table, then the data of every record in

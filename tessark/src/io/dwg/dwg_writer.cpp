@@ -241,8 +241,8 @@ Status write_dwg_file(const std::string& path, const Document& document) {
     std::filesystem::path temporary = target;
     temporary += u8".part";
     {
+        std::vector<char> buffer(8192);  // outlives the stream that uses it
         std::ofstream file;
-        std::vector<char> buffer(8192);
         file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         errno = 0;
         file.open(temporary, std::ios::binary | std::ios::out | std::ios::trunc);
