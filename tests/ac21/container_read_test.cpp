@@ -3,7 +3,6 @@
 #include <set>
 
 #include "container_helpers.hpp"
-#include "io/dwg/compressor_ac21.hpp"
 #include "io/dwg/crc64.hpp"
 #include "io/dwg/decompressor_ac21.hpp"
 #include "io/dwg/reed_solomon.hpp"
@@ -277,13 +276,13 @@ TEST(Ac21Read, SectionsMapRecords) {
 
 TEST(Ac21Read, ParallelDecodingKeepsJobOrder) {
     const Bytes plain = record_like(5000, 4);
-    const Bytes stored = compress_ac21(plain);
-    const std::size_t s8 = (stored.size() + 7) / 8 * 8;
-    const std::size_t blocks = (s8 + 250) / 251;
-    Bytes area(blocks * 251, 0);
-    std::copy(stored.begin(), stored.end(), area.begin());
-    Bytes coded(blocks * 255);
-    ASSERT_TRUE(rs_encode(area, coded, blocks, 251, 0x11D));
+    const auto encoded = encode_pages_ac21(plain, plain.size(), 0, 4, false);
+    ASSERT_EQ(encoded.size(), 1u);
+    const Bytes& coded = encoded[0].coded;
+    const auto layout = ac21_page_layout(encoded[0].stored_size, 1, 251).value();
+    const std::size_t s8 = layout.data_length;
+    const std::size_t blocks = layout.blocks;
+    const std::size_t stored_size = encoded[0].stored_size;
 
     std::vector<Ac21PageJob> jobs;
     for (int i = 0; i < 40; ++i) {
@@ -301,14 +300,14 @@ TEST(Ac21Read, ParallelDecodingKeepsJobOrder) {
                 j.bytes = coded;
                 j.data_length = s8;
                 j.blocks = blocks;
-                j.compressed_size = stored.size();
+                j.compressed_size = stored_size;
                 break;
             default:  // a stream that writes past its page
                 j.kind = Ac21PageJob::Kind::Encoded;
                 j.bytes = coded;
                 j.data_length = s8;
                 j.blocks = blocks;
-                j.compressed_size = stored.size();
+                j.compressed_size = stored_size;
                 j.uncompressed_size = 10;
         }
         jobs.push_back(std::move(j));

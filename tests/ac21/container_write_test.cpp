@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <regex>
+
 #include "container_helpers.hpp"
 #include "io/dwg/crc64.hpp"
 #include "io/dwg/decompressor_ac21.hpp"
@@ -283,4 +286,39 @@ TEST(Ac21Write, RandomSourceIsFixed) {
     const std::uint64_t with = random_word_with_value(e, 0x3FF);
     EXPECT_EQ(with & 0xF7DF7DF7DF7DF7DFull, plain);
     EXPECT_EQ(with & ~0xF7DF7DF7DF7DF7DFull, ~0xF7DF7DF7DF7DF7DFull);
+}
+
+namespace {
+
+void set_perf(bool on) {
+#ifdef _WIN32
+    _putenv_s("PERF", on ? "1" : "");
+#else
+    if (on) {
+        setenv("PERF", "", 1);  // set, even when empty
+    } else {
+        unsetenv("PERF");
+    }
+#endif
+}
+
+}  // namespace
+
+TEST(Ac21Write, TimingLineWhenPerfIsSet) {
+    Ac21ContainerWriter writer;
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    out.write(std::string(0x480, '\0').data(), 0x480);
+
+    set_perf(true);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(add_section_ac21(writer, out, "AcDb:Preview", random_bytes(3000, 1)));
+    const std::string line = testing::internal::GetCapturedStderr();
+    set_perf(false);
+    EXPECT_TRUE(std::regex_match(
+        line, std::regex(R"(\[perf\] dwg-write-section name=AcDb:Preview format=ac21 time=[0-9]+\.[0-9]ms bytes=3000 pages=3 encoding=1\n)")))
+        << line;
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(add_section_ac21(writer, out, "AcDb:Header", random_bytes(30, 1)));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

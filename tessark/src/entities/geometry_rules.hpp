@@ -3,20 +3,14 @@
 #include <span>
 
 #include "document/geometry.hpp"
+#include "document/geometry_helpers.hpp"
 
 namespace tessark {
 
 // The geometric rules every entity kind follows.
 
 // A vector divided by its length; the zero vector (and a NaN) stays as it is.
-inline Vector3 normalize_vector(Vector3 v) {
-    const double sq = v.x * v.x + v.y * v.y + v.z * v.z;
-    if (sq > 0.0) {
-        const double len = std::sqrt(sq);
-        return {v.x / len, v.y / len, v.z / len};
-    }
-    return v;
-}
+inline Vector3 normalize_vector(Vector3 v) { return normalize_if_nonzero(v); }
 
 // A point mapped by the full matrix; a homogeneous w below 1e-10 in
 // magnitude counts as 1.
@@ -33,24 +27,8 @@ inline Vector3 map_direction(const Matrix4& m, const Vector3& d) { return m.tran
 // A normal mapped as a direction and normalised (not by the inverse transpose).
 inline Vector3 map_normal(const Matrix4& m, const Vector3& n) { return normalize_vector(map_direction(m, n)); }
 
-// Minimum and maximum in which a NaN never wins against a number.
-inline double nan_min(double a, double b) {
-    if (std::isnan(b)) return a;
-    return a < b ? a : b;
-}
-inline double nan_max(double a, double b) {
-    if (std::isnan(b)) return a;
-    return a > b ? a : b;
-}
-
-inline void extend_box(BoundingBox& box, const Vector3& p) {
-    box.min_x = nan_min(box.min_x, p.x);
-    box.min_y = nan_min(box.min_y, p.y);
-    box.min_z = nan_min(box.min_z, p.z);
-    box.max_x = nan_max(box.max_x, p.x);
-    box.max_y = nan_max(box.max_y, p.y);
-    box.max_z = nan_max(box.max_z, p.z);
-}
+// nan_min, nan_max and extend_box (a NaN never wins against a number) come
+// with the document's geometry helpers.
 
 // The box of a list of points: the first point, then each further one taken
 // in; the empty box when there are none.
@@ -62,39 +40,11 @@ inline BoundingBox box_of_points(std::span<const Vector3> points) {
 }
 
 // The object coordinate system of a normal by the arbitrary-axis rule.
-struct OcsAxes {
-    Vector3 ax;
-    Vector3 ay;
-    Vector3 n;  // the normalised normal
+using OcsAxes = OcsFrame;
+inline OcsAxes ocs_axes(const Vector3& normal) { return arbitrary_axis_frame(normal); }
 
-    Vector3 to_wcs(const Vector3& p) const { return ax * p.x + ay * p.y + n * p.z; }
-    Vector3 to_ocs(const Vector3& v) const { return {ax.dot(v), ay.dot(v), n.dot(v)}; }
-};
-
-inline OcsAxes ocs_axes(const Vector3& normal) {
-    const Vector3 n = normalize_vector(normal);
-    constexpr double kThreshold = 1.0 / 64.0;
-    const Vector3 w = (std::fabs(n.x) < kThreshold && std::fabs(n.y) < kThreshold) ? Vector3{0, 1, 0}
-                                                                                     : Vector3{0, 0, 1};
-    const Vector3 ax = normalize_vector(w.cross(n));
-    const Vector3 ay = normalize_vector(n.cross(ax));
-    return {ax, ay, n};
-}
-
-// Translation by b, then diag(f), then translation by -b.
-inline Matrix4 scale_about_matrix(const Vector3& f, const Vector3& b) {
-    Matrix4 t1, s, t2;
-    t1(0, 3) = b.x;
-    t1(1, 3) = b.y;
-    t1(2, 3) = b.z;
-    s(0, 0) = f.x;
-    s(1, 1) = f.y;
-    s(2, 2) = f.z;
-    t2(0, 3) = -b.x;
-    t2(1, 3) = -b.y;
-    t2(2, 3) = -b.z;
-    return t1 * s * t2;
-}
+// scale_about_matrix (translation by b, diag(f), translation by -b) comes
+// with the document's geometry helpers.
 
 }  // namespace tessark
 

@@ -14,4 +14,6 @@ struct BlockEnd {
     bool operator==(const BlockEnd&) const = default;
 };
 
+inline BlockEnd new_block_end() { return BlockEnd{}; }
+
 }  // namespace tessark

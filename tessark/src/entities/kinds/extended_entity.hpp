@@ -1,16 +1,273 @@
 #pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
+#include "document/color.hpp"
+#include "document/geometry.hpp"
+#include "document/handle.hpp"
+#include "entities/binary_chunks.hpp"
 #include "entities/entity_common.hpp"
 #include "entities/entity_kind.hpp"
+#include "entities/kinds/dynamic_block_element.hpp"
+#include "entities/kinds/mtext.hpp"
+#include "objects/typed_value.hpp"
 
 namespace tessark {
 
-// Entity kind 46: a rare or foreign entity kind, held by its inner kind.
+struct Camera {
+    Handle view_handle = 0;  // 340
+    bool operator==(const Camera&) const = default;
+};
+
+struct SectionObject {
+    std::string name;
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> back_line_vertices;
+    Vector3 vertical_direction{0, 0, 1};
+    double top_height = 0.0;
+    double bottom_height = 0.0;
+    Color indicator_color = Color::by_layer();
+    std::int32_t state = 0;
+    std::int32_t flags = 0;
+    std::int16_t indicator_transparency = 0;
+    Handle section_settings_handle = 0;
+    bool operator==(const SectionObject&) const = default;
+};
+
+struct ArcAlignedText {
+    std::string text;
+    std::string font_name;
+    std::string bigfont_name;
+    std::string style_name;
+    Vector3 center;
+    double radius = 0.0;
+    double width_factor = 1.0;
+    double text_height = 0.0;
+    double char_spacing = 0.0;
+    double offset_from_arc = 0.0;
+    double right_offset = 0.0;
+    double left_offset = 0.0;
+    double start_angle = 0.0;
+    double end_angle = 0.0;
+    Vector3 normal{0, 0, 1};
+    Handle arc_handle = 0;
+    std::int32_t text_color = 0;
+    std::int16_t direction = 0;      // 71
+    std::int16_t alignment = 0;      // 72
+    std::int16_t side = 0;           // 73
+    std::int16_t character_set = 0;  // 77
+    std::int16_t pitch = 0;          // 78
+    bool reversed_character_order = false;  // 70
+    bool bold = false;                      // 74
+    bool italic = false;                    // 75
+    bool underline = false;                 // 76
+    bool font_type = false;                 // 79
+    bool dwg_flag = false;                  // only DWG records fill it
+    bool operator==(const ArcAlignedText&) const = default;
+};
+
+struct RText {
+    std::string style_name;
+    std::string contents;
+    Vector3 insertion_point;
+    Vector3 normal{0, 0, 1};
+    double rotation = 0.0;
+    double height = 0.0;
+    Handle style_handle = 0;
+    std::int16_t flags = 0;
+    bool operator==(const RText&) const = default;
+};
+
+struct GeoPositionMarker {
+    Vector3 position;
+    double radius = 0.0;
+    double landing_gap = 0.0;
+    std::int32_t marker_type = 0;
+    std::string notes;
+    std::uint8_t text_alignment = 0;
+    bool flag_1 = false;
+    bool flag_2 = false;
+    std::optional<MText> mtext;
+    bool operator==(const GeoPositionMarker&) const = default;
+};
+
+struct CoordinationModel {
+    Handle definition_handle = 0;
+    Matrix4 placement;
+    double value = 0.0;
+    std::int16_t value_16 = 0;
+    bool operator==(const CoordinationModel&) const = default;
+};
+
+// One clip boundary of a point cloud: a rectangle (two points) or a polygon.
+struct PointCloudClipBoundary {
+    std::int16_t kind = 0;
+    bool inverted = false;
+    std::vector<Vector2> points;
+    double z_min = 0.0;  // only one kind carries the two Z limits
+    double z_max = 0.0;
+    bool operator==(const PointCloudClipBoundary&) const = default;
+};
+
+struct PointCloud {
+    std::int16_t class_version = 0;
+    Vector3 origin;
+    std::string saved_file_name;
+    std::vector<std::string> source_file_names;
+    Vector3 extents_min;
+    Vector3 extents_max;
+    std::uint64_t point_count = 0;
+    std::string ucs_name;
+    Vector3 ucs_origin;
+    Vector3 ucs_x_axis{1, 0, 0};
+    Vector3 ucs_y_axis{0, 1, 0};
+    Vector3 ucs_z_axis{0, 0, 1};
+    Handle definition_handle = 0;
+    Handle reactor_handle = 0;
+    // AC1027 and later.
+    bool show_intensity = false;
+    std::int16_t intensity_scheme = 0;
+    std::array<double, 4> intensity_values{};
+    bool clipping = false;
+    std::vector<PointCloudClipBoundary> clip_boundaries;
+    bool operator==(const PointCloud&) const = default;
+};
+
+struct PointCloudEx {
+    std::int16_t class_version = 0;
+    Vector3 extents_min;
+    Vector3 extents_max;
+    Vector3 ucs_origin;
+    Vector3 ucs_x_axis{1, 0, 0};
+    Vector3 ucs_y_axis{0, 1, 0};
+    Vector3 ucs_z_axis{0, 0, 1};
+    bool locked = false;
+    Handle definition_handle = 0;
+    Handle reactor_handle = 0;
+    std::string name;
+    // The intensity, colour-map and clipping settings, held as the record
+    // gives them.
+    std::vector<std::string> setting_texts;
+    std::vector<double> setting_reals;
+    std::vector<std::int32_t> setting_values_32;
+    std::vector<std::int16_t> setting_values_16;
+    std::vector<PointCloudClipBoundary> clip_boundaries;
+    bool operator==(const PointCloudEx&) const = default;
+};
+
+struct ProxyEntity {
+    std::uint32_t proxy_class_id = 0;
+    std::uint32_t application_class_id = 0;
+    std::uint32_t drawing_format = 0;
+    bool original_data_is_dxf = false;
+    BinaryChunks proxy_data;
+    std::vector<ObjectReference> object_references;
+    bool operator==(const ProxyEntity&) const = default;
+};
+
+struct OleFrame {
+    std::int16_t flags = 0;
+    std::int16_t second_value = 0;  // later DWG versions
+    // The OLE data as read; the compound-file form replaces it once the
+    // compound-file reader is part of the library.
+    std::vector<std::uint8_t> ole_data;
+    bool operator==(const OleFrame&) const = default;
+};
+
+struct LayoutPrintConfig {
+    std::uint16_t value_1 = 0;
+    std::uint16_t value_2 = 0;
+    std::vector<std::uint8_t> record_bytes;
+    std::uint64_t handle_stream_bits = 0;
+    std::uint8_t source_version = 255;  // a DwgVersion; 255 none
+    bool operator==(const LayoutPrintConfig&) const = default;
+};
+
+struct FormatRecord {
+    std::vector<std::pair<std::int32_t, std::string>> pairs;  // from DXF
+    std::vector<std::uint8_t> record_bytes;                   // from DWG
+    std::optional<std::uint8_t> kind_code;
+    std::uint64_t handle_stream_bits = 0;
+    std::uint8_t source_version = 255;
+    bool operator==(const FormatRecord&) const = default;
+};
+
+// LOAD, JUMP, REPEAT and ENDREP records of old files.
+struct LegacyRecord {
+    std::uint8_t kind_code = 2;  // REPEAT 0, ENDREP 1, LOAD 2, JUMP 3
+    std::string text;            // LOAD
+    std::int32_t value_70 = 0;
+    std::int32_t value_71 = 0;
+    std::int32_t value_90 = 0;
+    double real_40 = 0.0;
+    double real_41 = 0.0;
+    bool operator==(const LegacyRecord&) const = default;
+};
+
+using BlockParameterEntity = DynamicBlockElement;
+
+// A record of another application's class, kept as bytes with what was
+// decoded of it.
+struct WrappedRecord {
+    std::string dxf_name;
+    std::string class_name;
+    std::vector<std::uint8_t> record_bytes;
+    // The extra items kept with the record; while empty, the writer writes
+    // the record under its own class name, otherwise as a proxy entity.
+    std::vector<GroupPair> kept_pairs;
+    BinaryChunks data;  // the rest of the main stream
+    std::vector<ObjectReference> object_references;
+    std::uint64_t handle_stream_bits = 0;
+    std::uint8_t source_version = 255;
+    bool operator==(const WrappedRecord&) const = default;
+};
+
+// The inner value of an extended entity. Alternative v carries the tag
+// 74 + v, except the block parameter entities, which carry their own
+// element kind number (below 74).
+struct ExtendedEntityData {
+    using Value = std::variant<Camera, SectionObject, ArcAlignedText, RText, GeoPositionMarker, CoordinationModel,
+                               PointCloud, PointCloudEx, ProxyEntity, OleFrame, LayoutPrintConfig, FormatRecord,
+                               LegacyRecord, BlockParameterEntity, WrappedRecord>;
+    static constexpr std::size_t kBlockParameterIndex = 13;
+    Value value;
+
+    std::uint8_t tag() const;
+    bool operator==(const ExtendedEntityData&) const = default;
+};
+
+// Entity kind 46: the rarer kinds and those of other applications. Only the
+// inner kinds' points are measured and moved; every transform only moves
+// the entity by the image of the origin, never turning or scaling it.
 struct ExtendedEntity {
     static constexpr EntityKind kKind = EntityKind::ExtendedEntity;
     static constexpr std::string_view kName = "EXTENDED_ENTITY";
     EntityCommon common;
+    ExtendedEntityData data;
+
+    BoundingBox bounding_box() const;
+    void translate(const Vector3& d);
+    // Slots 16 and 21: shift by the origin's image, divided by its w.
+    void transform(const Matrix4& m) { shift_by_origin_image(m); }
+    void mirror(const Matrix4& m) { shift_by_origin_image(m); }
+    void rotate(const Vector3& axis, double angle);
+    void scale(double f);
+    void scale_xyz(const Vector3& f);
+    void scale_about(const Vector3& f, const Vector3& base);
+    void mirror_x() { translate({0, 0, 0}); }
+    void mirror_y() { translate({0, 0, 0}); }
+    void mirror_z() { translate({0, 0, 0}); }
+    void mirror_line(const Vector3& p1, const Vector3& p2);
+    void mirror_plane(const Vector3& point, const Vector3& normal);
+
+    void shift_by_origin_image(const Matrix4& m);
+
     bool operator==(const ExtendedEntity&) const = default;
 };
 

@@ -1,16 +1,16 @@
 #pragma once
 #include <string_view>
 
-#include "entities/entity_common.hpp"
 #include "entities/entity_kind.hpp"
+#include "entities/kinds/solid3d.hpp"
 
 namespace tessark {
 
-// Entity kind 31: a region held as modeler data.
-struct Region {
+// Entity kind 31: a region, with the layout of a 3-D solid.
+struct Region : Solid3DData {
     static constexpr EntityKind kKind = EntityKind::Region;
     static constexpr std::string_view kName = "REGION";
-    EntityCommon common;
+    BoundingBox bounding_box() const { return modeler_bounding_box(*this); }
     bool operator==(const Region&) const = default;
 };
 

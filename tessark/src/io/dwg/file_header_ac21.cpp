@@ -86,6 +86,18 @@ Status write_padded(std::ostream& out, std::span<const std::uint8_t> bytes, std:
     return write_zeros(out, padded_size - bytes.size());
 }
 
+// The stored bytes once, zero bytes up to blocks * k, coded as `blocks`
+// interleaved code words.
+std::vector<std::uint8_t> code_stored_bytes(std::span<const std::uint8_t> stored, std::uint64_t blocks,
+                                            std::size_t k, std::uint16_t polynomial) {
+    std::vector<std::uint8_t> area(stored.begin(), stored.end());
+    area.resize(static_cast<std::size_t>(blocks * k), 0);
+    std::vector<std::uint8_t> coded(static_cast<std::size_t>(blocks * kRsCodeWord), 0);
+    // The sizes are right by construction, so the encoder cannot refuse them.
+    (void)rs_encode(area, coded, static_cast<std::size_t>(blocks), k, polynomial);
+    return coded;
+}
+
 Ac21EncodedPage encode_page(std::span<const std::uint8_t> page, std::uint64_t index, std::uint64_t page_size,
                             std::uint64_t encoding, bool no_compression) {
     Ac21EncodedPage out;
@@ -104,11 +116,7 @@ Ac21EncodedPage encode_page(std::span<const std::uint8_t> page, std::uint64_t in
     out.stored_size = stored.size();
     out.crc = crc64_mirrored(crc_seed_for_length(stored.size()), stored);
     const std::uint64_t blocks = (round_up(stored.size(), 8) + kRsDataPageDataBytes - 1) / kRsDataPageDataBytes;
-    std::vector<std::uint8_t> area(static_cast<std::size_t>(blocks * kRsDataPageDataBytes), 0);
-    std::copy(stored.begin(), stored.end(), area.begin());
-    out.coded.assign(static_cast<std::size_t>(blocks * kRsCodeWord), 0);
-    // Sizes are right by construction; the encoder cannot refuse them.
-    (void)rs_encode(area, out.coded, static_cast<std::size_t>(blocks), kRsDataPageDataBytes, kRsDataPagePolynomial);
+    out.coded = code_stored_bytes(stored, blocks, kRsDataPageDataBytes, kRsDataPagePolynomial);
     return out;
 }
 
@@ -360,10 +368,7 @@ Ac21EncodedSystemPage encode_ac21_system_page(std::uint64_t crc_seed, std::span<
         info.factor = m >= 3 ? m : 2;
     }
     const std::uint64_t blocks = (aligned * info.factor + kRsSystemDataBytes - 1) / kRsSystemDataBytes;
-    std::vector<std::uint8_t> area(static_cast<std::size_t>(blocks * kRsSystemDataBytes), 0);
-    std::copy(stored.begin(), stored.end(), area.begin());
-    out.coded.assign(static_cast<std::size_t>(blocks * kRsCodeWord), 0);
-    (void)rs_encode(area, out.coded, static_cast<std::size_t>(blocks), kRsSystemDataBytes, kRsSystemPolynomial);
+    out.coded = code_stored_bytes(stored, blocks, kRsSystemDataBytes, kRsSystemPolynomial);
     return out;
 }
 

@@ -1,0 +1,64 @@
+#include "entities/kinds/solid3d.hpp"
+
+#include <limits>
+
+#include "entities/acis/queries.hpp"
+#include "entities/geometry_rules.hpp"
+
+namespace tessark {
+
+namespace {
+
+void move_wires(std::vector<ModelerWire>& wires, const Vector3& d) {
+    for (ModelerWire& w : wires)
+        for (Vector3& p : w.points) p = p + d;
+}
+
+void map_wires(std::vector<ModelerWire>& wires, const Matrix4& m) {
+    for (ModelerWire& w : wires)
+        for (Vector3& p : w.points) p = map_point(m, p);
+}
+
+}  // namespace
+
+void ModelerGeometry::translate(const Vector3& d) {
+    point = point + d;
+    Matrix4 t;
+    t(0, 3) = d.x;
+    t(1, 3) = d.y;
+    t(2, 3) = d.z;
+    transform_acis_body(modeler_data, t);
+    move_wires(wires, d);
+    for (ModelerSilhouette& s : silhouettes) {
+        s.target = s.target + d;
+        move_wires(s.wires, d);
+    }
+}
+
+void ModelerGeometry::transform(const Matrix4& m) {
+    point = map_point(m, point);
+    transform_acis_body(modeler_data, m);
+    map_wires(wires, m);
+    for (ModelerSilhouette& s : silhouettes) {
+        s.target = map_point(m, s.target);
+        s.view_direction = map_normal(m, s.view_direction);
+        s.up_direction = map_normal(m, s.up_direction);
+        map_wires(s.wires, m);
+    }
+}
+
+BoundingBox modeler_wire_box(const ModelerGeometry& g, bool empty_without_points) {
+    if (g.wires.empty()) return {};
+    constexpr double kBig = std::numeric_limits<double>::max();
+    BoundingBox box{kBig, kBig, kBig, -kBig, -kBig, -kBig};
+    bool any = false;
+    for (const ModelerWire& w : g.wires)
+        for (const Vector3& p : w.points) {
+            extend_box(box, p);
+            any = true;
+        }
+    if (!any && empty_without_points) return {};
+    return box;
+}
+
+}  // namespace tessark
