@@ -53,16 +53,6 @@ std::uint32_t u32_at(const Bytes& b, std::size_t at) {
     return v;
 }
 
-// Whether the reader takes the AC1021 layout apart yet.
-const bool kReadsAc21 = [] {
-    Document doc = new_document();
-    doc.version = DwgVersion::AC1021;
-    auto bytes = write_bytes(doc);
-    if (!bytes) return false;
-    auto back = read_bytes(*bytes);
-    return back || back.error().kind() != CadError::Kind::NotImplemented;
-}();
-
 std::vector<std::filesystem::path> fixture_files() {
     std::vector<std::filesystem::path> files;
     for (const auto& e : std::filesystem::directory_iterator(kFixtures))
@@ -139,9 +129,9 @@ TEST(WriteDwg, WritesLeaveTheDocumentUnchangedAndRepeatExactly) {
 TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
     const auto files = fixture_files();
     ASSERT_GE(files.size(), 14u) << "fixtures missing in " << kFixtures;
+    std::size_t with_preview = 0;
     for (const auto& path : files) {
         auto read = read_path(path);
-        if (!kReadsAc21 && path.filename().string().starts_with("ac1021")) continue;
         ASSERT_TRUE(read) << path << ": " << read.error().to_string();
         Document& doc = read->document;
         for (DwgVersion v : kTargets) {
@@ -149,7 +139,9 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
             doc.version = v;
             auto bytes = write_bytes(doc);
             ASSERT_TRUE(bytes) << bytes.error().to_string();
-            if (v == DwgVersion::AC1021 && !kReadsAc21) continue;
+            auto again = write_bytes(doc);
+            ASSERT_TRUE(again);
+            EXPECT_TRUE(*again == *bytes) << "two writes differ";
             auto back = read_bytes(*bytes);
             ASSERT_TRUE(back) << back.error().to_string();
             const Document& got = back->document;
@@ -178,8 +170,10 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
                 ++it;
             }
             EXPECT_EQ(got.preview, doc.preview);
+            if (doc.preview && !doc.preview->data.empty()) ++with_preview;
         }
     }
+    EXPECT_GT(with_preview, 0u) << "no drawing carried a preview image";
 }
 
 }  // namespace
