@@ -202,7 +202,7 @@ std::uint64_t count_drawn_entities(const Document& document) {
 
 WrittenObjects write_objects_section(const Document& document) {
     WrittenObjects w;
-    if (document.version >= DwgVersion::AC1018) append_u32_le(w.objects, 0x0DCA);
+    if (document.version >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
     return w;
 }
 
