@@ -71,6 +71,63 @@ TEST(WriteDwg, UnknownVersionWritesNothing) {
     EXPECT_TRUE(out.str().empty());
 }
 
+// A stream that refuses every byte.
+class RefusingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// PERF counts as set with any value; an empty one is set too where the
+// platform keeps empty variables.
+void set_perf(bool on) {
+#ifdef _WIN32
+    _putenv_s("PERF", on ? "1" : "");
+#else
+    if (on)
+        setenv("PERF", "", 1);
+    else
+        unsetenv("PERF");
+#endif
+}
+
+TEST(WriteDwg, AFailedWriteIsAnIoErrorAndStillPrintsTheTimingLine) {
+    Document doc = new_document();
+    for (DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021}) {
+        doc.version = v;
+        RefusingBuffer refusing;
+        std::ostream out(&refusing);
+        set_perf(true);
+        testing::internal::CaptureStderr();
+        auto st = write_dwg(out, doc);
+        const std::string err = testing::internal::GetCapturedStderr();
+        set_perf(false);
+        EXPECT_NE(err.find("[perf] dwg-write total="), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("version=") + std::string(display_dwg_version(v))), std::string::npos);
+        ASSERT_FALSE(st);
+        EXPECT_EQ(st.error().kind(), CadError::Kind::Io);
+    }
+}
+
+TEST(WriteDwg, AFailedFileWriteLeavesNoPartialFile) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tessark_writer_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path target = folder / "out.dwg";
+    { std::ofstream(target, std::ios::binary) << "old"; }
+    Document doc = new_document();
+    doc.version = DwgVersion::Unknown;
+    const std::string path = target.string();
+    EXPECT_FALSE(write_dwg_file(path, doc));
+    EXPECT_EQ(std::filesystem::file_size(target), 3u);  // the earlier file is as it was
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.dwg.part"));
+    doc.version = DwgVersion::AC1018;
+    EXPECT_TRUE(write_dwg_file(path, doc));
+    EXPECT_GT(std::filesystem::file_size(target), 1000u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.dwg.part"));
+    std::filesystem::remove_all(folder);
+}
+
 TEST(WriteDwg, FlatFileHeaders) {
     Document doc = new_document();
     for (DwgVersion v : {DwgVersion::AC1012, DwgVersion::AC1014, DwgVersion::AC1015}) {
