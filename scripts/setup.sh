@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(g++ cmake make googletest libgtest-dev libfmt-dev g++-mingw-w64-x86-64-posix wine64 unicode-data)
+# "native" installs only what the Linux build of the programs needs.
+packages=(g++ cmake make libfmt-dev)
+if [ "${1:-all}" != native ]; then
+  packages+=(googletest libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix wine64 unicode-data)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
