@@ -100,4 +100,11 @@ EntityType* get_entity_mut(Document& doc, Handle handle) {
     return slot.get();
 }
 
+std::uint64_t count_drawn_entities(const Document& doc) {
+    std::uint64_t n = 0;
+    for (const auto& e : doc.entities)
+        if (e && !e->is<Block>() && !e->is<BlockEnd>()) ++n;
+    return n;
+}
+
 }  // namespace tessark

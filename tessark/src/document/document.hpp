@@ -86,6 +86,10 @@ Document empty_document();
 // handle seed; both then stand one above it.
 Handle give_out_handle(Document& doc);
 
+// The number of entities other than block-begin and block-end records: the
+// entity count that the check mode, the read report and the timing lines give.
+std::uint64_t count_drawn_entities(const Document& doc);
+
 // Adds an entity: keeps a handle it has (raising the counters past it) or
 // gives it one, gives it an owner block when it has none, and lists it in
 // its block record. Never fails.

@@ -134,12 +134,6 @@ void append_diagnostics(DiagnosticList& list, std::vector<ReadDiagnostic> block)
     }
 }
 
-std::uint64_t count_drawing_entities(const Document& doc) {
-    return static_cast<std::uint64_t>(std::count_if(doc.entities.begin(), doc.entities.end(), [](const SharedEntity& e) {
-        return !e->is<Block>() && !e->is<BlockEnd>();
-    }));
-}
-
 ReadReport build_read_report(const Document& doc, std::uint64_t sections_extracted, std::uint64_t handle_count,
                              std::uint64_t records_read, std::uint64_t records_skipped, bool objects_built,
                              bool failsafe, bool file_header_read, DiagnosticList diagnostics) {
@@ -150,7 +144,7 @@ ReadReport build_read_report(const Document& doc, std::uint64_t sections_extract
     r.handle_count = handle_count;
     r.records_read = records_read;
     r.records_skipped = records_skipped;
-    r.entity_count = count_drawing_entities(doc);
+    r.entity_count = count_drawn_entities(doc);
     r.object_count = doc.objects.size();
     r.table_entry_count = doc.layers.size() + doc.line_types.size() + doc.text_styles.size() +
                           doc.block_records.size() + doc.dim_styles.size() + doc.app_ids.size() + doc.views.size() +
@@ -291,7 +285,7 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
     report_progress(reader, 930);
     if (perf)
         write_perf_line(fmt::format("[perf] dwg-read objects={:.1f}ms handles={} entities={} objects={}\n",
-                                    platform::monotonic_ms() - t2, handle_count, count_drawing_entities(doc),
+                                    platform::monotonic_ms() - t2, handle_count, count_drawn_entities(doc),
                                     doc.objects.size()));
 
     // 11. Data store.
@@ -328,7 +322,7 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
     // 15, 16.
     if (perf)
         write_perf_line(fmt::format("[perf] dwg-read total={:.1f}ms entities={} objects={} classes={}\n",
-                                    platform::monotonic_ms() - t0, count_drawing_entities(doc), doc.objects.size(),
+                                    platform::monotonic_ms() - t0, count_drawn_entities(doc), doc.objects.size(),
                                     doc.classes.size()));
     report_progress(reader, 1000);
     result.report = build_read_report(doc, sections_extracted, handle_count, 0, 0, false, reader.failsafe, true,

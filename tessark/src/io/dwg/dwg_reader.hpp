@@ -79,7 +79,5 @@ ReadReport build_read_report(const Document& doc, std::uint64_t sections_extract
 Result<ObjectSectionReader> new_object_section_reader(std::vector<std::uint8_t> bytes, DwgVersion version,
                                                       ObjectHandleMap handle_map, Encoding encoding);
 
-// Entities other than block-begin and block-end.
-std::uint64_t count_drawing_entities(const Document& doc);
 
 }  // namespace tessark

@@ -193,13 +193,6 @@ Status write_ac21(std::ostream& out, const Document& doc) {
 
 }  // namespace
 
-std::uint64_t count_drawn_entities(const Document& document) {
-    std::uint64_t n = 0;
-    for (const auto& e : document.entities)
-        if (e && !e->is<Block>() && !e->is<BlockEnd>()) ++n;
-    return n;
-}
-
 WrittenObjects write_objects_section(const Document& document) {
     WrittenObjects w;
     if (document.version >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
