@@ -407,3 +407,86 @@ TEST(ObjectFixupsTest, AdvancedMaterialValues) {
         EXPECT_DOUBLE_EQ(r.advanced_464, 3.5);
     }
 }
+
+TEST(RenumberHandlesTest, ObjectKindsRewriteTheirListedFields) {
+    Document doc = empty_document();
+    constexpr Handle kOld = 0x2A;
+    Layer clash;
+    clash.name = "X";
+    clash.handle = kOld;
+    ASSERT_TRUE(add_layer(doc.layers, clash));
+    doc.objects.insert_or_assign(kOld, PlaceHolder{kOld, 0});
+
+    DictionaryWithDefault wd;
+    wd.handle = 0x40;
+    wd.owner_handle = kOld;
+    wd.entries = {{"A", kOld}};
+    wd.default_entry = kOld;
+    BlockVisibilityParameter vis;
+    vis.handle = 0x41;
+    vis.owner_handle = kOld;
+    vis.eval_expr.value = EvalExprHandle{kOld};
+    vis.entity_handles = {kOld, 0x5};
+    vis.states = {{"S", {kOld}, {0x5, kOld}}};
+    Field field;
+    field.handle = 0x42;
+    field.owner_handle = kOld;
+    field.links.reactors = {kOld};
+    field.links.xdictionary = kOld;
+    field.child_fields = {kOld};
+    field.objects = {kOld};
+    field.value_handles = {std::nullopt, kOld};
+    ProxyObject proxy;
+    proxy.handle = 0x43;
+    proxy.links.reactors = {kOld};
+    proxy.object_references = {{kOld, 1}};
+    WrappedObject wrapped;
+    wrapped.handle = 0x44;
+    wrapped.kept_pairs = {{340, HandleValue{kOld}}, {70, std::int16_t{0x2A}}};
+    wrapped.handles = {kOld};
+    Material material;
+    material.handle = 0x45;
+    material.links.xdictionary = kOld;
+    GeoData geo;
+    geo.handle = 0x46;
+    geo.host_block = kOld;
+    FieldList fields;
+    fields.handle = 0x47;
+    fields.fields = {kOld};
+    for (NonGraphicalObject o : {NonGraphicalObject(wd), NonGraphicalObject(vis), NonGraphicalObject(field),
+                                 NonGraphicalObject(proxy), NonGraphicalObject(wrapped),
+                                 NonGraphicalObject(material), NonGraphicalObject(geo), NonGraphicalObject(fields)})
+        doc.objects.insert_or_assign(o.handle(), o);
+    doc.next_handle = 0x100;
+    renumber_handles(doc);
+    const Handle n = 0x100;
+    ASSERT_TRUE(doc.objects.contains(n));
+
+    const auto& w = object_at<DictionaryWithDefault>(doc, 0x40);
+    EXPECT_EQ(w.owner_handle, n);
+    EXPECT_EQ(w.entries[0].handle, n);
+    EXPECT_EQ(w.default_entry, kOld);  // left as stored
+    const auto& v = object_at<BlockVisibilityParameter>(doc, 0x41);
+    EXPECT_EQ(v.owner_handle, n);
+    EXPECT_EQ(std::get<EvalExprHandle>(v.eval_expr.value).value, n);
+    EXPECT_EQ(v.entity_handles, (std::vector<Handle>{n, 0x5}));
+    EXPECT_EQ(v.states[0].entity_handles, std::vector<Handle>{n});
+    EXPECT_EQ(v.states[0].other_handles, (std::vector<Handle>{0x5, n}));
+    const auto& f = object_at<Field>(doc, 0x42);
+    EXPECT_EQ(f.owner_handle, n);
+    EXPECT_EQ(f.links.reactors, std::vector<Handle>{kOld});  // a field's reactors are not listed
+    EXPECT_EQ(f.links.xdictionary, n);
+    EXPECT_EQ(f.child_fields, std::vector<Handle>{n});
+    EXPECT_EQ(f.objects, std::vector<Handle>{n});
+    EXPECT_EQ(f.value_handles, (std::vector<std::optional<Handle>>{std::nullopt, n}));
+    const auto& p = object_at<ProxyObject>(doc, 0x43);
+    EXPECT_EQ(p.links.reactors, std::vector<Handle>{n});
+    EXPECT_EQ(p.object_references[0].handle, n);
+    const auto& wr = object_at<WrappedObject>(doc, 0x44);
+    EXPECT_EQ(wr.kept_pairs[0].value, GroupValue{HandleValue{n}});
+    EXPECT_EQ(wr.kept_pairs[1].value, GroupValue{std::int16_t{0x2A}});
+    EXPECT_EQ(wr.handles, std::vector<Handle>{n});
+    EXPECT_EQ(object_at<Material>(doc, 0x45).links.xdictionary, kOld);  // materials keep every field
+    EXPECT_EQ(object_at<GeoData>(doc, 0x46).host_block, n);
+    EXPECT_EQ(object_at<FieldList>(doc, 0x47).fields, std::vector<Handle>{n});
+}

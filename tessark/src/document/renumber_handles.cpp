@@ -100,6 +100,18 @@ std::string hex_upper(Handle h) {
     return buf;
 }
 
+// The owner and the reactors and extension dictionary that a kind holds
+// itself.
+template <class O>
+void remap_owner_and_links(const RenameMap& m, O& o) {
+    remap_handle(m, o.owner_handle);
+    remap_links(m, o.links);
+}
+
+template <class O>
+constexpr bool kOwnerAndLinksOnly = std::is_same_v<O, EvalGraphObject> || std::is_same_v<O, AssocObject> ||
+                                    std::is_same_v<O, NamedObject> || std::is_same_v<O, StubObject>;
+
 void remap_object(const RenameMap& m, NonGraphicalObject& object) {
     std::visit(
         Overload{
@@ -113,8 +125,7 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
                 for (DictionaryEntry& e : d.entries) remap_handle(m, e.handle);
             },
             [&](Layout& l) {
-                remap_handle(m, l.owner_handle);
-                remap_links(m, l.links);
+                remap_owner_and_links(m, l);
                 remap_handle(m, l.settings.plot_view);
                 remap_handle(m, l.settings.visual_style);
                 remap_handle(m, l.block_record);
@@ -132,28 +143,24 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
                     }
             },
             [&](XRecord& x) {
-                remap_handle(m, x.owner_handle);
-                remap_links(m, x.links);
+                remap_owner_and_links(m, x);
                 remap_pairs(m, x.items);
                 remap_handles(m, x.trailing_handles);
             },
             [&](MLineStyle& s) { remap_handle(m, s.owner_handle); },
             [&](PlaceHolder& p) { remap_handle(m, p.owner_handle); },
             [&](PlotSettings& p) {
-                remap_handle(m, p.owner_handle);
-                remap_links(m, p.links);
+                remap_owner_and_links(m, p);
                 remap_handle(m, p.settings.plot_view);
                 remap_handle(m, p.settings.visual_style);
             },
             [&](ObjectContextData& c) {
-                remap_handle(m, c.owner_handle);
-                remap_links(m, c.links);
+                remap_owner_and_links(m, c);
                 remap_handle(m, c.annotation_scale);
                 remap_handles(m, c.context_handles);
             },
             [&](GeoData& g) {
-                remap_handle(m, g.owner_handle);
-                remap_links(m, g.links);
+                remap_owner_and_links(m, g);
                 remap_handle(m, g.host_block);
             },
             [&](BlockVisibilityParameter& b) {
@@ -178,42 +185,24 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
                 remap_handles(m, f.fields);
             },
             [&](WrappedObject& w) {
-                remap_handle(m, w.owner_handle);
-                remap_links(m, w.links);
+                remap_owner_and_links(m, w);
                 remap_pairs(m, w.kept_pairs);
                 remap_handles(m, w.handles);
             },
             [&](LineStyleObject& l) {
-                remap_handle(m, l.owner_handle);
-                remap_links(m, l.links);
+                remap_owner_and_links(m, l);
                 remap_pairs(m, l.kept_pairs);
                 remap_handles(m, l.handles);
             },
             [&](ProxyObject& p) {
-                remap_handle(m, p.owner_handle);
-                remap_links(m, p.links);
+                remap_owner_and_links(m, p);
                 remap_references(m, p.object_references);
             },
-            // The kinds whose own handle fields are not yet held beyond their
-            // owner and links.
-            [&](EvalGraphObject& o) {
-                remap_handle(m, o.owner_handle);
-                remap_links(m, o.links);
+            // The kinds whose inner handle fields are not held yet take their
+            // owner and links; every other kind keeps every field as stored.
+            [&](auto& o) {
+                if constexpr (kOwnerAndLinksOnly<std::remove_cvref_t<decltype(o)>>) remap_owner_and_links(m, o);
             },
-            [&](AssocObject& o) {
-                remap_handle(m, o.owner_handle);
-                remap_links(m, o.links);
-            },
-            [&](NamedObject& o) {
-                remap_handle(m, o.owner_handle);
-                remap_links(m, o.links);
-            },
-            [&](StubObject& o) {
-                remap_handle(m, o.owner_handle);
-                remap_links(m, o.links);
-            },
-            // Every other kind keeps every field as stored.
-            [](auto&) {},
         },
         object.value);
 }
