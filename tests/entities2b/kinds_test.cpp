@@ -289,6 +289,21 @@ TEST(SectionLineTest, BoxTranslateAndProjectiveTransform) {
     // The 2-D start point is mapped on its own, at Z 0.
     EXPECT_EQ(sc.get_if<SectionLine>()->start_point, (Vector2{10, 2}));
 
+    SectionLine ends = new_section_line();
+    ends.segments = {{"", {1, 2, 3}, 0, {0, 4, 0}, 0}, {"B", {5, 6, 7}, 0, {0, 8, 0}, 0}, {"C", {9, 10, 0}, 0, {0, -1, 0}, 0}};
+    take_ends_from_segments(ends);
+    EXPECT_EQ(ends.label, "B");
+    EXPECT_EQ(ends.start_point, (Vector2{1, 2}));
+    EXPECT_EQ(ends.end_point, (Vector2{9, 10}));
+    EXPECT_EQ(ends.start_direction_y, 4);
+    EXPECT_EQ(ends.end_direction_y, -1);
+    // After a transform the start point is the image of (x, y, 0), not the
+    // first segment's new point.
+    EntityType te = ends;
+    as_entity(te).transform(rotation_matrix({1, 0, 0}, std::numbers::pi / 2));
+    expect_near(te.get_if<SectionLine>()->segments[0].point, {1, -3, 2});
+    EXPECT_NEAR(te.get_if<SectionLine>()->start_point.y, 0, 1e-12);
+
     // A perspective row: the end is mapped as a point, not as a direction.
     Matrix4 p;
     p(3, 0) = 1;  // w = x + 1
@@ -403,4 +418,39 @@ TEST(ExtendedEntityTest, TagsBoxesAndShifts) {
     EXPECT_EQ(std::get<RText>(h.get_if<ExtendedEntity>()->data.value).insertion_point, (Vector3{2, 3, 4}));
     as_entity(h).mirror_x();
     EXPECT_EQ(std::get<RText>(h.get_if<ExtendedEntity>()->data.value).insertion_point, (Vector3{2, 3, 4}));
+}
+
+TEST(ExtendedEntityTest, DisplacementOfEachOperation) {
+    struct Case {
+        const char* name;
+        void (*op)(Entity&);
+        Vector3 moved_by;
+    };
+    const Case cases[] = {
+        {"rotate", [](Entity& e) { e.rotate({1, 2, 3}, 0.7); }, {0, 0, 0}},
+        {"scale", [](Entity& e) { e.scale(5); }, {0, 0, 0}},
+        {"scale_xyz", [](Entity& e) { e.scale_xyz({2, -1, 3}); }, {0, 0, 0}},
+        {"scale_about", [](Entity& e) { e.scale_about({2, 3, 1}, {1, 1, 1}); }, {-1, -2, 0}},
+        {"mirror_y", [](Entity& e) { e.mirror_y(); }, {0, 0, 0}},
+        // The vertical plane x = y + 1 (through (1, 0) and (2, 1)): n = (-s2, s2, 0), k = -s2.
+        {"mirror_line", [](Entity& e) { e.mirror_line({1, 0, 0}, {2, 1, 0}); }, {1, -1, 0}},
+        {"mirror_plane", [](Entity& e) { e.mirror_plane({0, 0, 5}, {0, 0, 1}); }, {0, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RText rt;
+        rt.insertion_point = {1, 2, 3};
+        rt.rotation = 0.25;
+        EntityType e = ExtendedEntity{{}, {rt}};
+        Entity ent = as_entity(e);
+        c.op(ent);
+        const RText& r = std::get<RText>(e.get_if<ExtendedEntity>()->data.value);
+        expect_near(r.insertion_point, Vector3{1, 2, 3} + c.moved_by, 1e-12);
+        EXPECT_EQ(r.rotation, 0.25);
+    }
+    // A NaN angle spreads into the displacement through the zero products.
+    RText rt;
+    EntityType e = ExtendedEntity{{}, {rt}};
+    as_entity(e).rotate({0, 0, 1}, kNaN);
+    EXPECT_TRUE(std::isnan(std::get<RText>(e.get_if<ExtendedEntity>()->data.value).insertion_point.x));
 }
