@@ -21,11 +21,9 @@ cmake --build build/win -j "$jobs" || exit 1
 export WINEPREFIX="$root/build/win/wine-prefix" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 # Keep one Wine server alive for the whole run so that every test program
-# starts quickly. The prefix is created here, once, with Wine's background
-# services detached from our output: services that inherit a test's output
-# pipe would keep CTest waiting for them.
+# starts quickly; the prefix is created once, before CTest lists the tests.
 wineserver -p 2>/dev/null || true
-cmake/wine-run.sh wineboot -i </dev/null >/dev/null 2>&1 || true
+cmake/wine-run.sh wineboot -i >/dev/null 2>&1 || true
 ctest --test-dir build/win -j "$jobs" --output-on-failure || status=1
 wineserver -k 2>/dev/null || true
 

@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include <functional>
+
 #include "document/cad_error.hpp"
+#include "document/document.hpp"
 #include "document/version.hpp"
 
 namespace qel_dwg {
@@ -46,8 +49,31 @@ struct DxfProbe {
 // "AutoCAD Binary DXF" (then the 22-byte sentinel must be complete and exact).
 tessark::Result<DxfProbe> probe_dxf(std::span<const std::uint8_t> head);
 
-// Runs the program over the user arguments with the given temporary folder
-// and returns the exit code.
+// The number of entities other than block-begin and block-end records.
+std::uint64_t count_entities(const tessark::Document& document);
+
+// The library calls the program makes; tests put their own in place.
+struct ConverterServices {
+    // Opens the DWG file at the path and reads it.
+    std::function<tessark::Result<tessark::Document>(const std::string& path)> read_dwg;
+    // Reads an examined DXF file: the probe tells its form, the hint how
+    // many entities to reserve room for.
+    std::function<tessark::Result<tessark::Document>(const std::string& path, const DxfProbe& probe,
+                                                     std::uint64_t capacity_hint)>
+        read_dxf;
+    // Writes the document in its version to the path; nothing stays under
+    // the path when the write fails.
+    std::function<tessark::Status(const std::string& path, const tessark::Document& document)> write_dwg;
+};
+
+// The library's own readers and writer.
+ConverterServices default_services();
+
+// Runs the program over the user arguments (the program name excluded) with
+// the given temporary folder and returns the exit code: 0 done, 1 check
+// failed, 2 too few arguments, 3 input not opened or read, 4 nothing written.
+int converter_main(const std::vector<std::string>& user_args, const std::string& temp_folder,
+                   const ConverterServices& services);
 int converter_main(const std::vector<std::string>& user_args, const std::string& temp_folder);
 
 }  // namespace qel_dwg

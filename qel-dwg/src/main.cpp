@@ -1,7 +1,45 @@
-// Converter program entry point. The command-line modes are added with the
-// converter; until then the program only reports missing arguments.
+// Entry point of qel-dwg: the arguments as UTF-8, the user's temporary
+// folder, and the exit code of the run. Nothing is written to standard output.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "converter.hpp"
+#include "platform/encoding.hpp"
+#include "platform/files.hpp"
+
 #ifdef _WIN32
-int wmain(int argc, wchar_t**) { return argc < 3 ? 2 : 4; }
+namespace {
+// An argument with an unpaired surrogate cannot be handled as text.
+bool valid_utf16(const wchar_t* s) {
+    for (; *s; ++s) {
+        const auto u = static_cast<unsigned>(*s);
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            const auto next = static_cast<unsigned>(s[1]);
+            if (next < 0xDC00 || next > 0xDFFF) return false;
+            ++s;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        // No mode runs on a damaged argument: the command line counts as unusable.
+        if (!valid_utf16(argv[i])) std::exit(2);
+        const std::wstring w(argv[i]);
+        args.push_back(platform::utf16_to_utf8(std::u16string(w.begin(), w.end())));
+    }
+    std::exit(qel_dwg::converter_main(args, platform::temp_folder()));
+}
 #else
-int main(int argc, char**) { return argc < 3 ? 2 : 4; }
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    std::exit(qel_dwg::converter_main(args, platform::temp_folder()));
+}
 #endif

@@ -192,3 +192,48 @@ TEST(Texts, TolerancesAndShapes) {
     EXPECT_EQ(through_entity(new_shape(), [](Entity& e) { e.transform(diagonal_matrix(-1, 1, 1)); }).width_factor, 1);
     EXPECT_EQ(through_entity(new_shape(), [](Entity& e) { e.scale(3); }).size, 3);
 }
+
+TEST(Texts, BuildMTextFromDecodedRecord) {
+    DecodedMText r;
+    r.contents = "A\\PB";
+    r.rect_width = 12;
+    r.text_height = 2.5;
+    r.style_handle = 0x44;
+    r.x_axis_direction = {0, 1, 0};
+    EntityCommon c;
+    c.handle = 0x99;
+    c.layer = "NOTES";
+    const TextStyleNames styles{{0x44, "Mono"}};
+
+    const MText m = build_mtext(r, c, styles);
+    EXPECT_EQ(m.common, c);
+    EXPECT_EQ(m.contents, "A\\PB");
+    EXPECT_EQ(m.reference_width, 12);
+    EXPECT_FALSE(m.defined_height.has_value());
+    EXPECT_EQ(m.style_name, "Mono");
+    EXPECT_NEAR(m.rotation, kPi / 2, kEps);
+    EXPECT_EQ(m.x_axis_direction, (Vector3{0, 1, 0}));
+    EXPECT_EQ(m.attachment_point, 1);
+    EXPECT_EQ(m.drawing_direction, 1);
+    EXPECT_EQ(m.line_spacing_style, 1);
+
+    struct Case {
+        std::uint16_t attachment, direction, spacing;
+        std::uint8_t want_attachment, want_direction;
+        std::uint16_t want_spacing;
+    };
+    const Case cases[] = {{0, 2, 0, 1, 1, 1}, {10, 3, 2, 1, 3, 2}, {9, 5, 3, 9, 5, 1}, {2, 1, 1, 2, 1, 1}};
+    for (const Case& k : cases) {
+        r.attachment = k.attachment;
+        r.drawing_direction = k.direction;
+        r.line_spacing_style = k.spacing;
+        const MText b = build_embedded_mtext({}, r);
+        EXPECT_EQ(b.attachment_point, k.want_attachment);
+        EXPECT_EQ(b.drawing_direction, k.want_direction);
+        EXPECT_EQ(b.line_spacing_style, k.want_spacing);
+        EXPECT_EQ(b.style_name, "Standard");
+        EXPECT_EQ(b.common, EntityCommon{});
+    }
+    r.rect_height = 4;
+    EXPECT_EQ(build_attribute_mtext(styles, r).defined_height, 4.0);
+}

@@ -91,6 +91,31 @@ TEST(Quads, SolidTransform) {
     expect_vec(axes.to_wcs(side.second_corner), map_point(rotation_matrix({1, 0, 0}, kPi / 2), kB));
 }
 
+TEST(Quads, SolidCornersFollowTheirWorldPoints) {
+    // Whatever the normal, each corner's world point is mapped by the matrix
+    // and the corner stored in the OCS of the new normal.
+    const Matrix4 tilt = rotation_matrix({1, 2, 0.5}, 0.9);
+    const Matrix4 moved = scale_about_matrix({2, 2, 2}, {1, -1, 3});
+    const Matrix4 cases[] = {tilt, moved, tilt * moved, mirror_line_matrix({0, 0, 0}, {1, 3, 0})};
+    Solid s = new_solid(kA, kB, kC, kD);
+    s.normal = {0.01, 0.005, 1};  // close to Z: the other auxiliary axis
+    for (const Matrix4& m : cases) {
+        EntityType e(s);
+        as_entity(e).transform(m);
+        const Solid& r = *e.get_if<Solid>();
+        const OcsAxes before = ocs_axes(s.normal), after = ocs_axes(r.normal);
+        expect_vec(r.normal, map_normal(m, s.normal));
+        expect_vec(after.to_wcs(r.first_corner), map_point(m, before.to_wcs(kA)));
+        expect_vec(after.to_wcs(r.third_corner), map_point(m, before.to_wcs(kC)));
+    }
+    // Turned and turned back, the solid is where it was.
+    const Solid back = through_entity(through_entity(s, [&](Entity& e) { e.transform(tilt); }),
+                                      [](Entity& e) { e.rotate({1, 2, 0.5}, -0.9); });
+    expect_vec(back.normal, normalize_vector(s.normal));
+    expect_vec(back.second_corner, kB);
+    expect_vec(back.fourth_corner, kD);
+}
+
 TEST(Quads, MirrorSwapsSecondAndFourthCorners) {
     const Matrix4 mx = diagonal_matrix(-1, 1, 1);
     const Vector3 a = map_point(mx, kA), b = map_point(mx, kB), c = map_point(mx, kC), d = map_point(mx, kD);

@@ -151,6 +151,15 @@ TEST(Helices, AxisRadiusAndHandedness) {
     EXPECT_TRUE(through_entity(sample_helix(), [](Entity& e) { e.rotate({3, -1, 2}, 2.5); }).handedness);
 }
 
+TEST(Helices, RadiusIsTheMappedBaseToStartDistance) {
+    // The start point above the base plane: the radius is not measured
+    // across the axis but along the mapped base-to-start vector.
+    Helix h = sample_helix();
+    h.start_point = {1, 0, 1};
+    EXPECT_NEAR(through_entity(h, [](Entity& e) { e.rotate({0, 0, 1}, 0.5); }).radius, std::sqrt(2.0), kEps);
+    EXPECT_NEAR(through_entity(h, [](Entity& e) { e.scale_xyz({3, 1, 4}); }).radius, 5.0, kEps);
+}
+
 TEST(Helices, ZeroAxisStaysAndFlattensTurns) {
     Helix h = sample_helix();
     h.axis_vector = {};

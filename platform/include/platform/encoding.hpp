@@ -74,6 +74,12 @@ std::optional<BomMatch> detect_bom(std::span<const std::uint8_t> bytes);
 std::string utf16_to_utf8(std::u16string_view text);
 std::u16string utf8_to_utf16(std::string_view text);
 
+// Appends one code point (at most U+10FFFF) as UTF-8.
+void append_utf8(std::string& out, char32_t cp);
+// Reads one well-formed UTF-8 sequence at text[i]: its length and code point,
+// or 0 when the bytes there are not a well-formed sequence.
+std::size_t read_utf8_sequence(std::string_view text, std::size_t i, char32_t& cp);
+
 // True when the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::span<const std::uint8_t> bytes);
 

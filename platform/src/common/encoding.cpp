@@ -80,10 +80,21 @@ void append_reference(std::vector<std::uint8_t>& out, char32_t cp) {
 
 }  // namespace detail
 
+void append_utf8(std::string& out, char32_t cp) { detail::append_utf8(out, cp); }
+
+std::size_t read_utf8_sequence(std::string_view text, std::size_t i, char32_t& cp) {
+    if (i >= text.size()) return 0;
+    std::size_t next = i;
+    const char32_t c =
+        detail::next_code_point(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), next);
+    if (c == detail::kInvalidCodePoint) return 0;
+    cp = c;
+    return next - i;
+}
+
 namespace {
 
 using detail::append_reference;
-using detail::append_utf8;
 using detail::for_each_code_point;
 using detail::kInvalidCodePoint;
 using detail::next_code_point;

@@ -21,8 +21,8 @@ struct Arc {
     double thickness = 0.0;
     Vector3 normal{0, 0, 1};
 
-    // The counter-clockwise sweep from start to end, in [0, 2*pi) except that
-    // a sweep of a full turn or more counts as full.
+    // True when the counter-clockwise sweep from start to end (2*pi added
+    // when negative) is a full turn, to within 1e-12.
     bool is_full() const;
     BoundingBox bounding_box() const;
     void translate(const Vector3& d);

@@ -7,8 +7,10 @@
 
 #include "document/color.hpp"
 #include "document/geometry.hpp"
+#include "document/handle.hpp"
 #include "entities/entity_common.hpp"
 #include "entities/entity_kind.hpp"
+#include "platform/ordered_map.hpp"
 
 namespace tessark {
 
@@ -53,5 +55,51 @@ struct MText {
 };
 
 MText new_mtext();
+
+// An MTEXT record as the DWG record reader decodes it; the multiline-text
+// constructors below build their values from it.
+struct DecodedMText {
+    std::string contents;
+    Vector3 insertion_point;
+    Vector3 normal{0, 0, 1};
+    Vector3 x_axis_direction{1, 0, 0};
+    double rect_width = 0.0;
+    double rect_height = 0.0;  // 0 in versions that store none
+    double text_height = 0.0;
+    double extents_width = 0.0;
+    double extents_height = 0.0;
+    std::uint16_t attachment = 0;         // as stored
+    std::uint16_t drawing_direction = 0;  // as stored
+    Handle style_handle = 0;
+    std::uint16_t line_spacing_style = 0;
+    double line_spacing_factor = 1.0;
+    std::int32_t background_flags = 0;
+    double background_scale = 1.5;
+    Color background_color = Color::by_layer();
+    std::int32_t background_transparency = 0;
+    bool is_annotative = false;
+    std::uint16_t column_type = 0;
+    std::int32_t column_count = 0;
+    double column_width = 0.0;
+    double column_gutter = 0.0;
+    bool column_flow_reversed = false;
+    bool column_auto_height = false;
+    std::vector<double> column_heights;
+    bool operator==(const DecodedMText&) const = default;
+};
+
+// Text-style record handles to style names, as the DWG record reader keeps them.
+using TextStyleNames = platform::HashMap<Handle, std::string>;
+
+// An MTEXT from a decoded record with the given common data: the attachment
+// is kept when it lies in 2..9 (else 1), the drawing direction when it is 3
+// or 5 (else 1), the line spacing style when it is 2 (else 1); the rotation
+// follows the X-axis direction; the style name is looked up by handle
+// ("Standard" when unknown).
+MText build_mtext(const DecodedMText& record, const EntityCommon& common, const TextStyleNames& styles);
+// The same with fresh default common data, for the text that another entity
+// carries (an extended entity kind, a multi-line attribute).
+MText build_embedded_mtext(const TextStyleNames& styles, const DecodedMText& record);
+MText build_attribute_mtext(const TextStyleNames& styles, const DecodedMText& record);
 
 }  // namespace tessark

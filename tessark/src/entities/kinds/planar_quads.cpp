@@ -26,24 +26,25 @@ void offset_corners(Q& q, const Vector3& d) {
     for (Vector3* c : {&q.first_corner, &q.second_corner, &q.third_corner, &q.fourth_corner}) *c = *c + d;
 }
 
+// A quadrilateral kind at its defaults with the four corners given.
+template <typename Q>
+Q with_corners(const Vector3& first, const Vector3& second, const Vector3& third, const Vector3& fourth) {
+    Q q;
+    q.first_corner = first;
+    q.second_corner = second;
+    q.third_corner = third;
+    q.fourth_corner = fourth;
+    return q;
+}
+
 }  // namespace
 
 Solid new_solid(const Vector3& first, const Vector3& second, const Vector3& third, const Vector3& fourth) {
-    Solid s;
-    s.first_corner = first;
-    s.second_corner = second;
-    s.third_corner = third;
-    s.fourth_corner = fourth;
-    return s;
+    return with_corners<Solid>(first, second, third, fourth);
 }
 
 Face3D new_face3d(const Vector3& first, const Vector3& second, const Vector3& third, const Vector3& fourth) {
-    Face3D f;
-    f.first_corner = first;
-    f.second_corner = second;
-    f.third_corner = third;
-    f.fourth_corner = fourth;
-    return f;
+    return with_corners<Face3D>(first, second, third, fourth);
 }
 
 BoundingBox Solid::bounding_box() const { return ocs_box_to_wcs(corner_box(*this), normal); }

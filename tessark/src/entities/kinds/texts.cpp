@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -34,6 +35,50 @@ void Text::mirror(const Matrix4& m) {
 }
 
 MText new_mtext() { return MText{}; }
+
+MText build_mtext(const DecodedMText& r, const EntityCommon& common, const TextStyleNames& styles) {
+    MText m;
+    m.common = common;
+    m.contents = r.contents;
+    m.insertion_point = r.insertion_point;
+    m.normal = r.normal;
+    m.text_height = r.text_height;
+    m.extents_width = r.extents_width;
+    m.extents_height = r.extents_height;
+    m.line_spacing_factor = r.line_spacing_factor;
+    m.background_flags = r.background_flags;
+    m.background_scale = r.background_scale;
+    m.background_color = r.background_color;
+    m.background_transparency = r.background_transparency;
+    m.is_annotative = r.is_annotative;
+    m.column_type = r.column_type;
+    m.column_count = r.column_count;
+    m.column_width = r.column_width;
+    m.column_gutter = r.column_gutter;
+    m.column_flow_reversed = r.column_flow_reversed;
+    m.column_auto_height = r.column_auto_height;
+    m.column_heights = r.column_heights;
+    m.reference_width = r.rect_width;
+    if (r.rect_height != 0.0) m.defined_height = r.rect_height;  // a NaN counts as not 0
+    m.x_axis_direction = r.x_axis_direction;
+    m.rotation = std::atan2(r.x_axis_direction.y, r.x_axis_direction.x);
+    m.attachment_point = (r.attachment >= 2 && r.attachment <= 9) ? static_cast<std::uint8_t>(r.attachment) : 1;
+    m.drawing_direction = (r.drawing_direction == 3 || r.drawing_direction == 5)
+                              ? static_cast<std::uint8_t>(r.drawing_direction)
+                              : 1;
+    m.line_spacing_style = r.line_spacing_style == 2 ? 2 : 1;
+    const auto style = styles.find(r.style_handle);
+    m.style_name = style != styles.end() ? style->second : "Standard";
+    return m;
+}
+
+MText build_embedded_mtext(const TextStyleNames& styles, const DecodedMText& record) {
+    return build_mtext(record, EntityCommon{}, styles);
+}
+
+MText build_attribute_mtext(const TextStyleNames& styles, const DecodedMText& record) {
+    return build_mtext(record, EntityCommon{}, styles);
+}
 
 BoundingBox MText::bounding_box() const {
     const double h = defined_height ? *defined_height : 2.0 * text_height;

@@ -1,7 +1,9 @@
 #include "io/dwg/compressor_ac21.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstring>
 
 namespace tessark {
 
@@ -83,9 +85,34 @@ private:
     }
 
     Match find_match(std::size_t p) const;
+    // The number of equal bytes from a and from b (a < b), at most limit;
+    // compared eight at a time (the stretches may overlap).
+    std::size_t common_length(std::size_t a, std::size_t b, std::size_t limit) const {
+        const std::uint8_t* x = in_.data() + a;
+        const std::uint8_t* y = in_.data() + b;
+        std::size_t n = 0;
+        while (n + 8 <= limit) {
+            std::uint64_t u, v;
+            std::memcpy(&u, x + n, 8);
+            std::memcpy(&v, y + n, 8);
+            if (u != v) {
+                const std::uint64_t diff = u ^ v;
+                if constexpr (std::endian::native == std::endian::little) return n + (std::countr_zero(diff) >> 3);
+                while (x[n] == y[n]) ++n;
+                return n;
+            }
+            n += 8;
+        }
+        while (n < limit && x[n] == y[n]) ++n;
+        return n;
+    }
     void write_literal_length(std::size_t n);
     void write_literal_bytes(std::size_t start, std::size_t n);
     void write_remainder(std::size_t start, std::size_t n);
+    // Writes the match m at d and the matches and short literal runs that
+    // follow it; returns where a literal run with a length opcode starts, or
+    // the input length when the input is done.
+    std::size_t write_matches(std::size_t d, Match m);
     // Writes a match and returns the index of its last byte (the one that
     // carries the follow count).
     std::size_t write_match(const Match& m, bool long_length_allowed);
@@ -115,8 +142,7 @@ Match Compressor::find_match(std::size_t p) const {
         const std::size_t distance = p - c;
         if (distance >= kMaxDistance) continue;
         if (best >= 3 && p + best < n_ && in_[c + best] != in_[p + best]) continue;
-        std::size_t count = 0;
-        while (count < limit && in_[c + count] == in_[p + count]) ++count;
+        const std::size_t count = common_length(c, p, limit);
         if (count > best) {
             best = count;
             best_distance = distance;
@@ -235,50 +261,11 @@ std::vector<std::uint8_t> Compressor::run() {
     write_literal_length(p);
     write_literal_bytes(0, p);
 
-    // Here a match `m` starts at `d` and may take any form.
     std::size_t d = p;
     for (;;) {
-        std::size_t last = write_match(m, true);
-        enter_upto(d + m.length);
-        std::size_t r = d + m.length;
-        bool literal_run = false;
-        for (;;) {
-            if (r >= n_) return std::move(out_);
-            m = find_match(r);
-            if (m) {
-                // Right after a match with follow count 0 a byte 0x00-0x0F
-                // would start a literal run, so the long-length form is not used.
-                last = write_match(m, false);
-                enter_upto(r + m.length);
-                r += m.length;
-                continue;
-            }
-            std::size_t k = 1;
-            for (; k <= 7 && r + k < n_; ++k) {
-                m = find_match(r + k);
-                if (m) break;
-            }
-            if (m) {
-                set_follow_count(last, k);
-                write_remainder(r, k);
-                enter_upto(r + k);
-                d = r + k;
-                last = write_match(m, true);
-                enter_upto(d + m.length);
-                r = d + m.length;
-                continue;
-            }
-            if (n_ - r <= 7) {
-                set_follow_count(last, n_ - r);
-                write_remainder(r, n_ - r);
-                return std::move(out_);
-            }
-            literal_run = true;
-            break;
-        }
-        if (!literal_run) break;
-        // A literal run of at least 8 bytes from r, up to the next match.
-        const std::size_t s = r;
+        const std::size_t s = write_matches(d, m);
+        if (s >= n_) break;
+        // A literal run of at least 8 bytes from s, up to the next match.
         std::size_t q = s;
         for (; q < n_; ++q) {
             if (q - s >= 8) {
@@ -293,6 +280,45 @@ std::vector<std::uint8_t> Compressor::run() {
         d = q;
     }
     return std::move(out_);
+}
+
+std::size_t Compressor::write_matches(std::size_t d, Match m) {
+    std::size_t last = write_match(m, true);
+    enter_upto(d + m.length);
+    std::size_t r = d + m.length;
+    for (;;) {
+        if (r >= n_) return n_;
+        m = find_match(r);
+        if (m) {
+            // Right after a match with follow count 0 a byte 0x00-0x0F would
+            // start a literal run, so the long-length form is not used here.
+            last = write_match(m, false);
+            enter_upto(r + m.length);
+            r += m.length;
+            continue;
+        }
+        std::size_t k = 1;
+        for (; k <= 7 && r + k < n_; ++k) {
+            m = find_match(r + k);
+            if (m) break;
+        }
+        if (m) {
+            // Up to 7 literals ride on the previous match's follow count.
+            set_follow_count(last, k);
+            write_remainder(r, k);
+            enter_upto(r + k);
+            last = write_match(m, true);
+            enter_upto(r + k + m.length);
+            r += k + m.length;
+            continue;
+        }
+        if (n_ - r <= 7) {
+            set_follow_count(last, n_ - r);
+            write_remainder(r, n_ - r);
+            return n_;
+        }
+        return r;
+    }
 }
 
 }  // namespace

@@ -29,6 +29,33 @@ std::vector<std::uint8_t> rs_generator(const GaloisField& field, std::size_t k) 
     return g;
 }
 
+namespace {
+
+// Systematic encoding of every block; `Parity` fixes the register length at
+// compile time for the two codes of the format (0: given at run time).
+template <std::size_t Parity>
+void encode_blocks(std::span<const std::uint8_t> data, std::span<std::uint8_t> output, std::size_t blocks,
+                   std::size_t k, const std::uint8_t* products, std::size_t runtime_parity = 0) {
+    const std::size_t parity = Parity != 0 ? Parity : runtime_parity;
+    std::array<std::uint8_t, kRsCodeWord> reg{};
+    for (std::size_t j = 0; j < blocks; ++j) {
+        std::fill_n(reg.begin(), parity, 0);
+        const std::size_t first = j * k;
+        const std::size_t have = first < data.size() ? std::min(k, data.size() - first) : 0;
+        for (std::size_t t = 0; t < k; ++t) {
+            const std::uint8_t m = t < have ? data[first + t] : 0;
+            output[j + t * blocks] = m;
+            // Shift the register one place and add f * g.
+            const std::uint8_t* row = products + std::size_t{static_cast<std::uint8_t>(m ^ reg[0])} * parity;
+            for (std::size_t i = 0; i + 1 < parity; ++i) reg[i] = reg[i + 1] ^ row[i];
+            reg[parity - 1] = row[parity - 1];
+        }
+        for (std::size_t i = 0; i < parity; ++i) output[j + (k + i) * blocks] = reg[i];
+    }
+}
+
+}  // namespace
+
 Status rs_encode(std::span<const std::uint8_t> data, std::span<std::uint8_t> output, std::size_t blocks,
                  std::size_t k, std::uint16_t polynomial) {
     if (output.size() != blocks * kRsCodeWord)
@@ -43,29 +70,17 @@ Status rs_encode(std::span<const std::uint8_t> data, std::span<std::uint8_t> out
     const GaloisField field(polynomial);
     const std::vector<std::uint8_t> g = rs_generator(field, k);
     const std::size_t parity = kRsCodeWord - k;
-    // Logarithms of the generator's coefficients after the leading one
-    // (255 marks a zero coefficient).
-    std::array<std::uint16_t, kRsCodeWord> glog{};
-    for (std::size_t i = 0; i < parity; ++i) glog[i] = g[i + 1] == 0 ? 255 : field.log[g[i + 1]];
+    // products[f][i] = f * g[i + 1]: one row per feedback value, so each
+    // message byte costs one pass over the parity register.
+    std::vector<std::uint8_t> products(256 * parity, 0);
+    for (std::size_t f = 1; f < 256; ++f)
+        for (std::size_t i = 0; i < parity; ++i)
+            products[f * parity + i] = field.mul(static_cast<std::uint8_t>(f), g[i + 1]);
 
-    std::array<std::uint8_t, kRsCodeWord> reg{};
-    for (std::size_t j = 0; j < blocks; ++j) {
-        std::fill_n(reg.begin(), parity, 0);
-        const std::size_t first = j * k;
-        const std::size_t have = first < data.size() ? std::min(k, data.size() - first) : 0;
-        for (std::size_t t = 0; t < k; ++t) {
-            const std::uint8_t m = t < have ? data[first + t] : 0;
-            output[j + t * blocks] = m;
-            const std::uint8_t f = m ^ reg[0];
-            std::copy(reg.begin() + 1, reg.begin() + static_cast<std::ptrdiff_t>(parity), reg.begin());
-            reg[parity - 1] = 0;
-            if (f != 0) {
-                const std::size_t lf = field.log[f];
-                for (std::size_t i = 0; i < parity; ++i)
-                    if (glog[i] != 255) reg[i] ^= field.exp[lf + glog[i]];
-            }
-        }
-        for (std::size_t i = 0; i < parity; ++i) output[j + (k + i) * blocks] = reg[i];
+    switch (parity) {
+        case 4: encode_blocks<4>(data, output, blocks, k, products.data()); break;
+        case 16: encode_blocks<16>(data, output, blocks, k, products.data()); break;
+        default: encode_blocks<0>(data, output, blocks, k, products.data(), parity);
     }
     return {};
 }

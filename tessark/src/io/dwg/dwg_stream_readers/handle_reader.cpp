@@ -1,0 +1,76 @@
+#include "io/dwg/dwg_stream_readers/handle_reader.hpp"
+
+#include <algorithm>
+
+namespace tessark {
+
+namespace {
+
+// An unsigned modular char from [pos, end); stops at `end` when the last byte
+// read still has its continuation bit. Groups beyond 64 bits are dropped.
+std::uint64_t modular_unsigned(std::span<const std::uint8_t> b, std::size_t& pos, std::size_t end) {
+    std::uint64_t value = 0;
+    unsigned shift = 0;
+    while (pos < end) {
+        const std::uint8_t byte = b[pos++];
+        if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7Fu) << shift;
+        shift += 7;
+        if ((byte & 0x80u) == 0) break;
+    }
+    return value;
+}
+
+// A signed modular char: 7-bit groups with the continuation bit, the last
+// byte 6 bits of value and the sign in 0x40.
+std::int64_t modular_signed(std::span<const std::uint8_t> b, std::size_t& pos, std::size_t end) {
+    std::uint64_t magnitude = 0;
+    unsigned shift = 0;
+    bool negative = false;
+    while (pos < end) {
+        const std::uint8_t byte = b[pos++];
+        if (byte & 0x80u) {
+            if (shift < 64) magnitude |= static_cast<std::uint64_t>(byte & 0x7Fu) << shift;
+            shift += 7;
+            continue;
+        }
+        if (shift < 64) magnitude |= static_cast<std::uint64_t>(byte & 0x3Fu) << shift;
+        negative = (byte & 0x40u) != 0;
+        break;
+    }
+    // Keep the magnitude within the signed range so that negation is defined.
+    magnitude &= 0x7FFFFFFFFFFFFFFFull;
+    const auto m = static_cast<std::int64_t>(magnitude);
+    return negative ? -m : m;
+}
+
+std::int64_t add_wrapping(std::int64_t a, std::int64_t b) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+
+}  // namespace
+
+ObjectHandleMap read_handle_map(std::span<const std::uint8_t> bytes) {
+    ObjectHandleMap map;
+    const std::size_t n = bytes.size();
+    std::size_t pos = 0;
+    while (n - pos >= 2) {
+        const std::size_t size = (static_cast<std::size_t>(bytes[pos]) << 8) | bytes[pos + 1];
+        if (size <= 2 || size >= 2049) break;
+        const std::size_t end = std::min(n, pos + size);
+        std::size_t at = pos + 2;
+        Handle handle = 0;
+        std::int64_t offset = 0;
+        while (at < end) {
+            handle += modular_unsigned(bytes, at, n);
+            offset = add_wrapping(offset, modular_signed(bytes, at, n));
+            map.insert_or_assign(handle, offset);
+        }
+        // The entries may run past the block's end; the CRC follows them.
+        pos = std::max(end, at);
+        if (n - pos < 2) break;
+        pos += 2;
+    }
+    return map;
+}
+
+}  // namespace tessark

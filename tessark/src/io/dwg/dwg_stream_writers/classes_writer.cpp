@@ -1,0 +1,74 @@
+// Writing of the classes section.
+#include "io/dwg/dwg_stream_writers/classes_writer.hpp"
+
+#include <algorithm>
+
+#include "io/dwg/crc.hpp"
+#include "io/dwg/dwg_stream_readers/header_reader.hpp"
+#include "io/dwg/dwg_stream_writers/bit_writer.hpp"
+#include "io/dwg/small_sections.hpp"
+
+namespace tessark {
+
+std::vector<std::uint8_t> wrap_sized_section(const std::uint8_t (&start_sentinel)[16],
+                                             const std::uint8_t (&end_sentinel)[16], DwgVersion version,
+                                             std::uint8_t maintenance_version, std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> out;
+    out.reserve(data.size() + 50);
+    append_bytes(out, start_sentinel);
+    const std::size_t sized_from = out.size();
+    append_u32_le(out, static_cast<std::uint32_t>(data.size()));
+    if (has_high_size_word(version, maintenance_version)) append_u32_le(out, 0);
+    append_bytes(out, data);
+    const std::uint16_t crc =
+        crc16(kCrc16Seed, std::span<const std::uint8_t>(out.data() + sized_from, out.size() - sized_from));
+    append_u16_le(out, crc);
+    append_bytes(out, end_sentinel);
+    if (version >= DwgVersion::AC1018) append_fill(out, 8, 0);
+    return out;
+}
+
+std::vector<std::uint8_t> wrap_classes_section(DwgVersion version, std::uint8_t maintenance_version,
+                                               std::span<const std::uint8_t> class_data) {
+    return wrap_sized_section(kClassesStartSentinel, kClassesEndSentinel, version, maintenance_version, class_data);
+}
+
+std::vector<std::uint8_t> build_classes_section(DwgVersion version, const ClassCollection& classes,
+                                                std::uint8_t maintenance_version, Encoding encoding) {
+    const FormatFamily family = format_family_of(version).value_or(FormatFamily::AC15);
+    MergedStreamWriter w = new_merged_stream_writer(family, version, encoding);
+    const bool with_counts = version >= DwgVersion::AC1018;
+    if (version >= DwgVersion::AC1021) w.reserve_size_field();
+    if (with_counts) {
+        std::int16_t largest = 0;
+        bool any = false;
+        for (const auto& [name, c] : classes) {
+            largest = any ? std::max(largest, c.class_number) : c.class_number;
+            any = true;
+        }
+        w.data.write_bit_short(largest);
+        w.data.write_raw_char(0);
+        w.data.write_raw_char(0);
+        w.data.write_bit(true);
+    }
+    for (const auto& [name, c] : classes) {
+        w.data.write_bit_short(c.class_number);
+        w.data.write_bit_short(static_cast<std::int16_t>(c.proxy_flags));
+        w.text_writer().write_text(c.app_name);
+        w.text_writer().write_text(c.class_name);
+        w.text_writer().write_text(c.dxf_name);
+        w.data.write_bit(c.was_a_zombie);
+        w.data.write_bit_short(static_cast<std::int16_t>(c.item_class_id));
+        if (with_counts) {
+            w.data.write_bit_long(static_cast<std::int32_t>(c.instance_count));
+            w.data.write_bit_long(static_cast<std::int32_t>(c.dwg_version));
+            w.data.write_bit_long(static_cast<std::int32_t>(c.maintenance_version));
+            w.data.write_bit_long(static_cast<std::int32_t>(c.unknown1));
+            w.data.write_bit_long(static_cast<std::int32_t>(c.unknown2));
+        }
+    }
+    const std::vector<std::uint8_t> data = w.merge_streams();
+    return wrap_classes_section(version, maintenance_version, data);
+}
+
+}  // namespace tessark

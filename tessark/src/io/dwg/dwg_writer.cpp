@@ -1,0 +1,279 @@
+// The DWG writer's top level: the object step, the header copy, every
+// section in its place, and the three file layouts.
+#include "io/dwg/dwg_writer.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "io/dwg/container_ac18.hpp"
+#include "io/dwg/dwg_stream_writers/classes_writer.hpp"
+#include "io/dwg/dwg_stream_writers/header_writer.hpp"
+#include "io/dwg/data_store_writer.hpp"
+#include "io/dwg/file_header_ac21.hpp"
+#include "io/dwg/file_writer_flat.hpp"
+#include "io/dwg/header_preparation.hpp"
+#include "io/dwg/preview_writer.hpp"
+#include "io/dwg/small_sections.hpp"
+#include "platform/files.hpp"
+
+namespace tessark {
+
+namespace {
+
+bool perf_enabled() { return platform::get_env("PERF").has_value(); }
+
+CadError stream_error(const char* what) { return CadError::io(std::string("failed to ") + what + " the DWG output"); }
+
+Status check_stream(std::ostream& out, const char* what) {
+    if (!out) return fail(stream_error(what));
+    return {};
+}
+
+Status write_bytes(std::ostream& out, std::span<const std::uint8_t> bytes) {
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return check_stream(out, "write");
+}
+
+// The file position where the next section's bytes will land.
+Result<std::uint64_t> end_of_output(std::ostream& out) {
+    out.flush();
+    out.seekp(0, std::ios::end);
+    const std::streamoff pos = out.tellp();
+    if (!out || pos < 0) return fail(stream_error("seek in"));
+    return static_cast<std::uint64_t>(pos);
+}
+
+std::size_t count_drawn_entities(const Document& doc) {
+    std::size_t n = 0;
+    for (const auto& e : doc.entities)
+        if (e && !e->is<Block>() && !e->is<BlockEnd>()) ++n;
+    return n;
+}
+
+// What every layout shares: the written records and the header copy.
+struct Prepared {
+    WrittenObjects written;
+    std::vector<ObjectMapEntry> map_entries;
+    HeaderVariables header;
+    Encoding encoding = Encoding::Windows1252;
+    std::uint16_t code_page = 30;
+};
+
+Prepared object_step(const Document& doc, const char* format) {
+    const double t1 = platform::monotonic_ms();
+    Prepared p;
+    p.written = write_objects_section(doc);
+    if (perf_enabled())
+        std::fprintf(stderr, "[perf] dwg-write objects=%.1fms bytes=%zu handles=%zu format=%s\n",
+                     platform::monotonic_ms() - t1, p.written.objects.size(), p.written.object_offsets.size(),
+                     format);
+    p.map_entries = collect_object_offsets(p.written.object_offsets);
+    p.header = prepare_header_for_write(doc, p.map_entries, p.written.extents);
+    p.encoding = encoding_for_code_page_name(p.header.DWGCODEPAGE).value_or(Encoding::Windows1252);
+    p.code_page = code_page_number_for_name(p.header.DWGCODEPAGE);
+    return p;
+}
+
+Status write_flat(std::ostream& out, const Document& doc) {
+    const DwgVersion v = doc.version;
+    std::vector<FlatSection> table = flat_section_table(v);
+    Prepared p = object_step(doc, "ac15");
+    auto set = [&](std::string_view name, std::vector<std::uint8_t> bytes) {
+        for (auto& s : table)
+            if (s.name == name) {
+                s.data = std::move(bytes);
+                return;
+            }
+    };
+    set("AcDb:Header", build_header_section(v, p.header, doc.maintenance_version, p.encoding));
+    set("AcDb:Classes", build_classes_section(v, doc.classes, doc.maintenance_version, p.encoding));
+    set("AcDb:AcDbObjects", std::move(p.written.objects));
+    set("AcDb:ObjFreeSpace", build_obj_free_space_section(p.written.object_offsets.size()));
+    set("AcDb:Template", build_template_section());
+    set("AcDb:AuxHeader", build_aux_header_section(v, p.header));
+
+    const std::uint64_t header_size = flat_header_size(v);
+    std::uint64_t objects_base = header_size;
+    for (const auto& s : table) {
+        if (s.name == "AcDb:AcDbObjects") break;
+        objects_base += s.data.size();
+    }
+    set("AcDb:Handles", build_handle_map_section(p.map_entries, static_cast<std::uint32_t>(objects_base)));
+    std::uint64_t preview_base = header_size;
+    for (const auto& s : table) preview_base += s.data.size();
+    set("AcDb:Preview", build_preview_section(doc.preview, static_cast<std::uint32_t>(preview_base)));
+
+    std::uint64_t running = header_size;
+    for (auto& s : table) {
+        s.seeker = running;
+        s.size = s.data.size();
+        running += s.size;
+    }
+    const std::vector<std::uint8_t> file_header =
+        build_flat_file_header(v, doc.maintenance_version, p.code_page, table);
+    if (auto st = write_bytes(out, file_header); !st) return st;
+    for (const auto& s : table)
+        if (auto st = write_bytes(out, s.data); !st) return st;
+    return {};
+}
+
+Status write_paged(std::ostream& out, const Document& doc) {
+    const DwgVersion v = doc.version;
+    const std::vector<std::uint8_t> head(0x100, 0);
+    if (auto st = write_bytes(out, head); !st) return st;
+    Prepared p = object_step(doc, "ac18");
+    Ac18ContainerWriter container = new_ac18_container_writer(v, p.code_page);
+    const std::uint8_t m = ac18_maintenance_version(v);
+    auto add = [&](std::string_view name, const std::vector<std::uint8_t>& bytes, bool compressed,
+                   std::uint32_t page_size) { return add_section_ac18(container, out, name, bytes, compressed, page_size); };
+    constexpr std::uint32_t kPage = kAc18DefaultPageSize;
+
+    if (auto st = add("AcDb:Header", build_header_section(v, p.header, m, p.encoding), true, kPage); !st) return st;
+    if (auto st = add("AcDb:Classes", build_classes_section(v, doc.classes, m, p.encoding), true, kPage); !st)
+        return st;
+    if (auto st = add("AcDb:SummaryInfo", build_summary_info_section(v), false, 0x100); !st) return st;
+    {
+        auto end = end_of_output(out);
+        if (!end) return fail(end.error());
+        const std::vector<std::uint8_t> preview =
+            build_preview_section(doc.preview, static_cast<std::uint32_t>(*end + kAc18DataPageHeaderSize));
+        const auto page = static_cast<std::uint32_t>(std::max<std::size_t>(32, (preview.size() + 31) / 32 * 32));
+        if (auto st = add("AcDb:Preview", preview, false, page); !st) return st;
+    }
+    if (auto st = add("AcDb:AppInfo", build_app_info_section(v), false, 0x80); !st) return st;
+    if (auto st = add("AcDb:FileDepList", build_file_dep_list_section(), false, 0x80); !st) return st;
+    if (auto st = add("AcDb:RevHistory", build_rev_history_section(), true, kPage); !st) return st;
+    if (auto st = add("AcDb:AuxHeader", build_aux_header_section(v, p.header), true, kPage); !st) return st;
+    if (auto st = add("AcDb:AcDbObjects", p.written.objects, true, kPage); !st) return st;
+    if (!p.written.data_store_records.empty())
+        if (auto st = add("AcDb:AcDsPrototype_1b", build_acds_section(doc, v, p.written.data_store_records), true,
+                          kPage);
+            !st)
+            return st;
+    if (auto st = add("AcDb:ObjFreeSpace", build_obj_free_space_section(p.written.object_offsets.size()), true,
+                      kPage);
+        !st)
+        return st;
+    if (auto st = add("AcDb:Template", build_template_section(), true, kPage); !st) return st;
+    if (auto st = add("AcDb:Handles", build_handle_map_section(p.map_entries, 0), true, kPage); !st) return st;
+    return write_ac18_file_header(container, out);
+}
+
+Status write_ac21(std::ostream& out, const Document& doc) {
+    const DwgVersion v = DwgVersion::AC1021;
+    const std::vector<std::uint8_t> head(0x480, 0);
+    if (auto st = write_bytes(out, head); !st) return st;
+    Ac21ContainerWriter container;
+    Prepared p = object_step(doc, "ac21");
+    auto add = [&](std::string_view name, const std::vector<std::uint8_t>& bytes) {
+        return add_section_ac21(container, out, name, bytes);
+    };
+    if (auto st = add("AcDb:SummaryInfo", build_summary_info_section(v)); !st) return st;
+    {
+        auto end = end_of_output(out);
+        if (!end) return fail(end.error());
+        if (auto st = add("AcDb:Preview", build_preview_section(doc.preview, static_cast<std::uint32_t>(*end))); !st)
+            return st;
+    }
+    if (auto st = add("AcDb:AppInfo", build_app_info_section(v)); !st) return st;
+    if (auto st = add("AcDb:FileDepList", build_file_dep_list_section()); !st) return st;
+    if (auto st = add("AcDb:RevHistory", build_rev_history_section()); !st) return st;
+    if (auto st = add("AcDb:AcDbObjects", p.written.objects); !st) return st;
+    if (!p.written.data_store_records.empty())
+        if (auto st = add("AcDb:AcDsPrototype_1b", build_acds_section(doc, v, p.written.data_store_records)); !st)
+            return st;
+    if (auto st = add("AcDb:ObjFreeSpace", build_obj_free_space_section(p.written.object_offsets.size())); !st)
+        return st;
+    if (auto st = add("AcDb:Template", build_template_section()); !st) return st;
+    if (auto st = add("AcDb:Handles", build_handle_map_section(p.map_entries, 0)); !st) return st;
+    if (auto st = add("AcDb:Classes", build_classes_section(v, doc.classes, doc.maintenance_version, p.encoding));
+        !st)
+        return st;
+    if (auto st = add("AcDb:AuxHeader", build_aux_header_section(v, p.header)); !st) return st;
+    if (auto st = add("AcDb:Header", build_header_section(v, p.header, doc.maintenance_version, p.encoding)); !st)
+        return st;
+    return write_ac21_file_header(container, out);
+}
+
+}  // namespace
+
+WrittenObjects write_objects_section(const Document& document) {
+    WrittenObjects w;
+    if (document.version >= DwgVersion::AC1018) append_u32_le(w.objects, 0x0DCA);
+    return w;
+}
+
+std::vector<ObjectMapEntry> collect_object_offsets(const std::vector<std::pair<Handle, std::uint32_t>>& offsets) {
+    std::vector<ObjectMapEntry> out;
+    out.reserve(offsets.size());
+    for (const auto& [h, o] : offsets) out.push_back({h, o});
+    return out;
+}
+
+Status write_dwg(std::ostream& out, const Document& document) {
+    const bool perf = perf_enabled();
+    const double t0 = platform::monotonic_ms();
+    const DwgVersion v = document.version;
+    if (v == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown version"));
+
+    Status result;
+    if (v <= DwgVersion::AC1015)
+        result = write_flat(out, document);
+    else if (v == DwgVersion::AC1021)
+        result = write_ac21(out, document);
+    else
+        result = write_paged(out, document);
+
+    if (perf)
+        std::fprintf(stderr, "[perf] dwg-write total=%.1fms version=%s entities=%zu objects=%zu\n",
+                     platform::monotonic_ms() - t0, std::string(display_dwg_version(v)).c_str(),
+                     count_drawn_entities(document), document.objects.size());
+    out.flush();
+    if (!result) return result;
+    return check_stream(out, "flush");
+}
+
+Status write_dwg_file(const std::string& path, const Document& document) {
+    const std::filesystem::path target(reinterpret_cast<const char8_t*>(path.c_str()));
+    std::filesystem::path temporary = target;
+    temporary += u8".part";
+    {
+        std::vector<char> buffer(8192);  // outlives the stream that uses it
+        std::ofstream file;
+        file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        errno = 0;
+        file.open(temporary, std::ios::binary | std::ios::out | std::ios::trunc);
+        if (!file.is_open()) {
+            const int code = errno != 0 ? errno : ENOENT;
+            return fail(CadError::io(std::generic_category().message(code)));
+        }
+        Status written = write_dwg(file, document);
+        file.close();
+        if (written && file.fail()) written = fail(stream_error("close"));
+        if (!written) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return written;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, target, ec);
+    if (ec) {
+        // Some platforms refuse to rename over an existing file.
+        std::error_code ignored;
+        std::filesystem::remove(target, ignored);
+        ec.clear();
+        std::filesystem::rename(temporary, target, ec);
+    }
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return fail(CadError::io(ec.message()));
+    }
+    return {};
+}
+
+}  // namespace tessark

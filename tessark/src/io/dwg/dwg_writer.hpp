@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/cad_error.hpp"
+#include "document/document.hpp"
+#include "document/geometry.hpp"
+#include "io/dwg/data_store.hpp"
+#include "io/dwg/dwg_stream_writers/handle_writer.hpp"
+
+namespace tessark {
+
+// What writing the object records yields: the objects section, where each
+// record starts, the drawing extents and the modeler data for the data store.
+struct WrittenObjects {
+    std::optional<BoundingBox> extents;
+    std::vector<std::uint8_t> objects;
+    std::vector<std::pair<Handle, std::uint32_t>> object_offsets;  // writing order
+    std::vector<DataStoreRecord> data_store_records;
+};
+
+// The objects section as far as this writer can fill it: the section start
+// of the version (the value 0x0DCA from AC1018 on) and no records yet.
+WrittenObjects write_objects_section(const Document& document);
+
+// The object-map entries of the written records, offsets widened, in order.
+std::vector<ObjectMapEntry> collect_object_offsets(const std::vector<std::pair<Handle, std::uint32_t>>& offsets);
+
+// Writes the document as a DWG file of its `version` into `out`, which must
+// be empty, seekable and positioned at 0: the flat layout for AC1012 to
+// AC1015, the AC21 layout for AC1021, the paged layout otherwise. The
+// document is only read. Flushes the stream at the end; a failed write,
+// flush or seek is an Io error.
+Status write_dwg(std::ostream& out, const Document& document);
+
+// Writes the DWG file at `path` through an 8,192-byte buffer. The file is
+// written under a temporary name beside the target and renamed when it is
+// complete, so that a failed write never leaves a partial file under the
+// target's name (an earlier file of that name stays as it was).
+Status write_dwg_file(const std::string& path, const Document& document);
+
+}  // namespace tessark

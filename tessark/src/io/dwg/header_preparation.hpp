@@ -1,0 +1,20 @@
+#pragma once
+#include <optional>
+#include <span>
+
+#include "document/document.hpp"
+#include "document/geometry.hpp"
+#include "document/header_variables.hpp"
+#include "io/dwg/dwg_stream_writers/handle_writer.hpp"
+
+namespace tessark {
+
+// The copy of the document's header variables that a write stores: handle
+// seed above every written handle, root dictionary and its standard entries
+// looked up again, table controls from the tables, current layer, styles and
+// line types falling back to the standard entries, extents from the written
+// entities. The document is not changed.
+HeaderVariables prepare_header_for_write(const Document& document, std::span<const ObjectMapEntry> written,
+                                         const std::optional<BoundingBox>& extents);
+
+}  // namespace tessark

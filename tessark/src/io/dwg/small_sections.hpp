@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "document/header_variables.hpp"
+#include "document/version.hpp"
+
+namespace tessark {
+
+// Little-endian appenders for the byte-level sections the writer builds.
+inline void append_u8(std::vector<std::uint8_t>& out, std::uint8_t v) { out.push_back(v); }
+inline void append_u16_le(std::vector<std::uint8_t>& out, std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+inline void append_u32_le(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+inline void append_u64_le(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    for (int k = 0; k < 8; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+inline void append_bytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+inline void append_fill(std::vector<std::uint8_t>& out, std::size_t count, std::uint8_t value) {
+    out.insert(out.end(), count, value);
+}
+
+// A text as a 16-bit count (code units + 1), its UTF-16LE units and a zero unit.
+void write_counted_utf16(std::vector<std::uint8_t>& out, std::string_view utf8);
+
+// "AcDb:SummaryInfo" with eight empty texts and no properties: 58 bytes
+// before AC1021, 66 from AC1021.
+std::vector<std::uint8_t> build_summary_info_section(DwgVersion version);
+
+// "AcDb:AppInfo": the writing program's name, version and description.
+std::vector<std::uint8_t> build_app_info_section(DwgVersion version);
+
+// "AcDb:AuxHeader" (123 bytes; 129 for AC1032) from the header prepared for
+// writing: version numbers, creation and update dates, handle seed.
+std::vector<std::uint8_t> build_aux_header_section(DwgVersion version, const HeaderVariables& header);
+
+// The fixed small sections.
+std::vector<std::uint8_t> build_rev_history_section();
+std::vector<std::uint8_t> build_obj_free_space_section(std::uint64_t object_count);
+std::vector<std::uint8_t> build_template_section();
+std::vector<std::uint8_t> build_file_dep_list_section();
+
+}  // namespace tessark

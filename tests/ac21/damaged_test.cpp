@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "container_helpers.hpp"
+#include "io/dwg/decompressor_ac21.hpp"
+#include "io/dwg/reed_solomon.hpp"
+
+using namespace tessark;
+using namespace ac21_test;
+
+namespace {
+
+// Opens a file and extracts every section it lists; whatever the damage, each
+// step either succeeds or reports an error.
+void open_and_extract(const Bytes& file) {
+    OpenedFile f(file);
+    if (!f.open()) return;
+    for (const auto& s : f.header.sections) (void)extract_section(f, s.name);
+}
+
+// The 717 data bytes of a file header, changed and coded again in place.
+Bytes with_header_data(Bytes file, const std::function<void(Bytes&)>& change) {
+    Bytes data = rs_deinterleave(std::span(file).subspan(0x80, 765), 717, 3, 239);
+    change(data);
+    EXPECT_TRUE(rs_encode(data, std::span(file).subspan(0x80, 765), 3, 239, 0x169));
+    return file;
+}
+
+// The file with its metadata changed and the file header built again.
+Bytes with_metadata(Bytes file, const std::function<void(Ac21Metadata&)>& change) {
+    const Bytes data = rs_deinterleave(std::span(file).subspan(0x80, 765), 717, 3, 239);
+    std::array<std::uint8_t, 0x110> raw{};
+    EXPECT_TRUE(decompress_ac21_to(data, 32, load_u32_le(data.data() + 24), raw));
+    Ac21Metadata meta = parse_ac21_metadata(raw);
+    change(meta);
+    Ac21Random rng = new_ac21_random();
+    const auto header = build_ac21_file_header(meta, rng, {});
+    std::copy(header.begin(), header.end(), file.begin() + 0x80);
+    return file;
+}
+
+std::string open_error(const Bytes& file) {
+    OpenedFile f(file);
+    auto st = f.open();
+    return st ? std::string("opened") : st.error().to_string();
+}
+
+}  // namespace
+
+TEST(Ac21Damaged, TinyAndTruncatedFiles) {
+    {
+        const char* tiny = "damaged/fuzz_ac1021_tiny58.dwg";
+        const Bytes file = read_file(fixture(tiny));
+        ASSERT_EQ(file.size(), 58u);
+        OpenedFile f(file);
+        auto st = f.open();
+        ASSERT_FALSE(st);
+        EXPECT_EQ(st.error().kind(), CadError::Kind::Io);
+    }
+    const Bytes real = read_file(fixture("demo/grid_plan_ac1021.dwg"));
+    // Only the prefix: the file header cannot be read.
+    EXPECT_EQ(CadError::Kind::Io, [&] {
+        OpenedFile f(Bytes(real.begin(), real.begin() + 0x100));
+        return f.open().error().kind();
+    }());
+    for (std::size_t cut : {std::size_t{0x480}, std::size_t{0x500}, std::size_t{0x1000}, real.size() / 3,
+                            real.size() / 2, real.size() - 0x500, real.size() - 1})
+        open_and_extract(Bytes(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(cut)));
+}
+
+TEST(Ac21Damaged, FlippedBytes) {
+    const Bytes real = read_file(fixture("demo/grid_plan_ac1021.dwg"));
+    OpenedFile f(real);
+    ASSERT_TRUE(f.open());
+    // The places most likely to steer the reader: file header, both maps,
+    // the first data pages.
+    std::vector<std::pair<std::size_t, std::size_t>> areas = {{0x80, 0x480}};
+    for (const auto& [number, entry] : f.header.page_map) {
+        const std::size_t start = static_cast<std::size_t>(entry.offset + 0x480);
+        if (start < real.size()) areas.emplace_back(start, std::min(real.size(), start + 600));
+    }
+    std::mt19937 rng(21);
+    for (int round = 0; round < 250; ++round) {
+        Bytes file = real;
+        const auto& [from, to] = areas[static_cast<std::size_t>(round) % areas.size()];
+        for (int k = 0; k < 1 + round % 5; ++k) file[from + rng() % (to - from)] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+        open_and_extract(file);
+    }
+    // Header data changed after the coding: reading what the bytes give.
+    for (int round = 0; round < 100; ++round) {
+        open_and_extract(with_header_data(real, [&](Bytes& d) {
+            for (int k = 0; k < 4; ++k) d[rng() % d.size()] = static_cast<std::uint8_t>(rng());
+        }));
+    }
+}
+
+TEST(Ac21Damaged, CompressedMetadataLengthIsBoundedByTheHeaderBlock) {
+    const Bytes real = read_file(fixture("dwg/ac1021_example.dwg"));
+    const Bytes too_long = with_header_data(real, [](Bytes& d) { store_u32_le(d.data() + 24, 686); });
+    EXPECT_EQ(open_error(too_long),
+              "Invalid file header: AC1021 compressed metadata length 686 exceeds the 685 bytes of the header block");
+    const Bytes huge = with_header_data(real, [](Bytes& d) { store_u32_le(d.data() + 24, 0x7FFFFFFF); });
+    EXPECT_NE(open_error(huge), "opened");
+
+    // Metadata stored uncompressed at offset 32 (length -0x110), and any
+    // negative length copying at most 0x110 bytes.
+    const Bytes data = rs_deinterleave(std::span(real).subspan(0x80, 765), 717, 3, 239);
+    std::array<std::uint8_t, 0x110> raw{};
+    ASSERT_TRUE(decompress_ac21_to(data, 32, load_u32_le(data.data() + 24), raw));
+    for (std::int32_t len : {-0x110, INT32_MIN}) {
+        const Bytes plain = with_header_data(real, [&](Bytes& d) {
+            store_u32_le(d.data() + 24, static_cast<std::uint32_t>(len));
+            std::copy(raw.begin(), raw.end(), d.begin() + 32);
+        });
+        OpenedFile f(plain);
+        auto st = f.open();
+        ASSERT_TRUE(st) << len << ": " << st.error().to_string();
+        EXPECT_EQ(f.header.sections.size(), 12u);
+    }
+}
+
+TEST(Ac21Damaged, SizesFromTheMetadataAreBoundedBeforeUse) {
+    const Bytes real = read_file(fixture("demo/grid_plan_ac1021.dwg"));
+    ASSERT_EQ(open_error(with_metadata(real, [](Ac21Metadata&) {})), "opened");
+    struct Case {
+        const char* what;
+        std::function<void(Ac21Metadata&)> change;
+        std::string error_start;
+    };
+    const Case cases[] = {
+        {"stored size beyond the file", [](Ac21Metadata& m) { m.pages_map_size_compressed = 5000000; },
+         "Invalid file format: AC21 page stored size 5000000 exceeds the file length"},
+        {"uncompressed size no stream can reach", [](Ac21Metadata& m) { m.pages_map_size_uncompressed = 1ull << 40; },
+         "Decompression error: AC21 page of"},
+        {"uncompressed size near the top", [](Ac21Metadata& m) { m.sections_map_size_uncompressed = UINT64_MAX - 10; },
+         "Decompression error: AC21 page of"},
+        {"repeat factor that overflows", [](Ac21Metadata& m) { m.pages_map_correction = 1ull << 62; },
+         "Invalid file format: Invalid page buffer size:"},
+        {"pages map past the end", [](Ac21Metadata& m) { m.pages_map_offset = UINT64_MAX - 3; }, "IO error: "},
+        {"sections map page unknown", [](Ac21Metadata& m) { m.sections_map_id = 4000; },
+         "Invalid file format: Section map page ID 4000 not found in page records"},
+    };
+    for (const auto& c : cases) {
+        const std::string e = open_error(with_metadata(real, c.change));
+        EXPECT_TRUE(e.starts_with(c.error_start)) << c.what << ": " << e;
+    }
+    // A pages map far behind the end of the file reads as zeros: an empty
+    // map, so the sections map page is not found.
+    const std::string e = open_error(with_metadata(real, [](Ac21Metadata& m) { m.pages_map_offset = 1u << 30; }));
+    EXPECT_TRUE(e.starts_with("Invalid file format: Section map page ID")) << e;
+}

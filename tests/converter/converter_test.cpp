@@ -1,0 +1,293 @@
+// The converter program's modes, log, check file and exit codes, run
+// in-process over the real library and over stand-in services.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "converter.hpp"
+#include "io/dwg/dwg_reader.hpp"
+#include "io/dwg/dwg_writer.hpp"
+#include "platform/files.hpp"
+
+namespace qel_dwg {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+fs::path u8(const std::string& s) { return fs::path(reinterpret_cast<const char8_t*>(s.c_str())); }
+
+const std::string kFixtures = std::string(TESSARK_FIXTURES_DIR) + "/dwg/";
+
+std::string read_text(const std::string& path) {
+    auto bytes = platform::read_file(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at) + "<no line feed>");
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+class Converter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        const std::string name = "qel_dwg_test_" + std::to_string(platform::unix_time_ms()) + "_" +
+                                 std::to_string(counter++) + " \xC3\xA9";
+        root_ = platform::join_path(platform::temp_folder(), name);
+        temp_ = platform::join_path(root_, "tmp") + platform::path_separator();
+        out_ = platform::join_path(root_, "out");
+        ASSERT_TRUE(platform::create_directories(temp_));
+        ASSERT_TRUE(platform::create_directories(out_));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(u8(root_), ec);
+    }
+    std::string log() const { return read_text(platform::join_path(temp_, "qel_dwg.log")); }
+    std::string file(const std::string& name, const Bytes& bytes) const {
+        const std::string path = platform::join_path(root_, name);
+        EXPECT_TRUE(platform::write_file(path, bytes));
+        return path;
+    }
+    std::string fixture_copy(const std::string& name) const {
+        auto bytes = platform::read_file(kFixtures + name);
+        EXPECT_TRUE(bytes) << "missing fixture " << name;
+        return file(name, bytes ? *bytes : Bytes{});
+    }
+
+    std::string root_, temp_, out_;
+};
+
+TEST_F(Converter, FewerThanTwoArgumentsTouchNothing) {
+    EXPECT_EQ(converter_main({}, temp_), 2);
+    EXPECT_EQ(converter_main({"--check"}, temp_), 2);
+    EXPECT_FALSE(platform::exists(platform::join_path(temp_, "qel_dwg.log")));
+}
+
+TEST_F(Converter, CheckModeReportsVersionAndEntitiesInLogAndCheckFile) {
+    const std::string input = fixture_copy("ac1032_sample_acad2018.dwg");
+    EXPECT_EQ(converter_main({"--check", input, "ignored"}, temp_), 0);
+    tessark::DwgReader reader;
+    std::ifstream in(u8(input), std::ios::binary);
+    reader.file = &in;
+    auto read = tessark::read_dwg(reader);
+    ASSERT_TRUE(read);
+    const std::string line = "check " + input + ": version=AC1032 entities=" +
+                             std::to_string(count_entities(read->document));
+    EXPECT_EQ(log(), line + "\n");
+    EXPECT_EQ(read_text(platform::join_path(temp_, "qel_dwg_check.txt")), line);
+
+    const std::string missing = platform::join_path(root_, "nope.dwg");
+    EXPECT_EQ(converter_main({"--check", missing}, temp_), 1);
+    const auto lines = lines_of(log());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[1].starts_with("check " + missing + ": ERR IO error: ")) << lines[1];
+    EXPECT_EQ(read_text(platform::join_path(temp_, "qel_dwg_check.txt")), lines[1]);
+}
+
+TEST_F(Converter, ToDwgWithOneArgumentIsAConversionOfAFileNamedToDwg) {
+    EXPECT_EQ(converter_main({"--to-dwg", out_}, temp_), 3);
+    const auto lines = lines_of(log());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("read --to-dwg ERR IO error: ")) << lines[0];
+}
+
+TEST_F(Converter, ConvertsIntoFiveTargetsDeterministically) {
+    const std::string input = fixture_copy("ac1018_example.dwg");
+    ASSERT_EQ(converter_main({input, out_}, temp_), 0);
+    const auto lines = lines_of(log());
+    ASSERT_EQ(lines.size(), 5u);
+    std::vector<Bytes> first;
+    std::size_t k = 0;
+    for (const ConverterTarget& t : converter_outputs()) {
+        const std::string path = platform::join_path(out_, t.file_name);
+        auto bytes = platform::read_file(path);
+        ASSERT_TRUE(bytes) << path;
+        EXPECT_EQ(lines[k], "wrote " + path + " " + std::string(tessark::display_dwg_version(t.version)) + " (" +
+                                std::to_string(bytes->size()) + " bytes)");
+        EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 6), tessark::display_dwg_version(t.version));
+        first.push_back(*bytes);
+        ++k;
+    }
+    EXPECT_FALSE(platform::exists(platform::join_path(out_, "qel_r15.dwg.part")));
+    // A second run gives the same bytes.
+    ASSERT_EQ(converter_main({input, out_}, temp_), 0);
+    k = 0;
+    for (const ConverterTarget& t : converter_outputs())
+        EXPECT_EQ(platform::read_file(platform::join_path(out_, t.file_name)).value_or(Bytes{}), first[k++])
+            << t.file_name;
+}
+
+TEST_F(Converter, MissingInputAndMissingOutputFolder) {
+    EXPECT_EQ(converter_main({platform::join_path(root_, "absent.dwg"), out_}, temp_), 3);
+    auto lines = lines_of(log());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("read " + platform::join_path(root_, "absent.dwg") + " ERR IO error: "));
+
+    const std::string input = fixture_copy("ac1032_sample_acad2018.dwg");
+    const std::string folder = platform::join_path(root_, "no such folder");
+    EXPECT_EQ(converter_main({input, folder}, temp_), 4);
+    lines = lines_of(log());
+    ASSERT_EQ(lines.size(), 6u);
+    std::size_t k = 1;
+    for (const ConverterTarget& t : converter_outputs()) {
+        const std::string expected = "write " + platform::join_path(folder, t.file_name) + " " +
+                                     std::string(tessark::display_dwg_version(t.version)) + " ERR IO error: ";
+        EXPECT_TRUE(lines[k++].starts_with(expected)) << lines[k - 1];
+    }
+}
+
+TEST_F(Converter, OneFailingTargetIsLoggedAndSkippedAndLeavesNoFile) {
+    const std::string input = fixture_copy("ac1032_sample_acad2018.dwg");
+    // An older file under the failing target's name is deleted before the write.
+    const std::string third = platform::join_path(out_, "qel_r17.dwg");
+    ASSERT_TRUE(platform::write_file(third, Bytes{1, 2, 3}));
+    ConverterServices services = default_services();
+    services.write_dwg = [](const std::string& path, const tessark::Document& doc) -> tessark::Status {
+        if (doc.version == tessark::DwgVersion::AC1021) {
+            // A real write that fails: the writer refuses the version.
+            tessark::Document unknown = doc;
+            unknown.version = tessark::DwgVersion::Unknown;
+            return tessark::write_dwg_file(path, unknown);
+        }
+        return tessark::write_dwg_file(path, doc);
+    };
+    EXPECT_EQ(converter_main({input, out_}, temp_, services), 0);
+    const auto lines = lines_of(log());
+    ASSERT_EQ(lines.size(), 5u);
+    for (std::size_t k : {0u, 1u, 3u, 4u}) EXPECT_TRUE(lines[k].starts_with("wrote ")) << lines[k];
+    EXPECT_EQ(lines[2], "write " + third + " AC1021 ERR Unsupported CAD version: Unknown version");
+    EXPECT_FALSE(platform::exists(third));
+    EXPECT_FALSE(platform::exists(third + ".part"));
+}
+
+TEST_F(Converter, LogIsDeletedOnlyWhenLargerThan65536Bytes) {
+    const std::string path = platform::join_path(temp_, "qel_dwg.log");
+    for (std::size_t size : {65536u, 65537u}) {
+        ASSERT_TRUE(platform::write_file(path, Bytes(size, 'x')));
+        append_log(temp_, "next line");
+        const std::string text = log();
+        if (size == 65536) {
+            EXPECT_EQ(text.size(), size + 10);
+            EXPECT_TRUE(text.ends_with("xnext line\n"));
+        } else {
+            EXPECT_EQ(text, "next line\n");
+        }
+    }
+    append_log(platform::join_path(root_, "no folder"), "ignored");  // no failure shows
+}
+
+TEST_F(Converter, CountsEntitiesOtherThanBlockMarkers) {
+    tessark::Document doc = tessark::empty_document();
+    doc.entities.push_back(std::make_shared<tessark::EntityType>(tessark::Block{}));
+    doc.entities.push_back(std::make_shared<tessark::EntityType>(tessark::BlockEnd{}));
+    EXPECT_EQ(count_entities(doc), 0u);
+    doc.entities.push_back(std::make_shared<tessark::EntityType>(tessark::Line{}));
+    EXPECT_EQ(count_entities(doc), 1u);
+}
+
+TEST(DxfProbe, CapacityHints) {
+    EXPECT_EQ(dxf_capacity_hint(4800), 16u);
+    EXPECT_EQ(dxf_capacity_hint(30000), 100u);
+    EXPECT_EQ(dxf_capacity_hint(5399), 17u);
+    EXPECT_EQ(dxf_capacity_hint(0), 16u);
+}
+
+Bytes binary_head(std::uint8_t b22, std::uint8_t b23) {
+    const std::string s = "AutoCAD Binary DXF";
+    Bytes b(s.begin(), s.end());
+    b.insert(b.end(), {0x0D, 0x0A, 0x1A, 0x00, b22, b23});
+    return b;
+}
+
+// The DXF mode over a stand-in reader that records what the program examined.
+TEST_F(Converter, DxfModeExaminesTheInput) {
+    struct Seen {
+        DxfProbe probe;
+        std::uint64_t hint = 0;
+        int calls = 0;
+    } seen;
+    ConverterServices services = default_services();
+    services.read_dxf = [&](const std::string&, const DxfProbe& p, std::uint64_t hint) -> tessark::Result<tessark::Document> {
+        seen = {p, hint, seen.calls + 1};
+        return tessark::new_document();
+    };
+    const std::string output = platform::join_path(out_, "out.dwg");
+    struct Case {
+        Bytes bytes;
+        bool binary;
+        bool one_byte;
+    };
+    Bytes ascii(5399, ' ');
+    const Case cases[] = {
+        {Bytes{'0', '\n'}, false, false},
+        {ascii, false, false},
+        {binary_head(0x00, 0x53), true, true},
+        {binary_head(0x00, 0x00), true, false},
+        {binary_head(0x00, 0x7F), true, false},
+        {binary_head(0x01, 0x53), true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string input = file("in.dxf", c.bytes);
+        EXPECT_EQ(converter_main({"--to-dwg", input, output}, temp_, services), 0);
+        EXPECT_EQ(seen.probe.binary, c.binary);
+        EXPECT_EQ(seen.probe.one_byte_group_codes, c.one_byte);
+        EXPECT_EQ(seen.probe.data_offset, c.binary ? 22u : 0u);
+    }
+    EXPECT_EQ(seen.calls, 6);
+    const std::string input = file("in.dxf", ascii);
+    EXPECT_EQ(converter_main({"--to-dwg", input, output}, temp_, services), 0);
+    EXPECT_EQ(seen.hint, 17u);
+    const auto written = platform::read_file(output);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(std::string(written->begin(), written->begin() + 6), "AC1021");
+    EXPECT_EQ(lines_of(log()).back(), "to-dwg wrote " + output + " (0 entities)");
+
+    // Damaged binary sentinels fail before the reader is called.
+    const int calls = seen.calls;
+    Bytes short_head = binary_head(0, 0);
+    short_head.resize(20);
+    Bytes wrong_tail = binary_head(0, 0);
+    wrong_tail[19] = 0x0D;
+    for (const auto& [bytes, error] : {std::pair{short_head, std::string("IO error: ")},
+                                       std::pair{wrong_tail, std::string("Parse error: Invalid binary DXF sentinel")}}) {
+        const std::string in = file("bad.dxf", bytes);
+        EXPECT_EQ(converter_main({"--to-dwg", in, output}, temp_, services), 3);
+        EXPECT_TRUE(lines_of(log()).back().starts_with("to-dwg read " + in + " ERR " + error)) << lines_of(log()).back();
+    }
+    EXPECT_EQ(seen.calls, calls);
+
+    // An output that cannot be created.
+    const std::string bad_output = platform::join_path(platform::join_path(root_, "missing"), "x.dwg");
+    EXPECT_EQ(converter_main({"--to-dwg", input, bad_output}, temp_, services), 4);
+    EXPECT_TRUE(lines_of(log()).back().starts_with("to-dwg write " + bad_output + " ERR IO error: "));
+}
+
+TEST_F(Converter, DxfModeWithoutADxfReaderFailsAsAnInputError) {
+    const std::string input = file("in.dxf", Bytes{'0', '\n', 'E', 'O', 'F', '\n'});
+    const std::string output = platform::join_path(out_, "out.dwg");
+    EXPECT_EQ(converter_main({"--to-dwg", input, output}, temp_), 3);
+    EXPECT_EQ(log(), "to-dwg read " + input + " ERR Not implemented: DXF reading\n");
+    EXPECT_FALSE(platform::exists(output));
+    EXPECT_EQ(converter_main({"--to-dwg", platform::join_path(root_, "none.dxf"), output}, temp_), 3);
+    EXPECT_TRUE(lines_of(log()).back().starts_with("to-dwg read " + platform::join_path(root_, "none.dxf") +
+                                                   " ERR IO error: "));
+}
+
+}  // namespace
+}  // namespace qel_dwg

@@ -1,0 +1,127 @@
+// The built qel-dwg program as its own process: exit codes, the log in the
+// temporary folder its environment names, the five targets, and nothing on
+// standard output.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "converter.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+
+namespace qel_dwg {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path u8(const std::string& s) { return fs::path(reinterpret_cast<const char8_t*>(s.c_str())); }
+
+void set_env(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifdef _WIN32
+        program_ = platform::join_path(platform::executable_folder(), "..\\qel-dwg\\qel-dwg.exe");
+#else
+        program_ = platform::join_path(platform::executable_folder(), "../qel-dwg/qel-dwg");
+#endif
+        ASSERT_TRUE(platform::is_regular_file(program_)) << "build qel-dwg first: " << program_;
+        root_ = platform::join_path(platform::temp_folder(),
+                                    "qel_dwg_program_" + std::to_string(platform::unix_time_ms()));
+        temp_ = platform::join_path(root_, "tmp");
+        ASSERT_TRUE(platform::create_directories(temp_));
+        // The child takes its temporary folder from the environment.
+        for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+            if (auto old = platform::get_env(name)) saved_.emplace_back(name, *old);
+            set_env(name, temp_);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) set_env(name.c_str(), value);
+        std::error_code ec;
+        fs::remove_all(u8(root_), ec);
+    }
+    std::uint32_t run(const std::vector<std::string>& args) {
+        const auto outcome = platform::run_process(program_, args, 300000);
+        EXPECT_EQ(outcome.state, platform::ProcessOutcome::State::exited) << outcome.error_text;
+        return outcome.exit_code;
+    }
+    std::string log() const {
+        auto b = platform::read_file(platform::join_path(temp_, "qel_dwg.log"));
+        return b ? std::string(b->begin(), b->end()) : std::string();
+    }
+
+    std::string program_, root_, temp_;
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(Program, ExitCodesOfTheMainCases) {
+    EXPECT_EQ(run({}), 2u);
+    EXPECT_EQ(run({"only-one"}), 2u);
+    EXPECT_FALSE(platform::exists(platform::join_path(temp_, "qel_dwg.log")));
+
+    const std::string missing = platform::join_path(root_, "missing \xC3\xA9.dwg");
+    EXPECT_EQ(run({"--check", missing}), 1u);
+    const std::string check = "check " + missing + ": ERR IO error: ";
+    EXPECT_TRUE(log().starts_with(check)) << log();
+    auto file = platform::read_file(platform::join_path(temp_, "qel_dwg_check.txt"));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(std::string(file->begin(), file->end()).starts_with(check));
+
+    EXPECT_EQ(run({"--to-dwg", platform::join_path(root_, "none.dxf"), platform::join_path(root_, "o.dwg")}), 3u);
+    EXPECT_EQ(run({missing, root_}), 3u);
+    const std::string fixture = std::string(TESSARK_FIXTURES_DIR) + "/dwg/ac1032_sample_acad2018.dwg";
+    EXPECT_EQ(run({fixture, platform::join_path(root_, "no folder")}), 4u);
+}
+
+TEST_F(Program, ConvertsIntoTheFolderWithTheTrailingSeparatorAsTheHelperPassesIt) {
+    const std::string fixture = std::string(TESSARK_FIXTURES_DIR) + "/dwg/ac1018_example.dwg";
+    const std::string out = platform::join_path(root_, "out put") + platform::path_separator();
+    ASSERT_TRUE(platform::create_directories(out));
+    EXPECT_EQ(run({fixture, out}), 0u);
+    for (const ConverterTarget& t : converter_outputs()) {
+        const auto size = platform::file_size(platform::join_path(out, t.file_name));
+        ASSERT_TRUE(size) << t.file_name;
+        EXPECT_GT(*size, 0u);
+    }
+    const std::string text = log();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+}
+
+#ifndef _WIN32
+TEST_F(Program, WritesNothingOnStandardOutput) {
+    const std::string fixture = std::string(TESSARK_FIXTURES_DIR) + "/dwg/ac1032_sample_acad2018.dwg";
+    const std::string stdout_file = platform::join_path(root_, "stdout.txt");
+    const std::string command = "'" + program_ + "' '" + fixture + "' '" + root_ + "' > '" + stdout_file + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(platform::file_size(stdout_file).value_or(1), 0u);
+    // With PERF set only timing lines appear, on standard error.
+    const std::string stderr_file = platform::join_path(root_, "stderr.txt");
+    const std::string perf = "PERF= '" + program_ + "' '" + fixture + "' '" + root_ + "' > '" + stdout_file +
+                             "' 2> '" + stderr_file + "'";
+    EXPECT_EQ(std::system(perf.c_str()), 0);
+    EXPECT_EQ(platform::file_size(stdout_file).value_or(1), 0u);
+    auto err = platform::read_file(stderr_file);
+    ASSERT_TRUE(err);
+    const std::string text(err->begin(), err->end());
+    EXPECT_NE(text.find("[perf] dwg-write total="), std::string::npos) << text;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        EXPECT_EQ(text.compare(at, 7, "[perf] "), 0) << text.substr(at, 80);
+        at = text.find('\n', at);
+        if (at == std::string::npos) break;
+        ++at;
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace qel_dwg

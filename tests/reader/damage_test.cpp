@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/dwg/container_ac18.hpp"
+#include "io/dwg/dwg_reader.hpp"
+#include "io/dwg/file_header_ac18.hpp"
+
+using namespace tessark;
+
+namespace {
+
+std::string load(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    EXPECT_TRUE(f.is_open()) << "missing fixture " << path;
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+struct Outcome {
+    Result<DwgReadResult> result;
+    NotificationList left_in_reader;
+};
+
+Outcome read_bytes(const std::string& bytes, bool failsafe) {
+    std::istringstream in(bytes, std::ios::binary);
+    DwgReader reader;
+    reader.file = &in;
+    reader.failsafe = failsafe;
+    auto result = read_dwg(reader);
+    return {std::move(result), std::move(reader.notifications)};
+}
+
+const std::set<std::string> kReaderCodes = {
+    "file-header-read-failed", "classes-extract-failed", "classes-decode-failed", "header-extract-failed",
+    "header-decode-failed",    "handles-extract-failed", "handles-decode-failed", "objects-extract-failed",
+    "objects-init-failed",     "diagnostic-limit-reached"};
+
+// Whatever the damage: a failsafe read gives a document, its lists stay
+// within their limits and every diagnostic carries one of the reader's codes.
+void check_forgiving(const std::string& bytes, const std::string& what) {
+    SCOPED_TRACE(what);
+    Outcome plain = read_bytes(bytes, false);
+    if (!plain.result) {
+        EXPECT_FALSE(plain.result.error().to_string().empty());
+    }
+    Outcome safe = read_bytes(bytes, true);
+    ASSERT_TRUE(safe.result.has_value()) << safe.result.error().to_string();
+    const ReadReport& report = safe.result->report;
+    EXPECT_LE(report.diagnostics.entries.size(), DiagnosticList::kLimit);
+    EXPECT_LE(safe.result->document.notifications.entries.size(), NotificationList::kLimit);
+    for (const ReadDiagnostic& d : report.diagnostics.entries) {
+        EXPECT_TRUE(kReaderCodes.contains(d.code)) << d.code;
+        if (std::getenv("SHOW_CODES")) std::printf("%s %s\n", d.code.c_str(), d.message.substr(0, 150).c_str());
+    }
+    if (!plain.result) {
+        // Only a failure before the sections ends a read; failsafe turns it
+        // into the default document with one diagnostic.
+        EXPECT_FALSE(report.file_header_read);
+        ASSERT_EQ(report.diagnostics.entries.size(), 1u);
+        EXPECT_EQ(report.diagnostics.entries[0].code, "file-header-read-failed");
+        EXPECT_EQ(report.diagnostics.entries[0].message,
+                  "Failsafe: file header read failed, returning partial document: " +
+                      plain.result.error().to_string());
+        EXPECT_EQ(safe.result->document.version, DwgVersion::AC1032);
+    } else {
+        EXPECT_TRUE(report.file_header_read);
+        EXPECT_TRUE(plain.left_in_reader.entries.empty());
+    }
+}
+
+std::vector<std::string> real_files() {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(TESSARK_FIXTURES_DIR) + "/dwg"))
+        if (e.path().extension() == ".dwg") files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Places worth damaging: the locator table of a flat file, the page and
+// section maps of a paged file, the head of an AC21 file, and the start of
+// the handle map.
+std::vector<std::size_t> map_positions(const std::string& bytes) {
+    std::vector<std::size_t> at;
+    const std::string_view code(bytes.data(), 6);
+    if (code <= "AC1015") {
+        for (std::size_t p = 0x0B; p < 0x19 + 9 * 6 && p < bytes.size(); p += 2) at.push_back(p);
+        const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        for (std::size_t r = 0; r < 6; ++r) {
+            const std::size_t rec = 0x19 + 9 * r;
+            if (b[rec] == 2) {
+                const std::size_t handles = load_u32_le(b + rec + 1);
+                for (std::size_t k = 0; k < 40; k += 3) at.push_back(handles + k);
+            }
+        }
+    } else if (code == "AC1021") {
+        for (std::size_t p = 0x80; p < 0x480; p += 37) at.push_back(p);
+    } else {
+        std::istringstream in(bytes, std::ios::binary);
+        DwgReader reader;
+        reader.file = &in;
+        DwgFileHeader header;
+        EXPECT_TRUE(read_paged_file_header_ac18(reader, header).has_value());
+        auto record = std::vector<std::uint8_t>(bytes.begin() + 0x80, bytes.begin() + 0x80 + 0x6C);
+        mask_ac18_header_record(record);
+        const std::size_t page_map = load_u64_le(record.data() + 0x54) + 0x100;
+        for (std::size_t k = 0; k < 64; k += 5) at.push_back(page_map + k);
+        const auto section_map = header.page_map.find(load_u32_le(record.data() + 0x5C));
+        if (section_map != header.page_map.end())
+            for (std::size_t k = 0; k < 64; k += 5) at.push_back(section_map->second.offset + k);
+        for (std::size_t p = 0x80; p < 0x80 + 0x6C; p += 9) at.push_back(p);
+    }
+    return at;
+}
+
+}  // namespace
+
+TEST(DamagedFiles, TruncatedCopiesOfEveryRealFile) {
+    for (const std::string& path : real_files()) {
+        const std::string bytes = load(path);
+        const std::size_t n = bytes.size();
+        for (std::size_t cut : {std::size_t{0}, std::size_t{5}, std::size_t{6}, std::size_t{0x19}, std::size_t{0x60},
+                                std::size_t{0x100}, std::size_t{0x500}, n / 4, n / 2, 3 * n / 4, n - 1})
+            check_forgiving(bytes.substr(0, cut), path + " cut at " + std::to_string(cut));
+    }
+}
+
+TEST(DamagedFiles, FlippedBytesInTheMapsOfEveryRealFile) {
+    for (const std::string& path : real_files()) {
+        const std::string bytes = load(path);
+        std::vector<std::size_t> at = map_positions(bytes);
+        for (std::size_t k = 1; k < 24; ++k) at.push_back(bytes.size() * k / 24);
+        for (std::size_t p : at) {
+            if (p >= bytes.size()) continue;
+            std::string copy = bytes;
+            copy[p] = static_cast<char>(copy[p] ^ 0xFF);
+            check_forgiving(copy, path + " flipped at " + std::to_string(p));
+        }
+    }
+}
+
+TEST(DamagedFiles, FuzzInputsGiveErrorsOrDocumentsNeverCrashes) {
+    for (const auto& e : std::filesystem::directory_iterator(std::string(TESSARK_FIXTURES_DIR) + "/damaged"))
+        check_forgiving(load(e.path().string()), e.path().string());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::string(TESSARK_FIXTURES_DIR) + "/damaged"),
+                            std::filesystem::directory_iterator{}),
+              4);
+}
+
+TEST(DamagedFiles, MissingHandleMapLeavesClassesAndHeaderButNoObjects) {
+    std::string bytes = load(std::string(TESSARK_FIXTURES_DIR) + "/dwg/ac1015_example.dwg");
+    // Point the handle-map locator (record 2) past the end of the file.
+    auto* b = reinterpret_cast<std::uint8_t*>(bytes.data());
+    std::size_t rec = 0x19;
+    while (b[rec] != 2) rec += 9;
+    store_u32_le(b + rec + 1, static_cast<std::uint32_t>(bytes.size() + 100));
+    Outcome out = read_bytes(bytes, false);
+    ASSERT_TRUE(out.result.has_value()) << out.result.error().to_string();
+    const ReadReport& r = out.result->report;
+    ASSERT_EQ(r.diagnostics.entries.size(), 1u);
+    EXPECT_EQ(r.diagnostics.entries[0].code, "handles-extract-failed");
+    EXPECT_EQ(r.diagnostics.entries[0].area, DiagnosticArea::Handles);
+    EXPECT_EQ(r.diagnostics.entries[0].section, "AcDb:Handles");
+    EXPECT_TRUE(r.diagnostics.entries[0].message.starts_with("Failed to extract handles section: IO error: "));
+    EXPECT_EQ(r.handle_count, 0u);
+    EXPECT_EQ(r.sections_extracted, 0u);
+    EXPECT_FALSE(r.objects_built);
+    EXPECT_FALSE(out.result->object_section.has_value());
+    EXPECT_EQ(r.error_count, 1u);
+    EXPECT_GT(out.result->document.classes.size(), 0u);
+    EXPECT_EQ(out.result->document.header.FINGERPRINTGUID, "{FDEAD578-A652-11D2-9A35-0060089B3A3F}");
+}
