@@ -368,11 +368,19 @@ TEST(ExtendedEntityTest, TagsBoxesAndShifts) {
     EXPECT_EQ((ExtendedEntityData{BlockParameterEntity{71, {}}}.tag()), 71);
 
     // Variants without points: empty box, never moved.
-    EntityType c = ExtendedEntity{{}, {CoordinationModel{}}};
-    as_entity(c).transform(translation(1, 2, 3));
-    as_entity(c).translate({1, 1, 1});
-    EXPECT_EQ(*c.get_if<ExtendedEntity>(), (ExtendedEntity{{}, {CoordinationModel{}}}));
-    EXPECT_EQ(as_entity(c).bounding_box(), BoundingBox{});
+    OleFrame ole;
+    ole.ole_data.leading_bytes = chunk_stream_data(std::vector<std::uint8_t>(10, 7));
+    for (const ExtendedEntityData& inner :
+         {ExtendedEntityData{Camera{5}}, ExtendedEntityData{CoordinationModel{}}, ExtendedEntityData{ole},
+          ExtendedEntityData{ProxyEntity{}}, ExtendedEntityData{LayoutPrintConfig{}}}) {
+        SCOPED_TRACE(inner.tag());
+        EntityType c = ExtendedEntity{{}, inner};
+        as_entity(c).transform(translation(1, 2, 3));
+        as_entity(c).translate({1, 1, 1});
+        as_entity(c).scale_about({2, 2, 2}, {1, 1, 1});
+        EXPECT_EQ(c.get_if<ExtendedEntity>()->data, inner);
+        EXPECT_EQ(as_entity(c).bounding_box(), BoundingBox{});
+    }
 
     SectionObject so;
     so.vertices = {{0, 0, 0}, {4, 2, 0}};
