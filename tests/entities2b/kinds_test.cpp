@@ -226,6 +226,8 @@ TEST(SurfaceTest, KindsAndConstructionDataStay) {
     EXPECT_EQ(as_entity(EntityType(rev)).object_name(), "SURFACE");
     for (std::uint8_t k = 0; k < 7; ++k) EXPECT_EQ(new_surface(k).surface_data.index(), k);
     EXPECT_EQ(surface_kind_name(6), "NURBSURFACE");
+    for (std::uint8_t k = 0; k < 7; ++k) EXPECT_EQ(surface_kind_from_name(surface_kind_name(k)), k);
+    EXPECT_EQ(surface_kind_from_name("BOXSURFACE"), 0);
 
     Surface ex = new_surface(2);
     auto& data = std::get<ExtrudedSurfaceData>(ex.surface_data);
