@@ -134,12 +134,7 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
 
 }  // namespace
 
-std::uint64_t count_entities(const Document& document) {
-    std::uint64_t n = 0;
-    for (const auto& e : document.entities)
-        if (e && !e->is<tessark::Block>() && !e->is<tessark::BlockEnd>()) ++n;
-    return n;
-}
+std::uint64_t count_entities(const Document& document) { return tessark::count_drawn_entities(document); }
 
 ConverterServices default_services() {
     ConverterServices s;

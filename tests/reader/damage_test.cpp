@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/dwg/container_ac18.hpp"
+#include "io/dwg/container_ac21.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/file_header_ac18.hpp"
 
@@ -103,6 +104,21 @@ std::vector<std::size_t> map_positions(const std::string& bytes) {
         }
     } else if (code == "AC1021") {
         for (std::size_t p = 0x80; p < 0x480; p += 37) at.push_back(p);
+        // The coded pages of the sections the reader decodes itself.
+        std::istringstream in(bytes, std::ios::binary);
+        DwgReader reader;
+        reader.file = &in;
+        DwgFileHeader header;
+        in.seekg(6);
+        EXPECT_TRUE(read_file_header_fields_ac18(in, header).has_value());
+        EXPECT_TRUE(read_file_header_ac21(reader, header).has_value());
+        for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles"}) {
+            const SectionDescriptor* d = find_section(header, name);
+            if (d == nullptr || d->pages.empty()) continue;
+            const auto page = header.page_map.find(static_cast<std::uint32_t>(d->pages[0].page_number));
+            if (page == header.page_map.end()) continue;
+            for (std::size_t k = 0; k < 255 * 3; k += 97) at.push_back(page->second.offset + 0x480 + k);
+        }
     } else {
         std::istringstream in(bytes, std::ios::binary);
         DwgReader reader;

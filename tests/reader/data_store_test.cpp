@@ -27,7 +27,9 @@ const Bytes kAsmEnd = {0x0E, 0x03, 0x45, 0x6E, 0x64, 0x0E, 0x02, 0x6F, 0x66, 0x0
 
 // A "_data_" segment with the given (handle, data) entries.
 Bytes data_segment(const std::vector<std::pair<std::uint32_t, Bytes>>& entries) {
-    Bytes seg = {0xAC, 0xD5, '_', 'd', 'a', 't', 'a', '_'};
+    Bytes seg;
+    seg.reserve(4096);
+    seg.insert(seg.end(), {0xAC, 0xD5, '_', 'd', 'a', 't', 'a', '_'});
     seg.resize(48, 0);
     std::uint32_t offset = 0;
     for (const auto& [h, d] : entries) {
@@ -141,4 +143,45 @@ TEST(DataStore, RealAc1027StoreGivesSabRecords) {
         const std::string head(r.bytes.begin(), r.bytes.begin() + 14);
         EXPECT_TRUE(head == "ASM BinaryFile" || head == "ACIS BinaryFil");
     }
+}
+
+TEST(DataStore, BlobsGoToPendingHandlesOrModelerEntitiesInOrder) {
+    const Bytes b1 = join({text("ACIS BinaryFile"), text("1"), kAsmEnd});
+    const Bytes b2 = join({text("ACIS BinaryFile"), text("22"), kAsmEnd});
+    Document doc = new_document();
+    Solid3D solid;
+    solid.common.handle = 0x40;
+    solid.point = {1, 2, 3};
+    Line line;
+    line.common.handle = 0x41;
+    Surface surface;
+    surface.common.handle = 0x42;
+    Region region;
+    region.common.handle = 0x43;
+    region.common.has_ds_data = true;
+    for (EntityType e : {EntityType(solid), EntityType(line), EntityType(surface), EntityType(region)})
+        ASSERT_TRUE(add_entity(doc, std::move(e)).has_value());
+    EXPECT_EQ(data_store_handles(doc), (HandleSet{0x43}));
+
+    // Entity order: the solid and the surface take the two blobs.
+    EXPECT_EQ(attach_modeler_data(doc, {b1, b2}), 2u);
+    EXPECT_EQ(entity_modeler_data(*get_entity(doc, 0x40))->sab_data, b1);
+    EXPECT_EQ(entity_modeler_data(*get_entity(doc, 0x42))->sab_data, b2);
+    EXPECT_TRUE(entity_modeler_data(*get_entity(doc, 0x43))->sab_data.empty());
+    EXPECT_EQ(get_entity(doc, 0x40)->get_if<Solid3D>()->point, (Vector3{1, 2, 3}));  // kept: not at the origin
+    EXPECT_EQ(entity_modeler_data(*get_entity(doc, 0x41)), nullptr);
+
+    // Pending handles take the blobs in their order; an unknown handle drops its blob.
+    doc.pending_modeler_handles = {0x43, 0x99};
+    EXPECT_EQ(attach_modeler_data(doc, {b2, b1}), 1u);
+    EXPECT_TRUE(doc.pending_modeler_handles.empty());
+    EXPECT_EQ(entity_modeler_data(*get_entity(doc, 0x43))->sab_data, b2);
+
+    // Records by handle; fingerprints of every entity with data, by handle.
+    EXPECT_EQ(apply_acds_blobs(doc, {{0x40, b2}, {0x41, b1}, {0x77, b1}}), 1u);
+    const auto prints = modeler_fingerprints(doc);
+    ASSERT_EQ(prints.size(), 3u);
+    EXPECT_EQ(prints[0], (DataStoreFingerprint{0x40, b2.size(), modeler_data_digest(b2)}));
+    EXPECT_EQ(prints[1].handle, 0x42u);
+    EXPECT_EQ(prints[2].handle, 0x43u);
 }

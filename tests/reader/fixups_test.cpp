@@ -105,3 +105,39 @@ TEST(PostReadFixups, MTextBackgroundFromAcadData) {
     EXPECT_EQ(background_color_from_word(0xC3000000u), Color::by_block());
     EXPECT_EQ(background_color_from_word(0xC2102030u), Color::rgb(0x10, 0x20, 0x30));
 }
+
+TEST(PostReadFixups, WholeDocumentPassesChangeOnlyTheRecordedEntities) {
+    Document doc = doc_with_dictionary({{"ACAD_XREC_ROUNDTRIP", 0x99}});
+    Hatch hatch;
+    hatch.common = hatch_common("gradientcolor1aci", {V::int16(5)}, "gradientcolor2aci", {V::int16(5)});
+    Hatch patterned = hatch;
+    patterned.common.handle = 0x51;
+    patterned.solid_fill = false;
+    MText mtext;
+    mtext.common.handle = 0x70;
+    mtext.common.xdata.push_back({"ACAD", {V::string("ACAD_MTEXT_BBRT"), V::int16(91), V::int32(1), V::int16(64),
+                                           V::int32(static_cast<std::int32_t>(0xC3000003u)), V::int16(46),
+                                           V::real(1.25)}});
+    ASSERT_TRUE(add_entity(doc, hatch).has_value());
+    ASSERT_TRUE(add_entity(doc, patterned).has_value());
+    ASSERT_TRUE(add_entity(doc, mtext).has_value());
+    const SharedEntity held = doc.entities[doc.entity_index.at(0x50)];  // another holder of the record
+
+    fix_hatch_gradient_colors(doc);
+    fix_mtext_background(doc);
+
+    const Hatch* fixed = get_entity(doc, 0x50)->get_if<Hatch>();
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_TRUE(fixed->is_gradient);
+    EXPECT_TRUE(fixed->single_color_gradient);
+    EXPECT_TRUE(fixed->solid_fill);
+    EXPECT_EQ(fixed->gradient_name, "LINEAR");
+    EXPECT_EQ(fixed->gradient_colors,
+              (std::vector<GradientColor>{{0.0, Color::index(5)}, {1.0, Color::index(5)}}));
+    EXPECT_FALSE(held->get_if<Hatch>()->is_gradient);  // copied before the change
+    EXPECT_FALSE(get_entity(doc, 0x51)->get_if<Hatch>()->is_gradient);
+    const MText* background = get_entity(doc, 0x70)->get_if<MText>();
+    EXPECT_EQ(background->background_flags, 1);
+    EXPECT_EQ(background->background_color, Color::index(3));
+    EXPECT_EQ(background->background_scale, 1.25);
+}

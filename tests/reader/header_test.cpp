@@ -28,10 +28,10 @@ std::vector<std::uint8_t> variable_data(DwgVersion version, const HeaderVariable
 
 // Sentinel, size word(s), data, CRC placeholder and end sentinel.
 std::vector<std::uint8_t> frame(std::vector<std::uint8_t> data, bool high_word) {
-    std::vector<std::uint8_t> s(kHeaderStartSentinel, kHeaderStartSentinel + 16);
-    std::uint8_t size[4];
-    store_u32_le(size, static_cast<std::uint32_t>(data.size()));
-    s.insert(s.end(), size, size + 4);
+    std::vector<std::uint8_t> s;
+    s.reserve(data.size() + 64);
+    for (std::uint8_t b : kHeaderStartSentinel) s.push_back(b);
+    for (int k = 0; k < 4; ++k) s.push_back(static_cast<std::uint8_t>(data.size() >> (8 * k)));
     if (high_word) s.insert(s.end(), 4, 0);
     s.insert(s.end(), data.begin(), data.end());
     s.insert(s.end(), 18, 0);

@@ -110,7 +110,7 @@ TEST(HandleMap, DeltasBlocksAndLimits) {
     // Two blocks: the second starts again from handle 0 and offset 0.
     Bytes b = synthetic::handle_section({{0x80, 100}, {0x81, 99}, {0x100, 163}});
     Bytes second = synthetic::handle_section({{0x2000, 5000}});
-    b.resize(b.size() - 4);  // drop the first end block
+    b.erase(b.end() - 4, b.end());  // drop the first end block
     b.insert(b.end(), second.begin(), second.end());
     ObjectHandleMap map = read_handle_map(b);
     EXPECT_EQ(map.size(), 4u);

@@ -19,14 +19,14 @@ using Bytes = std::vector<std::uint8_t>;
 using namespace tessark;
 
 inline void append_u32(Bytes& b, std::uint32_t v) {
-    std::uint8_t w[4];
-    store_u32_le(w, v);
-    b.insert(b.end(), w, w + 4);
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
 }
 
 // Start sentinel, size word(s), data, a CRC placeholder and 16 end bytes.
 inline Bytes framed(const std::uint8_t (&sentinel)[16], const Bytes& data, bool high_word, bool trailer) {
-    Bytes s(sentinel, sentinel + 16);
+    Bytes s;
+    s.reserve(data.size() + 64);
+    for (std::uint8_t b : sentinel) s.push_back(b);
     append_u32(s, static_cast<std::uint32_t>(data.size()));
     if (high_word) append_u32(s, 0);
     s.insert(s.end(), data.begin(), data.end());
@@ -89,6 +89,7 @@ inline Bytes handle_section(const std::vector<std::pair<std::uint64_t, std::int6
         offset = o;
     }
     Bytes s;
+    s.reserve(entries.size() + 16);
     const std::size_t size = entries.size() + 2;
     s.push_back(static_cast<std::uint8_t>(size >> 8));
     s.push_back(static_cast<std::uint8_t>(size));

@@ -53,16 +53,6 @@ std::uint32_t u32_at(const Bytes& b, std::size_t at) {
     return v;
 }
 
-// Whether the reader takes the AC1021 layout apart yet.
-const bool kReadsAc21 = [] {
-    Document doc = new_document();
-    doc.version = DwgVersion::AC1021;
-    auto bytes = write_bytes(doc);
-    if (!bytes) return false;
-    auto back = read_bytes(*bytes);
-    return back || back.error().kind() != CadError::Kind::NotImplemented;
-}();
-
 std::vector<std::filesystem::path> fixture_files() {
     std::vector<std::filesystem::path> files;
     for (const auto& e : std::filesystem::directory_iterator(kFixtures))
@@ -79,6 +69,63 @@ TEST(WriteDwg, UnknownVersionWritesNothing) {
     ASSERT_FALSE(st);
     EXPECT_EQ(st.error().to_string(), "Unsupported CAD version: Unknown version");
     EXPECT_TRUE(out.str().empty());
+}
+
+// A stream that refuses every byte.
+class RefusingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// PERF counts as set with any value; an empty one is set too where the
+// platform keeps empty variables.
+void set_perf(bool on) {
+#ifdef _WIN32
+    _putenv_s("PERF", on ? "1" : "");
+#else
+    if (on)
+        setenv("PERF", "", 1);
+    else
+        unsetenv("PERF");
+#endif
+}
+
+TEST(WriteDwg, AFailedWriteIsAnIoErrorAndStillPrintsTheTimingLine) {
+    Document doc = new_document();
+    for (DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021}) {
+        doc.version = v;
+        RefusingBuffer refusing;
+        std::ostream out(&refusing);
+        set_perf(true);
+        testing::internal::CaptureStderr();
+        auto st = write_dwg(out, doc);
+        const std::string err = testing::internal::GetCapturedStderr();
+        set_perf(false);
+        EXPECT_NE(err.find("[perf] dwg-write total="), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("version=") + std::string(display_dwg_version(v))), std::string::npos);
+        ASSERT_FALSE(st);
+        EXPECT_EQ(st.error().kind(), CadError::Kind::Io);
+    }
+}
+
+TEST(WriteDwg, AFailedFileWriteLeavesNoPartialFile) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tessark_writer_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path target = folder / "out.dwg";
+    { std::ofstream(target, std::ios::binary) << "old"; }
+    Document doc = new_document();
+    doc.version = DwgVersion::Unknown;
+    const std::string path = target.string();
+    EXPECT_FALSE(write_dwg_file(path, doc));
+    EXPECT_EQ(std::filesystem::file_size(target), 3u);  // the earlier file is as it was
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.dwg.part"));
+    doc.version = DwgVersion::AC1018;
+    EXPECT_TRUE(write_dwg_file(path, doc));
+    EXPECT_GT(std::filesystem::file_size(target), 1000u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.dwg.part"));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(WriteDwg, FlatFileHeaders) {
@@ -139,9 +186,9 @@ TEST(WriteDwg, WritesLeaveTheDocumentUnchangedAndRepeatExactly) {
 TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
     const auto files = fixture_files();
     ASSERT_GE(files.size(), 14u) << "fixtures missing in " << kFixtures;
+    std::size_t with_preview = 0;
     for (const auto& path : files) {
         auto read = read_path(path);
-        if (!kReadsAc21 && path.filename().string().starts_with("ac1021")) continue;
         ASSERT_TRUE(read) << path << ": " << read.error().to_string();
         Document& doc = read->document;
         for (DwgVersion v : kTargets) {
@@ -149,7 +196,9 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
             doc.version = v;
             auto bytes = write_bytes(doc);
             ASSERT_TRUE(bytes) << bytes.error().to_string();
-            if (v == DwgVersion::AC1021 && !kReadsAc21) continue;
+            auto again = write_bytes(doc);
+            ASSERT_TRUE(again);
+            EXPECT_TRUE(*again == *bytes) << "two writes differ";
             auto back = read_bytes(*bytes);
             ASSERT_TRUE(back) << back.error().to_string();
             const Document& got = back->document;
@@ -178,8 +227,10 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
                 ++it;
             }
             EXPECT_EQ(got.preview, doc.preview);
+            if (doc.preview && !doc.preview->data.empty()) ++with_preview;
         }
     }
+    EXPECT_GT(with_preview, 0u) << "no drawing carried a preview image";
 }
 
 }  // namespace

@@ -53,21 +53,10 @@ std::size_t next_blob_header(std::span<const std::uint8_t> b, std::size_t from) 
 
 std::uint64_t rotl(std::uint64_t x, int b) { return std::rotl(x, b); }
 
-// The k-th entity kind that may carry modeler data.
+// The kinds that carry modeler data.
 template <typename K>
 constexpr bool kModelerKind = std::is_same_v<K, Solid3D> || std::is_same_v<K, Region> || std::is_same_v<K, Body> ||
                               std::is_same_v<K, Surface>;
-
-template <typename K>
-concept HasModelerData = requires(K k) {
-    { k.modeler_data } -> std::convertible_to<ModelerData&>;
-};
-template <typename K>
-concept HasPoint = requires(K k) {
-    { k.point } -> std::convertible_to<Vector3&>;
-};
-template <typename C>
-concept HasDataStoreFlag = requires(const C c) { c.data_store_flag; };
 
 }  // namespace
 
@@ -253,7 +242,7 @@ ModelerData* entity_modeler_data(EntityType& entity) {
     return std::visit(
         [](auto& k) -> ModelerData* {
             using K = std::remove_cvref_t<decltype(k)>;
-            if constexpr (kModelerKind<K> && HasModelerData<K>) return &k.modeler_data;
+            if constexpr (kModelerKind<K>) return &k.modeler_data;
             else return nullptr;
         },
         entity.value);
@@ -264,19 +253,18 @@ const ModelerData* entity_modeler_data(const EntityType& entity) {
 }
 
 bool entity_in_data_store(const EntityType& entity) {
-    return [](const auto& common) {
-        if constexpr (HasDataStoreFlag<std::remove_cvref_t<decltype(common)>>) return common.data_store_flag == 1;
-        else return false;
-    }(entity_common(entity));
+    return entity_common(entity).has_ds_data;
 }
 
 bool attach_modeler_blob(EntityType& entity, std::span<const std::uint8_t> bytes) {
     return std::visit(
         [&](auto& k) -> bool {
             using K = std::remove_cvref_t<decltype(k)>;
-            if constexpr (kModelerKind<K> && HasModelerData<K>) {
+            if constexpr (kModelerKind<K>) {
                 set_modeler_sab(k.modeler_data, bytes);
-                if constexpr (HasPoint<K> && !std::is_same_v<K, Surface>) {
+                // A surface keeps its point; solids, regions and bodies
+                // without one take the centre of their data.
+                if constexpr (!std::is_same_v<K, Surface>) {
                     if (k.point.x == 0.0 && k.point.y == 0.0 && k.point.z == 0.0) {
                         if (auto centre = acis_bounding_box(k.modeler_data)) k.point = *centre;
                         else if (auto moved = find_acis_transform(k.modeler_data)) k.point = *moved;

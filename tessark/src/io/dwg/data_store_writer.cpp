@@ -23,16 +23,16 @@ std::size_t round_up16(std::size_t n) { return (n + 15) / 16 * 16; }
 // The 48-byte segment header.
 void append_segment_header(std::vector<std::uint8_t>& out, std::string_view name, std::uint32_t index,
                            std::uint64_t size, std::uint32_t value32, std::uint32_t value36) {
-    append_u8(out, 0xAC);
-    append_u8(out, 0xD5);
+    le::put_u8(out, 0xAC);
+    le::put_u8(out, 0xD5);
     out.insert(out.end(), name.begin(), name.end());
-    append_u32_le(out, index);
-    append_u32_le(out, 0);
-    append_u64_le(out, size);
-    append_u32_le(out, 1);
-    append_u32_le(out, 0);
-    append_u32_le(out, value32);
-    append_u32_le(out, value36);
+    le::put_u32(out, index);
+    le::put_u32(out, 0);
+    le::put_u64(out, size);
+    le::put_u32(out, 1);
+    le::put_u32(out, 0);
+    le::put_u32(out, value32);
+    le::put_u32(out, value36);
     append_fill(out, 8, 0x55);
 }
 
@@ -50,7 +50,7 @@ void append_fixed_segment(std::vector<std::uint8_t>& out, std::string_view name,
     const std::size_t start = out.size();
     append_segment_header(out, name, index, kFixedSegmentSize, value32, 0);
     for (const Row& row : rows) append_bytes(out, row);
-    append_u32_le(out, static_cast<std::uint32_t>(names.size()));
+    le::put_u32(out, static_cast<std::uint32_t>(names.size()));
     for (std::string_view n : names) {
         out.insert(out.end(), n.begin(), n.end());
         out.push_back(0);
@@ -114,18 +114,18 @@ std::vector<std::uint8_t> build_main_data_segment(std::span<const DataStoreRecor
     append_segment_header(out, "_data_", 2, size, 0, 5);
     std::uint32_t offset = 0;
     for (std::size_t k = 0; k < records.size(); ++k) {
-        append_u32_le(out, static_cast<std::uint32_t>(kEntrySize));
-        append_u32_le(out, static_cast<std::uint32_t>(k + 1));
-        append_u32_le(out, static_cast<std::uint32_t>(records[k].handle));
-        append_u32_le(out, 0);
-        append_u32_le(out, offset);
+        le::put_u32(out, static_cast<std::uint32_t>(kEntrySize));
+        le::put_u32(out, static_cast<std::uint32_t>(k + 1));
+        le::put_u32(out, static_cast<std::uint32_t>(records[k].handle));
+        le::put_u32(out, 0);
+        le::put_u32(out, offset);
         offset += static_cast<std::uint32_t>(records[k].bytes.size());
     }
-    append_u32_le(out, static_cast<std::uint32_t>(kEntrySize));
-    append_u32_le(out, static_cast<std::uint32_t>(entries));
-    append_u32_le(out, 0);
-    append_u32_le(out, 0);
-    append_u32_le(out, offset);
+    le::put_u32(out, static_cast<std::uint32_t>(kEntrySize));
+    le::put_u32(out, static_cast<std::uint32_t>(entries));
+    le::put_u32(out, 0);
+    le::put_u32(out, 0);
+    le::put_u32(out, offset);
     for (const auto& r : records) append_bytes(out, r.bytes);
     pad_to(out, 0, size);
     return out;
@@ -136,12 +136,12 @@ std::vector<std::uint8_t> build_data_index_segment(std::size_t record_count) {
     std::vector<std::uint8_t> out;
     out.reserve(size);
     append_segment_header(out, "datidx", 4, size, 0, 0);
-    append_u32_le(out, static_cast<std::uint32_t>(record_count));
-    append_u32_le(out, 0);
+    le::put_u32(out, static_cast<std::uint32_t>(record_count));
+    le::put_u32(out, 0);
     for (std::size_t k = 0; k < record_count; ++k) {
-        append_u32_le(out, 2);
-        append_u32_le(out, static_cast<std::uint32_t>(kEntrySize * k));
-        append_u32_le(out, 1);
+        le::put_u32(out, 2);
+        le::put_u32(out, static_cast<std::uint32_t>(kEntrySize * k));
+        le::put_u32(out, 1);
     }
     pad_to(out, 0, size);
     return out;
@@ -152,23 +152,23 @@ std::vector<std::uint8_t> build_data_index_segment(std::size_t record_count) {
 std::vector<std::uint8_t> build_search_segment(std::span<const Handle> handles) {
     const std::size_t m = handles.size();
     std::vector<std::uint8_t> body;
-    for (std::uint32_t v : {2u, 1u, static_cast<std::uint32_t>(m)}) append_u32_le(body, v);
+    for (std::uint32_t v : {2u, 1u, static_cast<std::uint32_t>(m)}) le::put_u32(body, v);
     for (std::size_t k = 0; k < m; ++k) {
-        append_u32_le(body, 0);
-        append_u32_le(body, static_cast<std::uint32_t>(k));
+        le::put_u32(body, 0);
+        le::put_u32(body, static_cast<std::uint32_t>(k));
     }
-    for (std::uint32_t v : {0u, 1u, 0u, static_cast<std::uint32_t>(m)}) append_u32_le(body, v);
+    for (std::uint32_t v : {0u, 1u, 0u, static_cast<std::uint32_t>(m)}) le::put_u32(body, v);
     std::vector<std::size_t> order(m);
     for (std::size_t k = 0; k < m; ++k) order[k] = k;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return static_cast<std::uint32_t>(handles[a]) < static_cast<std::uint32_t>(handles[b]);
     });
     for (std::size_t k : order) {
-        append_u64_le(body, static_cast<std::uint32_t>(handles[k]));
-        append_u64_le(body, 1);
-        append_u64_le(body, k);
+        le::put_u64(body, static_cast<std::uint32_t>(handles[k]));
+        le::put_u64(body, 1);
+        le::put_u64(body, k);
     }
-    for (std::uint32_t v : {0u, 0u, 0u, 1u, 0u, 0u}) append_u32_le(body, v);
+    for (std::uint32_t v : {0u, 0u, 0u, 1u, 0u, 0u}) le::put_u32(body, v);
 
     const std::size_t size = std::max<std::size_t>(192, round_up16(kSegmentHeaderSize + body.size()));
     std::vector<std::uint8_t> out;
@@ -206,7 +206,7 @@ std::vector<std::uint8_t> build_acds_section(const Document& document, DwgVersio
     out.insert(out.end(), {'j', 'a', 'r', 'd'});
     for (std::uint32_t v : {128u, 2u, 2u, 0u, 1u, static_cast<std::uint32_t>(c), 0u, 8u, 6u, 4u, 7u, 0u,
                             static_cast<std::uint32_t>(c + kSegmentIndexSize)})
-        append_u32_le(out, v);
+        le::put_u32(out, v);
     pad_to(out, 0, kFileHeaderSize);
     // The '_data_' segments, the indexes and the search segment.
     append_bytes(out, data);
@@ -232,8 +232,8 @@ std::vector<std::uint8_t> build_acds_section(const Document& document, DwgVersio
                                        {640 + d + n, kFixedSegmentSize},
                                        {1088 + d + n, s}};
     for (const auto& e : table) {
-        append_u64_le(out, e[0]);
-        append_u32_le(out, static_cast<std::uint32_t>(e[1]));
+        le::put_u64(out, e[0]);
+        le::put_u32(out, static_cast<std::uint32_t>(e[1]));
     }
     pad_to(out, start, kSegmentIndexSize);
     return out;

@@ -46,13 +46,6 @@ Result<std::uint64_t> end_of_output(std::ostream& out) {
     return static_cast<std::uint64_t>(pos);
 }
 
-std::size_t count_drawn_entities(const Document& doc) {
-    std::size_t n = 0;
-    for (const auto& e : doc.entities)
-        if (e && !e->is<Block>() && !e->is<BlockEnd>()) ++n;
-    return n;
-}
-
 // What every layout shares: the written records and the header copy.
 struct Prepared {
     WrittenObjects written;
@@ -67,9 +60,9 @@ Prepared object_step(const Document& doc, const char* format) {
     Prepared p;
     p.written = write_objects_section(doc);
     if (perf_enabled())
-        std::fprintf(stderr, "[perf] dwg-write objects=%.1fms bytes=%zu handles=%zu format=%s\n",
-                     platform::monotonic_ms() - t1, p.written.objects.size(), p.written.object_offsets.size(),
-                     format);
+        std::fprintf(stderr, "[perf] dwg-write objects=%.1fms bytes=%llu handles=%llu format=%s\n",
+                     platform::monotonic_ms() - t1, static_cast<unsigned long long>(p.written.objects.size()),
+                     static_cast<unsigned long long>(p.written.object_offsets.size()), format);
     p.map_entries = collect_object_offsets(p.written.object_offsets);
     p.header = prepare_header_for_write(doc, p.map_entries, p.written.extents);
     p.encoding = encoding_for_code_page_name(p.header.DWGCODEPAGE).value_or(Encoding::Windows1252);
@@ -200,9 +193,16 @@ Status write_ac21(std::ostream& out, const Document& doc) {
 
 }  // namespace
 
+std::uint64_t count_drawn_entities(const Document& document) {
+    std::uint64_t n = 0;
+    for (const auto& e : document.entities)
+        if (e && !e->is<Block>() && !e->is<BlockEnd>()) ++n;
+    return n;
+}
+
 WrittenObjects write_objects_section(const Document& document) {
     WrittenObjects w;
-    if (document.version >= DwgVersion::AC1018) append_u32_le(w.objects, 0x0DCA);
+    if (document.version >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
     return w;
 }
 
@@ -228,9 +228,10 @@ Status write_dwg(std::ostream& out, const Document& document) {
         result = write_paged(out, document);
 
     if (perf)
-        std::fprintf(stderr, "[perf] dwg-write total=%.1fms version=%s entities=%zu objects=%zu\n",
+        std::fprintf(stderr, "[perf] dwg-write total=%.1fms version=%s entities=%llu objects=%llu\n",
                      platform::monotonic_ms() - t0, std::string(display_dwg_version(v)).c_str(),
-                     count_drawn_entities(document), document.objects.size());
+                     static_cast<unsigned long long>(count_drawn_entities(document)),
+                     static_cast<unsigned long long>(document.objects.size()));
     out.flush();
     if (!result) return result;
     return check_stream(out, "flush");

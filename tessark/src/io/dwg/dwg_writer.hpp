@@ -23,6 +23,9 @@ struct WrittenObjects {
     std::vector<DataStoreRecord> data_store_records;
 };
 
+// The number of entities other than block-begin and block-end records.
+std::uint64_t count_drawn_entities(const Document& document);
+
 // The objects section as far as this writer can fill it: the section start
 // of the version (the value 0x0DCA from AC1018 on) and no records yet.
 WrittenObjects write_objects_section(const Document& document);

@@ -35,31 +35,31 @@ std::vector<std::uint8_t> build_flat_file_header(DwgVersion version, std::uint8_
     const std::string_view code = display_dwg_version(version);
     out.insert(out.end(), code.begin(), code.end());
     append_fill(out, 5, 0);
-    append_u8(out, maintenance_version);
-    append_u8(out, 1);
+    le::put_u8(out, maintenance_version);
+    le::put_u8(out, 1);
     std::uint64_t preview = 0;
     for (const auto& s : sections)
         if (s.name == "AcDb:Preview") preview = s.seeker;
-    append_u32_le(out, static_cast<std::uint32_t>(preview));
+    le::put_u32(out, static_cast<std::uint32_t>(preview));
     if (version == DwgVersion::AC1012) {
-        append_u16_le(out, 0);
+        le::put_u16(out, 0);
     } else {
-        append_u8(out, 0x21);
-        append_u8(out, 0x1D);
+        le::put_u8(out, 0x21);
+        le::put_u8(out, 0x1D);
     }
-    append_u16_le(out, code_page);
+    le::put_u16(out, code_page);
     std::vector<const FlatSection*> located;
     for (const auto& s : sections)
         if (s.has_locator) located.push_back(&s);
     std::stable_sort(located.begin(), located.end(),
                      [](const FlatSection* a, const FlatSection* b) { return a->locator_number < b->locator_number; });
-    append_u32_le(out, static_cast<std::uint32_t>(located.size()));
+    le::put_u32(out, static_cast<std::uint32_t>(located.size()));
     for (const FlatSection* s : located) {
-        append_u8(out, s->locator_number);
-        append_u32_le(out, static_cast<std::uint32_t>(s->seeker));
-        append_u32_le(out, static_cast<std::uint32_t>(s->size));
+        le::put_u8(out, s->locator_number);
+        le::put_u32(out, static_cast<std::uint32_t>(s->seeker));
+        le::put_u32(out, static_cast<std::uint32_t>(s->size));
     }
-    append_u16_le(out, crc16(kCrc16Seed, out));
+    le::put_u16(out, crc16(kCrc16Seed, out));
     append_bytes(out, kFlatFileHeaderEndSentinel);
     return out;
 }

@@ -35,52 +35,14 @@ std::optional<std::uint8_t> first_int16_low_byte(const XDataRecord* record) {
     return std::nullopt;
 }
 
-// The field detection below lets the fix-ups follow the entity and object
-// records as they grow: a kind without the fields is left alone.
-template <typename H>
-concept GradientHatch = requires(H h) {
-    h.solid_fill;
-    h.is_gradient;
-    h.single_color_gradient;
-    h.gradient_colors;
-    h.gradient_name;
-};
-template <typename M>
-concept BackgroundMText = requires(M m) {
-    m.background_fill;
-    m.background_scale;
-    m.background_color;
-    m.background_transparency;
-};
+// An XRecord's data bytes, where the record keeps them; the gradient name
+// then comes from the round-trip record's text.
 template <typename X>
 concept XRecordWithData = requires(const X x) {
     { x.data } -> std::convertible_to<std::span<const std::uint8_t>>;
 };
 
 Color gradient_color(std::uint8_t n) { return n == 0 ? Color::by_block() : Color::index(n); }
-
-template <typename H>
-void apply_hatch_gradient(H& hatch, HatchGradientFix fix) {
-    if constexpr (GradientHatch<H>) {
-        using Entry = typename decltype(hatch.gradient_colors)::value_type;
-        hatch.is_gradient = true;
-        hatch.single_color_gradient = fix.color1 == fix.color2;
-        hatch.gradient_colors.clear();
-        hatch.gradient_colors.push_back(Entry{0.0, gradient_color(fix.color1)});
-        hatch.gradient_colors.push_back(Entry{1.0, gradient_color(fix.color2)});
-        hatch.gradient_name = std::move(fix.name);
-    }
-}
-
-template <typename M>
-void apply_mtext_background(M& mtext, const MTextBackgroundFix& fix) {
-    if constexpr (BackgroundMText<M>) {
-        mtext.background_fill = fix.flags;
-        mtext.background_scale = fix.scale;
-        mtext.background_color = fix.color;
-        mtext.background_transparency = fix.transparency;
-    }
-}
 
 std::string gradient_name_of_object(const Document& doc, Handle handle) {
     const auto it = doc.objects.find(handle);
@@ -152,8 +114,8 @@ Color background_color_from_word(std::uint32_t v) {
     }
 }
 
-std::optional<MTextBackgroundFix> collect_mtext_background(std::int32_t background_fill, const EntityCommon& common) {
-    if (background_fill != 0 || common.xdata.empty()) return std::nullopt;
+std::optional<MTextBackgroundFix> collect_mtext_background(std::int32_t background_flags, const EntityCommon& common) {
+    if (background_flags != 0 || common.xdata.empty()) return std::nullopt;
     const XDataRecord* acad = find_xdata(common, "ACAD");
     if (acad == nullptr) return std::nullopt;
     const std::vector<XDataValue>& values = acad->values;
@@ -194,18 +156,18 @@ void fix_hatch_gradient_colors(Document& doc) {
     for (const SharedEntity& e : doc.entities) {
         const Hatch* hatch = e->get_if<Hatch>();
         if (hatch == nullptr) continue;
-        [&](const auto* h) {
-            if constexpr (GradientHatch<std::remove_cvref_t<decltype(*h)>>) {
-                if (auto fix = collect_hatch_gradient(h->is_gradient, h->solid_fill, entity_common(*e), doc))
-                    fixes.push_back(std::move(*fix));
-            }
-        }(hatch);
+        if (auto fix = collect_hatch_gradient(hatch->is_gradient, hatch->solid_fill, hatch->common, doc))
+            fixes.push_back(std::move(*fix));
     }
     for (HatchGradientFix& fix : fixes) {
         EntityType* e = get_entity_mut(doc, fix.handle);
         Hatch* hatch = e ? e->get_if<Hatch>() : nullptr;
         if (hatch == nullptr) continue;
-        apply_hatch_gradient(*hatch, std::move(fix));
+        hatch->is_gradient = true;
+        hatch->single_color_gradient = fix.color1 == fix.color2;
+        hatch->gradient_colors = {GradientColor{0.0, gradient_color(fix.color1)},
+                                  GradientColor{1.0, gradient_color(fix.color2)}};
+        hatch->gradient_name = std::move(fix.name);
     }
 }
 
@@ -214,17 +176,16 @@ void fix_mtext_background(Document& doc) {
     for (const SharedEntity& e : doc.entities) {
         const MText* mtext = e->get_if<MText>();
         if (mtext == nullptr) continue;
-        [&](const auto* m) {
-            if constexpr (BackgroundMText<std::remove_cvref_t<decltype(*m)>>) {
-                if (auto fix = collect_mtext_background(m->background_fill, entity_common(*e))) fixes.push_back(*fix);
-            }
-        }(mtext);
+        if (auto fix = collect_mtext_background(mtext->background_flags, mtext->common)) fixes.push_back(*fix);
     }
     for (const MTextBackgroundFix& fix : fixes) {
         EntityType* e = get_entity_mut(doc, fix.handle);
         MText* mtext = e ? e->get_if<MText>() : nullptr;
         if (mtext == nullptr) continue;
-        apply_mtext_background(*mtext, fix);
+        mtext->background_flags = fix.flags;
+        mtext->background_scale = fix.scale;
+        mtext->background_color = fix.color;
+        mtext->background_transparency = fix.transparency;
     }
 }
 

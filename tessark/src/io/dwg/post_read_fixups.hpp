@@ -42,7 +42,7 @@ struct MTextBackgroundFix {
 };
 
 // What an MText with this fill and common data gets, or none.
-std::optional<MTextBackgroundFix> collect_mtext_background(std::int32_t background_fill, const EntityCommon& common);
+std::optional<MTextBackgroundFix> collect_mtext_background(std::int32_t background_flags, const EntityCommon& common);
 
 // The colour of a background's 32-bit colour value.
 Color background_color_from_word(std::uint32_t v);

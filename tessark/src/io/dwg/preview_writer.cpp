@@ -7,31 +7,31 @@ namespace tessark {
 
 void write_preview_entry(std::vector<std::uint8_t>& out, std::uint8_t code, std::uint32_t start,
                          std::uint32_t size) {
-    append_u8(out, code);
-    append_u32_le(out, start);
-    append_u32_le(out, size);
+    le::put_u8(out, code);
+    le::put_u32(out, start);
+    le::put_u32(out, size);
 }
 
 std::vector<std::uint8_t> build_preview_section(const std::optional<PreviewImage>& image, std::uint32_t base) {
     std::vector<std::uint8_t> out;
     append_bytes(out, kPreviewStartSentinel);
     if (!image || image->data.empty()) {
-        append_u32_le(out, 1);
-        append_u8(out, 0);
+        le::put_u32(out, 1);
+        le::put_u8(out, 0);
         append_bytes(out, kPreviewEndSentinel);
         return out;
     }
     const auto length = static_cast<std::uint32_t>(image->data.size());
     out.reserve(image->data.size() + 135);
     if (image->kind == PreviewKind::Bmp) {
-        append_u32_le(out, length + 99);
-        append_u8(out, 2);
+        le::put_u32(out, length + 99);
+        le::put_u8(out, 2);
         write_preview_entry(out, 1, base + 39, 80);
         write_preview_entry(out, 2, base + 119, length);
         append_fill(out, 80, 0);
     } else {
-        append_u32_le(out, length + 10);
-        append_u8(out, 1);
+        le::put_u32(out, length + 10);
+        le::put_u8(out, 1);
         write_preview_entry(out, image->kind == PreviewKind::Wmf ? 3 : 6, base + 30, length);
     }
     append_bytes(out, image->data);

@@ -33,9 +33,9 @@ AuxVersionNumbers aux_version_numbers(DwgVersion v) {
 
 void write_counted_utf16(std::vector<std::uint8_t>& out, std::string_view utf8) {
     const std::u16string units = platform::utf8_to_utf16(utf8);
-    append_u16_le(out, static_cast<std::uint16_t>(units.size() + 1));
-    for (char16_t u : units) append_u16_le(out, static_cast<std::uint16_t>(u));
-    append_u16_le(out, 0);
+    le::put_u16(out, static_cast<std::uint16_t>(units.size() + 1));
+    for (char16_t u : units) le::put_u16(out, static_cast<std::uint16_t>(u));
+    le::put_u16(out, 0);
 }
 
 std::vector<std::uint8_t> build_summary_info_section(DwgVersion version) {
@@ -43,21 +43,21 @@ std::vector<std::uint8_t> build_summary_info_section(DwgVersion version) {
     std::vector<std::uint8_t> out;
     out.reserve(66);
     for (int k = 0; k < 8; ++k) {
-        append_u16_le(out, 1);
+        le::put_u16(out, 1);
         append_fill(out, wide ? 2 : 1, 0);
     }
     append_fill(out, 24, 0);
-    append_u16_le(out, 0);  // no custom properties
-    append_u32_le(out, 0);
-    append_u32_le(out, 0);
+    le::put_u16(out, 0);  // no custom properties
+    le::put_u32(out, 0);
+    le::put_u32(out, 0);
     return out;
 }
 
 std::vector<std::uint8_t> build_app_info_section(DwgVersion version) {
     std::vector<std::uint8_t> out;
-    append_u32_le(out, version >= DwgVersion::AC1027 ? 3 : 2);
+    le::put_u32(out, version >= DwgVersion::AC1027 ? 3 : 2);
     write_counted_utf16(out, "AppInfoDataList");
-    append_u32_le(out, 3);
+    le::put_u32(out, 3);
     append_fill(out, 16, 0);
     write_counted_utf16(out, "0.1.0");
     append_fill(out, 16, 0);
@@ -73,60 +73,60 @@ std::vector<std::uint8_t> build_aux_header_section(DwgVersion version, const Hea
     const AuxVersionNumbers n = aux_version_numbers(version);
     std::vector<std::uint8_t> out;
     out.reserve(129);
-    append_u8(out, 0xFF);
-    append_u8(out, 0x77);
-    append_u8(out, 0x01);
-    append_u16_le(out, n.version);
-    append_u16_le(out, n.maintenance);
-    append_u32_le(out, 1);
-    append_u32_le(out, 0xFFFFFFFFu);
-    append_u16_le(out, 1);
-    append_u16_le(out, 0);
-    append_u32_le(out, 0);
+    le::put_u8(out, 0xFF);
+    le::put_u8(out, 0x77);
+    le::put_u8(out, 0x01);
+    le::put_u16(out, n.version);
+    le::put_u16(out, n.maintenance);
+    le::put_u32(out, 1);
+    le::put_u32(out, 0xFFFFFFFFu);
+    le::put_u16(out, 1);
+    le::put_u16(out, 0);
+    le::put_u32(out, 0);
     for (int k = 0; k < 2; ++k) {
-        append_u16_le(out, n.version);
-        append_u16_le(out, n.maintenance);
+        le::put_u16(out, n.version);
+        le::put_u16(out, n.maintenance);
     }
     for (int k = 0; k < 2; ++k) {
-        append_u16_le(out, 5);
-        append_u16_le(out, 0x893);
+        le::put_u16(out, 5);
+        le::put_u16(out, 0x893);
     }
-    append_u16_le(out, 0);
-    append_u16_le(out, 1);
-    for (int k = 0; k < 5; ++k) append_u32_le(out, 0);
+    le::put_u16(out, 0);
+    le::put_u16(out, 1);
+    for (int k = 0; k < 5; ++k) le::put_u32(out, 0);
     for (double date : {header.TDCREATE, header.TDUPDATE}) {
         const HeaderDate p = split_header_date(date);
-        append_u32_le(out, static_cast<std::uint32_t>(p.days));
-        append_u32_le(out, static_cast<std::uint32_t>(p.milliseconds));
+        le::put_u32(out, static_cast<std::uint32_t>(p.days));
+        le::put_u32(out, static_cast<std::uint32_t>(p.milliseconds));
     }
-    append_u32_le(out, header.HANDSEED < (std::uint64_t{1} << 31) ? static_cast<std::uint32_t>(header.HANDSEED)
+    le::put_u32(out, header.HANDSEED < (std::uint64_t{1} << 31) ? static_cast<std::uint32_t>(header.HANDSEED)
                                                                    : 0xFFFFFFFFu);
-    append_u32_le(out, 0);
-    append_u16_le(out, 0);
-    append_u16_le(out, 1);
-    for (int k = 0; k < 3; ++k) append_u32_le(out, 0);
-    append_u32_le(out, 1);
-    for (int k = 0; k < 4; ++k) append_u32_le(out, 0);
+    le::put_u32(out, 0);
+    le::put_u16(out, 0);
+    le::put_u16(out, 1);
+    for (int k = 0; k < 3; ++k) le::put_u32(out, 0);
+    le::put_u32(out, 1);
+    for (int k = 0; k < 4; ++k) le::put_u32(out, 0);
     if (version == DwgVersion::AC1032)
-        for (int k = 0; k < 3; ++k) append_u16_le(out, 0);
+        for (int k = 0; k < 3; ++k) le::put_u16(out, 0);
     return out;
 }
 
 std::vector<std::uint8_t> build_rev_history_section() {
     std::vector<std::uint8_t> out;
-    for (std::uint32_t v : {0u, 0u, 1u, 0u}) append_u32_le(out, v);
+    for (std::uint32_t v : {0u, 0u, 1u, 0u}) le::put_u32(out, v);
     return out;
 }
 
 std::vector<std::uint8_t> build_obj_free_space_section(std::uint64_t object_count) {
     std::vector<std::uint8_t> out;
     out.reserve(53);
-    append_u32_le(out, 0);
-    append_u32_le(out, static_cast<std::uint32_t>(object_count));
+    le::put_u32(out, 0);
+    le::put_u32(out, static_cast<std::uint32_t>(object_count));
     append_fill(out, 8, 0);
-    append_u32_le(out, 0);
-    append_u8(out, 4);
-    for (std::uint64_t v : {50ull, 100ull, 512ull, 0xFFFFFFFFull}) append_u64_le(out, v);
+    le::put_u32(out, 0);
+    le::put_u8(out, 4);
+    for (std::uint64_t v : {50ull, 100ull, 512ull, 0xFFFFFFFFull}) le::put_u64(out, v);
     return out;
 }
 

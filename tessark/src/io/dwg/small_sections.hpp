@@ -4,23 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "compound_file/byte_io.hpp"
 #include "document/header_variables.hpp"
 #include "document/version.hpp"
 
 namespace tessark {
 
-// Little-endian appenders for the byte-level sections the writer builds.
-inline void append_u8(std::vector<std::uint8_t>& out, std::uint8_t v) { out.push_back(v); }
-inline void append_u16_le(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-inline void append_u32_le(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-}
-inline void append_u64_le(std::vector<std::uint8_t>& out, std::uint64_t v) {
-    for (int k = 0; k < 8; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-}
+// Byte runs for the byte-level sections the writer builds; numbers go
+// through the shared little-endian writers.
 inline void append_bytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
     out.insert(out.end(), bytes.begin(), bytes.end());
 }

@@ -17,12 +17,12 @@ std::vector<std::uint8_t> wrap_sized_section(const std::uint8_t (&start_sentinel
     out.reserve(data.size() + 50);
     append_bytes(out, start_sentinel);
     const std::size_t sized_from = out.size();
-    append_u32_le(out, static_cast<std::uint32_t>(data.size()));
-    if (has_high_size_word(version, maintenance_version)) append_u32_le(out, 0);
+    le::put_u32(out, static_cast<std::uint32_t>(data.size()));
+    if (has_high_size_word(version, maintenance_version)) le::put_u32(out, 0);
     append_bytes(out, data);
     const std::uint16_t crc =
         crc16(kCrc16Seed, std::span<const std::uint8_t>(out.data() + sized_from, out.size() - sized_from));
-    append_u16_le(out, crc);
+    le::put_u16(out, crc);
     append_bytes(out, end_sentinel);
     if (version >= DwgVersion::AC1018) append_fill(out, 8, 0);
     return out;
