@@ -4,6 +4,8 @@
 #include <limits>
 #include <numbers>
 
+#include "entities/acis/parser.hpp"
+#include "entities/acis/sab.hpp"
 #include "entities/entity.hpp"
 #include "entities/geometry_rules.hpp"
 
@@ -213,6 +215,29 @@ TEST(Solid3DTest, TransformsMoveWireframeAndBody) {
     EXPECT_TRUE(md.materials.empty());
     EXPECT_EQ(md.isoline_count, 0u);
     EXPECT_NE(md.sat_text.find("transform"), std::string::npos);
+}
+
+TEST(Solid3DTest, TranslatedSabBodyBecomesSatText) {
+    const auto model = parse_sat(kSatBody);
+    ASSERT_TRUE(model);
+    const auto sab = write_sab_model(*model);
+    ASSERT_TRUE(sab);
+    Body b{new_solid3d()};
+    b.modeler_data.sab_data = *sab;
+    b.modeler_data.is_binary = true;
+    b.modeler_data.format_version = 2;
+    b.modeler_data.materials.push_back({});
+    b.modeler_data.nested_data.emplace();
+    EntityType e = b;
+    as_entity(e).translate({1, 2, 3});
+    const ModelerData& md = e.get_if<Body>()->modeler_data;
+    EXPECT_FALSE(md.is_binary);
+    EXPECT_TRUE(md.sab_data.empty());
+    EXPECT_EQ(md.format_version, 1);
+    EXPECT_TRUE(md.materials.empty());
+    EXPECT_FALSE(md.nested_data.has_value());
+    EXPECT_NE(md.sat_text.find("transform"), std::string::npos);
+    EXPECT_EQ(md.sat_text.find("End-of-"), std::string::npos);
 }
 
 TEST(SurfaceTest, KindsAndConstructionDataStay) {
