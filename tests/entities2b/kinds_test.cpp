@@ -4,6 +4,8 @@
 #include <limits>
 #include <numbers>
 
+#include "entities/acis/parser.hpp"
+#include "entities/acis/sab.hpp"
 #include "entities/entity.hpp"
 #include "entities/geometry_rules.hpp"
 
@@ -215,6 +217,29 @@ TEST(Solid3DTest, TransformsMoveWireframeAndBody) {
     EXPECT_NE(md.sat_text.find("transform"), std::string::npos);
 }
 
+TEST(Solid3DTest, TranslatedSabBodyBecomesSatText) {
+    const auto model = parse_sat(kSatBody);
+    ASSERT_TRUE(model);
+    const auto sab = write_sab_model(*model);
+    ASSERT_TRUE(sab);
+    Body b{new_solid3d()};
+    b.modeler_data.sab_data = *sab;
+    b.modeler_data.is_binary = true;
+    b.modeler_data.format_version = 2;
+    b.modeler_data.materials.push_back({});
+    b.modeler_data.nested_data.emplace();
+    EntityType e = b;
+    as_entity(e).translate({1, 2, 3});
+    const ModelerData& md = e.get_if<Body>()->modeler_data;
+    EXPECT_FALSE(md.is_binary);
+    EXPECT_TRUE(md.sab_data.empty());
+    EXPECT_EQ(md.format_version, 1);
+    EXPECT_TRUE(md.materials.empty());
+    EXPECT_FALSE(md.nested_data.has_value());
+    EXPECT_NE(md.sat_text.find("transform"), std::string::npos);
+    EXPECT_EQ(md.sat_text.find("End-of-"), std::string::npos);
+}
+
 TEST(SurfaceTest, KindsAndConstructionDataStay) {
     const Surface rev = new_surface(4);
     EXPECT_EQ(rev.surface_kind, 4);
@@ -226,6 +251,8 @@ TEST(SurfaceTest, KindsAndConstructionDataStay) {
     EXPECT_EQ(as_entity(EntityType(rev)).object_name(), "SURFACE");
     for (std::uint8_t k = 0; k < 7; ++k) EXPECT_EQ(new_surface(k).surface_data.index(), k);
     EXPECT_EQ(surface_kind_name(6), "NURBSURFACE");
+    for (std::uint8_t k = 0; k < 7; ++k) EXPECT_EQ(surface_kind_from_name(surface_kind_name(k)), k);
+    EXPECT_EQ(surface_kind_from_name("BOXSURFACE"), 0);
 
     Surface ex = new_surface(2);
     auto& data = std::get<ExtrudedSurfaceData>(ex.surface_data);
@@ -288,6 +315,21 @@ TEST(SectionLineTest, BoxTranslateAndProjectiveTransform) {
     EXPECT_EQ(sc.get_if<SectionLine>()->segments[0].direction, (Vector3{2, 0, 0}));
     // The 2-D start point is mapped on its own, at Z 0.
     EXPECT_EQ(sc.get_if<SectionLine>()->start_point, (Vector2{10, 2}));
+
+    SectionLine ends = new_section_line();
+    ends.segments = {{"", {1, 2, 3}, 0, {0, 4, 0}, 0}, {"B", {5, 6, 7}, 0, {0, 8, 0}, 0}, {"C", {9, 10, 0}, 0, {0, -1, 0}, 0}};
+    take_ends_from_segments(ends);
+    EXPECT_EQ(ends.label, "B");
+    EXPECT_EQ(ends.start_point, (Vector2{1, 2}));
+    EXPECT_EQ(ends.end_point, (Vector2{9, 10}));
+    EXPECT_EQ(ends.start_direction_y, 4);
+    EXPECT_EQ(ends.end_direction_y, -1);
+    // After a transform the start point is the image of (x, y, 0), not the
+    // first segment's new point.
+    EntityType te = ends;
+    as_entity(te).transform(rotation_matrix({1, 0, 0}, std::numbers::pi / 2));
+    expect_near(te.get_if<SectionLine>()->segments[0].point, {1, -3, 2});
+    EXPECT_NEAR(te.get_if<SectionLine>()->start_point.y, 0, 1e-12);
 
     // A perspective row: the end is mapped as a point, not as a direction.
     Matrix4 p;
@@ -353,11 +395,19 @@ TEST(ExtendedEntityTest, TagsBoxesAndShifts) {
     EXPECT_EQ((ExtendedEntityData{BlockParameterEntity{71, {}}}.tag()), 71);
 
     // Variants without points: empty box, never moved.
-    EntityType c = ExtendedEntity{{}, {CoordinationModel{}}};
-    as_entity(c).transform(translation(1, 2, 3));
-    as_entity(c).translate({1, 1, 1});
-    EXPECT_EQ(*c.get_if<ExtendedEntity>(), (ExtendedEntity{{}, {CoordinationModel{}}}));
-    EXPECT_EQ(as_entity(c).bounding_box(), BoundingBox{});
+    OleFrame ole;
+    ole.ole_data.leading_bytes = chunk_stream_data(std::vector<std::uint8_t>(10, 7));
+    for (const ExtendedEntityData& inner :
+         {ExtendedEntityData{Camera{5}}, ExtendedEntityData{CoordinationModel{}}, ExtendedEntityData{ole},
+          ExtendedEntityData{ProxyEntity{}}, ExtendedEntityData{LayoutPrintConfig{}}}) {
+        SCOPED_TRACE(inner.tag());
+        EntityType c = ExtendedEntity{{}, inner};
+        as_entity(c).transform(translation(1, 2, 3));
+        as_entity(c).translate({1, 1, 1});
+        as_entity(c).scale_about({2, 2, 2}, {1, 1, 1});
+        EXPECT_EQ(c.get_if<ExtendedEntity>()->data, inner);
+        EXPECT_EQ(as_entity(c).bounding_box(), BoundingBox{});
+    }
 
     SectionObject so;
     so.vertices = {{0, 0, 0}, {4, 2, 0}};
@@ -403,4 +453,39 @@ TEST(ExtendedEntityTest, TagsBoxesAndShifts) {
     EXPECT_EQ(std::get<RText>(h.get_if<ExtendedEntity>()->data.value).insertion_point, (Vector3{2, 3, 4}));
     as_entity(h).mirror_x();
     EXPECT_EQ(std::get<RText>(h.get_if<ExtendedEntity>()->data.value).insertion_point, (Vector3{2, 3, 4}));
+}
+
+TEST(ExtendedEntityTest, DisplacementOfEachOperation) {
+    struct Case {
+        const char* name;
+        void (*op)(Entity&);
+        Vector3 moved_by;
+    };
+    const Case cases[] = {
+        {"rotate", [](Entity& e) { e.rotate({1, 2, 3}, 0.7); }, {0, 0, 0}},
+        {"scale", [](Entity& e) { e.scale(5); }, {0, 0, 0}},
+        {"scale_xyz", [](Entity& e) { e.scale_xyz({2, -1, 3}); }, {0, 0, 0}},
+        {"scale_about", [](Entity& e) { e.scale_about({2, 3, 1}, {1, 1, 1}); }, {-1, -2, 0}},
+        {"mirror_y", [](Entity& e) { e.mirror_y(); }, {0, 0, 0}},
+        // The vertical plane x = y + 1 (through (1, 0) and (2, 1)): n = (-s2, s2, 0), k = -s2.
+        {"mirror_line", [](Entity& e) { e.mirror_line({1, 0, 0}, {2, 1, 0}); }, {1, -1, 0}},
+        {"mirror_plane", [](Entity& e) { e.mirror_plane({0, 0, 5}, {0, 0, 1}); }, {0, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RText rt;
+        rt.insertion_point = {1, 2, 3};
+        rt.rotation = 0.25;
+        EntityType e = ExtendedEntity{{}, {rt}};
+        Entity ent = as_entity(e);
+        c.op(ent);
+        const RText& r = std::get<RText>(e.get_if<ExtendedEntity>()->data.value);
+        expect_near(r.insertion_point, Vector3{1, 2, 3} + c.moved_by, 1e-12);
+        EXPECT_EQ(r.rotation, 0.25);
+    }
+    // A NaN angle spreads into the displacement through the zero products.
+    RText rt;
+    EntityType e = ExtendedEntity{{}, {rt}};
+    as_entity(e).rotate({0, 0, 1}, kNaN);
+    EXPECT_TRUE(std::isnan(std::get<RText>(e.get_if<ExtendedEntity>()->data.value).insertion_point.x));
 }

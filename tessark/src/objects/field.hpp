@@ -4,6 +4,8 @@
 
 #include "document/handle.hpp"
 #include "objects/object_kind.hpp"
+#include <vector>
+#include <optional>
 
 namespace tessark {
 
@@ -13,6 +15,9 @@ struct Field {
     Handle handle = 0;
     Handle owner_handle = 0;
     ObjectLinks links;
+    std::vector<Handle> child_fields;
+    std::vector<Handle> objects;
+    std::vector<std::optional<Handle>> value_handles;
     bool operator==(const Field&) const = default;
 };
 

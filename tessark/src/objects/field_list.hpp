@@ -4,6 +4,7 @@
 
 #include "document/handle.hpp"
 #include "objects/object_kind.hpp"
+#include <vector>
 
 namespace tessark {
 
@@ -12,6 +13,7 @@ struct FieldList {
     static constexpr ObjectKind kKind = ObjectKind::FieldList;
     Handle handle = 0;
     Handle owner_handle = 0;
+    std::vector<Handle> fields;
     bool operator==(const FieldList&) const = default;
 };
 

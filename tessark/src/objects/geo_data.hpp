@@ -13,6 +13,7 @@ struct GeoData {
     Handle handle = 0;
     Handle owner_handle = 0;
     ObjectLinks links;
+    Handle host_block = 0;
     bool operator==(const GeoData&) const = default;
 };
 

@@ -4,6 +4,8 @@
 
 #include "document/handle.hpp"
 #include "objects/object_kind.hpp"
+#include <vector>
+#include "objects/typed_value.hpp"
 
 namespace tessark {
 
@@ -13,6 +15,8 @@ struct LineStyleObject {
     Handle handle = 0;
     Handle owner_handle = 0;
     ObjectLinks links;
+    std::vector<GroupPair> kept_pairs;
+    std::vector<Handle> handles;
     bool operator==(const LineStyleObject&) const = default;
 };
 

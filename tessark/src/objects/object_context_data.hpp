@@ -4,6 +4,7 @@
 
 #include "document/handle.hpp"
 #include "objects/object_kind.hpp"
+#include <vector>
 
 namespace tessark {
 
@@ -13,6 +14,10 @@ struct ObjectContextData {
     Handle handle = 0;
     Handle owner_handle = 0;
     ObjectLinks links;
+    Handle annotation_scale = 0;
+    // The handles of its context part (multileader context, block reference
+    // and the other context kinds), present ones only.
+    std::vector<Handle> context_handles;
     bool operator==(const ObjectContextData&) const = default;
 };
 

@@ -4,6 +4,8 @@
 
 #include "document/handle.hpp"
 #include "objects/object_kind.hpp"
+#include <vector>
+#include "objects/typed_value.hpp"
 
 namespace tessark {
 
@@ -13,6 +15,7 @@ struct ProxyObject {
     Handle handle = 0;
     Handle owner_handle = 0;
     ObjectLinks links;
+    std::vector<ObjectReference> object_references;  // of its proxy data
     bool operator==(const ProxyObject&) const = default;
 };
 

@@ -4,6 +4,8 @@
 
 #include "document/handle.hpp"
 #include "objects/object_kind.hpp"
+#include <vector>
+#include "objects/typed_value.hpp"
 
 namespace tessark {
 
@@ -16,6 +18,8 @@ struct WrappedObject {
     Handle handle = 0;
     Handle owner_handle = 0;
     ObjectLinks links;
+    std::vector<GroupPair> kept_pairs;
+    std::vector<Handle> handles;
     bool operator==(const WrappedObject&) const = default;
 };
 

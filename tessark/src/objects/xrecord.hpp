@@ -4,6 +4,8 @@
 
 #include "document/handle.hpp"
 #include "objects/object_kind.hpp"
+#include <vector>
+#include "objects/typed_value.hpp"
 
 namespace tessark {
 
@@ -11,6 +13,8 @@ namespace tessark {
 struct XRecord {
     static constexpr ObjectKind kKind = ObjectKind::XRecord;
     std::string name;
+    std::vector<GroupPair> items;          // group code and typed value, in stored order
+    std::vector<Handle> trailing_handles;  // the handle list after the items
     SourceRecord source;
     Handle handle = 0;
     Handle owner_handle = 0;

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "compound_file/compound_file.hpp"
 #include "document/color.hpp"
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
@@ -174,9 +175,7 @@ struct ProxyEntity {
 struct OleFrame {
     std::int16_t flags = 0;
     std::int16_t second_value = 0;  // later DWG versions
-    // The OLE data as read; the compound-file form replaces it once the
-    // compound-file reader is part of the library.
-    std::vector<std::uint8_t> ole_data;
+    CompoundFile ole_data;  // the OLE data, parsed
     bool operator==(const OleFrame&) const = default;
 };
 

@@ -13,6 +13,21 @@ Vector2 map_flat_point(const Matrix4& m, const Vector2& p) {
 
 }  // namespace
 
+void take_ends_from_segments(SectionLine& line) {
+    if (line.segments.empty()) return;
+    for (const SectionLineSegment& s : line.segments)
+        if (!s.label.empty()) {
+            line.label = s.label;
+            break;
+        }
+    const SectionLineSegment& first = line.segments.front();
+    const SectionLineSegment& last = line.segments.back();
+    line.start_point = {first.point.x, first.point.y};
+    line.end_point = {last.point.x, last.point.y};
+    line.start_direction_y = first.direction.y;
+    line.end_direction_y = last.direction.y;
+}
+
 BoundingBox SectionLine::bounding_box() const {
     if (segments.empty()) {
         BoundingBox box = BoundingBox::from_point({start_point.x, start_point.y, 0.0});

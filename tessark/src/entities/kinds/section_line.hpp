@@ -53,4 +53,10 @@ struct SectionLine {
 
 inline SectionLine new_section_line() { return SectionLine{}; }
 
+// What the readers take from the segments once these are read: the label
+// (the first non-empty segment label), the start and end points (X and Y of
+// the first and last segment points) and the Y of the first and last
+// directions. Without segments nothing changes.
+void take_ends_from_segments(SectionLine& line);
+
 }  // namespace tessark

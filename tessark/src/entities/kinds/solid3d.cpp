@@ -4,19 +4,18 @@
 
 #include "entities/acis/queries.hpp"
 #include "entities/geometry_rules.hpp"
+#include "entities/kinds/point_lists.hpp"
 
 namespace tessark {
 
 namespace {
 
 void move_wires(std::vector<ModelerWire>& wires, const Vector3& d) {
-    for (ModelerWire& w : wires)
-        for (Vector3& p : w.points) p = p + d;
+    for (ModelerWire& w : wires) translate_points(w.points, d);
 }
 
 void map_wires(std::vector<ModelerWire>& wires, const Matrix4& m) {
-    for (ModelerWire& w : wires)
-        for (Vector3& p : w.points) p = map_point(m, p);
+    for (ModelerWire& w : wires) map_points(w.points, m);
 }
 
 }  // namespace

@@ -22,10 +22,17 @@ Surface new_surface(std::uint8_t kind) {
     return s;
 }
 
+constexpr std::array<std::string_view, 7> kSurfaceNames = {
+    "SURFACE", "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSURFACE"};
+
 std::string_view surface_kind_name(std::uint8_t kind) {
-    static constexpr std::array<std::string_view, 7> kNames = {
-        "SURFACE", "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSURFACE"};
-    return kind < kNames.size() ? kNames[kind] : kNames[0];
+    return kind < kSurfaceNames.size() ? kSurfaceNames[kind] : kSurfaceNames[0];
+}
+
+std::uint8_t surface_kind_from_name(std::string_view name) {
+    for (std::size_t i = 0; i < kSurfaceNames.size(); ++i)
+        if (kSurfaceNames[i] == name) return static_cast<std::uint8_t>(i);
+    return 0;
 }
 
 }  // namespace tessark

@@ -142,5 +142,7 @@ Surface new_surface(std::uint8_t kind);
 
 // The DXF entity name of each surface kind ("SURFACE", "PLANESURFACE", ...).
 std::string_view surface_kind_name(std::uint8_t kind);
+// The surface kind an entity name stands for; any other name gives 0.
+std::uint8_t surface_kind_from_name(std::string_view name);
 
 }  // namespace tessark

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "entities/geometry_rules.hpp"
+#include "entities/transform_helpers.hpp"
 
 namespace tessark {
 
@@ -43,7 +44,7 @@ void Viewport::translate(const Vector3& d) { center = center + d; }
 
 void Viewport::transform(const Matrix4& m) {
     center = map_point(m, center);
-    const double k = map_direction(m, Vector3{1, 0, 0}).length();
+    const double k = x_axis_scale(m);
     width *= k;
     height *= k;
     view_direction = map_normal(m, view_direction);

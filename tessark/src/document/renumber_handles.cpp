@@ -1,0 +1,429 @@
+#include "document/renumber_handles.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "document/document.hpp"
+#include "document/object_fixups.hpp"
+#include "entities/entity.hpp"
+
+namespace tessark {
+
+namespace {
+
+template <class... F>
+struct Overload : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overload(F...) -> Overload<F...>;
+
+using HandleSet = platform::HashSet<Handle>;
+
+// The ten name tables, each with the header field of its control object,
+// in the order in which their control handles are renewed.
+template <class F>
+void for_each_table(Document& doc, F&& f) {
+    HeaderVariables& h = doc.header;
+    f(doc.vports, h.vport_control_handle);
+    f(doc.line_types, h.linetype_control_handle);
+    f(doc.layers, h.layer_control_handle);
+    f(doc.text_styles, h.style_control_handle);
+    f(doc.views, h.view_control_handle);
+    f(doc.ucss, h.ucs_control_handle);
+    f(doc.app_ids, h.appid_control_handle);
+    f(doc.dim_styles, h.dimstyle_control_handle);
+    f(doc.block_records, h.block_control_handle);
+    f(doc.vp_ent_headers, h.vp_ent_hdr_control_handle);
+}
+
+void raise(std::uint64_t& n, Handle h) { n = std::max<std::uint64_t>(n, h + 1); }
+
+SharedEntity& unshared(SharedEntity& slot) {
+    if (slot.use_count() > 1) slot = std::make_shared<EntityType>(*slot);
+    return slot;
+}
+
+std::size_t checked_position(const Document& doc, std::size_t pos) {
+    if (pos >= doc.entities.size()) {
+        std::fputs("entity index points past the entity list\n", stderr);
+        std::abort();
+    }
+    return pos;
+}
+
+// A typed value that holds a handle.
+void remap_group_value(const RenameMap& m, GroupValue& v) {
+    if (auto* h = std::get_if<HandleValue>(&v)) remap_handle(m, h->value);
+}
+void remap_pairs(const RenameMap& m, std::vector<GroupPair>& pairs) {
+    for (GroupPair& p : pairs) remap_group_value(m, p.value);
+}
+void remap_references(const RenameMap& m, std::vector<ObjectReference>& refs) {
+    for (ObjectReference& r : refs) remap_handle(m, r.handle);
+}
+void remap_links(const RenameMap& m, ObjectLinks& links) {
+    remap_handles(m, links.reactors);
+    remap_handle(m, links.xdictionary);
+}
+
+// The text of a group-333 pair read as a hexadecimal handle: an optional
+// "+" and one or more hexadecimal digits, at most 64 bits.
+std::optional<Handle> parse_pair_handle(const std::string& text) {
+    std::size_t i = (!text.empty() && text[0] == '+') ? 1 : 0;
+    if (i == text.size()) return std::nullopt;
+    Handle value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return std::nullopt;
+        if (value >> 60) return std::nullopt;  // a fifth hexadecimal digit beyond 64 bits
+        value = (value << 4) | digit;
+    }
+    return value;
+}
+
+std::string hex_upper(Handle h) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+// The owner and the reactors and extension dictionary that a kind holds
+// itself.
+template <class O>
+void remap_owner_and_links(const RenameMap& m, O& o) {
+    remap_handle(m, o.owner_handle);
+    remap_links(m, o.links);
+}
+
+template <class O>
+constexpr bool kOwnerAndLinksOnly = std::is_same_v<O, EvalGraphObject> || std::is_same_v<O, AssocObject> ||
+                                    std::is_same_v<O, NamedObject> || std::is_same_v<O, StubObject>;
+
+void remap_object(const RenameMap& m, NonGraphicalObject& object) {
+    std::visit(
+        Overload{
+            [&](Dictionary& d) {
+                remap_handle(m, d.owner_handle);
+                for (DictionaryEntry& e : d.entries) remap_handle(m, e.handle);
+            },
+            [&](DictionaryWithDefault& d) {
+                // The default entry is left as stored.
+                remap_handle(m, d.owner_handle);
+                for (DictionaryEntry& e : d.entries) remap_handle(m, e.handle);
+            },
+            [&](Layout& l) {
+                remap_owner_and_links(m, l);
+                remap_handle(m, l.settings.plot_view);
+                remap_handle(m, l.settings.visual_style);
+                remap_handle(m, l.block_record);
+                remap_handle(m, l.last_active_viewport);
+                remap_handle(m, l.base_ucs);
+                remap_handle(m, l.named_ucs);
+                remap_handles(m, l.viewports);
+                if (l.dxf_pairs)
+                    for (auto& [code, text] : *l.dxf_pairs) {
+                        if (code != 333) continue;
+                        const auto h = parse_pair_handle(text);
+                        if (!h) continue;
+                        const auto it = m.find(*h);
+                        if (it != m.end()) text = hex_upper(it->second);
+                    }
+            },
+            [&](XRecord& x) {
+                remap_owner_and_links(m, x);
+                remap_pairs(m, x.items);
+                remap_handles(m, x.trailing_handles);
+            },
+            [&](MLineStyle& s) { remap_handle(m, s.owner_handle); },
+            [&](PlaceHolder& p) { remap_handle(m, p.owner_handle); },
+            [&](PlotSettings& p) {
+                remap_owner_and_links(m, p);
+                remap_handle(m, p.settings.plot_view);
+                remap_handle(m, p.settings.visual_style);
+            },
+            [&](ObjectContextData& c) {
+                remap_owner_and_links(m, c);
+                remap_handle(m, c.annotation_scale);
+                remap_handles(m, c.context_handles);
+            },
+            [&](GeoData& g) {
+                remap_owner_and_links(m, g);
+                remap_handle(m, g.host_block);
+            },
+            [&](BlockVisibilityParameter& b) {
+                remap_handle(m, b.handle);
+                remap_handle(m, b.owner_handle);
+                if (auto* h = std::get_if<EvalExprHandle>(&b.eval_expr.value)) remap_handle(m, h->value);
+                remap_handles(m, b.entity_handles);
+                for (VisibilityState& s : b.states) {
+                    remap_handles(m, s.entity_handles);
+                    remap_handles(m, s.other_handles);
+                }
+            },
+            [&](Field& f) {
+                remap_handle(m, f.owner_handle);
+                remap_handle(m, f.links.xdictionary);
+                remap_handles(m, f.child_fields);
+                remap_handles(m, f.objects);
+                for (auto& h : f.value_handles) remap_handle(m, h);
+            },
+            [&](FieldList& f) {
+                remap_handle(m, f.owner_handle);
+                remap_handles(m, f.fields);
+            },
+            [&](WrappedObject& w) {
+                remap_owner_and_links(m, w);
+                remap_pairs(m, w.kept_pairs);
+                remap_handles(m, w.handles);
+            },
+            [&](LineStyleObject& l) {
+                remap_owner_and_links(m, l);
+                remap_pairs(m, l.kept_pairs);
+                remap_handles(m, l.handles);
+            },
+            [&](ProxyObject& p) {
+                remap_owner_and_links(m, p);
+                remap_references(m, p.object_references);
+            },
+            // The kinds whose inner handle fields are not held yet take their
+            // owner and links; every other kind keeps every field as stored.
+            [&](auto& o) {
+                if constexpr (kOwnerAndLinksOnly<std::remove_cvref_t<decltype(o)>>) remap_owner_and_links(m, o);
+            },
+        },
+        object.value);
+}
+
+// Calls f on every handle field of an entity that renumbering rewrites; E is
+// EntityType or const EntityType, so that a shared record can be checked
+// before it is copied.
+template <class E, class F>
+void for_each_rewritable_handle(E& entity, F&& f) {
+    std::visit(
+        [&](auto& k) {
+            using K = std::remove_cvref_t<decltype(k)>;
+            if constexpr (std::is_same_v<K, Insert>) {
+                if (k.view_representation_handle) f(*k.view_representation_handle);
+            } else if constexpr (std::is_same_v<K, RasterImage>) {
+                if (k.image_definition_handle) f(*k.image_definition_handle);
+            } else if constexpr (std::is_same_v<K, Underlay>) {
+                f(k.definition_handle);
+            } else if constexpr (std::is_same_v<K, SectionLine> || std::is_same_v<K, DrawingView>) {
+                f(k.style_handle);
+                f(k.view_handle);
+            } else if constexpr (std::is_same_v<K, ExtendedEntity>) {
+                auto refs = [&](auto& list) {
+                    for (auto& r : list) f(r.handle);
+                };
+                if (auto* proxy = std::get_if<ProxyEntity>(&k.data.value)) {
+                    refs(proxy->object_references);
+                } else if (auto* wrapped = std::get_if<WrappedRecord>(&k.data.value)) {
+                    for (auto& pair : wrapped->kept_pairs)
+                        if (auto* h = std::get_if<HandleValue>(&pair.value)) f(h->value);
+                    refs(wrapped->object_references);
+                }
+            }
+        },
+        entity.value);
+}
+
+void remap_entities(const RenameMap& m, Document& doc) {
+    for (SharedEntity& slot : doc.entities) {
+        bool touched = false;
+        for_each_rewritable_handle(std::as_const(*slot), [&](const Handle& h) { touched |= m.contains(h); });
+        if (!touched) continue;
+        for_each_rewritable_handle(*unshared(slot), [&](Handle& h) { remap_handle(m, h); });
+    }
+}
+
+// Block records that count as paper space: "*PAPER_SPACE" (ASCII case
+// ignored), alone or followed by decimal digits only.
+bool is_paper_space_name(const std::string& name) {
+    static constexpr std::string_view kPrefix = "*PAPER_SPACE";
+    if (name.size() < kPrefix.size()) return false;
+    for (std::size_t i = 0; i < kPrefix.size(); ++i) {
+        char c = name[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != kPrefix[i]) return false;
+    }
+    for (std::size_t i = kPrefix.size(); i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+void set_owners_and_modes(Document& doc) {
+    HandleSet paper;
+    for (const auto& [key, record] : doc.block_records.entries)
+        if (is_paper_space_name(record.name)) paper.insert(record.handle);
+
+    for (const auto& [key, record] : doc.block_records.entries)
+        for (Handle h : record.entities) {
+            const auto it = doc.entity_index.find(h);
+            if (it == doc.entity_index.end()) continue;
+            SharedEntity& slot = doc.entities[checked_position(doc, it->second)];
+            if (entity_common(*slot).owner_handle != 0) continue;
+            entity_common_mut(*unshared(slot)).owner_handle = record.handle;
+        }
+
+    const Handle model = doc.header.model_space_block_handle;
+    const Handle paper_default = doc.header.paper_space_block_handle;
+    for (SharedEntity& slot : doc.entities) {
+        const EntityCommon& c = entity_common(*slot);
+        Handle owner = c.owner_handle;
+        if (owner == 0) owner = (c.entity_mode && *c.entity_mode == 1) ? paper_default : model;
+        std::uint8_t mode = 0;
+        if (owner == model)
+            mode = 2;
+        else if (!paper.empty() && paper.contains(owner))
+            mode = 1;
+        if (owner == c.owner_handle && c.entity_mode == mode) continue;
+        EntityCommon& w = entity_common_mut(*unshared(slot));
+        w.owner_handle = owner;
+        w.entity_mode = mode;
+    }
+}
+
+void fill_image_file_names(Document& doc) {
+    HandleMap<std::string> names;
+    for (const auto& [key, object] : doc.objects)
+        if (const ImageDefinition* def = object.get_if<ImageDefinition>())
+            if (!def->file_path.empty()) names.insert_or_assign(def->handle, def->file_path);
+    if (names.empty()) return;
+    for (SharedEntity& slot : doc.entities) {
+        const RasterImage* image = slot->get_if<RasterImage>();
+        if (!image || !image->file_name.empty() || !image->image_definition_handle) continue;
+        const auto it = names.find(*image->image_definition_handle);
+        if (it == names.end()) continue;
+        unshared(slot)->get_if<RasterImage>()->file_name = it->second;
+    }
+}
+
+Handle fresh(Document& doc) { return doc.next_handle++; }
+
+}  // namespace
+
+void renumber_handles(Document& doc) {
+    // 1. The next handle above every handle in use.
+    std::uint64_t n = doc.next_handle;
+    for (const SharedEntity& e : doc.entities) raise(n, entity_common(*e).handle);
+    for (const auto& [key, object] : doc.objects) raise(n, key);
+    for_each_table(doc, [&](auto& table, Handle&) {
+        for (const auto& [key, entry] : table.entries) {
+            raise(n, entry.handle);
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(entry)>, BlockRecord>)
+                for (Handle h : entry.entities) raise(n, h);
+        }
+    });
+    doc.next_handle = n;
+
+    // 2. Handles taken by table entries, block records and entities (T), and
+    // with the object keys those in use (U).
+    HandleSet taken;
+    for_each_table(doc, [&](auto& table, Handle&) {
+        for (const auto& [key, entry] : table.entries)
+            if (entry.handle != 0) taken.insert(entry.handle);
+    });
+    for (const SharedEntity& e : doc.entities)
+        if (const Handle h = entity_common(*e).handle; h != 0) taken.insert(h);
+    HandleSet in_use = taken;
+    for (const auto& [key, object] : doc.objects)
+        if (key != 0) in_use.insert(key);
+
+    if (!in_use.empty()) {
+        // 3. Control objects whose handles are in use elsewhere.
+        for_each_table(doc, [&](auto& table, Handle& header_field) {
+            if (table.control_handle != 0 && in_use.contains(table.control_handle)) {
+                table.control_handle = fresh(doc);
+                header_field = table.control_handle;
+            }
+        });
+        // 4. Block-begin and block-end handles in use elsewhere.
+        for (auto& [key, record] : doc.block_records.entries) {
+            if (record.block_entity_handle != 0 && in_use.contains(record.block_entity_handle))
+                record.block_entity_handle = fresh(doc);
+            if (record.end_block_handle != 0 && in_use.contains(record.end_block_handle))
+                record.end_block_handle = fresh(doc);
+        }
+    }
+
+    // 5. Objects whose handles clash, in ascending order of their handles.
+    std::vector<Handle> keys;
+    keys.reserve(doc.objects.size());
+    for (const auto& [key, object] : doc.objects) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::pair<Handle, Handle>> renames;
+    for (Handle k : keys)
+        if (taken.contains(k)) renames.emplace_back(k, fresh(doc));
+
+    // 6. Move them and make every reference follow.
+    if (!renames.empty()) {
+        for (const auto& [old_h, new_h] : renames) {
+            auto node = doc.objects.extract(old_h);
+            node.mapped().set_handle(new_h);
+            node.key() = new_h;
+            doc.objects.insert(std::move(node));
+        }
+        RenameMap m;
+        m.reserve(renames.size());
+        for (const auto& [old_h, new_h] : renames) m.emplace(old_h, new_h);
+
+        for (auto& [key, object] : doc.objects) remap_object(m, object);
+
+        for (const auto& [old_h, new_h] : renames) {
+            if (auto node = doc.object_extended_data.extract(old_h)) {
+                node.key() = new_h;
+                doc.object_extended_data.insert(std::move(node));
+            }
+            if (auto node = doc.object_xdictionaries.extract(old_h)) {
+                node.key() = new_h;
+                doc.object_xdictionaries.insert(std::move(node));
+            }
+            if (auto node = doc.object_reactors.extract(old_h)) {
+                node.key() = new_h;
+                doc.object_reactors.insert(std::move(node));
+            }
+        }
+        for (auto& [key, xdict] : doc.object_xdictionaries) remap_handle(m, xdict);
+        for (auto& [key, list] : doc.object_reactors) remap_handles(m, list);
+
+        HeaderVariables& h = doc.header;
+        for (Handle* field : {&h.cmlstyle_handle, &h.named_objects_dictionary_handle, &h.group_dictionary_handle,
+                              &h.mlinestyle_dictionary_handle, &h.layout_dictionary_handle,
+                              &h.plotsettings_dictionary_handle, &h.plotstylename_dictionary_handle,
+                              &h.material_dictionary_handle, &h.color_dictionary_handle,
+                              &h.visualstyle_dictionary_handle})
+            remap_handle(m, *field);
+
+        for (auto& [key, record] : doc.block_records.entries) remap_handle(m, record.layout_handle);
+        for (auto& [key, view] : doc.views.entries)
+            for (Handle* field : {&view.background, &view.visual_style, &view.sun, &view.live_section})
+                remap_handle(m, *field);
+        for (auto& [key, vport] : doc.vports.entries)
+            for (Handle* field : {&vport.background, &vport.visual_style, &vport.sun}) remap_handle(m, *field);
+
+        remap_entities(m, doc);
+    }
+
+    // 7. Owners and entity modes.
+    set_owners_and_modes(doc);
+    // 8. Image file names from their definitions.
+    fill_image_file_names(doc);
+    // 9. The dictionary-driven fix-ups.
+    name_xrecords_from_dictionaries(doc);
+    apply_advmaterial_xrecords(doc);
+}
+
+}  // namespace tessark
