@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "compound_file/byte_io.hpp"
+#include "io/byte_io.hpp"
 #include "compound_file/compound_file.hpp"
 
 namespace tessark::test {

@@ -2,7 +2,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "compound_file/byte_io.hpp"
+#include "io/byte_io.hpp"
 #include "compound_file/compound_file.hpp"
 #include "platform/encoding.hpp"
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "compound_file/byte_io.hpp"
+#include "io/byte_io.hpp"
 #include "compound_file/compound_file.hpp"
 #include "document/unicode_upper.hpp"
 #include "platform/encoding.hpp"

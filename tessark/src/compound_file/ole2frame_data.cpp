@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "compound_file/byte_io.hpp"
+#include "io/byte_io.hpp"
 
 namespace tessark {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "compound_file/byte_io.hpp"
+#include "io/byte_io.hpp"
 #include "platform/encoding.hpp"
 #include "vba/code_pages.hpp"
 #include "vba/property_set.hpp"

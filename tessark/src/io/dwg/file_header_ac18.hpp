@@ -5,6 +5,7 @@
 #include <span>
 
 #include "document/cad_error.hpp"
+#include "io/byte_io.hpp"
 #include "io/dwg/reader_records.hpp"
 
 namespace tessark {
@@ -46,20 +47,5 @@ struct Ac18InnerHeader {
 // number. A wrong identifier, or a record shorter than 0x6C bytes, is
 // "Invalid AC18 inner file header identifier".
 Result<Ac18InnerHeader> parse_ac18_inner_header(std::span<const std::uint8_t> record);
-
-// Little-endian loads from a byte run; the caller checks the bounds.
-inline std::uint32_t load_u32_le(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline std::uint64_t load_u64_le(const std::uint8_t* p) {
-    return static_cast<std::uint64_t>(load_u32_le(p)) | (static_cast<std::uint64_t>(load_u32_le(p + 4)) << 32);
-}
-inline void store_u32_le(std::uint8_t* p, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
-inline void store_u64_le(std::uint8_t* p, std::uint64_t v) {
-    for (int k = 0; k < 8; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
 
 }  // namespace tessark

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compound_file/byte_io.hpp"
+#include "io/byte_io.hpp"
 #include "document/header_variables.hpp"
 #include "document/version.hpp"
 

@@ -4,8 +4,9 @@
 #include <span>
 #include <vector>
 
-// Little-endian reads and writes shared by the compound-file, VBA and
-// property-set code. Reads are unchecked: callers test the range first.
+// Little-endian reads and writes shared by the DWG containers and sections,
+// the compound-file, VBA and property-set code. Reads are unchecked: callers
+// test the range first.
 namespace tessark::le {
 
 inline std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) {
@@ -61,3 +62,22 @@ inline void pad_to(std::vector<std::uint8_t>& out, std::size_t base, std::size_t
 }
 
 }  // namespace tessark::le
+
+namespace tessark {
+
+// Pointer forms of the same loads and stores; the caller checks the bounds.
+inline std::uint32_t load_u32_le(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline std::uint64_t load_u64_le(const std::uint8_t* p) {
+    return static_cast<std::uint64_t>(load_u32_le(p)) | (static_cast<std::uint64_t>(load_u32_le(p + 4)) << 32);
+}
+inline void store_u32_le(std::uint8_t* p, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+inline void store_u64_le(std::uint8_t* p, std::uint64_t v) {
+    for (int k = 0; k < 8; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
+}  // namespace tessark
