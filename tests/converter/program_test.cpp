@@ -96,6 +96,22 @@ TEST_F(Program, ConvertsIntoTheFolderWithTheTrailingSeparatorAsTheHelperPassesIt
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
 }
 
+TEST_F(Program, NonAsciiInputAndOutputPaths) {
+    // Drawing paths from users' folders are often not ASCII: every file call
+    // must take them whole (on Windows through the wide-character API).
+    const std::string folder = platform::join_path(root_, "\xE5\xBC\xA0\xE4\xB8\x89 \xC3\xBC");  // "张三 ü"
+    ASSERT_TRUE(platform::create_directories(folder));
+    auto bytes = platform::read_file(std::string(TESSARK_FIXTURES_DIR) + "/dwg/ac1032_sample_acad2018.dwg");
+    ASSERT_TRUE(bytes);
+    const std::string input = platform::join_path(folder, "\xE5\x9B\xBE\xE7\xBA\xB8.dwg");  // "图纸.dwg"
+    ASSERT_TRUE(platform::write_file(input, *bytes));
+    EXPECT_EQ(run({"--check", input}), 0u);
+    EXPECT_TRUE(log().starts_with("check " + input + ": version=AC1032")) << log();
+    EXPECT_EQ(run({input, folder}), 0u);
+    for (const ConverterTarget& t : converter_outputs())
+        EXPECT_TRUE(platform::is_regular_file(platform::join_path(folder, t.file_name))) << t.file_name;
+}
+
 #ifndef _WIN32
 TEST_F(Program, WritesNothingOnStandardOutput) {
     const std::string fixture = std::string(TESSARK_FIXTURES_DIR) + "/dwg/ac1032_sample_acad2018.dwg";
