@@ -14,6 +14,7 @@ void write_preview_entry(std::vector<std::uint8_t>& out, std::uint8_t code, std:
 
 std::vector<std::uint8_t> build_preview_section(const std::optional<PreviewImage>& image, std::uint32_t base) {
     std::vector<std::uint8_t> out;
+    out.reserve((image ? image->data.size() : 0) + 135);
     append_bytes(out, kPreviewStartSentinel);
     if (!image || image->data.empty()) {
         le::put_u32(out, 1);
@@ -22,7 +23,6 @@ std::vector<std::uint8_t> build_preview_section(const std::optional<PreviewImage
         return out;
     }
     const auto length = static_cast<std::uint32_t>(image->data.size());
-    out.reserve(image->data.size() + 135);
     if (image->kind == PreviewKind::Bmp) {
         le::put_u32(out, length + 99);
         le::put_u8(out, 2);

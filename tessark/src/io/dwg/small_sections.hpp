@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,13 @@ namespace tessark {
 
 // Byte runs for the byte-level sections the writer builds; numbers go
 // through the shared little-endian writers.
+// Grows the buffer and copies, rather than a range insert, which g++ 12
+// misreads at -O2 as a write past an empty buffer.
 inline void append_bytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    if (bytes.empty()) return;
+    const std::size_t at = out.size();
+    out.resize(at + bytes.size());
+    std::memcpy(out.data() + at, bytes.data(), bytes.size());
 }
 inline void append_fill(std::vector<std::uint8_t>& out, std::size_t count, std::uint8_t value) {
     out.insert(out.end(), count, value);

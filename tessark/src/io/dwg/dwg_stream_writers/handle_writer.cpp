@@ -25,7 +25,8 @@ std::vector<std::uint8_t> build_handle_map_section(std::span<const ObjectMapEntr
                      [](const ObjectMapEntry& a, const ObjectMapEntry& b) { return a.handle < b.handle; });
     std::vector<std::uint8_t> out;
     out.reserve(64 + 4 * sorted.size());
-    out.insert(out.end(), {0, 0});
+    out.push_back(0);
+    out.push_back(0);
     std::size_t block_start = 0;
     Handle previous_handle = 0;
     std::uint32_t previous_offset = 0;
