@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <numeric>
 
@@ -160,6 +161,60 @@ TEST(EntityKinds, BoxCopiesDeeply) {
     a = b;
     EXPECT_EQ(a->common.layer, "B");
     EXPECT_NE(a.get(), b.get());
+}
+
+// A record is sized by the common small kinds; the large ones sit in a Box.
+TEST(EntityKinds, RecordCostsAboutASmallKind) {
+    std::printf("sizeof(EntityType) = %zu, Line %zu, TableEntity %zu, Surface %zu\n", sizeof(EntityType),
+                sizeof(Line), sizeof(TableEntity), sizeof(Surface));
+    EXPECT_LE(sizeof(EntityType), 640u);
+    static_assert(std::is_same_v<entity_storage_t<Line>, Line> && std::is_same_v<entity_storage_t<Insert>, Insert> &&
+                  std::is_same_v<entity_storage_t<LwPolyline>, LwPolyline>);
+    static_assert(std::is_same_v<entity_storage_t<TableEntity>, Box<TableEntity>>);
+}
+
+namespace {
+// Construction, is, get_if, visit_entity, comparison and copies all speak of
+// the plain kind, whether it is held inline or boxed.
+template <typename K>
+void expect_plain_kind_access() {
+    K kind;
+    kind.common.layer = "L1";
+    EntityType e = kind;
+    const EntityType& ce = e;
+    EXPECT_EQ(e.kind(), K::kKind);
+    EXPECT_TRUE(e.is<K>());
+    EXPECT_EQ(e.is<Line>(), (std::is_same_v<K, Line>));
+    K* p = e.get_if<K>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(ce.get_if<K>(), p);
+    EXPECT_EQ(p->common.layer, "L1");
+    if constexpr (!std::is_same_v<K, Point>) {
+        EXPECT_EQ(e.get_if<Point>(), nullptr);
+    }
+    EXPECT_EQ(visit_entity([](auto& k) { return static_cast<const void*>(&k); }, e), p);
+    EXPECT_TRUE(visit_entity([](auto& k) { return std::is_same_v<decltype(k), const K&>; }, ce));
+
+    EntityType copy = e;
+    EXPECT_EQ(copy, e);
+    K* q = copy.get_if<K>();
+    ASSERT_NE(q, nullptr);
+    EXPECT_NE(q, p);
+    q->common.layer = "L2";
+    EXPECT_NE(copy, e);
+    EXPECT_EQ(p->common.layer, "L1");
+    entity_common_mut(e).layer = "L2";
+    EXPECT_EQ(copy, e);
+}
+}  // namespace
+
+TEST(EntityKinds, InlineAndBoxedKindsReadAlike) {
+    expect_plain_kind_access<Line>();
+    expect_plain_kind_access<Point>();
+    expect_plain_kind_access<Hatch>();
+    expect_plain_kind_access<TableEntity>();
+    expect_plain_kind_access<Surface>();
+    expect_plain_kind_access<Attribute>();
 }
 
 TEST(GeometryRules, PointMappingDividesByW) {

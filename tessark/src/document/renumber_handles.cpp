@@ -212,7 +212,7 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
 // before it is copied.
 template <class E, class F>
 void for_each_rewritable_handle(E& entity, F&& f) {
-    std::visit(
+    visit_entity(
         [&](auto& k) {
             using K = std::remove_cvref_t<decltype(k)>;
             if constexpr (std::is_same_v<K, Insert>) {
@@ -237,7 +237,7 @@ void for_each_rewritable_handle(E& entity, F&& f) {
                 }
             }
         },
-        entity.value);
+        entity);
 }
 
 void remap_entities(const RenameMap& m, Document& doc) {

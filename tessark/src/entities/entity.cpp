@@ -38,76 +38,76 @@ void mirror_of(K& k, const Matrix4& m) {
 }  // namespace
 
 const EntityCommon& entity_common(const EntityType& e) {
-    return std::visit([](const auto& k) -> const EntityCommon& { return common_of(k); }, e.value);
+    return visit_entity([](const auto& k) -> const EntityCommon& { return common_of(k); }, e);
 }
 
 EntityCommon& entity_common_mut(EntityType& e) {
-    return std::visit([](auto& k) -> EntityCommon& { return common_of(k); }, e.value);
+    return visit_entity([](auto& k) -> EntityCommon& { return common_of(k); }, e);
 }
 
 const EntityCommon& ConstEntity::common() const { return entity_common(*e_); }
 EntityCommon& Entity::common() { return entity_common_mut(*m_); }
 
 bool ConstEntity::is_invisible() const {
-    return std::visit(
+    return visit_entity(
         [](const auto& k) {
             if constexpr (requires { k.is_invisible(); })
                 return static_cast<bool>(k.is_invisible());
             else
                 return common_of(k).invisible;
         },
-        e_->value);
+        *e_);
 }
 
 BoundingBox ConstEntity::bounding_box() const {
-    return std::visit(
+    return visit_entity(
         [](const auto& k) {
             if constexpr (requires { k.bounding_box(); })
                 return BoundingBox(k.bounding_box());
             else
                 return empty_bounding_box();
         },
-        e_->value);
+        *e_);
 }
 
 std::string_view ConstEntity::object_name() const {
-    return std::visit(
+    return visit_entity(
         [](const auto& k) -> std::string_view {
             if constexpr (requires { k.object_name(); })
                 return k.object_name();
             else
                 return std::remove_cvref_t<decltype(k)>::kName;
         },
-        e_->value);
+        *e_);
 }
 
 void Entity::translate(const Vector3& d) {
-    std::visit(
+    visit_entity(
         [&](auto& k) {
             if constexpr (requires { k.translate(d); }) k.translate(d);
         },
-        m_->value);
+        *m_);
 }
 
 void Entity::transform(const Matrix4& m) {
-    std::visit([&](auto& k) { transform_of(k, m); }, m_->value);
+    visit_entity([&](auto& k) { transform_of(k, m); }, *m_);
 }
 
 void Entity::mirror(const Matrix4& m) {
-    std::visit([&](auto& k) { mirror_of(k, m); }, m_->value);
+    visit_entity([&](auto& k) { mirror_of(k, m); }, *m_);
 }
 
 // The generic slots: a kind's own operation when it has one, else the matrix
 // handed to its transform (rotate and scale) or its mirror (the reflections).
 #define TESSARK_GENERIC_SLOT(call, via, matrix)                    \
-    std::visit(                                                    \
+    visit_entity(                                                  \
         [&](auto& k) {                                             \
             if constexpr (requires { k.call; })                    \
                 k.call;                                            \
             else                                                   \
                 via(k, matrix);                                    \
         },                                                         \
-        m_->value)
+        *m_)
 
 void Entity::rotate(const Vector3& axis, double angle) {
     TESSARK_GENERIC_SLOT(rotate(axis, angle), transform_of, rotation_matrix(axis, angle));

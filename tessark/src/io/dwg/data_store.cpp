@@ -239,13 +239,13 @@ void set_modeler_sab(ModelerData& data, std::span<const std::uint8_t> bytes) {
 }
 
 ModelerData* entity_modeler_data(EntityType& entity) {
-    return std::visit(
+    return visit_entity(
         [](auto& k) -> ModelerData* {
             using K = std::remove_cvref_t<decltype(k)>;
             if constexpr (kModelerKind<K>) return &k.modeler_data;
             else return nullptr;
         },
-        entity.value);
+        entity);
 }
 
 const ModelerData* entity_modeler_data(const EntityType& entity) {
@@ -257,7 +257,7 @@ bool entity_in_data_store(const EntityType& entity) {
 }
 
 bool attach_modeler_blob(EntityType& entity, std::span<const std::uint8_t> bytes) {
-    return std::visit(
+    return visit_entity(
         [&](auto& k) -> bool {
             using K = std::remove_cvref_t<decltype(k)>;
             if constexpr (kModelerKind<K>) {
@@ -275,7 +275,7 @@ bool attach_modeler_blob(EntityType& entity, std::span<const std::uint8_t> bytes
                 return false;
             }
         },
-        entity.value);
+        entity);
 }
 
 std::size_t apply_acds_blobs(Document& doc, const std::vector<DataStoreRecord>& records) {
