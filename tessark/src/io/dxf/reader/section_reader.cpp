@@ -11,6 +11,7 @@
 #include "document/renumber_handles.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/post_read_fixups.hpp"
+#include "io/dxf/reader/section_reader/record_codes.hpp"
 #include "platform/ordered_map.hpp"
 
 namespace tessark {
@@ -40,14 +41,10 @@ Status read_class_record(DxfPairReader& reader, Document& doc) {
     ClassRecord rec;
     rec.item_class_id = 499;
     for (;;) {
-        auto p = reader.read_pair();
+        auto p = next_record_pair(reader);
         if (!p) return fail(p.error());
         if (!*p) break;
         const DxfPair& pair = **p;
-        if (pair.code == 0) {
-            reader.push_back(std::move(**p));
-            break;
-        }
         switch (pair.code) {
             case 1: rec.dxf_name = pair.text; break;
             case 2: rec.class_name = pair.text; break;

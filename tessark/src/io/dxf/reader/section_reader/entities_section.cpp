@@ -46,14 +46,10 @@ Result<bool> read_block_definition(DxfPairReader& reader, Document& doc) {
     std::int16_t flags = 0;
     PointAccumulator base;
     for (;;) {
-        auto p = reader.read_pair();
+        auto p = next_record_pair(reader);
         if (!p) return fail(p.error());
-        if (!*p) return false;
+        if (!*p) break;
         const DxfPair& q = **p;
-        if (q.code == 0) {
-            reader.push_back(std::move(**p));
-            break;
-        }
         switch (q.code) {
             case 2: name = q.text; break;
             case 3:
@@ -86,13 +82,9 @@ Result<bool> read_block_definition(DxfPairReader& reader, Document& doc) {
     }
     // The ENDBLK record: only its handle is kept.
     for (;;) {
-        auto p = reader.read_pair();
+        auto p = next_record_pair(reader);
         if (!p) return fail(p.error());
         if (!*p) break;
-        if ((*p)->code == 0) {
-            reader.push_back(std::move(**p));
-            break;
-        }
         if ((*p)->code == 5)
             if (const auto h = parse_untrimmed_hex_handle((*p)->text)) end_handle = *h;
     }

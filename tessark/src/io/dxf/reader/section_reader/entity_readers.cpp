@@ -136,12 +136,11 @@ struct VertexRecord {
 Result<VertexRecord> read_vertex(DxfPairReader& r) {
     VertexRecord v;
     for (;;) {
-        auto p = r.read_pair();
+        auto p = next_record_pair(r);
         if (!p) return fail(p.error());
         if (!*p) return v;
         const DxfPair& q = **p;
         switch (q.code) {
-            case 0: r.push_back(std::move(**p)); return v;
             case 5:
                 if (const auto h = try_parse_hex_handle(q.text)) v.handle = *h;
                 break;
@@ -870,13 +869,9 @@ Result<Attribute> read_attrib_entity(DxfPairReader& reader) { return read_attrib
 
 Status read_seqend_entity(DxfPairReader& reader) {
     for (;;) {
-        auto p = reader.read_pair();
+        auto p = next_record_pair(reader);
         if (!p) return fail(p.error());
         if (!*p) return {};
-        if ((*p)->code == 0) {
-            reader.push_back(std::move(**p));
-            return {};
-        }
     }
 }
 

@@ -15,13 +15,9 @@ namespace tessark {
 template <typename Take>
 Status read_entity_record(DxfPairReader& reader, EntityCommon& common, Take&& take) {
     for (;;) {
-        auto p = reader.read_pair();
+        auto p = next_record_pair(reader);
         if (!p) return fail(p.error());
         if (!*p) return {};
-        if ((*p)->code == 0) {
-            reader.push_back(std::move(**p));
-            return {};
-        }
         Result<bool> taken = take(**p);
         if (!taken) return fail(taken.error());
         if (*taken) continue;

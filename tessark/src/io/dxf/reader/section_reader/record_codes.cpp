@@ -37,20 +37,22 @@ int hex_value(char c) {
 template <typename Add>
 Status read_named_group(DxfPairReader& reader, std::int32_t code, Add&& add) {
     for (;;) {
-        auto p = reader.read_pair();
+        auto p = next_record_pair(reader);
         if (!p) return fail(p.error());
-        if (!*p) return {};
-        if ((*p)->code == 0) {
-            reader.push_back(std::move(**p));
-            return {};
-        }
-        if ((*p)->code == 102) return {};
+        if (!*p || (*p)->code == 102) return {};
         if ((*p)->code == code)
             if (const auto h = try_parse_hex_handle((*p)->text)) add(*h);
     }
 }
 
 }  // namespace
+
+Result<std::optional<DxfPair>> next_record_pair(DxfPairReader& reader) {
+    auto p = reader.read_pair();
+    if (!p || !*p || (*p)->code != 0) return p;
+    reader.push_back(std::move(**p));
+    return std::optional<DxfPair>();
+}
 
 void add_coordinate(PointAccumulator& acc, const DxfPair& pair) {
     const auto slot = coordinate_slot(pair.known_code);
@@ -85,14 +87,10 @@ Result<std::optional<Handle>> read_xdictionary_group(DxfPairReader& reader) {
 
 Status skip_application_group(DxfPairReader& reader) {
     for (;;) {
-        auto p = reader.read_pair();
+        // A group left open does not swallow the records that follow.
+        auto p = next_record_pair(reader);
         if (!p) return fail(p.error());
         if (!*p) return {};
-        // A group left open does not swallow the records that follow.
-        if ((*p)->code == 0) {
-            reader.push_back(std::move(**p));
-            return {};
-        }
         if ((*p)->code == 102 && trim_unicode_space((*p)->text) == "}") return {};
     }
 }

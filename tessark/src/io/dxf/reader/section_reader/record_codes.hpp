@@ -40,6 +40,10 @@ Color true_color(std::int64_t v);
 // 255 - alpha for a DXF 440 value with the by-alpha marker, else 0.
 std::uint8_t transparency_from_dxf(std::int64_t v);
 
+// The next pair of the current record: none at the end of the stream or at
+// a code-0 pair, which is pushed back for the record that it starts.
+Result<std::optional<DxfPair>> next_record_pair(DxfPairReader& reader);
+
 // The codes every record shares (handle, owner, line type, 102 groups, true
 // colour, transparency, extended data ...). True when the code is one of
 // them, even when its value was unusable.

@@ -61,13 +61,9 @@ Status read_table(SectionReadContext& ctx, std::string_view record_name, const E
         Entry entry = start;
         EntryState state;
         for (;;) {
-            auto q = reader.read_pair();
+            auto q = next_record_pair(reader);
             if (!q) return fail(q.error());
             if (!*q) break;
-            if ((*q)->code == 0) {
-                reader.push_back(std::move(**q));
-                break;
-            }
             if (auto st = take(**q, entry, state); !st) return st;
         }
         store(std::move(entry), state);
@@ -358,11 +354,41 @@ Status read_style_table(SectionReadContext& ctx, Document& doc) {
 
 // --- VPORT ------------------------------------------------------------------
 
+// The codes that viewport and view entries share, on fields of the same names.
+template <typename E>
+bool take_view_codes(const DxfPair& p, E& e) {
+    switch (p.code) {
+        case 42: take_real(p, e.lens_length); return true;
+        case 43: take_real(p, e.front_clip); return true;
+        case 44: take_real(p, e.back_clip); return true;
+        case 63: take_color_number(p, e.ambient_color); return true;
+        case 79: take_i16(p, e.ucs_ortho_type); return true;
+        case 141: take_real(p, e.brightness); return true;
+        case 142: take_real(p, e.contrast); return true;
+        case 146: take_real(p, e.ucs_elevation); return true;
+        case 281:
+            if (const auto v = p.value.as_i16()) e.render_mode = (*v >= 1 && *v <= 6) ? static_cast<std::uint8_t>(*v) : 0;
+            return true;
+        case 282: take_i16(p, e.default_lighting_type); return true;
+        case 292:
+            if (const auto b = p.value.as_bool()) e.use_default_lights = *b;
+            return true;
+        case 332: take_handle(p, e.background); return true;
+        case 345: take_handle(p, e.named_ucs); return true;
+        case 346: take_handle(p, e.base_ucs); return true;
+        case 348: take_handle(p, e.visual_style); return true;
+        case 361: take_handle(p, e.sun); return true;
+        case 421: take_true_color(p, e.ambient_color); return true;
+        default: return false;
+    }
+}
+
 Status read_vport_table(SectionReadContext& ctx, Document& doc) {
     doc.vports.entries.clear();
     VPort start;
     start.name = "*Active";
     const auto take = [](const DxfPair& p, VPort& e, EntryState&) -> Status {
+        if (take_view_codes(p, e)) return {};
         const auto real = [&](double& f) { take_real(p, f); };
         switch (p.code) {
             case 2: e.name = p.text; break;
@@ -387,16 +413,12 @@ Status read_vport_table(SectionReadContext& ctx, Document& doc) {
             case 37: real(e.view_target.z); break;
             case 40: real(e.view_height); break;
             case 41: real(e.aspect_ratio); break;
-            case 42: real(e.lens_length); break;
-            case 43: real(e.front_clip); break;
-            case 44: real(e.back_clip); break;
             case 50: take_degrees(p, e.snap_rotation); break;
             case 51: take_degrees(p, e.view_twist); break;
             case 60:
                 take_bit(p, {{1, &e.grid_flags[0]}, {2, &e.grid_flags[1]}, {4, &e.grid_flags[2]}, {8, &e.grid_flags[3]}});
                 break;
             case 61: take_i16(p, e.grid_major); break;
-            case 63: take_color_number(p, e.ambient_color); break;
             case 65: take_flag16(p, e.ucs_per_viewport); break;
             case 70:
                 take_bit(p, {{16, &e.flags.xref_dependent}, {32, &e.flags.xref_resolved}, {64, &e.flags.referenced}});
@@ -412,7 +434,6 @@ Status read_vport_table(SectionReadContext& ctx, Document& doc) {
             case 76: take_flag16(p, e.grid_on); break;
             case 77: take_flag16(p, e.snap_style); break;
             case 78: take_i16(p, e.snap_isopair); break;
-            case 79: take_i16(p, e.ucs_ortho_type); break;
             case 110: real(e.ucs_origin.x); break;
             case 120: real(e.ucs_origin.y); break;
             case 130: real(e.ucs_origin.z); break;
@@ -422,22 +443,6 @@ Status read_vport_table(SectionReadContext& ctx, Document& doc) {
             case 112: real(e.ucs_y_axis.x); break;
             case 122: real(e.ucs_y_axis.y); break;
             case 132: real(e.ucs_y_axis.z); break;
-            case 141: real(e.brightness); break;
-            case 142: real(e.contrast); break;
-            case 146: real(e.ucs_elevation); break;
-            case 281:
-                if (const auto v = p.value.as_i16()) e.render_mode = (*v >= 1 && *v <= 6) ? static_cast<std::uint8_t>(*v) : 0;
-                break;
-            case 282: take_i16(p, e.default_lighting_type); break;
-            case 292:
-                if (const auto b = p.value.as_bool()) e.use_default_lights = *b;
-                break;
-            case 332: take_handle(p, e.background); break;
-            case 345: take_handle(p, e.named_ucs); break;
-            case 346: take_handle(p, e.base_ucs); break;
-            case 348: take_handle(p, e.visual_style); break;
-            case 361: take_handle(p, e.sun); break;
-            case 421: take_true_color(p, e.ambient_color); break;
             default: break;
         }
         return {};
@@ -468,16 +473,13 @@ Status read_view_table(SectionReadContext& ctx, Document& doc) {
             add_coordinate(s.points[*i], p);
             return {};
         }
+        if (take_view_codes(p, e)) return {};
         switch (p.code) {
             case 2: e.name = p.text; break;
             case 5: take_handle(p, e.handle); break;
             case 40: take_real(p, e.view_height); break;
             case 41: take_real(p, e.view_width); break;
-            case 42: take_real(p, e.lens_length); break;
-            case 43: take_real(p, e.front_clip); break;
-            case 44: take_real(p, e.back_clip); break;
             case 50: take_degrees(p, e.view_twist); break;
-            case 63: take_color_number(p, e.ambient_color); break;
             case 70:
                 take_bit(p, {{1, &e.paper_space}, {16, &e.flags.xref_dependent}, {32, &e.flags.xref_resolved},
                              {64, &e.flags.referenced}});
@@ -488,24 +490,7 @@ Status read_view_table(SectionReadContext& ctx, Document& doc) {
                 break;
             case 72: take_flag16(p, e.ucs_associated); break;
             case 73: take_flag16(p, e.camera_plottable); break;
-            case 79: take_i16(p, e.ucs_ortho_type); break;
-            case 141: take_real(p, e.brightness); break;
-            case 142: take_real(p, e.contrast); break;
-            case 146: take_real(p, e.ucs_elevation); break;
-            case 281:
-                if (const auto v = p.value.as_i16()) e.render_mode = (*v >= 1 && *v <= 6) ? static_cast<std::uint8_t>(*v) : 0;
-                break;
-            case 282: take_i16(p, e.default_lighting_type); break;
-            case 292:
-                if (const auto b = p.value.as_bool()) e.use_default_lights = *b;
-                break;
-            case 332: take_handle(p, e.background); break;
             case 334: take_handle(p, e.live_section); break;
-            case 345: take_handle(p, e.named_ucs); break;
-            case 346: take_handle(p, e.base_ucs); break;
-            case 348: take_handle(p, e.visual_style); break;
-            case 361: take_handle(p, e.sun); break;
-            case 421: take_true_color(p, e.ambient_color); break;
             default: break;
         }
         return {};
