@@ -77,12 +77,19 @@ int hex_digit(char c) {
     return -1;
 }
 
-void replace_all(std::string& s, std::string_view from, std::string_view to) {
-    std::size_t pos = 0;
-    while ((pos = s.find(from, pos)) != std::string::npos) {
-        s.replace(pos, from.size(), to);
-        pos += to.size();
+// Every occurrence of the two characters `from`, left to right, becomes `to`.
+std::string replace_pairs(const std::string& s, char first, char second, char to) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == first && i + 1 < s.size() && s[i + 1] == second) {
+            out.push_back(to);
+            ++i;
+        } else {
+            out.push_back(s[i]);
+        }
     }
+    return out;
 }
 
 bool equals_ascii_nocase(std::string_view a, std::string_view b) {
@@ -302,11 +309,10 @@ std::optional<Handle> try_parse_hex_handle(std::string_view text) {
 
 std::string expand_caret_escapes(std::string text) {
     if (text.find('^') == std::string::npos) return text;
-    replace_all(text, "^J", "\n");
-    replace_all(text, "^M", "\r");
-    replace_all(text, "^I", "\t");
-    replace_all(text, "^ ", "^");
-    return text;
+    text = replace_pairs(text, '^', 'J', '\n');
+    text = replace_pairs(text, '^', 'M', '\r');
+    text = replace_pairs(text, '^', 'I', '\t');
+    return replace_pairs(text, '^', ' ', '^');
 }
 
 std::string decode_value_text(std::string_view bytes, platform::Encoding fallback) {
@@ -531,7 +537,7 @@ Result<std::optional<DxfPair>> BinaryPairReader::read_from_stream() {
             if (!read_le(1, raw)) return io_end();
             pair.code = code;
             pair.known_code = known_group_code(code);
-            pair.text = raw ? "1" : "0";
+            pair.text.push_back(raw ? '1' : '0');
             pair.value.v = raw != 0;
             break;
         }

@@ -324,21 +324,25 @@ EntityResult read_lwpolyline(DxfPairReader& r) {
     LwPolyline e;
     CommonEntityCodes cc;
     auto pts = points(210);
-    std::optional<double> pending_x;
+    double pending_x = 0.0;
+    bool x_pending = false;
     auto st = read_entity_record(r, e.common, [&](const DxfPair& p) -> Result<bool> {
         if (cc.take(p, e.common) || pts.take(p)) return true;
         LwPolylineVertex* last = e.vertices.empty() ? nullptr : &e.vertices.back();
         switch (p.code) {
             case 10:
-                if (const auto d = p.value.as_double()) pending_x = *d;
+                if (const auto d = p.value.as_double()) {
+                    pending_x = *d;
+                    x_pending = true;
+                }
                 return true;
             case 20:
-                if (const auto d = p.value.as_double(); d && pending_x) {
+                if (const auto d = p.value.as_double(); d && x_pending) {
                     LwPolylineVertex v;
-                    v.position = {*pending_x, *d};
+                    v.position = {pending_x, *d};
                     e.vertices.push_back(v);
                 }
-                pending_x.reset();
+                x_pending = false;
                 return true;
             case 38: take_real(p, e.elevation); return true;
             case 39: take_real(p, e.thickness); return true;
