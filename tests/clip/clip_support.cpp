@@ -1,5 +1,6 @@
 #include "clip_support.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -69,6 +70,8 @@ Bytes ole_block(const std::vector<FormatId>& entry_ids, const Bytes& trailing) {
         entry[1] = static_cast<std::uint8_t>((entry_ids[e] >> 8) & 0xFF);
         entry[2] = 0xAB;
         entry[3] = 0xCD;
+        // No target device: its offset (bytes 8 to 15) is 0.
+        std::fill(entry.begin() + 8, entry.begin() + 16, std::uint8_t{0});
         b.insert(b.end(), entry.begin(), entry.end());
     }
     b.insert(b.end(), trailing.begin(), trailing.end());

@@ -37,8 +37,8 @@ Bytes cad_block(const std::string& utf8_path, std::size_t tail = 64);
 
 // An "Ole Private Data" block: header words 0x11111111 (0), total (4),
 // 0x22222222 (8), count (12), 0x33 bytes (16..23); one entry per id with
-// bytes 2 and 3 set to 0xAB 0xCD and bytes 4..47 to the entry's index; then
-// the trailing bytes.
+// bytes 2 and 3 set to 0xAB 0xCD, no target device (bytes 8..15 are 0) and
+// the other bytes set to the entry's index plus 1; then the trailing bytes.
 Bytes ole_block(const std::vector<FormatId>& entry_ids, const Bytes& trailing);
 
 FormatId register_name(std::string_view name);
