@@ -41,6 +41,21 @@ Bytes cad_block(const std::string& utf8_path, std::size_t tail = 64);
 // the other bytes set to the entry's index plus 1; then the trailing bytes.
 Bytes ole_block(const std::vector<FormatId>& entry_ids, const Bytes& trailing);
 
+// Little-endian words written into bytes that hold them.
+void put_u32(Bytes& b, std::size_t at, std::uint32_t v);
+void put_u64(Bytes& b, std::size_t at, std::uint64_t v);
+
+// An "Ole Private Data" block of three entries (as `ole_block`), the first
+// two for target devices whose records lie in the trailing data, the third
+// without one; the block runs 4 bytes of 0x99 past its size word.
+struct DeviceBlock {
+    Bytes bytes;
+    std::size_t total = 0;  // the size word
+    std::uint64_t device_a = 0, device_b = 0;
+    Bytes record_a, record_b;
+};
+DeviceBlock device_block(FormatId first, FormatId second, FormatId third);
+
 FormatId register_name(std::string_view name);
 
 class ClipTest : public ::testing::Test {

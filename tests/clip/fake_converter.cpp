@@ -77,6 +77,17 @@ int run_fake(const std::string& mode) {
     for (std::size_t i = 1; i < args.size(); ++i) noted += args[i] + "\n";
     write(folder, clip_test::fake_args_file, noted);
     if (mode == "fail") return 4;
+#ifdef _WIN32
+    if (mode == "grab") {
+        // Another program takes the clipboard while the helper holds it open.
+        const bool opened = OpenClipboard(nullptr) != FALSE;
+        const DWORD open_error = GetLastError();
+        const bool emptied = opened && EmptyClipboard() != FALSE;
+        const bool closed = opened && CloseClipboard() != FALSE;
+        write(folder, "fake_grab.txt",
+              fmt::format("open={} err={} empty={} close={}", opened, open_error, emptied, closed));
+    }
+#endif
     for (std::size_t i = 0; i < qel_clip::converter_outputs.size(); ++i) {
         const std::string_view name = qel_clip::converter_outputs[i];
         const std::string path = platform::join_path(folder, name);

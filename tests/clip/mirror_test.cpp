@@ -16,6 +16,7 @@ namespace clip = platform::clip;
 using qel_clip::mirror_targets;
 
 std::uint32_t u32_at(const Bytes& b, std::size_t at) { return qel_clip::read_u32_le(b, at); }
+std::uint64_t u64_at(const Bytes& b, std::size_t at) { return qel_clip::read_u64_le(b, at); }
 
 class ClipMirror : public ClipTest {
 protected:
@@ -219,40 +220,6 @@ TEST_F(ClipMirror, TargetWithAnEntryGetsNoSecondOne) {
     EXPECT_EQ(ole->size(), old.size() + 48);
     EXPECT_EQ(u32_at(*ole, 12), 3u);
     EXPECT_EQ(u32_at(*ole, 24 + 96), r16 & 0xFFFF);
-}
-
-void put_u32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put_u64(Bytes& b, std::size_t at, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint64_t u64_at(const Bytes& b, std::size_t at) { return qel_clip::read_u64_le(b, at); }
-
-// Three entries, the first two for target devices whose records lie in the
-// trailing data, the third without one; the block's allocation runs 4 bytes
-// past its size word.
-struct DeviceBlock {
-    Bytes bytes;
-    std::size_t total = 0;
-    std::uint64_t device_a = 0, device_b = 0;
-    Bytes record_a, record_b;
-};
-
-DeviceBlock device_block(FormatId first, FormatId second, FormatId third) {
-    DeviceBlock d;
-    d.record_a = Bytes{16, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    d.record_b = Bytes{20, 0, 0, 0, 'p', 'r', 'i', 'n', 't', 'e', 'r', 0, 'p', 'o', 'r', 't', 0, 0, 0, 0};
-    Bytes trailing = d.record_a;
-    trailing.insert(trailing.end(), d.record_b.begin(), d.record_b.end());
-    d.bytes = ole_block({first, second, third}, trailing);
-    d.device_a = 24 + 3 * 48;
-    d.device_b = d.device_a + d.record_a.size();
-    put_u64(d.bytes, 24 + 8, d.device_a);
-    put_u64(d.bytes, 24 + 48 + 8, d.device_b);
-    d.total = d.bytes.size();
-    d.bytes.insert(d.bytes.end(), {0x99, 0x99, 0x99, 0x99});
-    return d;
 }
 
 TEST_F(ClipMirror, DeviceOffsetsMoveWithTheTrailingDataAndTheSizeWordEndsIt) {
