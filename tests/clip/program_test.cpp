@@ -231,17 +231,23 @@ TEST_F(ClipProgram, LockedStaleOutputDeviceEntryAndUtf16Text) {
 
 TEST_F(ClipProgram, ClipboardTakenDuringTheRunIsLoggedAsItIs) {
     // The converter stand-in opens and empties the clipboard while the
-    // helper holds it open.
+    // helper holds it open, which the system allows here: the helper's
+    // later blocks are refused and so is its close, and the log says so.
     install_fake_converter("grab");
     put_cad_blocks();
     const auto outcome = run({text_});
     EXPECT_EQ(outcome.exit_code, 0u);
-    const std::string grab = read_text(temp_ + "fake_grab.txt");
+    ASSERT_EQ(read_text(temp_ + "fake_grab.txt"), "open=true err=0 empty=true close=true");
     const auto lines = log_lines();
-    ASSERT_FALSE(lines.empty());
-    std::string all;
-    for (const auto& l : lines) all += l + "\n";
-    ADD_FAILURE() << grab << "\n" << all;
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_TRUE(lines[2].starts_with(fmt::format(
+        "mirror src=AutoCAD.r22 bytes={} set=0 ole+0 repointed=[] fails=[AutoCAD.r15:1418 AutoCAD.r16:1418 "
+        "AutoCAD.r17:1418 AutoCAD.r18:1418 AutoCAD.r19:1418 AutoCAD.r20:1418 AutoCAD.r21:1418 ] ",
+        source_.size())))
+        << lines[2];
+    EXPECT_EQ(lines[3], "mirror close FAIL err=1418: 0 of 0 blocks still on the clipboard");
+    EXPECT_EQ(lines[4], "mirror done attempt=0 count=0");
+    EXPECT_FALSE(get("AutoCAD.r15"));
 }
 
 TEST_F(ClipProgram, ReplaceAndListModes) {
