@@ -183,8 +183,8 @@ public:
     const RecordContext& ctx() const { return ctx_; }
     MergedStreamWriter& writer() { return w_; }
     BitWriter& data() { return w_.data; }
-    // The stream that handles go to: the handle stream from R2000, else the data.
-    BitWriter& handles() { return ctx_.family >= FormatFamily::AC15 ? w_.handles : w_.data; }
+    // Handles go to the handle stream, which follows the data in every version.
+    BitWriter& handles() { return w_.handles; }
     constexpr bool count_was_bounded() const { return false; }
 
     void b(const bool& v) { w_.data.write_bit(v); }
