@@ -1,16 +1,19 @@
 #!/bin/sh
-# Fuzzes the DXF reader with AFL++: builds the target with afl-clang-fast++
-# (AddressSanitizer on) into build/fuzz, seeds it with the small fixture
-# drawings and runs afl-fuzz for the given number of seconds (default 600).
-# Findings land in build/fuzz/findings.
+# Fuzzes the DXF reader with AFL++: builds the target with afl-g++ (GCC
+# instrumentation; the installed clang lacks std::expected and the GCC
+# plugin does not load) under AddressSanitizer and UndefinedBehaviorSanitizer
+# into build/fuzz, seeds it with the small fixture drawings and runs afl-fuzz
+# for the given number of seconds (default 600). Findings land in
+# build/fuzz/findings.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 build=$root/build/fuzz
 fixtures=$root/../shared/fixtures/dxf
 
-CXX=afl-clang-fast++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTESSARK_TESTS=OFF -DTESSARK_FUZZ=ON -DTESSARK_SANITIZE=ON >/dev/null
+export AFL_USE_ASAN=1 AFL_USE_UBSAN=1
+CXX=afl-g++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTESSARK_TESTS=OFF -DTESSARK_FUZZ=ON >/dev/null
 cmake --build "$build" -j4 --target fuzz_dxf_reader
 
 seeds=$build/seeds

@@ -132,8 +132,9 @@ void apply_special(Special s, const DxfPair& pair, DxfPairReader& reader, Docume
         }
         case Special::CodePage:
             h.DWGCODEPAGE = pair.text;
+            // A name that denotes UTF-8 leaves the encoding as it is.
             if (doc.version < DwgVersion::AC1021)
-                reader.set_encoding(encoding_for_code_page_name(h.DWGCODEPAGE).value_or(platform::Encoding::Windows1252));
+                if (const auto enc = encoding_for_code_page_name(h.DWGCODEPAGE)) reader.set_encoding(*enc);
             break;
         case Special::HandSeed:
             if (const auto seed = parse_untrimmed_hex_handle(pair.text)) h.HANDSEED = *seed;
