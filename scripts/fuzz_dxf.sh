@@ -24,5 +24,11 @@ for f in "$fixtures"/*.dxf; do
 done
 
 export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1
-exec timeout "$seconds" afl-fuzz -i "$seeds" -o "$build/findings" -m none -t 2000 \
-    -- "$build/fuzz/fuzz_dxf_reader" @@
+status=0
+timeout "$seconds" afl-fuzz -i "$seeds" -o "$build/findings" -m none -t 2000 \
+    -- "$build/fuzz/fuzz_dxf_reader" @@ || status=$?
+[ "$status" -eq 124 ] && status=0  # the run ended at its time limit
+crashes=$(find "$build/findings" -path '*/crashes/id*' | wc -l)
+echo "crashes: $crashes"
+[ "$crashes" -eq 0 ] || status=1
+exit $status
