@@ -23,7 +23,7 @@ for f in "$fixtures"/*.dxf; do
     if [ "$(wc -c <"$f")" -le 20000 ]; then cp "$f" "$seeds/"; fi
 done
 
-export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1
+export AFL_AUTORESUME=1 AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1
 status=0
 timeout "$seconds" afl-fuzz -i "$seeds" -o "$build/findings" -m none -t 2000 \
     -- "$build/fuzz/fuzz_dxf_reader" @@ || status=$?
