@@ -479,7 +479,9 @@ TEST(DxfHandles, EveryRecordGetsAUniqueNonZeroHandle) {
           {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}, {0, "LAYER"}, {2, "B"}, {5, "30"}, {0, "ENDTAB"},
            {0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "S"}, {0, "ENDTAB"}}},
          {"BLOCKS", {{0, "BLOCK"}, {2, "BL"}, {0, "LINE"}, {0, "ENDBLK"}}},
-         {"ENTITIES", {{0, "LINE"}, {5, "10"}, {0, "LINE"}, {5, "10"}, {0, "LINE"}, {5, "30"}, {0, "CIRCLE"}}}}));
+         {"ENTITIES", {{0, "LINE"}, {5, "10"}, {0, "LINE"}, {5, "10"}, {0, "LINE"}, {5, "30"}, {0, "CIRCLE"},
+                       {0, "INSERT"}, {2, "BL"}, {66, "1"}, {0, "ATTRIB"}, {5, "10"}, {0, "ATTRIB"}, {0, "SEQEND"},
+                       {0, "POLYLINE"}, {70, "8"}, {0, "VERTEX"}, {0, "VERTEX"}, {5, "30"}, {0, "SEQEND"}}}}));
     std::set<Handle> seen;
     std::size_t count = 0;
     const auto note = [&](Handle h, const std::string& what) {
@@ -487,7 +489,13 @@ TEST(DxfHandles, EveryRecordGetsAUniqueNonZeroHandle) {
         EXPECT_TRUE(seen.insert(h).second) << what << " 0x" << std::hex << h;
         ++count;
     };
-    for (const auto& e : doc.entities) note(entity_common(*e).handle, "entity");
+    for (const auto& e : doc.entities) {
+        note(entity_common(*e).handle, "entity");
+        if (const auto* ins = e->get_if<Insert>())
+            for (const Attribute& a : ins->attributes) note(a.common.handle, "attribute");
+        if (const auto* pl = e->get_if<Polyline3D>())
+            for (const Vertex3D& v : pl->vertices) note(v.handle, "vertex");
+    }
     const auto tables = [&](const auto& table, const char* what) {
         for (const auto& [key, entry] : table.entries) note(entry.handle, what + key);
     };

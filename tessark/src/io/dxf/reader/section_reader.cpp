@@ -356,6 +356,31 @@ void give_records_unique_handles(Document& doc) {
             }
         }
     });
+    // The records that entities hold inside them (attributes, vertices,
+    // faces) are written as records of their own.
+    const auto own_handle = [&](Handle& h) {
+        if (h == 0 || !claimed.insert(h).second) {
+            h = give_out_handle(doc);
+            claimed.insert(h);
+        }
+    };
+    for (SharedEntity& e : doc.entities) {
+        visit_entity(
+            [&](auto& kind) {
+                using K = std::remove_cvref_t<decltype(kind)>;
+                if constexpr (std::is_same_v<K, Insert>) {
+                    for (Attribute& a : kind.attributes) own_handle(a.common.handle);
+                } else if constexpr (std::is_same_v<K, Polyline3D>) {
+                    for (Vertex3D& v : kind.vertices) own_handle(v.handle);
+                } else if constexpr (std::is_same_v<K, PolygonMesh>) {
+                    for (PolygonMeshVertex& v : kind.vertices) own_handle(v.common.handle);
+                } else if constexpr (std::is_same_v<K, PolyfaceMesh>) {
+                    for (PolyfaceVertex& v : kind.vertices) own_handle(v.common.handle);
+                    for (PolyfaceFace& f : kind.faces) own_handle(f.common.handle);
+                }
+            },
+            *e);
+    }
     for (auto& [key, record] : doc.block_records.entries) {
         for (Handle* h : {&record.block_entity_handle, &record.end_block_handle}) {
             if (*h == 0 || !claimed.insert(*h).second) {

@@ -62,7 +62,8 @@ Status read_entities_section(SectionReadContext& ctx, Document& doc);
 Result<bool> read_block_definition(DxfPairReader& reader, Document& doc);
 
 // The last step of a DXF read: every table entry and block record gets a
-// unique non-zero handle (the file's own where it is free), the counters
+// unique non-zero handle (the file's own where it is free), and so do the
+// attributes, vertices and faces that entities hold; the counters
 // pass every handle in use, and the header's handles follow the names it
 // gives.
 void give_records_unique_handles(Document& doc);
