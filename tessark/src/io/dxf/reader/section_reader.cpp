@@ -73,10 +73,10 @@ Status read_class_record(DxfPairReader& reader, Document& doc) {
 
 Status read_blocks_section(DxfPairReader& reader, Document& doc, std::uint64_t& blocks_read) {
     for (;;) {
-        auto p = reader.read_pair();
+        auto p = next_section_record(reader);
         if (!p) return fail(p.error());
-        if (!*p || is_marker(**p, "ENDSEC")) return {};
-        if (!is_marker(**p, "BLOCK")) continue;
+        if (!*p) return {};
+        if ((*p)->text != "BLOCK") continue;
         auto stored = read_block_definition(reader, doc);
         if (!stored) return fail(stored.error());
         if (*stored) blocks_read = saturating_add(blocks_read, 1);
@@ -97,18 +97,18 @@ std::filesystem::path native_path(const std::string& utf8) {
 
 Status skip_section(DxfPairReader& reader) {
     for (;;) {
-        auto p = reader.read_pair();
+        auto p = next_section_record(reader);
         if (!p) return fail(p.error());
-        if (!*p || is_marker(**p, "ENDSEC")) return {};
+        if (!*p) return {};
     }
 }
 
 Status read_classes_section(DxfPairReader& reader, Document& doc) {
     for (;;) {
-        auto p = reader.read_pair();
+        auto p = next_section_record(reader);
         if (!p) return fail(p.error());
-        if (!*p || is_marker(**p, "ENDSEC")) return {};
-        if (is_marker(**p, "CLASS"))
+        if (!*p) return {};
+        if ((*p)->text == "CLASS")
             if (auto st = read_class_record(reader, doc); !st) return st;
     }
 }

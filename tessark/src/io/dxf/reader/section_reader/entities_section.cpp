@@ -20,11 +20,9 @@ void drop_taken_handle(const Document& doc, EntityType& entity) {
 Status read_entities_section(SectionReadContext& ctx, Document& doc) {
     DxfPairReader& reader = ctx.reader;
     for (;;) {
-        auto p = reader.read_pair();
+        auto p = next_section_record(reader);
         if (!p) return fail(p.error());
         if (!*p) return {};
-        if ((*p)->code != 0) continue;
-        if ((*p)->text == "ENDSEC") return {};
         const std::string name = std::move((*p)->text);
         bool unknown = false;
         auto entity = read_named_entity(reader, name, false, unknown);

@@ -54,6 +54,16 @@ Result<std::optional<DxfPair>> next_record_pair(DxfPairReader& reader) {
     return std::optional<DxfPair>();
 }
 
+Result<std::optional<DxfPair>> next_section_record(DxfPairReader& reader) {
+    for (;;) {
+        auto p = reader.read_pair();
+        if (!p || !*p) return p;
+        if ((*p)->code != 0) continue;
+        if ((*p)->text == "ENDSEC") return std::optional<DxfPair>();
+        return p;
+    }
+}
+
 void add_coordinate(PointAccumulator& acc, const DxfPair& pair) {
     const auto slot = coordinate_slot(pair.known_code);
     if (!slot) return;

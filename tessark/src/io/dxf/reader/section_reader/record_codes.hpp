@@ -44,6 +44,10 @@ std::uint8_t transparency_from_dxf(std::int64_t v);
 // a code-0 pair, which is pushed back for the record that it starts.
 Result<std::optional<DxfPair>> next_record_pair(DxfPairReader& reader);
 
+// The name pair (code 0) of the next record of a section, the pairs before
+// it dropped; none at 0/ENDSEC (consumed) or at the end of the stream.
+Result<std::optional<DxfPair>> next_section_record(DxfPairReader& reader);
+
 // The codes every record shares (handle, owner, line type, 102 groups, true
 // colour, transparency, extended data ...). True when the code is one of
 // them, even when its value was unusable.

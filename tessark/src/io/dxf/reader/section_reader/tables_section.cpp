@@ -37,6 +37,17 @@ bool take_true_color(const DxfPair& p, Color& field) {
     return false;
 }
 
+// A 1001 pair: the run of extended data that "AcadAnnotative" opens tells
+// whether the entry is annotative; other applications' items are dropped one
+// by one as unlisted codes.
+Status take_annotative(DxfPairReader& reader, const DxfPair& p, bool& field) {
+    if (p.text != "AcadAnnotative") return {};
+    auto a = read_xdata_with_annotative(reader, p);
+    if (!a) return fail(a.error());
+    field = *a;
+    return {};
+}
+
 void saturating_increment(std::uint64_t& n) {
     if (n != std::numeric_limits<std::uint64_t>::max()) ++n;
 }
@@ -328,12 +339,7 @@ Status read_style_table(SectionReadContext& ctx, Document& doc) {
                 case 70: take_bit(p, {{1, &e.is_shape_file}, {4, &e.is_vertical}, {16, &e.xref_dependent}}); break;
                 case 71: take_bit(p, {{2, &e.backwards}, {4, &e.upside_down}}); break;
                 case 1001:
-                    if (p.text == "AcadAnnotative") {
-                        auto a = read_xdata_with_annotative(ctx.reader, p);
-                        if (!a) return fail(a.error());
-                        e.annotative = *a;
-                    }
-                    break;
+                    return take_annotative(ctx.reader, p, e.annotative);
                 default: break;
             }
             return {};
@@ -649,12 +655,7 @@ Status read_dimstyle_table(SectionReadContext& ctx, Document& doc) {
             case 371: i16(e.DIMLWD); break;
             case 372: i16(e.DIMLWE); break;
             case 1001:
-                if (p.text == "AcadAnnotative") {
-                    auto a = read_xdata_with_annotative(ctx.reader, p);
-                    if (!a) return fail(a.error());
-                    e.annotative = *a;
-                }
-                break;
+                return take_annotative(ctx.reader, p, e.annotative);
             default: break;
         }
         return {};
@@ -675,11 +676,9 @@ Status read_tables_section(SectionReadContext& ctx, Document& doc) {
     };
     DxfPairReader& reader = ctx.reader;
     for (;;) {
-        auto p = reader.read_pair();
+        auto p = next_section_record(reader);
         if (!p) return fail(p.error());
         if (!*p) return {};
-        if ((*p)->code != 0) continue;
-        if ((*p)->text == "ENDSEC") return {};
         if ((*p)->text != "TABLE") continue;
         auto name = reader.read_pair();
         if (!name) return fail(name.error());
