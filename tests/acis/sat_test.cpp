@@ -86,7 +86,7 @@ TEST(SatParser, HeaderForms) {
     ASSERT_TRUE(only_line1);
     EXPECT_EQ(only_line1->major_version, 7u);
     EXPECT_EQ(only_line1->body_count, 3u);
-    EXPECT_TRUE(only_line1->has_history);
+    EXPECT_TRUE(only_line1->has_history());
     EXPECT_TRUE(only_line1->product_id.empty());
     EXPECT_EQ(only_line1->header_reals, (AcisHeaderReals{1e-6, 1e-10, std::nullopt}));
     EXPECT_TRUE(only_line1->records.empty());
@@ -94,7 +94,7 @@ TEST(SatParser, HeaderForms) {
     auto bare = parse_sat("400");
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->body_count, 0u);
-    EXPECT_FALSE(bare->has_history);
+    EXPECT_FALSE(bare->has_history());
 
     EXPECT_TRUE(parse_sat("+700 0 1 0"));
     for (const char* bad : {"", " \n\t ", "-700 0 1 0", "4294967296 0", "abc 0 1 0", "700 0 1 0\n@3 abc"})
