@@ -102,3 +102,87 @@ TEST(AcisFixtureBodies, SabBodiesThroughSatAndBack) {
     }
     EXPECT_GT(count, 0u);
 }
+
+// Bodies of ACIS 1.x have no header lines: their unit scale is 1, and neither
+// form adds header lines on the way back.
+TEST(AcisFixtureBodies, Version106BodiesKeepTheirHeaderForm) {
+    std::size_t count = 0;
+    for (const FixtureBody& b : all_bodies()) {
+        if (b.binary || !b.sat.starts_with("106 ")) continue;
+        SCOPED_TRACE(b.source);
+        ++count;
+        const auto model = parse_sat(b.sat);
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->header_reals.first, 1.0);
+        const std::string text = write_sat(*model);
+        const std::size_t line2 = text.find('\n') + 1;
+        EXPECT_TRUE(text.substr(line2).starts_with("body $")) << text.substr(0, 80);
+        const auto sab = parse_sab(write_sab_model(*model).value());
+        ASSERT_TRUE(sab);
+        EXPECT_EQ(sab->model.header_reals.first, 1.0);
+        const std::string back = write_sat(sab->model);
+        EXPECT_TRUE(back.substr(back.find('\n') + 1).starts_with("body $"));
+        EXPECT_EQ(parse_sat(back), model);
+    }
+    EXPECT_EQ(count, 6u);
+}
+
+// Moving a real body adds (or changes) one transform record of the layout of
+// real files and keeps the body in its form.
+TEST(AcisFixtureBodies, MovedBodiesKeepTheirFormAndGetARealTransform) {
+    Matrix4 move;
+    move(0, 3) = 100;
+    move(1, 3) = -50;
+    move(2, 3) = 2;
+    for (const FixtureBody& b : all_bodies()) {
+        SCOPED_TRACE(b.source);
+        ModelerData data;
+        data.is_binary = b.binary;
+        data.format_version = b.binary ? 2 : 1;
+        data.sat_text = b.sat;
+        data.sab_data = b.sab;
+        data.materials.push_back({Handle{0x51}, 3, 4});
+        const auto before = parse_acis_data(data);
+        ASSERT_TRUE(before);
+        const AcisTransform old = find_transform_records(before->records);
+        transform_acis_body(data, move);
+        EXPECT_EQ(data.is_binary, b.binary);
+        EXPECT_EQ(data.sat_text.empty(), b.binary);
+        EXPECT_EQ(data.materials.size(), 1u);
+        const auto after = parse_acis_data(data);
+        ASSERT_TRUE(after);
+        const AcisTransform now = find_transform_records(after->records);
+        EXPECT_NEAR(now.translation[0], old.translation[0] + 100, 1e-9);
+        EXPECT_NEAR(now.translation[1], old.translation[1] - 50, 1e-9);
+        EXPECT_NEAR(now.translation[2], old.translation[2] + 2, 1e-9);
+        const auto transform = std::find_if(after->records.begin(), after->records.end(),
+                                            [](const AcisRecord& r) { return r.type_name == "transform"; });
+        ASSERT_NE(transform, after->records.end());
+        const auto& v = transform->values;
+        if (b.binary) {
+            // Four vectors, the scale and three booleans turned into words.
+            ASSERT_EQ(v.size(), 8u);
+            for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(v[i].tag, 20);
+            EXPECT_EQ(v[4].tag, 6);
+            EXPECT_EQ(v[5], AcisValue::word("no_rotate"));
+            EXPECT_EQ(v[7], AcisValue::word("no_shear"));
+        } else {
+            // Older data: the placeholder of the newer layout, 13 numbers and
+            // three words.
+            ASSERT_EQ(v.size(), 17u);
+            EXPECT_EQ(v[0], AcisValue::reference(-1));
+            EXPECT_EQ(v[14], AcisValue::word("no_rotate"));
+            EXPECT_NE(data.sat_text.find(" 1 no_rotate no_reflect no_shear #\n"), std::string::npos);
+        }
+        // The moved body still converts to the other form and back.
+        if (b.binary) {
+            const auto again = parse_sat(write_sat(*after));
+            ASSERT_TRUE(again);
+            EXPECT_EQ(write_sab_model(*again), data.sab_data);
+        } else {
+            const auto via_sab = parse_sab(write_sab_model(*after).value());
+            ASSERT_TRUE(via_sab);
+            EXPECT_EQ(parse_sat(write_sat(via_sab->model)), after);
+        }
+    }
+}

@@ -326,3 +326,32 @@ TEST(SabRoundTrip, SabModelSabIsByteIdentical) {
         EXPECT_EQ(second->model, first->model);
     }
 }
+
+// Records whose values SAB stores in several ways come back from SAB with the
+// values and spellings they had: booleans of records outside the common rows,
+// identifiers, counted strings, negative zero, the header's numbers.
+TEST(SabRoundTrip, EveryValueKeepsItsSpelling) {
+    const std::vector<std::string> records = {
+        "pcurve $-1 -1 $-1 0 reversed $5 0 #",
+        "exp_par_cur-pcurve $-1 -1 $-1 forward 2 F 1 #",
+        "spline-surface $-1 -1 $-1 forward { exactsur full nubs 3 3 open open none none 4 4 } I I I I #",
+        "intcurve-curve $-1 -1 $-1 reversed { exactcur nubs 3 open 2 } I F #",
+        "transform $-1 -1 0 1 0 -1 0 0 0 0 1 128 135 0 2.5 rotate no_reflect no_shear #",
+        "x_attrib $-1 -1 T F TRUE FALSE true I in forward_v @7 forward @3 a b -0 0.5 #",
+        "face $-1 -1 $-1 $-1 $-1 $-1 $-1 $-1 reversed double in #",
+        "cone-surface $-1 -1 $-1 0 0 0 0 0 1 10 0 0 1 I I 0 1 10 reversed I I I I #",
+    };
+    for (const std::string& record : records) {
+        SCOPED_TRACE(record);
+        const std::string text = "21200 134 2 26\n@1 a @1 b @1 c\n25.4 1e-006 1e-010\n" + record + "\nEnd-of-ACIS-data\n";
+        auto model = parse_sat(text);
+        ASSERT_TRUE(model);
+        auto from_sab = parse_sab(sab_of(text.c_str()));
+        ASSERT_TRUE(from_sab);
+        auto back = parse_sat(write_sat(from_sab->model));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, *model);
+        EXPECT_EQ(write_sat(*back), text);
+        EXPECT_EQ(write_sab_model(*back), write_sab_model(*model));
+    }
+}
