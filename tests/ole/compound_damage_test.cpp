@@ -97,6 +97,44 @@ TEST(CompoundFileDamage, DegenerateSiblingChainAsLongAsTheDirectory) {
     EXPECT_EQ(c.parsed->root.children.front().name(), "s2999");
 }
 
+std::size_t node_count(const StorageNode& root) {
+    std::size_t total = 0;
+    std::vector<const StorageNode*> todo{&root};
+    while (!todo.empty()) {
+        const StorageNode* s = todo.back();
+        todo.pop_back();
+        for (const auto& c : s->children) {
+            ++total;
+            if (const auto* st = std::get_if<StorageNode>(&c.node)) todo.push_back(st);
+        }
+    }
+    return total;
+}
+
+// Every storage's sibling tree runs into one shared chain: each entry is
+// still listed once, under the first storage that reaches it, so the tree
+// and the file written from it stay within the size of the input.
+TEST(CompoundFileDamage, StoragesSharingOneSiblingChainListEachEntryOnce) {
+    constexpr std::uint32_t kStorages = 120, kStreams = 120;
+    std::vector<DirectoryNode> children;
+    for (std::uint32_t i = 0; i < kStorages; ++i) children.push_back(storage("d" + std::to_string(i), {}));
+    for (std::uint32_t i = 0; i < kStreams; ++i)
+        children.push_back(raw_stream("s" + std::to_string(i), pattern(100, static_cast<std::uint8_t>(i))));
+    Bytes f = write_compound_file(compound(std::move(children)));
+    Layout512 l{f};
+    const std::uint32_t shared = le::u32(f, l.entry(0) + 76);
+    for (std::uint32_t i = 1; i <= kStorages; ++i) {
+        ASSERT_EQ(f[l.entry(i) + 66], 1) << i;
+        le::set_u32(f, l.entry(i) + 76, shared);
+    }
+    const CompoundFile c = read_compound_file(f);
+    ASSERT_TRUE(c.parsed);
+    EXPECT_EQ(node_count(c.parsed->root), std::size_t{kStorages + kStreams});
+    EXPECT_EQ(c.parsed->root.children.size(), std::size_t{kStorages + kStreams});
+    const Bytes out = write_compound_file(c);
+    EXPECT_LE(out.size(), 2 * f.size());
+}
+
 TEST(CompoundFileDamage, CrossLinkedStreamsReadNoMoreThanTheFile) {
     std::vector<DirectoryNode> many = empty_streams(400);
     many.insert(many.begin(), raw_stream("big", pattern(20000)));
