@@ -26,17 +26,31 @@ std::vector<DirectoryNode> empty_streams(int count) {
     return many;
 }
 
-std::size_t total_stream_bytes(const StorageNode& root) {
-    std::size_t total = 0;
+// Calls `fn` for every node below the root.
+template <typename F>
+void for_each_node(const StorageNode& root, F fn) {
     std::vector<const StorageNode*> todo{&root};
     while (!todo.empty()) {
         const StorageNode* s = todo.back();
         todo.pop_back();
         for (const auto& c : s->children) {
+            fn(c);
             if (const auto* st = std::get_if<StorageNode>(&c.node)) todo.push_back(st);
-            else total += stream_content_bytes(std::get<StreamNode>(c.node).content).size();
         }
     }
+}
+
+std::size_t total_stream_bytes(const StorageNode& root) {
+    std::size_t total = 0;
+    for_each_node(root, [&](const DirectoryNode& c) {
+        if (const auto* st = std::get_if<StreamNode>(&c.node)) total += stream_content_bytes(st->content).size();
+    });
+    return total;
+}
+
+std::size_t node_count(const StorageNode& root) {
+    std::size_t total = 0;
+    for_each_node(root, [&](const DirectoryNode&) { ++total; });
     return total;
 }
 
@@ -95,20 +109,6 @@ TEST(CompoundFileDamage, DegenerateSiblingChainAsLongAsTheDirectory) {
     ASSERT_TRUE(c.parsed);
     ASSERT_EQ(c.parsed->root.children.size(), 3000u);
     EXPECT_EQ(c.parsed->root.children.front().name(), "s2999");
-}
-
-std::size_t node_count(const StorageNode& root) {
-    std::size_t total = 0;
-    std::vector<const StorageNode*> todo{&root};
-    while (!todo.empty()) {
-        const StorageNode* s = todo.back();
-        todo.pop_back();
-        for (const auto& c : s->children) {
-            ++total;
-            if (const auto* st = std::get_if<StorageNode>(&c.node)) todo.push_back(st);
-        }
-    }
-    return total;
 }
 
 // Every storage's sibling tree runs into one shared chain: each entry is
