@@ -146,11 +146,13 @@ TEST(AcisFixtures, SabBodiesOfAnAc1032Drawing) {
         const AcisModel& m = parsed->model;
         EXPECT_GE(m.major_version, 7u);
         EXPECT_FALSE(m.records.empty());
-        // SAB -> SAT -> model keeps every record.
+        // SAB -> SAT -> model keeps every record, and SAB again gives the
+        // drawing's bytes.
         const std::string text = write_sat(m);
         auto from_text = parse_sat(text);
         ASSERT_TRUE(from_text);
         EXPECT_EQ(from_text->records.size(), m.records.size());
+        EXPECT_EQ(write_sab_model(*from_text), bytes);
         ModelerData data;
         data.is_binary = true;
         data.sab_data = bytes;
