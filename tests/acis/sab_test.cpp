@@ -112,11 +112,6 @@ TEST(SabParser, BooleansBecomeWords) {
     auto parsed = parse_sab(b.bytes);
     ASSERT_TRUE(parsed);
     const auto& r = parsed->model.records;
-    auto words = [](std::initializer_list<const char*> w) {
-        std::vector<AcisValue> v;
-        for (const char* s : w) v.push_back(enum_word(s));
-        return v;
-    };
     // Each word becomes the value SAT text of that word reads as.
     auto sat_words = [](std::initializer_list<const char*> w) {
         std::vector<AcisValue> v;
