@@ -119,10 +119,6 @@ std::optional<SabBooleanWords> sab_boolean_words(std::string_view type, std::siz
     return std::nullopt;
 }
 
-namespace {
-
-}  // namespace
-
 std::optional<std::int32_t> read_sab_i32(SabReader& r) {
     auto bytes = take(r, 4);
     if (!bytes) return std::nullopt;
