@@ -208,7 +208,9 @@ std::vector<AcisValue> transform_values(std::array<double, 9> matrix, const std:
                                         bool legacy_layout) {
     double scale = 1.0;
     const double det = determinant(matrix);
-    const double k = std::cbrt(std::fabs(det));
+    double k = std::cbrt(std::fabs(det));
+    // Rounding of a composed rotation leaves its scale a little off 1.
+    if (std::fabs(k - 1.0) <= 1e-12) k = 1.0;
     bool shear = true;
     if (std::isfinite(k) && k > 0) {
         std::array<double, 9> unit = matrix;
