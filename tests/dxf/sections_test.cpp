@@ -210,7 +210,7 @@ TEST(DxfTables, LayersLineTypesStyles) {
     EXPECT_EQ(shape_handles, (std::set<Handle>{0x40, 0x41}));
     const TextStyle* standard = doc.text_styles.get("Standard");
     ASSERT_NE(standard, nullptr);
-    EXPECT_EQ(standard->oblique_angle, 15.0);
+    EXPECT_DOUBLE_EQ(standard->oblique_angle, 15 * 0.017453292519943295);  // radians, as the model keeps them
     EXPECT_TRUE(standard->annotative);
 }
 

@@ -335,7 +335,7 @@ Status read_style_table(SectionReadContext& ctx, Document& doc) {
                 case 40: take_real(p, e.fixed_height); break;
                 case 41: take_real(p, e.width_factor); break;
                 case 42: take_real(p, e.last_height); break;
-                case 50: take_real(p, e.oblique_angle); break;  // kept in degrees, as read
+                case 50: take_degrees(p, e.oblique_angle); break;  // the model keeps radians, as DWG does
                 case 70: take_bit(p, {{1, &e.is_shape_file}, {4, &e.is_vertical}, {16, &e.xref_dependent}}); break;
                 case 71: take_bit(p, {{2, &e.backwards}, {4, &e.upside_down}}); break;
                 case 1001:
