@@ -173,7 +173,7 @@ void write_serial(ObjectWriter& w, std::span<const Handle> list, std::size_t i) 
 
 void write_block_entities(ObjectWriter& w, std::span<const Handle> list) {
     const std::size_t n = list.size();
-    if (w.family < FormatFamily::AC18 || n < kParallelBlock) {
+    if (w.family < FormatFamily::AC18 || n < kParallelBlock || !w.allow_parallel) {
         for (std::size_t i = 0; i < n; ++i) write_serial(w, list, i);
         return;
     }
