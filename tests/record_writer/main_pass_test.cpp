@@ -145,3 +145,23 @@ TEST(MainPass, RecordsATargetCannotTakeAreCountedByKind) {
         EXPECT_NE(e.handle, 0x3002u);
     }
 }
+
+TEST(MainPass, RecordsNotWrittenAreReportedByKind) {
+    Document d = document_for(DwgVersion::AC1015);
+    UnknownObject o;
+    o.handle = 0x3002;
+    o.name = "ACME_OBJECT";
+    o.source.source_bytes = {1, 2, 3};
+    o.source.source_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
+    d.objects.emplace(o.handle, NonGraphicalObject(o));
+    const auto counts = count_records_not_written(d);
+    EXPECT_EQ(counts.at("UnknownObject ACME_OBJECT"), 1u);
+    NotificationList notes;
+    const auto lines = report_records_not_written(notes, counts, DwgVersion::AC1015);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "1 UnknownObject ACME_OBJECT record(s) not written for AC1015"),
+              lines.end());
+    EXPECT_EQ(notes.entries.size(), lines.size());
+    d.version = DwgVersion::AC1018;
+    EXPECT_FALSE(count_records_not_written(d).contains("UnknownObject ACME_OBJECT"));
+}

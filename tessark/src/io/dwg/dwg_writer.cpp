@@ -60,9 +60,6 @@ Prepared object_step(const Document& doc, const char* format) {
     const double t1 = platform::monotonic_ms();
     Prepared p;
     p.written = write_objects_section(doc);
-    for (const auto& [kind, count] : p.written.not_written)
-        std::fprintf(stderr, "  %llu %s record(s) not written for %s\n", static_cast<unsigned long long>(count),
-                     kind.c_str(), std::string(display_dwg_version(doc.version)).c_str());
     if (perf_enabled())
         std::fprintf(stderr, "[perf] dwg-write objects=%.1fms bytes=%llu handles=%llu format=%s\n",
                      platform::monotonic_ms() - t1, static_cast<unsigned long long>(p.written.objects.size()),

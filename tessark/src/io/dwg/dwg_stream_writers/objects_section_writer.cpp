@@ -260,6 +260,29 @@ bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run) {
     return true;
 }
 
+std::map<std::string, std::size_t> count_records_not_written(const Document& doc) {
+    std::map<std::string, std::size_t> counts;
+    auto w = new_object_writer(doc);
+    if (!w) return counts;
+    for (const auto& e : doc.entities)
+        if (!e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(*w, *e)) ++counts[record_kind_label(*e)];
+    for (const auto& [h, o] : doc.objects)
+        if (!object_is_writable(*w, o)) ++counts[record_kind_label(o)];
+    return counts;
+}
+
+std::vector<std::string> report_records_not_written(NotificationList& notifications,
+                                                    const std::map<std::string, std::size_t>& counts,
+                                                    DwgVersion target) {
+    std::vector<std::string> lines;
+    for (const auto& [kind, n] : counts) {
+        std::string line = fmt::format("{} {} record(s) not written for {}", n, kind, display_dwg_version(target));
+        push_notification(notifications, NotificationKind::NotSupported, line);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 ObjectSectionOutput write_objects(ObjectWriter w) {
     const Document& d = w.doc();
     w.extents = drawing_extents(d);
