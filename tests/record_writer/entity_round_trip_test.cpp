@@ -127,7 +127,9 @@ TEST(EntityRoundTrip, EveryKindInEveryTarget) {
             EXPECT_EQ(c.color, Color::index(3));
             EXPECT_EQ(c.line_type_scale, 2.5);
             EXPECT_TRUE(c.invisible);
-            if (v >= DwgVersion::AC1015) EXPECT_EQ(c.line_weight, LineWeight::of(50));
+            if (v >= DwgVersion::AC1015) {
+                EXPECT_EQ(c.line_weight, LineWeight::of(50));
+            }
         }
     }
 }

@@ -72,7 +72,9 @@ TEST(MainPass, BlocksAndEntitiesReadBack) {
         EXPECT_EQ(blocks, d.block_records.size());
         EXPECT_EQ(ends, d.block_records.size());
         for (const auto& e : back.entities)
-            if (const Block* b = e->get_if<Block>()) EXPECT_TRUE(b->name == "*Model_Space" || b->name == "*Paper_Space");
+            if (const Block* b = e->get_if<Block>()) {
+                EXPECT_TRUE(b->name == "*Model_Space" || b->name == "*Paper_Space");
+            }
     }
 }
 

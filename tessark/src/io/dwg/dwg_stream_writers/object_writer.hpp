@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/cad_error.hpp"
@@ -34,6 +35,8 @@ struct ObjectOffset {
 };
 
 struct ObjectWriter {
+    explicit ObjectWriter(MergedStreamWriter s) : streams(std::move(s)) {}
+
     // Entity links of the R13 to R2000 common entity data, set by the
     // caller before each entity record.
     std::optional<Handle> previous_entity;
