@@ -214,6 +214,9 @@ public:
         return static_cast<std::size_t>(std::min(n, most));
     }
 
+    // A count that the record stated elsewhere (or derived), bounded the same way.
+    std::size_t bounded(std::int64_t n, unsigned min_item_bits) { return bound(n, min_item_bits); }
+
     // A list with its count: the count (as `count_*` stores it), then `item`
     // for every element. `item` receives an element reference.
     template <class Vec, class F>
@@ -266,8 +269,7 @@ public:
     const RecordContext& ctx() const { return ctx_; }
     MergedStreamWriter& writer() { return w_; }
     BitWriter& data() { return w_.data; }
-    // Handles go to the record's handle stream in every version (R13/R14
-    // records have one too, after the data size in bits).
+    // Handles go to the handle stream, which follows the data in every version.
     BitWriter& handles() { return w_.handles; }
     constexpr bool count_was_bounded() const { return false; }
 
@@ -337,6 +339,7 @@ public:
             w_.data.write_raw_long(static_cast<std::uint32_t>(n));
         return n;
     }
+    std::size_t bounded(std::int64_t n, unsigned) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
     template <class Vec, class F>
     void list_bl(const Vec& v, unsigned, F&& item) { count_bl(v.size(), 0); for (const auto& e : v) item(e); }
