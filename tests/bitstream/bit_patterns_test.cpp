@@ -206,6 +206,20 @@ TEST(BitReaderPatterns, ColoursFromR2004) {
     EXPECT_EQ(r.read_enc_color(), (EncColor{Color::by_block(), 0, false}));
 }
 
+// A damaged count does not size an allocation beyond the data.
+TEST(BitReaderPatterns, RawBytesBoundedByTheData) {
+    auto r = reader_over({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    r.read_bits(8);
+    const std::vector<std::uint8_t> got = r.read_raw_bytes(0xFFFFFFF0u);
+    EXPECT_EQ(got, (std::vector<std::uint8_t>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_TRUE(r.is_past_end());
+    EXPECT_EQ(r.read_raw_bytes(std::size_t{1} << 40).size(), 0u);
+    EXPECT_EQ(r.read_bit_short(), 0);
+    // Within a few bytes of the end the count is kept, the missing bytes 0.
+    auto s = reader_over({7, 8});
+    EXPECT_EQ(s.read_raw_bytes(4), (std::vector<std::uint8_t>{7, 8, 0, 0}));
+}
+
 TEST(BitReaderPatterns, RawBytesOffBoundary) {
     auto r = reader_over({0xAB, 0xCD, 0xEF});
     EXPECT_EQ(r.read_bits(4), 0xA);
