@@ -436,10 +436,11 @@ TEST(BitWriterPatterns, Texts) {
         EXPECT_EQ(reader_over(finished(w), w.version()).read_text(), "ab");
     }
 
-    // A character the code page lacks becomes a numeric character reference.
+    // A character the code page lacks becomes the "\U+XXXX" escape that CAD
+    // programs read in texts; reading keeps the escape as it stands.
     BitWriter cp = writer_for(FormatFamily::AC15);
     cp.write_text("\xE2\x82\xAC\xE6\x97\xA5");  // euro sign (in 1252), then a CJK character (not)
-    EXPECT_EQ(reader_over(finished(cp)).read_text(), "\xE2\x82\xAC&#26085;");
+    EXPECT_EQ(reader_over(finished(cp)).read_text(), "\xE2\x82\xAC\\U+65E5");
 
     // Too long for the 16-bit length: cut at a whole character.
     std::string long_text(40000, 'y');
