@@ -66,8 +66,9 @@ Prepared object_step(const Document& doc, const char* format) {
                      static_cast<unsigned long long>(p.written.object_offsets.size()), format);
     p.map_entries = collect_object_offsets(p.written.object_offsets);
     p.header = prepare_header_for_write(doc, p.map_entries, p.written.extents);
-    p.encoding = encoding_for_code_page_name(p.header.DWGCODEPAGE).value_or(Encoding::Windows1252);
-    p.code_page = code_page_number_for_name(p.header.DWGCODEPAGE);
+    const CodePageForWriting code_page = code_page_for_writing(p.header.DWGCODEPAGE);
+    p.encoding = code_page.encoding;
+    p.code_page = code_page.number;
     return p;
 }
 
