@@ -101,12 +101,17 @@ TEST(MainPass, DrawingExtentsLeaveOutEmptyAndUnboundedBoxes) {
     (void)add_entity(d, EntityType(u));
     Point p = new_point();
     p.common.handle = 0x3002;
-    p.position = {5, 5, std::numeric_limits<double>::quiet_NaN()};
+    p.position = {5, 5, 0};
     (void)add_entity(d, EntityType(p));
+    Point nan = new_point();
+    nan.common.handle = 0x3003;
+    nan.position = {50, 50, std::numeric_limits<double>::quiet_NaN()};  // a box with no number on one axis adds nothing
+    (void)add_entity(d, EntityType(nan));
     const auto box = drawing_extents(d);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->min_x, 0.0);
     EXPECT_EQ(box->max_x, 5.0);
+    EXPECT_LT(box->max_x, 1e10);  // the ray adds its base point only
     EXPECT_EQ(box->max_y, 5.0);
     EXPECT_FALSE(std::isnan(box->min_z));
 

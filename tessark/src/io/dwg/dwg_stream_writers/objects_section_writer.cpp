@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::size_t kParallelBlock = 1024;
 constexpr std::size_t kMinChunk = 512;
-constexpr double kUnbounded = 1e10;
 
 bool is_serial_kind(EntityKind k) {
     switch (k) {
@@ -40,27 +39,6 @@ bool is_serial_kind(EntityKind k) {
         default:
             return false;
     }
-}
-
-// Kinds whose box says nothing about where the drawing lies.
-bool has_no_extents(EntityKind k) {
-    switch (k) {
-        case EntityKind::Ray:
-        case EntityKind::XLine:
-        case EntityKind::UnknownEntity:
-        case EntityKind::Block:
-        case EntityKind::BlockEnd:
-        case EntityKind::Seqend:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool is_bounded(const BoundingBox& b) {
-    for (double v : {b.min_x, b.min_y, b.min_z, b.max_x, b.max_y, b.max_z})
-        if (std::fabs(v) >= kUnbounded) return false;
-    return true;
 }
 
 const EntityType* entity_at(const Document& d, Handle h) {
@@ -99,23 +77,10 @@ std::string dwg_block_name(std::string_view name) {
 std::optional<BoundingBox> drawing_extents(const Document& doc) {
     const BlockRecord* model = doc.block_records.get("*Model_Space");
     if (!model) return std::nullopt;
-    std::optional<BoundingBox> box;
-    for (const Handle h : model->entities) {
-        const EntityType* e = entity_at(doc, h);
-        if (!e || has_no_extents(e->kind())) continue;
-        const BoundingBox b = as_entity(*e).bounding_box();
-        if (!is_bounded(b)) continue;
-        if (!box) {
-            box = b;
-        } else {
-            box->min_x = std::fmin(box->min_x, b.min_x);
-            box->min_y = std::fmin(box->min_y, b.min_y);
-            box->min_z = std::fmin(box->min_z, b.min_z);
-            box->max_x = std::fmax(box->max_x, b.max_x);
-            box->max_y = std::fmax(box->max_y, b.max_y);
-            box->max_z = std::fmax(box->max_z, b.max_z);
-        }
-    }
+    BoundingBox box;
+    for (const Handle h : model->entities)
+        if (const EntityType* e = entity_at(doc, h)) box.extend(extents_contribution(*e));
+    if (box.is_empty()) return std::nullopt;
     return box;
 }
 
@@ -238,13 +203,21 @@ bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run) {
     const std::size_t chunks = (n + chunk - 1) / chunk;
     const Handle next = w.next_free_handle;
     const ObjectWriter& main = w;
-    std::vector<ObjectWriter> results = platform::parallel_map<ObjectWriter>(chunks, [&](std::size_t c) {
+    std::vector<std::optional<ObjectWriter>> slots(chunks);
+    const bool all_done = platform::parallel_for(chunks, [&](std::size_t c) {
         const std::span<const Handle> part = run.subspan(c * chunk, std::min(chunk, n - c * chunk));
         ObjectWriter cw = new_chunk_writer(main, next, part.size());
         for (const Handle h : part) write_entity(cw, *entity_at(main.doc(), h));
-        return cw;
+        slots[c].emplace(std::move(cw));
     });
-    if (results.size() != chunks) std::abort();
+    // A chunk that failed (out of memory, say) sends the run the serial way.
+    if (!all_done) return false;
+    std::vector<ObjectWriter> results;
+    results.reserve(chunks);
+    for (auto& slot : slots) {
+        if (!slot) return false;
+        results.push_back(std::move(*slot));
+    }
     // Chunk writers never give out handles: a chunk that needed one makes the
     // run go the serial way, which numbers child records in order.
     for (const ObjectWriter& cw : results)

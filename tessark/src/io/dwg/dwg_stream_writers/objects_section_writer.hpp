@@ -40,8 +40,9 @@ std::vector<std::string> report_records_not_written(NotificationList& notificati
                                                     const std::map<std::string, std::size_t>& counts,
                                                     DwgVersion target);
 
-// The drawing extents: the union of the model-space entities' boxes,
-// leaving out kinds without geometry and unbounded ones (rays, xlines).
+// The drawing extents: the union of what the model-space entities add
+// (empty boxes of kinds without geometry left out, rays and construction
+// lines only by their base points); none when nothing adds anything.
 std::optional<BoundingBox> drawing_extents(const Document& doc);
 
 // The name under which a block is stored in DWG records: "*Model_Space"
