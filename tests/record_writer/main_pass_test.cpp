@@ -172,3 +172,22 @@ TEST(MainPass, RecordsNotWrittenAreReportedByKind) {
     d.version = DwgVersion::AC1018;
     EXPECT_FALSE(count_records_not_written(d).contains("UnknownObject ACME_OBJECT"));
 }
+
+TEST(MainPass, BlockEntityOfAnotherKindIsWarnedAboutAndSynthesized) {
+    Document d = with_lines(DwgVersion::AC1018, 1);
+    BlockRecord b;
+    b.name = "DOOR";
+    b.handle = 0x500;
+    b.block_entity_handle = 0x1000;  // the line
+    b.end_block_handle = 0x502;
+    (void)add_block_record(d.block_records, b);
+    testing::internal::CaptureStderr();
+    const ObjectSectionOutput out = written(d);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("  BLOCK entity at idx 0 is NOT Block type\n"), std::string::npos) << err;
+    // One record per handle: the synthesized BLOCK with the line's handle comes
+    // second and is dropped.
+    std::size_t with_line_handle = 0;
+    for (const ObjectOffset& e : out.map_entries) with_line_handle += e.handle == 0x1000;
+    EXPECT_EQ(with_line_handle, 1u);
+}

@@ -103,7 +103,14 @@ void write_block_bracket(ObjectWriter& w, std::uint16_t type_code, Handle handle
     finish_object_record(w, handle);
 }
 
-void write_block_entity(ObjectWriter& w, const BlockRecord& block) {
+// Documents made in memory (new ones, those read from DXF) keep a block's
+// BLOCK entity as a handle only; a missing BLOCK entity is worth a warning
+// only in a document that holds its BLOCK entities (one built from records).
+bool keeps_block_entities(const Document& d) {
+    return std::any_of(d.entities.begin(), d.entities.end(), [](const SharedEntity& e) { return e->is<Block>(); });
+}
+
+void write_block_entity(ObjectWriter& w, const BlockRecord& block, bool warn_missing) {
     const Document& d = w.doc();
     const Handle h = block.block_entity_handle;
     if (h != 0) {
@@ -114,7 +121,7 @@ void write_block_entity(ObjectWriter& w, const BlockRecord& block) {
                 return;
             }
             std::fprintf(stderr, "  BLOCK entity at idx %zu is NOT Block type\n", it->second);
-        } else {
+        } else if (warn_missing) {
             std::fprintf(stderr, "  BLOCK handle Handle(%llu) NOT in entity_index for block '%s'\n",
                          static_cast<unsigned long long>(h), block.name.c_str());
         }
@@ -264,13 +271,14 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
 
     write_table_controls_and_records(w);
 
+    const bool warn_missing = keeps_block_entities(d);
     for (const auto& [key, block] : d.block_records.entries) {
         std::vector<Handle> owned;
         owned.reserve(block.entities.size());
         for (const Handle h : block.entities)
             if (d.entity_index.contains(h)) owned.push_back(h);
         write_block_header_record(w, block);
-        write_block_entity(w, block);
+        write_block_entity(w, block, warn_missing);
         if (!block.is_xref && !block.is_xref_overlaid && !owned.empty()) write_block_entities(w, owned);
         write_block_end(w, block);
     }
