@@ -23,6 +23,16 @@ Document with_lines(DwgVersion v, std::size_t n, Handle first = 0x1000) {
     return d;
 }
 
+// An object kept as the bytes of an AC1018 record, handle 0x3002.
+void add_unknown_object_of_ac1018(Document& d) {
+    UnknownObject o;
+    o.handle = 0x3002;
+    o.name = "ACME_OBJECT";
+    o.source.source_bytes = {1, 2, 3};
+    o.source.source_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
+    d.objects.emplace(o.handle, NonGraphicalObject(o));
+}
+
 ObjectSectionOutput written(const Document& d, bool parallel = true) {
     ObjectWriter w = writer_for(d);
     w.allow_parallel = parallel;
@@ -138,12 +148,7 @@ TEST(MainPass, RecordsATargetCannotTakeAreCountedByKind) {
     u.raw_record = std::vector<std::uint8_t>{1, 2, 3};
     u.source_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
     (void)add_entity(d, EntityType(u));
-    UnknownObject o;
-    o.handle = 0x3002;
-    o.name = "ACME_OBJECT";
-    o.source.source_bytes = {1, 2, 3};
-    o.source.source_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
-    d.objects.emplace(o.handle, NonGraphicalObject(o));
+    add_unknown_object_of_ac1018(d);
     const ObjectSectionOutput out = written(d);
     EXPECT_EQ(out.not_written.at("UnknownEntity ACME_THING"), 1u);
     EXPECT_EQ(out.not_written.at("UnknownObject ACME_OBJECT"), 1u);
@@ -155,12 +160,7 @@ TEST(MainPass, RecordsATargetCannotTakeAreCountedByKind) {
 
 TEST(MainPass, RecordsNotWrittenAreReportedByKind) {
     Document d = document_for(DwgVersion::AC1015);
-    UnknownObject o;
-    o.handle = 0x3002;
-    o.name = "ACME_OBJECT";
-    o.source.source_bytes = {1, 2, 3};
-    o.source.source_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
-    d.objects.emplace(o.handle, NonGraphicalObject(o));
+    add_unknown_object_of_ac1018(d);
     const auto counts = count_records_not_written(d);
     EXPECT_EQ(counts.at("UnknownObject ACME_OBJECT"), 1u);
     NotificationList notes;
