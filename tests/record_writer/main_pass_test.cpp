@@ -191,3 +191,17 @@ TEST(MainPass, BlockEntityOfAnotherKindIsWarnedAboutAndSynthesized) {
     for (const ObjectOffset& e : out.map_entries) with_line_handle += e.handle == 0x1000;
     EXPECT_EQ(with_line_handle, 1u);
 }
+
+TEST(MainPass, ParallelRunMergesInOrderWithTheSerialBytes) {
+    Document d = with_lines(DwgVersion::AC1024, 1500);
+    const BlockRecord* model = d.block_records.get("*Model_Space");
+    ASSERT_EQ(model->entities.size(), 1500u);
+    ObjectWriter parallel = writer_for(d);
+    ASSERT_TRUE(write_entities_parallel(parallel, model->entities));
+    ObjectWriter serial = writer_for(d);
+    for (const Handle h : model->entities) write_entity(serial, *get_entity(d, h));
+    EXPECT_EQ(parallel.output, serial.output);
+    EXPECT_EQ(parallel.map_entries, serial.map_entries);
+    EXPECT_EQ(parallel.written_handles, serial.written_handles);
+    EXPECT_EQ(parallel.next_free_handle, serial.next_free_handle);
+}
