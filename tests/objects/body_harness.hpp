@@ -47,8 +47,8 @@ inline ObjectReader reader_over(const WrittenBody& body, const RecordContext& ct
         r.strings = BitReader(share_bytes(body.strings), body.strings.size(), ctx.version, ctx.encoding);
         r.separate_strings = true;
     }
-    if (ctx.family >= FormatFamily::AC15)
-        r.handles = BitReader(share_bytes(body.handles), body.handles.size(), ctx.version, ctx.encoding);
+    // Handles are written into the handle stream in every version.
+    r.handles = BitReader(share_bytes(body.handles), body.handles.size(), ctx.version, ctx.encoding);
     r.handles_start_bit = static_cast<std::int64_t>(body.data.size() * 8);
     r.main_end_bit = r.handles_start_bit;
     return r;
