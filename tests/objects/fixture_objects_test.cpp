@@ -8,6 +8,8 @@
 #include "io/dwg/record_dispatch.hpp"
 #include "io/dwg/records/objects/dictionaries.hpp"
 #include "io/dwg/records/objects/layouts.hpp"
+#include "io/dwg/records/objects/line_styles_and_stubs.hpp"
+#include "io/dwg/records/objects/table_styles.hpp"
 #include "io/dwg/records/objects/render_objects.hpp"
 #include "io/dwg/records/objects/small_objects.hpp"
 #include "io/dwg/records/objects/styles.hpp"
@@ -41,6 +43,33 @@ std::vector<bool> bits_of(const WrittenBody& w) {
     return bits_of(r, 0, w.data_bits);
 }
 
+// The kinds whose reading needs the record's class: read through the
+// kind's own entry, written back through `write_body`.
+void read_kind(RecordReadCodec& c, LineStyleObject& o, const FixtureRecord& rec) {
+    auto read = decode_line_style_object(c, rec.name);
+    ASSERT_TRUE(read.has_value()) << rec.name;
+    o = *read;
+}
+void read_kind(RecordReadCodec& c, StubObject& o, const FixtureRecord& rec) {
+    o.kind = *stub_kind_of_name(rec.name);
+    read_body(c, o);
+}
+template <class K>
+void read_kind(RecordReadCodec& c, K& k, const FixtureRecord&) {
+    read_body(c, k);
+}
+
+template <class K>
+K round_trip_kind(const K& k, DwgVersion t, const FixtureRecord& rec) {
+    const RecordContext ctx = context_for(t);
+    const WrittenBody body = write_with(ctx, k, [](RecordWriteCodec& c, const K& x) { write_body(c, x); });
+    ObjectReader r = reader_over(body, ctx);
+    RecordReadCodec rc(r, ctx);
+    K out{};
+    read_kind(rc, out, rec);
+    return out;
+}
+
 template <class K>
 void check_record(const FixtureDrawing& d, const FixtureRecord& rec, KindStats& stats) {
     auto framed = read_object_record(d.section, rec.offset);
@@ -53,7 +82,7 @@ void check_record(const FixtureDrawing& d, const FixtureRecord& rec, KindStats& 
     const std::uint64_t from = reader.main.position();
     RecordReadCodec c(reader, ctx);
     K k{};
-    read_body(c, k);
+    read_kind(c, k, rec);
     const std::uint64_t to = reader.main.position();
     ++stats.records;
     // Written back for its own version: the data bits of the record.
@@ -80,7 +109,7 @@ void check_record(const FixtureDrawing& d, const FixtureRecord& rec, KindStats& 
     ObjectReader again = reader_over(body, ctx);
     RecordReadCodec rc(again, ctx);
     K back{};
-    read_body(rc, back);
+    read_kind(rc, back, rec);
     if constexpr (std::is_same_v<K, XRecord>) {
         EXPECT_EQ(back.items, k.items) << d.file << " " << hex_form(rec.handle);
         EXPECT_EQ(back.data, k.data);
@@ -88,8 +117,8 @@ void check_record(const FixtureDrawing& d, const FixtureRecord& rec, KindStats& 
         EXPECT_EQ(back, k) << d.file << " " << hex_form(rec.handle);
     }
     for (DwgVersion t : kTargets) {
-        K once = round_trip(k, t);
-        EXPECT_EQ(round_trip(once, t), once) << d.file << " " << hex_form(rec.handle) << " to " << static_cast<int>(t);
+        K once = round_trip_kind(k, t, rec);
+        EXPECT_EQ(round_trip_kind(once, t, rec), once) << d.file << " " << hex_form(rec.handle) << " to " << static_cast<int>(t);
     }
 }
 
@@ -119,7 +148,21 @@ const std::map<std::string, Checker>& checkers() {
         {"DGNDEFINITION", check_record<UnderlayDefinition>},
         {"VISUALSTYLE", check_record<VisualStyle>},
         {"MATERIAL", check_record<Material>},
+        {"TABLESTYLE", check_record<TableStyle>},
+        {"LSDEFINITION", check_record<LineStyleObject>},
+        {"LSSYMBOLCOMPONENT", check_record<LineStyleObject>},
+        {"LSCOMPOUNDCOMPONENT", check_record<LineStyleObject>},
+        {"LSSTROKEPATTERNCOMPONENT", check_record<LineStyleObject>},
+        {"LSPOINTCOMPONENT", check_record<LineStyleObject>},
+        {"LSINTERNALCOMPONENT", check_record<LineStyleObject>},
     };
+    static const bool stubs_added = [] {
+        for (const char* name : {"BREAKPOINTREF", "BREAKDATA", "CELLSTYLEMAP", "ACDSRECORD", "ACDSSCHEMA", "IDBUFFER",
+                                 "INDEX", "LAYER_INDEX", "LONG_TRANSACTION", "PARTIAL_VIEWING_FILTER", "TABLEGEOMETRY"})
+            const_cast<std::map<std::string, Checker>&>(m).emplace(name, check_record<StubObject>);
+        return true;
+    }();
+    (void)stubs_added;
     return m;
 }
 

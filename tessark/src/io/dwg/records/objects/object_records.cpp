@@ -6,9 +6,11 @@
 #include "document/table.hpp"
 #include "io/dwg/records/objects/dictionaries.hpp"
 #include "io/dwg/records/objects/layouts.hpp"
+#include "io/dwg/records/objects/line_styles_and_stubs.hpp"
 #include "io/dwg/records/objects/render_objects.hpp"
 #include "io/dwg/records/objects/small_objects.hpp"
 #include "io/dwg/records/objects/styles.hpp"
+#include "io/dwg/records/objects/table_styles.hpp"
 #include "io/dwg/records/objects/xrecord.hpp"
 
 namespace tessark::object_records {
@@ -321,5 +323,77 @@ bool writable_visual_style(const ObjectWriter& w, const NonGraphicalObject&) { r
 std::optional<NonGraphicalObject> read_material(ObjectReadArgs& a) { return read_plain<Material>(a); }
 void write_material(ObjectWriter& w, const NonGraphicalObject& o) { write_by_class<Material>(w, o, "MATERIAL"); }
 bool writable_material(const ObjectWriter& w, const NonGraphicalObject&) { return render_kind_fits(w, "MATERIAL"); }
+
+// --- table styles ----------------------------------------------------------------------------
+
+std::optional<NonGraphicalObject> read_table_style(ObjectReadArgs& a) { return read_plain<TableStyle>(a); }
+void write_table_style(ObjectWriter& w, const NonGraphicalObject& o) { write_by_class<TableStyle>(w, o, "TABLESTYLE"); }
+bool writable_table_style(const ObjectWriter& w, const NonGraphicalObject&) { return has_class(w, "TABLESTYLE"); }
+
+// --- line styles ------------------------------------------------------------------------------
+
+std::optional<NonGraphicalObject> read_line_style(ObjectReadArgs& a) {
+    std::optional<LineStyleObject> o = decode_line_style_object(a.c, a.dxf_name);
+    if (!o) return std::nullopt;
+    o->handle = a.entry.handle;
+    o->owner_handle = a.common.owner;
+    o->links.reactors = a.common.reactors;
+    o->links.xdictionary = a.common.xdictionary;
+    if (o->definition)
+        a.out.line_style_definitions.emplace_back(o->handle, o->name);
+    else
+        a.out.line_style_components.emplace_back(o->handle, *o);
+    return NonGraphicalObject(std::move(*o));
+}
+
+void write_line_style(ObjectWriter& w, const NonGraphicalObject& o) {
+    const LineStyleObject& l = as<LineStyleObject>(o);
+    write_by_class<LineStyleObject>(w, o, line_style_class_name(l));
+}
+
+bool writable_line_style(const ObjectWriter& w, const NonGraphicalObject& o) {
+    const std::string_view name = line_style_class_name(as<LineStyleObject>(o));
+    return !name.empty() && has_class(w, name);
+}
+
+// --- stub objects ----------------------------------------------------------------------------------
+
+std::optional<NonGraphicalObject> read_stub(ObjectReadArgs& a) {
+    std::optional<StubKind> kind;
+    switch (a.entry.type_code) {
+        case 75: kind = StubKind::Type75; break;
+        case 76: kind = StubKind::LongTransaction; break;
+        case 142: kind = StubKind::ObjectPointer; break;
+        default: kind = stub_kind_of_name(a.dxf_name); break;
+    }
+    if (!kind) return std::nullopt;
+    StubObject s;
+    s.kind = *kind;
+    read_body(a.c, s);
+    s.handle = a.entry.handle;
+    s.owner_handle = a.common.owner;
+    s.links.reactors = a.common.reactors;
+    s.links.xdictionary = a.common.xdictionary;
+    return NonGraphicalObject(std::move(s));
+}
+
+namespace {
+
+std::optional<std::uint16_t> stub_type_code(const ObjectWriter& w, StubKind kind) {
+    if (kind == StubKind::Type75) return 75;
+    if (kind == StubKind::LongTransaction) return 76;
+    return class_type_code(w, stub_class_name(kind));
+}
+
+}  // namespace
+
+void write_stub(ObjectWriter& w, const NonGraphicalObject& o) {
+    const StubObject& s = as<StubObject>(o);
+    if (const auto code = stub_type_code(w, s.kind)) write_framed(w, *code, s);
+}
+
+bool writable_stub(const ObjectWriter& w, const NonGraphicalObject& o) {
+    return stub_type_code(w, as<StubObject>(o).kind).has_value();
+}
 
 }  // namespace tessark::object_records

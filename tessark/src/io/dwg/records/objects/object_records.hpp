@@ -33,6 +33,9 @@ TESSARK_OBJECT_ROW(wipeout_variables)
 TESSARK_OBJECT_ROW(underlay_definition)
 TESSARK_OBJECT_ROW(visual_style)
 TESSARK_OBJECT_ROW(material)
+TESSARK_OBJECT_ROW(table_style)
+TESSARK_OBJECT_ROW(line_style)
+TESSARK_OBJECT_ROW(stub)
 
 #undef TESSARK_OBJECT_ROW
 
