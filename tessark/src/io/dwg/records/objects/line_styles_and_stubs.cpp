@@ -50,7 +50,7 @@ void component_body(C& c, B& b) {
     } else if constexpr (std::is_same_v<T, LineStyleCompound>) {
         const std::size_t n = capped<C>(c.count_bl(b.parts.size(), 2), kMaxEntries);
         c.items(b.parts, n, [&](auto& p) { c.bd(p.second); });
-        c.items(b.parts, n, [&](auto& p) { c.h(p.first, 5); });
+        for (std::size_t i = 0; i < n; ++i) c.h(b.parts[i].first, 5);
     } else if constexpr (std::is_same_v<T, LineStyleStrokePattern>) {
         stroke_pattern_fields(c, b);
     } else if constexpr (std::is_same_v<T, LineStylePoint>) {
