@@ -214,6 +214,9 @@ public:
         return static_cast<std::size_t>(std::min(n, most));
     }
 
+    // A count that the record stated elsewhere (or derived), bounded the same way.
+    std::size_t bounded(std::int64_t n, unsigned min_item_bits) { return bound(n, min_item_bits); }
+
     // A list with its count: the count (as `count_*` stores it), then `item`
     // for every element. `item` receives an element reference.
     template <class Vec, class F>
@@ -337,6 +340,7 @@ public:
             w_.data.write_raw_long(static_cast<std::uint32_t>(n));
         return n;
     }
+    std::size_t bounded(std::int64_t n, unsigned) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
     template <class Vec, class F>
     void list_bl(const Vec& v, unsigned, F&& item) { count_bl(v.size(), 0); for (const auto& e : v) item(e); }
