@@ -253,14 +253,20 @@ void material_color(C& c, V& m) {
 
 constexpr int kMaxMapDepth = 8;
 
-void read_map_value(RecordReadCodec& c, MapValue& m, int depth) {
+// The node kind and, for the colour-pair kinds, the two colours; true when
+// a typed value follows (node kind 2).
+template <class C, class M>
+bool map_node_head(C& c, M& m) {
     c.bs(m.node_kind);
     if (m.node_kind == 0 || m.node_kind == 1) {
         material_color(c, m.color_1);
         material_color(c, m.color_2);
-        return;
     }
-    if (m.node_kind != 2) return;
+    return m.node_kind == 2;
+}
+
+void read_map_value(RecordReadCodec& c, MapValue& m, int depth) {
+    if (!map_node_head(c, m)) return;
     std::int16_t t = 0;
     c.bs(t);
     switch (t) {
@@ -288,13 +294,7 @@ void read_map_value(RecordReadCodec& c, MapValue& m, int depth) {
 }
 
 void write_map_value(RecordWriteCodec& c, const MapValue& m, int depth) {
-    c.bs(m.node_kind);
-    if (m.node_kind == 0 || m.node_kind == 1) {
-        material_color(c, m.color_1);
-        material_color(c, m.color_2);
-        return;
-    }
-    if (m.node_kind != 2) return;
+    if (!map_node_head(c, m)) return;
     const auto& v = m.value;
     switch (m.value_type) {
         case 0: c.bs(std::int16_t{1}); c.b(std::holds_alternative<bool>(v) && std::get<bool>(v)); break;

@@ -142,13 +142,13 @@ void fill_first_row(TableStyle& s) {
     }
 }
 
-void read_table_style(RecordReadCodec& c, TableStyle& s) {
-    s = default_table_style("");
+template <class C, class S>
+void table_style_fields(C& c, S& s) {
     if (!c.ctx().r2010_plus()) {
         c.t(s.description);
-        std::int16_t flow = 0;
+        std::int16_t flow = s.flow_bottom_up ? 1 : 0;
         c.bs(flow);
-        s.flow_bottom_up = flow == 1;
+        if constexpr (C::kReading) s.flow_bottom_up = flow == 1;
         c.bs(s.style_flags);
         c.bd(s.horizontal_margin);
         c.bd(s.vertical_margin);
@@ -164,42 +164,19 @@ void read_table_style(RecordReadCodec& c, TableStyle& s) {
     c.bl(s.style_word_1);
     c.bl(s.style_word_2);
     c.h(s.style_handle, 3);
-    s.table_cell_style.emplace();
-    named_cell_style_fields(c, *s.table_cell_style);
-    fill_first_row(s);
-    const std::size_t n = std::min(c.count_bl(0, 2 + 2), kMaxCellStyles);
-    s.cell_styles.resize(n);
-    for (auto& [id, style] : s.cell_styles) {
-        c.bl(id);
-        named_cell_style_fields(c, style);
+    if constexpr (C::kReading) {
+        s.table_cell_style.emplace();
+        named_cell_style_fields(c, *s.table_cell_style);
+        fill_first_row(s);
+    } else {
+        // An older table style stands for its cell style by its rows.
+        named_cell_style_fields(c, s.table_cell_style ? *s.table_cell_style : table_cell_style_from_rows(s));
     }
-}
-
-void write_table_style(RecordWriteCodec& c, const TableStyle& s) {
-    if (!c.ctx().r2010_plus()) {
-        c.t(s.description);
-        c.bs(std::int16_t{s.flow_bottom_up ? std::int16_t{1} : std::int16_t{0}});
-        c.bs(s.style_flags);
-        c.bd(s.horizontal_margin);
-        c.bd(s.vertical_margin);
-        c.b(s.title_suppressed);
-        c.b(s.header_suppressed);
-        row_style_fields(c, s.first_row_style);
-        row_style_fields(c, s.second_row_style);
-        row_style_fields(c, s.third_row_style);
-        return;
-    }
-    c.rc(s.style_version);
-    c.t(s.description);
-    c.bl(s.style_word_1);
-    c.bl(s.style_word_2);
-    c.h(s.style_handle, 3);
-    named_cell_style_fields(c, s.table_cell_style ? *s.table_cell_style : table_cell_style_from_rows(s));
-    c.count_bl(s.cell_styles.size(), 0);
-    for (const auto& [id, style] : s.cell_styles) {
-        c.bl(id);
-        named_cell_style_fields(c, style);
-    }
+    const std::size_t n = capped<C>(c.count_bl(s.cell_styles.size(), 2 + 2), kMaxCellStyles);
+    c.items(s.cell_styles, n, [&](auto& entry) {
+        c.bl(entry.first);
+        named_cell_style_fields(c, entry.second);
+    });
 }
 
 }  // namespace
@@ -251,7 +228,10 @@ NamedCellStyle table_cell_style_from_rows(const TableStyle& s) {
 
 void read_body(RecordReadCodec& c, NamedCellStyle& s) { named_cell_style_fields(c, s); }
 void write_body(RecordWriteCodec& c, const NamedCellStyle& s) { named_cell_style_fields(c, s); }
-void read_body(RecordReadCodec& c, TableStyle& s) { read_table_style(c, s); }
-void write_body(RecordWriteCodec& c, const TableStyle& s) { write_table_style(c, s); }
+void read_body(RecordReadCodec& c, TableStyle& s) {
+    s = default_table_style("");
+    table_style_fields(c, s);
+}
+void write_body(RecordWriteCodec& c, const TableStyle& s) { table_style_fields(c, s); }
 
 }  // namespace tessark
