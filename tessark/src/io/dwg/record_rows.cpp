@@ -32,6 +32,7 @@ constexpr EntityRow kEntityRows[] = {
     {35, "ELLIPSE", EK::Ellipse, read_ellipse, write_ellipse, nullptr},
     {40, "RAY", EK::Ray, read_ray, write_ray, nullptr},
     {41, "XLINE", EK::XLine, read_xline, write_xline, nullptr},
+    {74, "OLE2FRAME", EK::Ole2Frame, read_ole2frame, write_ole2frame, nullptr},
     {498, "ACAD_PROXY_ENTITY", EK::ExtendedEntity, read_proxy_entity, write_extended_entity, extended_entity_writable},
     {0, "", EK::UnknownEntity, nullptr, write_unknown_entity, unknown_entity_writable},
 };
