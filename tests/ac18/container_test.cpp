@@ -213,14 +213,21 @@ TEST(Ac18ContainerRoundTrip, SectionsOfVariedSizesForEveryVersion) {
         EXPECT_EQ(file.header.maintenance_version, ac18_maintenance_version(v));
         EXPECT_EQ(file.header.code_page, 30);
         ASSERT_EQ(file.header.sections.size(), sections.size());
+        std::uint32_t next_free = kAc18FirstFreeSectionId;
         for (std::size_t k = 0; k < sections.size(); ++k) {
-            const SectionDescriptor& d = file.header.sections[k];
-            EXPECT_EQ(d.name, sections[k].name);
+            const SectionDescriptor* found = find_section(file.header, sections[k].name);
+            ASSERT_NE(found, nullptr) << sections[k].name;
+            const SectionDescriptor& d = *found;
             EXPECT_EQ(d.compressed, sections[k].compressed ? 2u : 1u);
             auto data = file.section(d.name);
             ASSERT_TRUE(data.has_value()) << d.name << ": " << data.error().to_string();
             EXPECT_EQ(*data, sections[k].data) << d.name;
-            EXPECT_EQ(writer.sections[k].section_id, k);
+            // Names of real files keep their fixed ids; others follow them.
+            std::uint32_t expected_id = 0;
+            for (const auto& [name, id] : kAc18SectionIds)
+                if (name == sections[k].name) expected_id = id;
+            if (expected_id == 0) expected_id = next_free++;
+            EXPECT_EQ(writer.sections[k].section_id, expected_id) << sections[k].name;
         }
         EXPECT_EQ(file.errors(), 0u);
         EXPECT_EQ(find_section(file.header, "AcDb:Empty")->pages.size(), 0u);
@@ -307,8 +314,11 @@ TEST(Ac18ContainerWrite, StoredPagesRepeatedNamesAndPageSizes) {
                                         &writer);
     ASSERT_EQ(writer.sections.size(), 3u);
     EXPECT_EQ(writer.sections[0].name, "AcDb:A");
-    EXPECT_EQ(writer.sections[0].section_id, 2u);
-    EXPECT_EQ(writer.sections[1].section_id, 1u);
+    // Names without a fixed id take ids after the fixed ones; a name added
+    // again keeps its id.
+    EXPECT_EQ(writer.sections[0].section_id, kAc18FirstFreeSectionId);
+    EXPECT_EQ(writer.sections[1].section_id, kAc18FirstFreeSectionId + 1);
+    EXPECT_EQ(writer.sections[2].section_id, 10u);  // "AcDb:Preview"
     // A stored page of 0x80 bytes: 32 header bytes and the data, no padding.
     const WrittenPage& stored = writer.pages[0];
     EXPECT_EQ(stored.size_in_file, 0xA0u);

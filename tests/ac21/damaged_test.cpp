@@ -149,10 +149,16 @@ TEST(Ac21Damaged, SizesFromTheMetadataAreBoundedBeforeUse) {
         const std::string e = open_error(with_metadata(real, c.change));
         EXPECT_TRUE(e.starts_with(c.error_start)) << c.what << ": " << e;
     }
-    // A pages map far behind the end of the file reads as zeros: an empty
-    // map, so the sections map page is not found.
+    // A map behind the end of the file, or cut off by it, is a damaged map,
+    // not an empty one.
     const std::string e = open_error(with_metadata(real, [](Ac21Metadata& m) { m.pages_map_offset = 1u << 30; }));
-    EXPECT_TRUE(e.starts_with("Invalid file format: Section map page ID")) << e;
+    EXPECT_TRUE(e.starts_with("Invalid file format: AC21 system page at offset 1073741824 is cut short")) << e;
+    // A file cut inside its pages map.
+    Ac21Metadata meta;
+    (void)with_metadata(real, [&](Ac21Metadata& m) { meta = m; });
+    const Bytes cut(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(0x480 + meta.pages_map_offset + 20));
+    const std::string c = open_error(cut);
+    EXPECT_TRUE(c.find("is cut short by the end of the file") != std::string::npos) << c;
 }
 
 // Page claims of a section map: bounded before any buffer is sized, and a

@@ -39,14 +39,31 @@ constexpr DwgVersion kAllVersions[] = {DwgVersion::AC1012, DwgVersion::AC1014, D
                                        DwgVersion::AC1027, DwgVersion::AC1032};
 
 TEST(SmallSections, SummaryInfoIsEmptyTextsInTheVersionsWidth) {
-    const Bytes narrow = build_summary_info_section(DwgVersion::AC1015);
+    const Bytes narrow = build_summary_info_section(DwgVersion::AC1015, std::nullopt, Encoding::Windows1252);
     ASSERT_EQ(narrow.size(), 58u);
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(narrow[3 * k], 1);
         EXPECT_EQ(narrow[3 * k + 1], 0);
         EXPECT_EQ(narrow[3 * k + 2], 0);
     }
-    EXPECT_EQ(build_summary_info_section(DwgVersion::AC1021).size(), 66u);
+    EXPECT_EQ(build_summary_info_section(DwgVersion::AC1021, std::nullopt, Encoding::Windows1252).size(), 66u);
+}
+
+TEST(SmallSections, SummaryInfoCarriesTextsTimesAndProperties) {
+    SummaryInfo info;
+    info.texts = {"Title", "Subject", "Änne Author", "keys", "a comment", "saver", "rev 3", "http://example.invalid/"};
+    for (std::size_t i = 0; i < info.times.size(); ++i) info.times[i] = static_cast<std::uint8_t>(i + 1);
+    info.properties = {{"Client", "Qel"}, {"Empty", ""}};
+    info.trailer = {7, 9};
+    for (DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1032}) {
+        SCOPED_TRACE(display_dwg_version(v));
+        const Bytes bytes = build_summary_info_section(v, info, Encoding::Windows1252);
+        EXPECT_EQ(read_summary_info_section(bytes, v, Encoding::Windows1252), info);
+        // A count that runs past the section gives no properties at all.
+        EXPECT_EQ(read_summary_info_section(std::span(bytes).first(bytes.size() - 12), v, Encoding::Windows1252),
+                  std::nullopt);
+    }
+    EXPECT_EQ(read_summary_info_section(Bytes{0xFF, 0xFF}, DwgVersion::AC1015, Encoding::Windows1252), std::nullopt);
 }
 
 TEST(SmallSections, AppInfoStartsWithItsVersionWordAndCountedTexts) {

@@ -402,6 +402,19 @@ std::vector<Ac18PageOutput> compress_pages_ac18(std::span<const Ac18PageInput> p
     });
 }
 
+namespace {
+
+std::uint32_t ac18_section_id(Ac18ContainerWriter& writer, std::string_view name) {
+    for (const WrittenSection& s : writer.sections)
+        if (s.name == name) return s.section_id;
+    for (const auto& [known, id] : kAc18SectionIds)
+        if (known == name) return id;
+    // Sections real files do not name get ids after the fixed ones.
+    return std::max<std::uint32_t>(writer.next_section_id++, kAc18FirstFreeSectionId);
+}
+
+}  // namespace
+
 Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::string_view name,
                         std::span<const std::uint8_t> data, bool compressed, std::uint32_t page_size) {
     const bool perf = platform::get_env("PERF").has_value();
@@ -415,7 +428,7 @@ Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::str
     section.total_size = data.size();
     section.page_size = page_size;
     section.compressed = compressed ? 2 : 1;
-    section.section_id = writer.next_section_id++;
+    section.section_id = ac18_section_id(writer, name);
 
     // Full pages, then the tail when it holds a non-zero byte (a reader
     // zero-fills what no page covers).
@@ -540,14 +553,30 @@ Result<WrittenPage> begin_system_page(std::ostream& out, std::uint32_t page_type
 }
 
 Status write_ac18_section_info(Ac18ContainerWriter& writer, std::ostream& out) {
+    // As real files hold it: an unnamed entry of id 0 first, then the
+    // sections by descending id.
+    std::vector<const WrittenSection*> ordered;
+    ordered.reserve(writer.sections.size());
+    for (const WrittenSection& s : writer.sections) ordered.push_back(&s);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const WrittenSection* a, const WrittenSection* b) { return a->section_id > b->section_id; });
     Bytes map;
-    const auto count = static_cast<std::uint32_t>(writer.sections.size());
+    const auto count = static_cast<std::uint32_t>(writer.sections.size() + 1);
     write_u32_le(map, count);
     write_u32_le(map, 2);
     write_u32_le(map, kAc18DefaultPageSize);
     write_u32_le(map, 0);
     write_u32_le(map, count);
-    for (const WrittenSection& s : writer.sections) {
+    write_u64_le(map, 0);
+    write_u32_le(map, 0);
+    write_u32_le(map, kAc18DefaultPageSize);
+    write_u32_le(map, 1);
+    write_u32_le(map, 2);
+    write_u32_le(map, 0);
+    write_u32_le(map, 0);
+    map.insert(map.end(), kNameFieldSize, 0);
+    for (const WrittenSection* section : ordered) {
+        const WrittenSection& s = *section;
         write_u64_le(map, s.total_size);
         write_u32_le(map, s.page_count);
         write_u32_le(map, s.page_size);

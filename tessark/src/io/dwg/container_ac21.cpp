@@ -248,6 +248,12 @@ Result<std::vector<std::uint8_t>> read_ac21_system_page(std::istream& file, std:
         return fail(CadError::io(fmt::format("seek to offset {} failed", offset)));
     auto coded = read_available(file, kAc21PagesBase + offset, layout->coded_length);
     if (!coded) return fail(coded.error());
+    // A map cut off by the end of the file would read as zeros, that is as
+    // a map without its records: it is a damaged map instead.
+    if (coded->size() < layout->coded_length)
+        return fail(CadError::invalid_file_format(
+            fmt::format("AC21 system page at offset {} is cut short by the end of the file ({} of {} bytes)",
+                        offset, coded->size(), layout->coded_length)));
     return decode_page_ac21(*coded, static_cast<std::size_t>(layout->data_length),
                             static_cast<std::size_t>(layout->blocks), kRsSystemDataBytes, stored_size,
                             uncompressed_size);

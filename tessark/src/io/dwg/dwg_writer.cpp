@@ -127,7 +127,11 @@ Status write_paged(std::ostream& out, const Document& doc) {
     if (auto st = add("AcDb:Header", build_header_section(v, p.header, m, p.encoding), true, kPage); !st) return st;
     if (auto st = add("AcDb:Classes", build_classes_section(v, doc.classes, m, p.encoding), true, kPage); !st)
         return st;
-    if (auto st = add("AcDb:SummaryInfo", build_summary_info_section(v), false, 0x100); !st) return st;
+    {
+        const std::vector<std::uint8_t> summary = build_summary_info_section(v, doc.summary_info, p.encoding);
+        const auto page = static_cast<std::uint32_t>(std::max<std::size_t>(0x100, (summary.size() + 31) / 32 * 32));
+        if (auto st = add("AcDb:SummaryInfo", summary, false, page); !st) return st;
+    }
     {
         auto end = end_of_output(out);
         if (!end) return fail(end.error());
@@ -161,10 +165,11 @@ Status write_ac21(std::ostream& out, const Document& doc) {
     if (auto st = write_bytes(out, head); !st) return st;
     Ac21ContainerWriter container;
     Prepared p = object_step(doc, "ac21");
+    container.code_page = p.code_page;
     auto add = [&](std::string_view name, const std::vector<std::uint8_t>& bytes) {
         return add_section_ac21(container, out, name, bytes);
     };
-    if (auto st = add("AcDb:SummaryInfo", build_summary_info_section(v)); !st) return st;
+    if (auto st = add("AcDb:SummaryInfo", build_summary_info_section(v, doc.summary_info, p.encoding)); !st) return st;
     {
         auto end = end_of_output(out);
         if (!end) return fail(end.error());
@@ -234,6 +239,12 @@ Status write_dwg_file(const std::string& path, const Document& document) {
     const std::filesystem::path target(reinterpret_cast<const char8_t*>(path.c_str()));
     std::filesystem::path temporary = target;
     temporary += u8".part";
+    // A folder of the target's name is never replaced (nor removed when empty).
+    {
+        std::error_code ec;
+        if (std::filesystem::is_directory(target, ec))
+            return fail(CadError::io(std::generic_category().message(EISDIR)));
+    }
     {
         std::vector<char> buffer(8192);  // outlives the stream that uses it
         std::ofstream file;
@@ -256,9 +267,10 @@ Status write_dwg_file(const std::string& path, const Document& document) {
     std::error_code ec;
     std::filesystem::rename(temporary, target, ec);
     if (ec) {
-        // Some platforms refuse to rename over an existing file.
+        // Some platforms refuse to rename over an existing file; a folder
+        // that appeared meanwhile stays.
         std::error_code ignored;
-        std::filesystem::remove(target, ignored);
+        if (!std::filesystem::is_directory(target, ignored)) std::filesystem::remove(target, ignored);
         ec.clear();
         std::filesystem::rename(temporary, target, ec);
     }

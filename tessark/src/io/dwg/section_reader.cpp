@@ -214,18 +214,22 @@ Result<std::vector<std::uint8_t>> extract_section(DwgReader& reader, std::string
     const bool perf = perf_enabled();
     const double started = perf ? platform::monotonic_ms() : 0.0;
     const auto elapsed = [&] { return platform::monotonic_ms() - started; };
-    if (!header.locators.empty()) {
-        auto bytes = read_section_flat(reader, header, name);
-        if (bytes && perf)
-            write_perf_line(fmt::format("[perf] dwg-section name={} format=ac15 time={:.1f}ms bytes={}\n", name,
-                                        elapsed(), bytes->size()));
-        return bytes;
-    }
+    // The layout follows from the version (the paged mark of the AC18 inner
+    // header, else the family), never from what the file header happened to
+    // fill in: a flat file without locators still reads as a flat file.
     if (header.paged) {
         auto bytes = read_section_ac18(reader, header, name);
         if (perf)
             write_perf_line(fmt::format("[perf] dwg-section name={} format=ac18 time={:.1f}ms bytes={}\n", name,
                                         elapsed(), bytes ? bytes->size() : 0));
+        return bytes;
+    }
+    if (header.format_family == FormatFamily::AC12 || header.format_family == FormatFamily::AC15 ||
+        !header.locators.empty()) {
+        auto bytes = read_section_flat(reader, header, name);
+        if (bytes && perf)
+            write_perf_line(fmt::format("[perf] dwg-section name={} format=ac15 time={:.1f}ms bytes={}\n", name,
+                                        elapsed(), bytes->size()));
         return bytes;
     }
     auto bytes = read_section_ac21(reader, header, name);
