@@ -254,6 +254,8 @@ TEST(Ac21Damaged, SectionPagesAreBoundedAndDamageIsNoted) {
         for (const auto& n : whole.reader.notifications.entries)
             noted = noted || n.message.find("is cut short by the end of the file") != std::string::npos;
         EXPECT_TRUE(noted);
-        if (out) EXPECT_EQ(out->size(), objects.size());
+        if (out) {
+            EXPECT_EQ(out->size(), objects.size());
+        }
     }
 }

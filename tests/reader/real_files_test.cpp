@@ -195,7 +195,9 @@ TEST(RealFiles, ClassRecordsMatchTheDxfExport) {
         SCOPED_TRACE(e.dxf_name);
         // The export spells one DXF name differently ("ACDBDATATABLE" for the
         // drawing's "DATATABLE"); the class names identify the classes.
-        if (e.dxf_name != "ACDBDATATABLE") EXPECT_EQ(it->second.dxf_name, e.dxf_name);
+        if (e.dxf_name != "ACDBDATATABLE") {
+            EXPECT_EQ(it->second.dxf_name, e.dxf_name);
+        }
         EXPECT_EQ(it->second.class_name, e.class_name);
         EXPECT_EQ(it->second.app_name, e.app_name);
         EXPECT_EQ(it->second.proxy_flags, e.proxy_flags);

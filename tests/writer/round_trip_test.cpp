@@ -297,8 +297,9 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
             EXPECT_EQ(got.header.EXTMIN, src.EXTMIN);
             EXPECT_EQ(got.header.EXTMAX, src.EXTMAX);
             EXPECT_GE(got.header.HANDSEED, src.HANDSEED);
-            if (v >= DwgVersion::AC1015 && source_version >= DwgVersion::AC1015)
+            if (v >= DwgVersion::AC1015 && source_version >= DwgVersion::AC1015) {
                 EXPECT_EQ(got.header.INSUNITS, src.INSUNITS);
+            }
             // Every class of the source, in order with its names and numbers.
             ASSERT_EQ(got.classes.size(), doc.classes.size());
             EXPECT_EQ(got.classes.largest_number(), doc.classes.largest_number());
@@ -314,8 +315,9 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
             if (doc.preview && !doc.preview->data.empty()) ++with_preview;
             expect_preview_where_the_header_says(*bytes);
             // The drawing's properties (the flat layouts have no place for them).
-            if (v >= DwgVersion::AC1018)
+            if (v >= DwgVersion::AC1018) {
                 EXPECT_EQ(got.summary_info.value_or(SummaryInfo{}), doc.summary_info.value_or(SummaryInfo{}));
+            }
             if (v >= DwgVersion::AC1018 && v != DwgVersion::AC1021) {
                 // The section map numbers and orders the sections as the real
                 // file of the version does.
@@ -324,9 +326,13 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
                 ASSERT_GE(map.size(), 2u);
                 EXPECT_EQ(map[0], (std::pair<std::uint32_t, std::string>{0, ""}));
                 for (std::size_t k = 1; k < map.size(); ++k) {
-                    if (k > 1) EXPECT_LT(map[k].first, map[k - 1].first) << map[k].second;
+                    if (k > 1) {
+                        EXPECT_LT(map[k].first, map[k - 1].first) << map[k].second;
+                    }
                     for (const auto& [id, name] : real)
-                        if (name == map[k].second) EXPECT_EQ(map[k].first, id) << name;
+                        if (name == map[k].second) {
+                            EXPECT_EQ(map[k].first, id) << name;
+                        }
                 }
             }
         }
