@@ -342,3 +342,25 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
 
 }  // namespace
 }  // namespace tessark
+
+namespace tessark {
+namespace {
+
+// Every layout stores the drawing's code page, AC1021 as well.
+TEST(WriteDwg, TheDrawingsCodePageIsStoredInEveryLayout) {
+    Document doc = new_document();
+    doc.header.DWGCODEPAGE = "ANSI_1251";
+    for (DwgVersion v : kTargets) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        doc.version = v;
+        auto bytes = write_bytes(doc);
+        ASSERT_TRUE(bytes) << bytes.error().to_string();
+        EXPECT_EQ((*bytes)[0x13] | ((*bytes)[0x14] << 8), code_page_number_for_name("ANSI_1251"));
+        auto back = read_bytes(*bytes);
+        ASSERT_TRUE(back) << back.error().to_string();
+        EXPECT_EQ(back->document.header.DWGCODEPAGE, "ANSI_1251");
+    }
+}
+
+}  // namespace
+}  // namespace tessark
