@@ -11,6 +11,7 @@
 #include "io/dwg/container_ac18.hpp"
 #include "io/dwg/dwg_stream_writers/classes_writer.hpp"
 #include "io/dwg/dwg_stream_writers/header_writer.hpp"
+#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/data_store_writer.hpp"
 #include "io/dwg/file_header_ac21.hpp"
 #include "io/dwg/file_writer_flat.hpp"
@@ -65,8 +66,9 @@ Prepared object_step(const Document& doc, const char* format) {
                      static_cast<unsigned long long>(p.written.object_offsets.size()), format);
     p.map_entries = collect_object_offsets(p.written.object_offsets);
     p.header = prepare_header_for_write(doc, p.map_entries, p.written.extents);
-    p.encoding = encoding_for_code_page_name(p.header.DWGCODEPAGE).value_or(Encoding::Windows1252);
-    p.code_page = code_page_number_for_name(p.header.DWGCODEPAGE);
+    const CodePageForWriting code_page = code_page_for_writing(p.header.DWGCODEPAGE);
+    p.encoding = code_page.encoding;
+    p.code_page = code_page.number;
     return p;
 }
 
@@ -200,7 +202,18 @@ Status write_ac21(std::ostream& out, const Document& doc) {
 
 WrittenObjects write_objects_section(const Document& document) {
     WrittenObjects w;
-    if (document.version >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
+    auto writer = new_object_writer(document);
+    if (!writer) {
+        if (document.version >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
+        return w;
+    }
+    ObjectSectionOutput out = write_objects(std::move(*writer));
+    w.extents = out.extents;
+    w.objects = std::move(out.output);
+    w.object_offsets.reserve(out.map_entries.size());
+    for (const ObjectOffset& e : out.map_entries) w.object_offsets.emplace_back(e.handle, e.offset);
+    w.data_store_records = std::move(out.data_store_entries);
+    w.not_written = std::move(out.not_written);
     return w;
 }
 
