@@ -134,6 +134,9 @@ public:
         const std::int64_t n = r_.main.read_bit_long();
         return bound_by(n, r_.handle_reader().remaining_bits(), 8);
     }
+    std::size_t count_bs_handles(std::size_t /*n*/) {
+        return bound_by(r_.main.read_bit_short(), r_.handle_reader().remaining_bits(), 8);
+    }
 
     // A list with its count: the count (as `count_*` stores it), then `item`
     // for every element. `item` receives an element reference.
@@ -232,6 +235,7 @@ public:
     std::size_t count_rl(std::size_t n, unsigned) { w_.data.write_raw_long(static_cast<std::uint32_t>(n)); return n; }
     std::size_t count_rc(std::size_t n, unsigned) { w_.data.write_raw_char(static_cast<std::uint8_t>(n)); return n; }
     std::size_t count_bl_handles(std::size_t n) { return count_bl(n, 0); }
+    std::size_t count_bs_handles(std::size_t n) { return count_bs(n, 0); }
 
     template <class Vec, class F>
     void list_bl(const Vec& v, unsigned, F&& item) { count_bl(v.size(), 0); for (const auto& e : v) item(e); }
