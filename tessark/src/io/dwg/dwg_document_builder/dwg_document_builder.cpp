@@ -82,10 +82,14 @@ ClassTables build_class_tables(const ClassCollection& classes) {
         const std::int16_t number = record.class_number;
         if (number > 499) {
             if (auto code = class_type_code(record.dxf_name)) t.type_codes[number] = *code;
-            if (record.item_class_id == 498) t.entity_classes.insert(number);
+            if (record.item_class_id == 498) {
+                t.entity_classes.insert(number);
+                t.maps.entity_class_numbers.insert(number);
+            }
         }
         t.impl_names[number] = record.class_name;
-        t.dxf_names[number] = record.dxf_name;
+        t.maps.class_names_by_number[number] = record.class_name;
+        t.maps.class_dxf_names_by_number[number] = record.dxf_name;
     }
     return t;
 }

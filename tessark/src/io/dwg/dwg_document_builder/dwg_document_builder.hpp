@@ -52,7 +52,7 @@ struct ClassTables {
     platform::HashMap<std::int16_t, std::uint16_t> type_codes;  // class number -> ObjectTypeCode
     platform::HashSet<std::int16_t> entity_classes;
     platform::HashMap<std::int16_t, std::string> impl_names;
-    platform::HashMap<std::int16_t, std::string> dxf_names;  // class number -> DXF name
+    RecordClassMaps maps;  // what the record readers take
 };
 ClassTables build_class_tables(const ClassCollection& classes);
 // The builder's type code of a class DXF name, or none.

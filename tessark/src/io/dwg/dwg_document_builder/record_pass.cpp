@@ -9,7 +9,7 @@
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
 #include "io/dwg/dwg_document_builder/record_decoding.hpp"
-#include "io/dwg/dwg_document_builder/record_framing.hpp"
+#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {
@@ -26,10 +26,10 @@ bool prescan_lighting_units(const BuildState& s, const std::vector<const Catalog
     HandleMap<std::string> variables;
     for (const CatalogEntry* e : list) {
         if (e->type_code != kDictionary && e->type_code != kDictionaryVar) continue;
-        auto framed = frame_object_record(s.section, e->offset);
+        auto framed = read_object_record(s.section, e->offset);
         if (!framed) continue;
-        ObjectReader& r = *framed;
-        const ObjectCommon common = read_common_object_data(r);
+        ObjectReader& r = framed->reader;
+        const ObjectCommonData common = read_object_common(s.section.family, s.section.version, r, e->type_code);
         if (e->type_code == kDictionaryVar) {
             r.main.read_raw_char();
             variables[common.handle] = r.read_text();

@@ -8,7 +8,7 @@
 #include "document/table.hpp"
 #include "document/unicode_upper.hpp"
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
-#include "io/dwg/dwg_document_builder/record_framing.hpp"
+#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
 
 namespace tessark {
 
@@ -285,7 +285,7 @@ void run_table_pass(BuildState& s) {
     Document& doc = s.doc;
     for (const CatalogEntry& e : s.catalog.entries) {
         if (!is_table_code(e.type_code)) continue;
-        auto framed = frame_object_record(s.section, e.offset);
+        auto framed = read_object_record(s.section, e.offset);
         if (!framed) {
             s.table_failures = s.table_failures == UINT32_MAX ? UINT32_MAX : s.table_failures + 1;
             s.record_failure("record-read-failed",
@@ -294,11 +294,11 @@ void run_table_pass(BuildState& s) {
                              e.handle, e.offset, std::to_string(e.type_code));
             continue;
         }
-        ObjectReader& r = *framed;
-        ObjectCommon common = read_common_object_data(r);
+        ObjectReader& r = framed->reader;
+        ObjectCommonData common = read_object_common(s.section.family, s.section.version, r, e.type_code);
         const bool control = (e.type_code % 2 == 0) && header_control_handle(doc.header, e.type_code) != nullptr;
         if (control) set_table_control(doc, e.type_code, common.handle);
-        if (!common.xdata.empty()) doc.object_extended_data[common.handle] = std::move(common.xdata);
+        if (!common.extended_data.empty()) doc.object_extended_data[common.handle] = std::move(common.extended_data);
         if (common.xdictionary) doc.object_xdictionaries[common.handle] = *common.xdictionary;
         if (!common.reactors.empty()) doc.object_reactors[common.handle] = std::move(common.reactors);
         if (auto parsed = read_table_body(r, s.ctx, e.type_code, common.handle)) {

@@ -90,7 +90,7 @@ template <class C, class K>
 void table_control_fields(C& c, K& k) {
     // Entry handles live in the handle stream: its bits bound the count.
     const std::size_t n = k.type_code == table_type::kVpEntHdrControl ? c.count_bs_handles(k.entries.size())
-                                                                       : c.count_bl_handles(k.entries.size());
+                                                                       : c.count_bl_handles(k.entries.size(), SIZE_MAX);
     if (k.type_code == table_type::kDimStyleControl && c.ctx().r2000_plus()) {
         std::uint8_t zero = 0;
         c.rc(zero);
@@ -284,7 +284,7 @@ void block_header_fields(C& c, K& k) {
     std::size_t owned = 0;
     if (x.r2004_plus() && listed) {
         // Owned handles live in the handle stream: its bits bound the count.
-        owned = c.count_bl_handles(k.owned.size());
+        owned = c.count_bl_handles(k.owned.size(), SIZE_MAX);
         if constexpr (C::kReading) k.has_owned_list = true;
     }
     c.bd3(k.base_point);
