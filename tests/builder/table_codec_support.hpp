@@ -23,7 +23,7 @@ inline tessark::ObjectReader reader_over(tessark::MergedStreamWriter& w, tessark
         r.strings = stream(w.strings);
         r.separate_strings = true;
     }
-    if (family >= FormatFamily::AC15) r.handles = stream(w.handles);
+    r.handles = stream(w.handles);
     return r;
 }
 
