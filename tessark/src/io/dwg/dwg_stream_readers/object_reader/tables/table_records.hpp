@@ -231,7 +231,8 @@ void line_type_fields(C& c, K& k) {
     });
     c.bytes(k.text_area, line_type_text_area_size(c.ctx(), k.dashes));
     c.h(k.xref_block, 5);
-    c.items(k.dashes, n, [&](auto& d) { c.h(d.style, 5); });
+    // The dashes' styles, after the text area, into the dashes read above.
+    for (std::size_t i = 0; i < n && i < k.dashes.size(); ++i) c.h(k.dashes[i].style, 5);
 }
 
 // The entry; text dashes take their texts from the text area, decoded with
