@@ -217,6 +217,9 @@ public:
         return bound_by(r_.main.read_bit_short(), r_.handle_reader().remaining_bits(), 8);
     }
 
+    // A count that the record stated elsewhere (or derived), bounded the same way.
+    std::size_t bounded(std::int64_t n, unsigned min_item_bits) { return bound(n, min_item_bits); }
+
     // A list with its count: the count (as `count_*` stores it), then `item`
     // for every element. `item` receives an element reference.
     template <class Vec, class F>
@@ -341,6 +344,7 @@ public:
         return n;
     }
     std::size_t count_bs_handles(std::size_t n) { return count_bs(n, 0); }
+    std::size_t bounded(std::int64_t n, unsigned) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
     template <class Vec, class F>
     void list_bl(const Vec& v, unsigned, F&& item) { count_bl(v.size(), 0); for (const auto& e : v) item(e); }
