@@ -31,6 +31,31 @@ std::vector<Handle> entry_handles(const Table<E>& t) {
     return out;
 }
 
+// The application ids in table order, those named "ACAD" first.
+std::vector<const AppId*> app_ids_acad_first(const Document& d) {
+    std::vector<const AppId*> apps;
+    for (const auto& [key, a] : d.app_ids.entries) apps.push_back(&a);
+    std::stable_partition(apps.begin(), apps.end(),
+                          [](const AppId* a) { return equals_ignore_ascii_case(a->name, "ACAD"); });
+    return apps;
+}
+
+// A control whose two named entries are its extra handles (0 when absent)
+// and not entries.
+template <class E>
+TableControlRecord control_with_extras(const Table<E>& t, std::string_view first, std::string_view second) {
+    TableControlRecord r;
+    for (const auto& [key, e] : t.entries) {
+        if (equals_ignore_ascii_case(e.name, first))
+            r.extra_first = e.handle;
+        else if (equals_ignore_ascii_case(e.name, second))
+            r.extra_second = e.handle;
+        else
+            r.entries.push_back(e.handle);
+    }
+    return r;
+}
+
 void write_control(ObjectWriter& w, std::uint16_t type, Handle handle, TableControlRecord control) {
     control.type_code = type;
     write_common_object_data(w, type, handle, 0, {}, std::nullopt, std::nullopt, false);
@@ -41,43 +66,19 @@ void write_control(ObjectWriter& w, std::uint16_t type, Handle handle, TableCont
 
 void write_controls(ObjectWriter& w) {
     const Document& d = w.doc();
-    {
-        TableControlRecord r;
-        for (const auto& [key, b] : d.block_records.entries) {
-            if (equals_ignore_ascii_case(b.name, "*Model_Space"))
-                r.extra_first = b.handle;
-            else if (equals_ignore_ascii_case(b.name, "*Paper_Space"))
-                r.extra_second = b.handle;
-            else
-                r.entries.push_back(b.handle);
-        }
-        write_control(w, kBlockControl, d.block_records.control_handle, r);
-    }
+    write_control(w, kBlockControl, d.block_records.control_handle,
+                  control_with_extras(d.block_records, "*Model_Space", "*Paper_Space"));
     write_control(w, kLayerControl, d.layers.control_handle, {kLayerControl, entry_handles(d.layers), 0, 0});
     write_control(w, kStyleControl, d.text_styles.control_handle,
                   {kStyleControl, entry_handles(d.text_styles), 0, 0});
-    {
-        TableControlRecord r;
-        for (const auto& [key, t] : d.line_types.entries) {
-            if (equals_ignore_ascii_case(t.name, "ByBlock"))
-                r.extra_first = t.handle;
-            else if (equals_ignore_ascii_case(t.name, "ByLayer"))
-                r.extra_second = t.handle;
-            else
-                r.entries.push_back(t.handle);
-        }
-        write_control(w, kLineTypeControl, d.line_types.control_handle, r);
-    }
+    write_control(w, kLineTypeControl, d.line_types.control_handle,
+                  control_with_extras(d.line_types, "ByBlock", "ByLayer"));
     write_control(w, kViewControl, d.views.control_handle, {kViewControl, entry_handles(d.views), 0, 0});
     write_control(w, kUcsControl, d.ucss.control_handle, {kUcsControl, entry_handles(d.ucss), 0, 0});
     write_control(w, kVPortControl, d.vports.control_handle, {kVPortControl, entry_handles(d.vports), 0, 0});
     {
-        std::vector<const AppId*> apps;
-        for (const auto& [key, a] : d.app_ids.entries) apps.push_back(&a);
-        std::stable_partition(apps.begin(), apps.end(),
-                              [](const AppId* a) { return equals_ignore_ascii_case(a->name, "ACAD"); });
         TableControlRecord r;
-        for (const AppId* a : apps) r.entries.push_back(a->handle);
+        for (const AppId* a : app_ids_acad_first(d)) r.entries.push_back(a->handle);
         write_control(w, kAppIdControl, d.app_ids.control_handle, r);
     }
     write_control(w, kDimStyleControl, d.dim_styles.control_handle,
@@ -131,11 +132,7 @@ void write_table_controls_and_records(ObjectWriter& w) {
         write_table_record(w, kVPort, v.handle, d.vports.control_handle, vport_record(v),
                            [](auto& c, auto& k) { vport_fields(c, k); });
     {
-        std::vector<const AppId*> apps;
-        for (const auto& [key, a] : d.app_ids.entries) apps.push_back(&a);
-        std::stable_partition(apps.begin(), apps.end(),
-                              [](const AppId* a) { return equals_ignore_ascii_case(a->name, "ACAD"); });
-        for (const AppId* a : apps)
+        for (const AppId* a : app_ids_acad_first(d))
             write_table_record(w, kAppId, a->handle, d.app_ids.control_handle, app_id_record(*a),
                                [](auto& c, auto& k) { app_id_fields(c, k); });
     }

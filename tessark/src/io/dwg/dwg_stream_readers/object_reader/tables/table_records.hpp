@@ -339,6 +339,38 @@ BlockHeaderRecord block_header_record(const BlockRecord& block, std::vector<Hand
 // ---------------------------------------------------------------------------
 // VIEW (61) and UCS (63)
 
+// What a view and a viewport record share after the view direction: twist,
+// lens, clipping, the view-mode bits, the render mode and the lighting.
+template <class C, class K>
+void view_camera_fields(C& c, K& k) {
+    c.bd(k.view_twist);
+    c.bd(k.lens_length);
+    c.bd(k.front_clip);
+    c.bd(k.back_clip);
+    c.b(k.perspective);
+    c.b(k.front_clipping);
+    c.b(k.back_clipping);
+    c.b(k.front_clip_not_at_eye);
+    if (c.ctx().r2000_plus()) c.rc(k.render_mode);
+    if (c.ctx().r2007_plus()) {
+        c.b(k.use_default_lights);
+        c.rc(k.default_lighting_type);
+        c.bd(k.brightness);
+        c.bd(k.contrast);
+        c.cmc(k.ambient_color);
+    }
+}
+
+// The UCS block of a view or a viewport.
+template <class C, class K>
+void view_ucs_fields(C& c, K& k) {
+    c.bd3(k.ucs_origin);
+    c.bd3(k.ucs_x_axis);
+    c.bd3(k.ucs_y_axis);
+    c.bd(k.ucs_elevation);
+    c.bs(k.ucs_ortho_type);
+}
+
 template <class C, class K>
 void view_fields(C& c, K& k) {
     const RecordContext& x = c.ctx();
@@ -349,32 +381,13 @@ void view_fields(C& c, K& k) {
     c.rd2(k.view_center);
     c.bd3(k.view_target);
     c.bd3(k.view_direction);
-    c.bd(k.view_twist);
-    c.bd(k.lens_length);
-    c.bd(k.front_clip);
-    c.bd(k.back_clip);
-    c.b(k.perspective);
-    c.b(k.front_clipping);
-    c.b(k.back_clipping);
-    c.b(k.front_clip_not_at_eye);
-    if (x.r2000_plus()) c.rc(k.render_mode);
-    if (x.r2007_plus()) {
-        c.b(k.use_default_lights);
-        c.rc(k.default_lighting_type);
-        c.bd(k.brightness);
-        c.bd(k.contrast);
-        c.cmc(k.ambient_color);
-    }
+    view_camera_fields(c, k);
     c.b(k.paper_space);
     const bool r2000 = x.r2000_plus();
     if (r2000) {
         c.b(k.ucs_associated);
         if (k.ucs_associated) {
-            c.bd3(k.ucs_origin);
-            c.bd3(k.ucs_x_axis);
-            c.bd3(k.ucs_y_axis);
-            c.bd(k.ucs_elevation);
-            c.bs(k.ucs_ortho_type);
+            view_ucs_fields(c, k);
         }
     }
     if (x.r2007_plus()) c.b(k.camera_plottable);
@@ -433,22 +446,7 @@ void vport_fields(C& c, K& k) {
     c.rd2(p.view_center);
     c.bd3(p.view_target);
     c.bd3(p.view_direction);
-    c.bd(p.view_twist);
-    c.bd(p.lens_length);
-    c.bd(p.front_clip);
-    c.bd(p.back_clip);
-    c.b(p.perspective);
-    c.b(p.front_clipping);
-    c.b(p.back_clipping);
-    c.b(p.front_clip_not_at_eye);
-    if (x.r2000_plus()) c.rc(p.render_mode);
-    if (x.r2007_plus()) {
-        c.b(p.use_default_lights);
-        c.rc(p.default_lighting_type);
-        c.bd(p.brightness);
-        c.bd(p.contrast);
-        c.cmc(p.ambient_color);
-    }
+    view_camera_fields(c, p);
     c.rd2(p.lower_left);
     c.rd2(p.upper_right);
     c.b(p.ucs_follow);
@@ -467,11 +465,7 @@ void vport_fields(C& c, K& k) {
     if (x.r2000_plus()) {
         c.b(p.reserved_bit);
         c.b(p.ucs_per_viewport);
-        c.bd3(p.ucs_origin);
-        c.bd3(p.ucs_x_axis);
-        c.bd3(p.ucs_y_axis);
-        c.bd(p.ucs_elevation);
-        c.bs(p.ucs_ortho_type);
+        view_ucs_fields(c, p);
     }
     if (x.r2007_plus()) {
         std::int16_t grid = C::kReading ? 0
