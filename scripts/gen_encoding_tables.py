@@ -8,7 +8,8 @@ undefined windows-1252 bytes, the Korean and Big5 extensions). With one set of
 tables the same input gives the same bytes everywhere.
 
 Sources:
-- The single-byte tables come from Python's codecs, corrected to the WHATWG
+- The single-byte tables come from Python's codecs (the DOS code pages IBM437
+  to IBM869 as they are, they have no WHATWG index), corrected to the WHATWG
   indexes: bytes 0x80..0x9F that a Windows code page leaves undefined decode
   to the C1 control of the same value; windows-1255 0xCA is U+05BA; KOI8-U
   has the KOI8-RU letters 0xAE (U+045E) and 0xBE (U+040E).
@@ -32,7 +33,7 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "platform", "src", "common")
 
-# In the order of platform::Encoding from Windows874 to Koi8U.
+# In the order of platform::Encoding from Windows874 to Ibm869.
 SINGLE_BYTE = [
     ("windows-874", "cp874"),
     ("windows-1250", "cp1250"),
@@ -58,6 +59,18 @@ SINGLE_BYTE = [
     ("IBM866", "cp866"),
     ("KOI8-R", "koi8_r"),
     ("KOI8-U", "koi8_u"),
+    # The DOS code pages that DWG and DXF files name (DOS437 ... DOS869).
+    # They have no WHATWG index; Python's codec tables are their source.
+    ("IBM437", "cp437"),
+    ("IBM850", "cp850"),
+    ("IBM852", "cp852"),
+    ("IBM855", "cp855"),
+    ("IBM857", "cp857"),
+    ("IBM860", "cp860"),
+    ("IBM861", "cp861"),
+    ("IBM863", "cp863"),
+    ("IBM865", "cp865"),
+    ("IBM869", "cp869"),
 ]
 
 SINGLE_BYTE_FIXES = {
@@ -126,7 +139,7 @@ def write_single_byte(indexes):
     out = [f"const std::uint16_t kSingleByteTables[{len(SINGLE_BYTE)}][128] = {{"]
     for name, codec in SINGLE_BYTE:
         table = single_byte_table(name, codec)
-        if indexes is not None:
+        if indexes is not None and name.lower() in indexes:
             expected = [cp or 0 for cp in indexes[name.lower()]]
             if table != expected:
                 sys.exit(f"{name}: Python codec and WHATWG index differ")

@@ -6,6 +6,7 @@
 
 #include "converter.hpp"
 #include "io/dwg/dwg_reader.hpp"
+#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "platform/files.hpp"
 
@@ -106,6 +107,8 @@ int run_to_dwg(const Invocation& inv, const std::string& temp_folder, const Conv
     }
     append_log(temp_folder,
                "to-dwg wrote " + inv.output + " (" + std::to_string(count_entities(*doc)) + " entities)");
+    (void)tessark::report_records_not_written(doc->notifications, tessark::count_records_not_written(*doc),
+                                              doc->version);
     return 0;
 }
 
@@ -128,6 +131,10 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
         const std::uint64_t size = platform::file_size(path).value_or(0);
         any_written = true;
         append_log(temp_folder, "wrote " + path + " " + version + " (" + std::to_string(size) + " bytes)");
+        // The log keeps one line per file; the records the target could not
+        // take go to the document's notifications.
+        (void)tessark::report_records_not_written(doc->notifications, tessark::count_records_not_written(*doc),
+                                                  target.version);
     }
     return any_written ? 0 : 4;
 }

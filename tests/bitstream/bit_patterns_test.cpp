@@ -206,6 +206,20 @@ TEST(BitReaderPatterns, ColoursFromR2004) {
     EXPECT_EQ(r.read_enc_color(), (EncColor{Color::by_block(), 0, false}));
 }
 
+// A damaged count does not size an allocation beyond the data.
+TEST(BitReaderPatterns, RawBytesBoundedByTheData) {
+    auto r = reader_over({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    r.read_bits(8);
+    const std::vector<std::uint8_t> got = r.read_raw_bytes(0xFFFFFFF0u);
+    EXPECT_EQ(got, (std::vector<std::uint8_t>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_TRUE(r.is_past_end());
+    EXPECT_EQ(r.read_raw_bytes(std::size_t{1} << 40).size(), 0u);
+    EXPECT_EQ(r.read_bit_short(), 0);
+    // Within a few bytes of the end the count is kept, the missing bytes 0.
+    auto s = reader_over({7, 8});
+    EXPECT_EQ(s.read_raw_bytes(4), (std::vector<std::uint8_t>{7, 8, 0, 0}));
+}
+
 TEST(BitReaderPatterns, RawBytesOffBoundary) {
     auto r = reader_over({0xAB, 0xCD, 0xEF});
     EXPECT_EQ(r.read_bits(4), 0xA);
@@ -422,10 +436,11 @@ TEST(BitWriterPatterns, Texts) {
         EXPECT_EQ(reader_over(finished(w), w.version()).read_text(), "ab");
     }
 
-    // A character the code page lacks becomes a numeric character reference.
+    // A character the code page lacks becomes the "\U+XXXX" escape that CAD
+    // programs read in texts; reading keeps the escape as it stands.
     BitWriter cp = writer_for(FormatFamily::AC15);
     cp.write_text("\xE2\x82\xAC\xE6\x97\xA5");  // euro sign (in 1252), then a CJK character (not)
-    EXPECT_EQ(reader_over(finished(cp)).read_text(), "\xE2\x82\xAC&#26085;");
+    EXPECT_EQ(reader_over(finished(cp)).read_text(), "\xE2\x82\xAC\\U+65E5");
 
     // Too long for the 16-bit length: cut at a whole character.
     std::string long_text(40000, 'y');

@@ -163,6 +163,12 @@ TEST(DefaultContent, RootDictionaryAndObjects) {
     EXPECT_EQ(table.second_row_style.text_style, 0x14u);
     EXPECT_EQ(table.second_row_style.fill_color, Color::index(7));
     EXPECT_EQ(table.first_row_style.border_left.line_weight, LineWeight::by_block());
+    // As real drawings hold it: the description "Standard", every border visible.
+    EXPECT_EQ(table.description, "Standard");
+    for (const RowStyle* row : {&table.first_row_style, &table.second_row_style, &table.third_row_style})
+        for (const RowBorder* b : {&row->border_top, &row->border_inside_horizontal, &row->border_bottom,
+                                   &row->border_left, &row->border_inside_vertical, &row->border_right})
+            EXPECT_TRUE(b->visible);
 
     const auto& model = object_at<Layout>(doc, 0x2D);
     const auto& layout1 = object_at<Layout>(doc, 0x2E);

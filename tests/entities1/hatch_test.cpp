@@ -38,6 +38,8 @@ TEST(Hatches, Boxes) {
         // A quarter arc contributes its whole circle.
         {{CircularArcEdge{{1, 1}, 2, 0, kPi / 2, true}}, {-1, -1, 3}, {3, 3, 3}},
         {{EllipticArcEdge{{0, 0}, {3, 4}, 0.5, 0, 1, true}}, {-5, -5, 3}, {5, 5, 3}},
+        // A ratio above 1 makes the minor axis the longer one.
+        {{EllipticArcEdge{{0, 0}, {3, 4}, 2.0, 0, 1, true}}, {-10, -10, 3}, {10, 10, 3}},
         {{SplineEdge{{}, {{0, 0, 1}, {4, -2, 2}}, {{9, 9}}, {}, {}, 3, false, false}}, {0, -2, 3}, {4, 0, 3}},
         {{PolylineEdge{{{0, 0, 0}, {1, 5, 0}}, false}}, {0, 0, 3}, {1, 5, 3}},
         // A half-circle bulge reaches below the chord.
@@ -48,7 +50,7 @@ TEST(Hatches, Boxes) {
     EXPECT_EQ(box_of(hatch_with({SplineEdge{}, PolylineEdge{}}, 3)), BoundingBox{});
     Hatch zero = hatch_with({LineEdge{{1, 1}, {2, 2}}}, 3);
     zero.normal = {0, 0, 0};
-    EXPECT_EQ(box_of(zero), BoundingBox{});
+    EXPECT_EQ(box_of(zero), BoundingBox::from_point({0, 0, 0}));  // a zero frame gathers every point at the origin
     Hatch down = hatch_with({LineEdge{{1, 0}, {2, 1}}}, 3);
     down.normal = {0, 0, -1};
     expect_box(box_of(down), {-2, 0, -3}, {-1, 1, -3});

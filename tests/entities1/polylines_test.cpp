@@ -36,7 +36,7 @@ TEST(Polylines, EmptyAndNanBoxes) {
     const double nan = std::nan("");
     Polyline3D p = new_polyline_3d();
     p.vertices.push_back({"", 0, {nan, 1, 2}, 0});
-    EXPECT_TRUE(std::isnan(box_of(p).min_x));  // one vertex: its point as it is
+    EXPECT_TRUE(box_of(p).is_empty());  // one vertex without a number on X: no box
     p.vertices.push_back({"", 0, {3, -1, 5}, 0});
     expect_box(box_of(p), {3, -1, 2}, {3, 1, 5});
 }
@@ -69,7 +69,7 @@ TEST(Polylines, Polyline2DOcsOperations) {
     const Polyline2D z = through_entity(w, [](Entity& e) { e.scale(0); });
     EXPECT_EQ(z.normal, (Vector3{}));
     EXPECT_EQ(z.vertices[0].position, (Vector3{}));
-    EXPECT_EQ(box_of(z), BoundingBox{});
+    EXPECT_EQ(box_of(z), BoundingBox::from_point({0, 0, 0}));
     // Without vertices the transform still carries the normal.
     EXPECT_EQ(through_entity(new_polyline_2d(), [](Entity& e) { e.mirror_z(); }).normal, (Vector3{0, 0, -1}));
 

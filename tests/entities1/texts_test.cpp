@@ -22,9 +22,26 @@ TEST(Texts, EstimatedBoxes) {
         t.text_height = 2;
         t.insertion_point = {1, 1, 0};
         t.normal = c.normal;
-        t.rotation = 1.0;  // does not enter the estimate
         expect_box(box_of(t), c.min, c.max);
     }
+    // The box holds the text as it lies: turned by its rotation in the plane
+    // of its normal, its top edge slanted by the oblique angle.
+    Text turned = new_text();
+    turned.value = "abc";
+    turned.text_height = 2;
+    turned.insertion_point = {1, 1, 0};
+    turned.rotation = kPi / 2;
+    expect_box(box_of(turned), {-1, 1, 0}, {1, 4.6, 0});
+    turned.normal = {0, 0, -1};  // OCS X is world -X: the baseline turns towards world +Y still
+    expect_box(box_of(turned), {-1, 1, 0}, {1, 4.6, 0});
+    Text slanted = new_text();
+    slanted.value = "a";
+    slanted.text_height = 1;
+    slanted.oblique_angle = kPi / 4;
+    expect_box(box_of(slanted), {0, 0, 0}, {1.6, 1, 0});
+    Attribute upright = new_attribute("TAG", "abcd");
+    upright.rotation = kPi / 2;
+    expect_box(box_of(upright), {-2.5, 0, 0}, {0, 6, 0});
     Attribute a = new_attribute("TAG", "abcd");
     expect_box(box_of(a), {0, 0, 0}, {6, 2.5, 0});
     AttributeDefinition d = new_attribute_definition("LONG TAG", "A long prompt", "");
@@ -107,12 +124,26 @@ TEST(Texts, Attributes) {
 }
 
 TEST(Texts, MText) {
+    // The text hangs from its attachment point (1: top left, the default).
     MText m = new_mtext();
-    expect_box(box_of(m), {0, 0, 0}, {10, 2, 0});
+    expect_box(box_of(m), {0, -2, 0}, {10, 0, 0});
     m.defined_height = 5;
-    expect_box(box_of(m), {0, 0, 0}, {10, 5, 0});
-    m.rotation = kPi / 2;
-    expect_box(box_of(m), {0, 0, 0}, {10, 5, 0});
+    expect_box(box_of(m), {0, -5, 0}, {10, 0, 0});
+    struct Attached {
+        std::uint8_t point;
+        Vector3 min, max;
+    };
+    for (const Attached& a : {Attached{5, {-5, -2.5, 0}, {5, 2.5, 0}}, Attached{9, {-10, 0, 0}, {0, 5, 0}},
+                              Attached{3, {-10, -5, 0}, {0, 0, 0}}}) {
+        MText at = m;
+        at.attachment_point = a.point;
+        expect_box(box_of(at), a.min, a.max);
+    }
+    m.rotation = kPi / 2;  // the rectangle turns with the text
+    expect_box(box_of(m), {0, 0, 0}, {5, 10, 0});
+    MText two = new_mtext();
+    two.contents = "one\\Ptwo";
+    expect_box(box_of(two), {0, -4, 0}, {10, 0, 0});
 
     m.normal = {0, 0, -1};
     EXPECT_EQ(through_entity(m, [](Entity& e) { e.translate({1, 2, 3}); }).insertion_point, (Vector3{1, 2, 3}));
@@ -137,9 +168,12 @@ TEST(Texts, MText) {
         EXPECT_NEAR(through_entity(t, [](Entity& e) { e.mirror_x(); }).rotation,
                     std::atan2(std::sin(theta), -std::cos(theta)), kEps);
     }
+    // The rotation lies in the plane of the normal (0, 0, -1), whose OCS X
+    // axis is world -X: a turn about world Z by +0.25 turns it by -0.25. The
+    // X-axis direction turns with the text.
     const MText r = through_entity(m, [](Entity& e) { e.rotate({0, 0, 1}, 0.25); });
-    EXPECT_NEAR(r.rotation, kPi / 2 + 0.25, kEps);
-    EXPECT_EQ(r.x_axis_direction, m.x_axis_direction);
+    EXPECT_NEAR(r.rotation, kPi / 2 - 0.25, kEps);
+    expect_vec(*r.x_axis_direction, {std::cos(0.25), std::sin(0.25), 0});
 }
 
 TEST(Texts, TolerancesAndShapes) {
@@ -179,16 +213,16 @@ TEST(Texts, TolerancesAndShapes) {
     sh.thickness = 2;
     EXPECT_EQ(box_of(sh).max_z, 2);
     sh.thickness = -2;
-    EXPECT_EQ(box_of(sh).min_z, 0);  // kept as given for the normal (0, 0, 1)
-    EXPECT_EQ(box_of(sh).max_z, -2);
+    EXPECT_EQ(box_of(sh).min_z, -2);  // a negative thickness extrudes downwards
+    EXPECT_EQ(box_of(sh).max_z, 0);
     sh.normal = {0, 0, -1};
     EXPECT_LE(box_of(sh).min_z, box_of(sh).max_z);
 
     const Shape m = through_entity(new_shape(), [](Entity& e) { e.mirror_x(); });
     EXPECT_EQ(m.width_factor, -1);
     EXPECT_TRUE(std::signbit(m.oblique_angle));
-    EXPECT_EQ(box_of(m).min_x, 0.5);
-    EXPECT_EQ(box_of(m).max_x, -0.5);
+    EXPECT_EQ(box_of(m).min_x, -0.5);
+    EXPECT_EQ(box_of(m).max_x, 0.5);
     EXPECT_EQ(through_entity(new_shape(), [](Entity& e) { e.transform(diagonal_matrix(-1, 1, 1)); }).width_factor, 1);
     EXPECT_EQ(through_entity(new_shape(), [](Entity& e) { e.scale(3); }).size, 3);
 }

@@ -90,11 +90,12 @@ TEST(Leaders, PointBoxes) {
         BoundingBox box;
     } cases[] = {
         {"none", {}, {}},
-        {"one point, NaN kept", {{nan, 2, 3}}, {nan, 2, 3, nan, 2, 3}},
+        {"one point without a number on X: no box", {{nan, 2, 3}}, {}},
         {"NaN in the first point passed over", {{nan, 2, 3}, {1, 0, 5}, {-1, 4, 4}}, {-1, 0, 3, 1, 4, 5}},
         {"NaN later passed over", {{1, 0, 5}, {-1, nan, 4}}, {-1, 0, 4, 1, 0, 5}},
     };
     const auto same = [](const BoundingBox& a, const BoundingBox& b) {
+        if (a.is_empty() || b.is_empty()) return a.is_empty() == b.is_empty();
         const double x[] = {a.min_x, a.min_y, a.min_z, a.max_x, a.max_y, a.max_z};
         const double y[] = {b.min_x, b.min_y, b.min_z, b.max_x, b.max_y, b.max_z};
         for (int i = 0; i < 6; ++i)
@@ -149,15 +150,17 @@ TEST(Leaders, LeaderTransforms) {
 }
 
 TEST(MultiLeaders, Boxes) {
-    EXPECT_EQ(box_of(new_multileader()), BoundingBox{});
+    EXPECT_EQ(box_of(new_multileader()), BoundingBox::from_point({0, 0, 0}));  // its content base point
     expect_box(box_of(sample_multileader()), {-3, 2, 0}, {2, 5, 1});
 
     MultiLeader m = new_multileader();
     m.context.content_base_point = {std::nan(""), 1, 2};
-    const BoundingBox b = box_of(m);
-    EXPECT_EQ(b.min_x, kMaxFinite);
-    EXPECT_EQ(b.max_x, -kMaxFinite);
-    EXPECT_EQ(b.min_y, 1);
+    // Without leader points nothing gives the X axis a number: no box.
+    EXPECT_TRUE(box_of(m).is_empty());
+    m.context.roots.emplace_back();
+    m.context.roots.back().lines.emplace_back();
+    m.context.roots.back().lines.back().points = {{4, 0, 2}};
+    expect_box(box_of(m), {4, 0, 2}, {4, 1, 2});
     // Last points, breaks, text and block positions do not enter the box.
     MultiLeader far = sample_multileader();
     far.context.roots[0].last_point = {100, 100, 100};

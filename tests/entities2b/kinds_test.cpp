@@ -14,7 +14,6 @@ using namespace tessark;
 
 namespace {
 
-constexpr double kBig = std::numeric_limits<double>::max();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 void expect_near(const Vector3& a, const Vector3& b, double tol = 1e-9) {
@@ -82,14 +81,14 @@ TEST(MeshTest, BoxFacesAndMirrors) {
         EXPECT_EQ(r.edges, m.edges);
     }
 
-    // A NaN coordinate loses with several vertices; one vertex keeps it.
+    // A NaN coordinate loses against the other vertices; without them no box.
     Mesh n = new_mesh();
     n.vertices = {{kNaN, 0, 0}, {2, 1, 0}, {-1, 3, 0}};
     const BoundingBox b = as_entity(EntityType(n)).bounding_box();
     EXPECT_EQ(b.min_x, -1);
     EXPECT_EQ(b.max_x, 2);
     n.vertices = {{kNaN, 0, 0}};
-    EXPECT_TRUE(std::isnan(as_entity(EntityType(n)).bounding_box().min_x));
+    EXPECT_TRUE(as_entity(EntityType(n)).bounding_box().is_empty());
 }
 
 TEST(ViewportTest, BoxTransformAndStatus) {
@@ -101,8 +100,8 @@ TEST(ViewportTest, BoxTransformAndStatus) {
     neg.width = -2;
     neg.height = 4;
     const BoundingBox nb = as_entity(EntityType(neg)).bounding_box();
-    EXPECT_EQ(nb.min_x, 1);
-    EXPECT_EQ(nb.max_x, -1);
+    EXPECT_EQ(nb.min_x, -1);  // a negative width spans the same rectangle
+    EXPECT_EQ(nb.max_x, 1);
 
     struct Case {
         Vector3 f;
@@ -146,15 +145,14 @@ TEST(Solid3DTest, BoxesOfTheThreeKinds) {
     EXPECT_EQ(as_entity(EntityType(Solid3D{base})).bounding_box(), BoundingBox{});
     EXPECT_EQ(as_entity(EntityType(Region{base})).bounding_box(), BoundingBox{});
 
-    base.wires.resize(2);  // wires without points
-    const BoundingBox start{kBig, kBig, kBig, -kBig, -kBig, -kBig};
-    EXPECT_EQ(as_entity(EntityType(Solid3D{base})).bounding_box(), BoundingBox{});
-    EXPECT_EQ(as_entity(EntityType(Region{base})).bounding_box(), start);
-    EXPECT_EQ(as_entity(EntityType(Body{base})).bounding_box(), start);
-    EXPECT_EQ(as_entity(EntityType(new_surface(0))).bounding_box(), BoundingBox{});
+    base.wires.resize(2);  // wires without points: no box, for every kind
+    EXPECT_TRUE(as_entity(EntityType(Solid3D{base})).bounding_box().is_empty());
+    EXPECT_TRUE(as_entity(EntityType(Region{base})).bounding_box().is_empty());
+    EXPECT_TRUE(as_entity(EntityType(Body{base})).bounding_box().is_empty());
+    EXPECT_TRUE(as_entity(EntityType(new_surface(0))).bounding_box().is_empty());
     Surface sf = new_surface(2);
     sf.wires.resize(1);
-    EXPECT_EQ(as_entity(EntityType(sf)).bounding_box(), start);
+    EXPECT_TRUE(as_entity(EntityType(sf)).bounding_box().is_empty());
 
     base.wires[0].points = {{kNaN, 1, 2}, {kNaN, -1, 5}};
     base.wires[1].points = {{3, 0, 0}};
@@ -162,8 +160,7 @@ TEST(Solid3DTest, BoxesOfTheThreeKinds) {
     EXPECT_EQ(b, (BoundingBox{3, -1, 0, 3, 1, 5}));
     base.wires[1].points = {{kNaN, 0, 0}};
     b = as_entity(EntityType(Region{base})).bounding_box();
-    EXPECT_EQ(b.min_x, kBig);
-    EXPECT_EQ(b.max_x, -kBig);
+    EXPECT_TRUE(b.is_empty());  // no point has a number on X
 }
 
 TEST(Solid3DTest, TransformsMoveWireframeAndBody) {
@@ -299,7 +296,7 @@ TEST(LightTest, PositionAndTarget) {
 
 TEST(SectionLineTest, BoxTranslateAndProjectiveTransform) {
     SectionLine s = new_section_line();
-    EXPECT_EQ(as_entity(EntityType(s)).bounding_box(), BoundingBox{});
+    EXPECT_EQ(as_entity(EntityType(s)).bounding_box(), BoundingBox::from_point({0, 0, 0}));
     s.start_point = {5, 1};
     s.end_point = {2, 3};
     EXPECT_EQ(as_entity(EntityType(s)).bounding_box(), (BoundingBox{2, 1, 0, 5, 3, 0}));
@@ -349,7 +346,7 @@ TEST(DrawingViewTest, CornersAndTransforms) {
     DrawingView d = new_drawing_view();
     d.extents_min = {4, 4};
     d.extents_max = {1, 1};
-    EXPECT_EQ(as_entity(EntityType(d)).bounding_box(), (BoundingBox{4, 4, 0, 1, 1, 0}));
+    EXPECT_EQ(as_entity(EntityType(d)).bounding_box(), (BoundingBox{1, 1, 0, 4, 4, 0}));  // corners in either order
     EntityType id = d;
     as_entity(id).transform(Matrix4{});
     EXPECT_EQ(id.get_if<DrawingView>()->extents_min, (Vector2{1, 1}));
@@ -386,6 +383,8 @@ TEST(DrawingViewTest, CornersAndTransforms) {
     as_entity(ne).transform(nan_m);
     EXPECT_EQ(ne.get_if<DrawingView>()->extents_min.x, std::numeric_limits<double>::infinity());
     EXPECT_EQ(ne.get_if<DrawingView>()->extents_max.x, -std::numeric_limits<double>::infinity());
+    // Such a view has no box: infinities are no corners.
+    EXPECT_TRUE(as_entity(ne).bounding_box().is_empty());
 }
 
 TEST(ExtendedEntityTest, TagsBoxesAndShifts) {

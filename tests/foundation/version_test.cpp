@@ -39,7 +39,12 @@ TEST(CodePages, NumbersToEncodings) {
     };
     const Case cases[] = {
         {0, Encoding::Windows1252},  {45, Encoding::Windows1252}, {29, Encoding::Windows1251},
-        {43, Encoding::Windows1252}, {1, Encoding::Windows1252},  {24, Encoding::Big5},
+        {43, Encoding::Utf8},        {1, Encoding::Windows1252},  {24, Encoding::Big5},
+        // Each DOS code page with its own table.
+        {11, Encoding::Ibm437},      {12, Encoding::Ibm850},      {13, Encoding::Ibm852},
+        {14, Encoding::Ibm855},      {15, Encoding::Ibm857},      {16, Encoding::Ibm860},
+        {17, Encoding::Ibm861},      {18, Encoding::Ibm863},      {20, Encoding::Ibm865},
+        {21, Encoding::Ibm869},
         {38, Encoding::ShiftJis},    {27, Encoding::Ibm866},      {19, Encoding::Windows1252},
         {0xFFFF, Encoding::Windows1252}, {4, Encoding::Iso8859_3},
     };
@@ -55,7 +60,17 @@ TEST(CodePages, NamesToEncodingsAndNumbers) {
     const Case cases[] = {
         {"ANSI_1251", Encoding::Windows1251, 29},
         {"aNsI_1251", Encoding::Windows1251, 29},
-        {"DOS437", Encoding::Ibm866, 11},
+        {"DOS437", Encoding::Ibm437, 11},
+        {"dos850", Encoding::Ibm850, 12},
+        {"DOS852", Encoding::Ibm852, 13},
+        {"dos855", Encoding::Ibm855, 14},
+        {"dos857", Encoding::Ibm857, 15},
+        {"dos860", Encoding::Ibm860, 16},
+        {"dos861", Encoding::Ibm861, 17},
+        {"dos863", Encoding::Ibm863, 18},
+        {"dos865", Encoding::Ibm865, 20},
+        {"dos866", Encoding::Ibm866, 27},
+        {"dos869", Encoding::Ibm869, 21},
         {"ansi1251", Encoding::Windows1252, 29},
         {"iso_8859-10", Encoding::Iso8859_10, 30},
         {"", Encoding::Windows1252, 30},
@@ -76,5 +91,30 @@ TEST(CodePages, NamesToEncodingsAndNumbers) {
     for (const auto& c : cases) {
         EXPECT_EQ(encoding_for_code_page_name(c.name), c.encoding) << c.name;
         EXPECT_EQ(code_page_number_for_name(c.name), c.number) << c.name;
+    }
+}
+
+// The number a writer stores always names the encoding of the bytes it
+// writes, so that reading them back decodes them as they were written.
+TEST(CodePages, TheWrittenLabelNamesTheEncodingOfTheBytes) {
+    struct Case {
+        std::string_view name;
+        Encoding encoding;
+        std::uint16_t number;
+    };
+    const Case cases[] = {
+        {"ANSI_1252", Encoding::Windows1252, 30}, {"UTF-8", Encoding::Utf8, 43},
+        {"unicode", Encoding::Utf8, 43},          {"ascii", Encoding::Utf8, 43},
+        {"ANSI_1251", Encoding::Windows1251, 29}, {"ansi1251", Encoding::Windows1252, 30},
+        {"DOS437", Encoding::Ibm437, 11},         {"dos866", Encoding::Ibm866, 27},
+        {"iso_8859-15", Encoding::Windows1252, 30}, {"koi8-r", Encoding::Windows1252, 30},
+        {"ANSI_932", Encoding::ShiftJis, 22},     {"iso8859-9", Encoding::Windows1254, 10},
+        {"", Encoding::Windows1252, 30},
+    };
+    for (const Case& c : cases) {
+        const CodePageForWriting w = code_page_for_writing(c.name);
+        EXPECT_EQ(w.encoding, c.encoding) << c.name;
+        EXPECT_EQ(w.number, c.number) << c.name;
+        EXPECT_EQ(encoding_for_code_page(w.number), w.encoding) << c.name;
     }
 }

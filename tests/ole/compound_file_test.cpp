@@ -119,9 +119,9 @@ TEST(CompoundFileRoundTrip, BytesAroundTheFileAreKept) {
 TEST(CompoundFileRoundTrip, ReadsAndWritesRunOnPoolThreadsAtOnce) {
     const Bytes file = write_compound_file(sample_tree());
     const Bytes expected = write_compound_file(read_compound_file(file));
-    const auto results = platform::parallel_map<Bytes>(32, [&](std::size_t) {
-        return write_compound_file(read_compound_file(file));
-    });
+    const auto results = platform::parallel_map<Bytes>(
+        32, [&](std::size_t) { return write_compound_file(read_compound_file(file)); },
+        [](std::size_t) { return Bytes{}; });
     for (const auto& r : results) EXPECT_EQ(r, expected);
 }
 

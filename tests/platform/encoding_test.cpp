@@ -71,6 +71,18 @@ const Case kCases[] = {
     {Encoding::Iso8859_14, "\xA1", "Ḃ", Way::Both},
     {Encoding::Iso8859_15, "\xA4\x80", "€\xC2\x80", Way::Both},
     {Encoding::Ibm866, "\x80", "А", Way::Both},
+    // The DOS code pages, each with its own table.
+    {Encoding::Ibm437, "\x81\x9C\xE1\xF8", "ü£ß°", Way::Both},
+    {Encoding::Ibm850, "\x81\xD5\xF8", "üı°", Way::Both},
+    {Encoding::Ibm852, "\xA5\x9C", "ąť", Way::Both},
+    {Encoding::Ibm855, "\x80\xA1", "ђА", Way::Both},
+    {Encoding::Ibm857, "\x8D\x98", "ıİ", Way::Both},
+    {Encoding::Ibm857, "\xD5", "\xEF\xBF\xBD", Way::DecodeOnly},
+    {Encoding::Ibm860, "\x84\x8E", "ãÃ", Way::Both},
+    {Encoding::Ibm861, "\x8B\x8C", "Ðð", Way::Both},
+    {Encoding::Ibm863, "\x86\x8D", "¶‗", Way::Both},
+    {Encoding::Ibm865, "\x9B\xAF", "ø¤", Way::Both},
+    {Encoding::Ibm869, "\x86\xA4", "Ά\xCE\x91", Way::Both},
     {Encoding::Koi8R, "\xC1", "а", Way::Both},
     {Encoding::Koi8U, "\xA4\xAE\xBE", "єўЎ", Way::Both},
     // Shift_JIS: ASCII 0x5C stays a backslash; yen, overline and minus sign
@@ -253,4 +265,21 @@ TEST(Encoding, Utf8Validity) {
     for (const auto& [bytes, valid] : cases) {
         EXPECT_EQ(platform::is_valid_utf8(as_bytes(bytes)), valid) << hex(bytes);
     }
+}
+
+// The escape that CAD programs read in texts, for what the code page lacks.
+TEST(Encoding, UnicodeEscapesForUnencodableCharacters) {
+    const auto escaped = [](Encoding e, std::string_view text) {
+        const auto bytes = platform::encode(e, text, platform::Unencodable::UnicodeEscape);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_EQ(escaped(Encoding::Windows1252, "\xE5\xBC\xA0"), "\\U+5F20");       // 张
+    EXPECT_EQ(escaped(Encoding::Windows1252, "a\xC2\xB0\xE2\x88\x85"), "a\xB0\\U+2205");
+    EXPECT_EQ(escaped(Encoding::Windows1252, "\xC4\x80"), "\\U+0100");            // four digits at least
+    EXPECT_EQ(escaped(Encoding::Windows1252, "\xF0\x9F\x98\x80"), "\\U+1F600");
+    EXPECT_EQ(escaped(Encoding::ShiftJis, "\xE2\x82\xAC"), "\\U+20AC");
+    EXPECT_EQ(escaped(Encoding::Ibm437, "\xC3\xBC\xC4\x80"), "\x81\\U+0100");
+    // The default form stays the numeric character reference.
+    const auto plain = platform::encode(Encoding::Windows1252, "\xE5\xBC\xA0");
+    EXPECT_EQ(std::string(plain.begin(), plain.end()), "&#24352;");
 }

@@ -38,13 +38,24 @@ enum class Encoding : std::uint8_t {
     Ibm866,
     Koi8R,
     Koi8U,
+    Ibm437,
+    Ibm850,
+    Ibm852,
+    Ibm855,
+    Ibm857,
+    Ibm860,
+    Ibm861,
+    Ibm863,
+    Ibm865,
+    Ibm869,
     ShiftJis,
     EucKr,
     Gbk,
     Big5,
 };
 
-// The WHATWG name ("windows-1252", "Shift_JIS", ...). The lookup ignores
+// The WHATWG name ("windows-1252", "Shift_JIS", ...); the DOS code pages,
+// which the WHATWG standard does not name, by their IANA names ("IBM437"). The lookup ignores
 // ASCII case and surrounding white space; it knows the names, not the aliases.
 std::string_view encoding_name(Encoding e);
 std::optional<Encoding> encoding_from_name(std::string_view whatwg_name);
@@ -58,10 +69,17 @@ std::optional<Encoding> encoding_from_name(std::string_view whatwg_name);
 std::string decode(Encoding e, std::span<const std::uint8_t> bytes);
 std::string decode(Encoding e, std::string_view bytes);
 
-// Encodes UTF-8 text. Characters the encoding cannot represent become decimal
-// numeric character references ("&#8364;"). A UTF-16 target yields UTF-8, as
-// a byte-oriented legacy store cannot hold UTF-16 code units.
-std::vector<std::uint8_t> encode(Encoding e, std::string_view utf8);
+// How a character that the target encoding cannot represent is written.
+enum class Unencodable : std::uint8_t {
+    NumericReference,  // decimal numeric character reference: "&#8364;"
+    UnicodeEscape,     // the escape that CAD programs read in texts: "\U+20AC"
+};
+
+// Encodes UTF-8 text. Characters the encoding cannot represent become the
+// replacement of `form`. A UTF-16 target yields UTF-8, as a byte-oriented
+// legacy store cannot hold UTF-16 code units.
+std::vector<std::uint8_t> encode(Encoding e, std::string_view utf8,
+                                 Unencodable form = Unencodable::NumericReference);
 
 // A leading byte-order mark: UTF-8 (EF BB BF), UTF-16LE (FF FE), UTF-16BE (FE FF).
 struct BomMatch {

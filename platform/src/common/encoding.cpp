@@ -68,7 +68,22 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-void append_reference(std::vector<std::uint8_t>& out, char32_t cp) {
+void append_reference(std::vector<std::uint8_t>& out, char32_t cp, Unencodable form) {
+    if (form == Unencodable::UnicodeEscape) {
+        // "\U+" and at least four upper-case hexadecimal digits.
+        std::array<char, 16> hex{};
+        auto res = std::to_chars(hex.data(), hex.data() + hex.size(), static_cast<std::uint32_t>(cp), 16);
+        const std::size_t n = static_cast<std::size_t>(res.ptr - hex.data());
+        out.push_back('\\');
+        out.push_back('U');
+        out.push_back('+');
+        for (std::size_t k = n; k < 4; ++k) out.push_back('0');
+        for (std::size_t k = 0; k < n; ++k) {
+            const char c = hex[k];
+            out.push_back(static_cast<std::uint8_t>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c));
+        }
+        return;
+    }
     std::array<char, 16> digits{};
     const auto res = std::to_chars(digits.data(), digits.data() + digits.size(),
                                    static_cast<std::uint32_t>(cp));
@@ -101,19 +116,21 @@ using detail::next_code_point;
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-constexpr std::array<std::string_view, 31> kNames = {
+constexpr std::array<std::string_view, 41> kNames = {
     "UTF-8",        "UTF-16LE",     "UTF-16BE",     "windows-874",  "windows-1250",
     "windows-1251", "windows-1252", "windows-1253", "windows-1254", "windows-1255",
     "windows-1256", "windows-1257", "windows-1258", "ISO-8859-2",   "ISO-8859-3",
     "ISO-8859-4",   "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",   "ISO-8859-8",
     "ISO-8859-10",  "ISO-8859-13",  "ISO-8859-14",  "ISO-8859-15",  "IBM866",
-    "KOI8-R",       "KOI8-U",       "Shift_JIS",    "EUC-KR",       "GBK",
+    "KOI8-R",       "KOI8-U",       "IBM437",       "IBM850",       "IBM852",
+    "IBM855",       "IBM857",       "IBM860",       "IBM861",       "IBM863",
+    "IBM865",       "IBM869",       "Shift_JIS",    "EUC-KR",       "GBK",
     "Big5",
 };
 static_assert(kNames.size() == static_cast<std::size_t>(Encoding::Big5) + 1);
 
 bool is_single_byte(Encoding e) {
-    return e >= Encoding::Windows874 && e <= Encoding::Koi8U;
+    return e >= Encoding::Windows874 && e <= Encoding::Ibm869;
 }
 
 int single_byte_index(Encoding e) {
@@ -226,7 +243,7 @@ std::vector<std::uint8_t> encode_utf8(std::string_view utf8) {
     return out;
 }
 
-std::vector<std::uint8_t> encode_single_byte(Encoding e, std::string_view utf8) {
+std::vector<std::uint8_t> encode_single_byte(Encoding e, std::string_view utf8, Unencodable form) {
     const ReverseTable& reverse = single_byte_reverse()[single_byte_index(e)];
     std::vector<std::uint8_t> out;
     out.reserve(utf8.size());
@@ -244,7 +261,7 @@ std::vector<std::uint8_t> encode_single_byte(Encoding e, std::string_view utf8) 
                 return;
             }
         }
-        append_reference(out, cp);
+        append_reference(out, cp, form);
     });
     return out;
 }
@@ -294,18 +311,18 @@ std::string decode(Encoding e, std::string_view bytes) {
                          reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::vector<std::uint8_t> encode(Encoding e, std::string_view utf8) {
+std::vector<std::uint8_t> encode(Encoding e, std::string_view utf8, Unencodable form) {
     switch (e) {
         case Encoding::Utf8:
         case Encoding::Utf16LE:
         case Encoding::Utf16BE: return encode_utf8(utf8);
-        case Encoding::ShiftJis: return detail::encode_shift_jis(utf8);
-        case Encoding::EucKr: return detail::encode_euc_kr(utf8);
-        case Encoding::Gbk: return detail::encode_gbk(utf8);
-        case Encoding::Big5: return detail::encode_big5(utf8);
+        case Encoding::ShiftJis: return detail::encode_shift_jis(utf8, form);
+        case Encoding::EucKr: return detail::encode_euc_kr(utf8, form);
+        case Encoding::Gbk: return detail::encode_gbk(utf8, form);
+        case Encoding::Big5: return detail::encode_big5(utf8, form);
         default: break;
     }
-    if (is_single_byte(e)) return encode_single_byte(e, utf8);
+    if (is_single_byte(e)) return encode_single_byte(e, utf8, form);
     return encode_utf8(utf8);
 }
 

@@ -181,16 +181,16 @@ bool append_mapped(std::string& out, char32_t cp) {
 
 // Encodes every character with map(cp, out), which appends its bytes and
 // returns true, or returns false for a character the encoding lacks; such a
-// character becomes a numeric character reference. ASCII maps to itself.
+// character becomes the replacement of `form`. ASCII maps to itself.
 template <typename Map>
-std::vector<std::uint8_t> encode_with(std::string_view utf8, Map map) {
+std::vector<std::uint8_t> encode_with(std::string_view utf8, Unencodable form, Map map) {
     std::vector<std::uint8_t> out;
     out.reserve(utf8.size());
     for_each_code_point(utf8, [&](char32_t cp) {
         if (cp < 0x80) {
             out.push_back(static_cast<std::uint8_t>(cp));
         } else if (!map(cp, out)) {
-            append_reference(out, cp);
+            append_reference(out, cp, form);
         }
     });
     return out;
@@ -218,9 +218,9 @@ std::string decode_shift_jis(std::span<const std::uint8_t> bytes) {
         });
 }
 
-std::vector<std::uint8_t> encode_shift_jis(std::string_view utf8) {
+std::vector<std::uint8_t> encode_shift_jis(std::string_view utf8, Unencodable form) {
     const ReverseIndex& reverse = shift_jis_reverse();
-    return encode_with(utf8, [&](char32_t cp, std::vector<std::uint8_t>& out) {
+    return encode_with(utf8, form, [&](char32_t cp, std::vector<std::uint8_t>& out) {
         if (cp == 0x80) {
             out.push_back(0x80);
         } else if (cp == 0xA5) {
@@ -249,9 +249,9 @@ std::string decode_euc_kr(std::span<const std::uint8_t> bytes) {
         });
 }
 
-std::vector<std::uint8_t> encode_euc_kr(std::string_view utf8) {
+std::vector<std::uint8_t> encode_euc_kr(std::string_view utf8, Unencodable form) {
     const ReverseIndex& reverse = euc_kr_reverse();
-    return encode_with(utf8, [&](char32_t cp, std::vector<std::uint8_t>& out) {
+    return encode_with(utf8, form, [&](char32_t cp, std::vector<std::uint8_t>& out) {
         const auto pointer = reverse.find(cp);
         if (pointer) push(out, *pointer / 190 + 0x81, *pointer % 190 + 0x41);
         return pointer.has_value();
@@ -321,9 +321,9 @@ std::string decode_gbk(std::span<const std::uint8_t> bytes) {
 
 // GBK encodes with one- and two-byte codes only; everything else becomes a
 // numeric character reference. 0x80 is the euro sign.
-std::vector<std::uint8_t> encode_gbk(std::string_view utf8) {
+std::vector<std::uint8_t> encode_gbk(std::string_view utf8, Unencodable form) {
     const ReverseIndex& reverse = gbk_reverse();
-    return encode_with(utf8, [&](char32_t cp, std::vector<std::uint8_t>& out) {
+    return encode_with(utf8, form, [&](char32_t cp, std::vector<std::uint8_t>& out) {
         if (cp == 0x20AC) {
             out.push_back(0x80);
             return true;
@@ -353,9 +353,9 @@ std::string decode_big5(std::span<const std::uint8_t> bytes) {
         });
 }
 
-std::vector<std::uint8_t> encode_big5(std::string_view utf8) {
+std::vector<std::uint8_t> encode_big5(std::string_view utf8, Unencodable form) {
     const ReverseIndex& reverse = big5_reverse();
-    return encode_with(utf8, [&](char32_t cp, std::vector<std::uint8_t>& out) {
+    return encode_with(utf8, form, [&](char32_t cp, std::vector<std::uint8_t>& out) {
         const auto pointer = reverse.find(cp);
         if (!pointer) return false;
         const std::size_t trail = *pointer % 157;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/encoding.hpp"
+
 namespace platform::detail {
 
 // Returned by next_code_point for a malformed sequence.
@@ -19,7 +21,7 @@ char32_t next_code_point(const std::uint8_t* p, std::size_t n, std::size_t& i);
 void append_utf8(std::string& out, char32_t cp);
 
 // Appends the decimal numeric character reference "&#N;".
-void append_reference(std::vector<std::uint8_t>& out, char32_t cp);
+void append_reference(std::vector<std::uint8_t>& out, char32_t cp, Unencodable form);
 
 // Calls fn with every code point of the UTF-8 text; a malformed sequence is
 // passed as U+FFFD.
@@ -38,9 +40,9 @@ std::string decode_shift_jis(std::span<const std::uint8_t> bytes);
 std::string decode_euc_kr(std::span<const std::uint8_t> bytes);
 std::string decode_gbk(std::span<const std::uint8_t> bytes);
 std::string decode_big5(std::span<const std::uint8_t> bytes);
-std::vector<std::uint8_t> encode_shift_jis(std::string_view utf8);
-std::vector<std::uint8_t> encode_euc_kr(std::string_view utf8);
-std::vector<std::uint8_t> encode_gbk(std::string_view utf8);
-std::vector<std::uint8_t> encode_big5(std::string_view utf8);
+std::vector<std::uint8_t> encode_shift_jis(std::string_view utf8, Unencodable form);
+std::vector<std::uint8_t> encode_euc_kr(std::string_view utf8, Unencodable form);
+std::vector<std::uint8_t> encode_gbk(std::string_view utf8, Unencodable form);
+std::vector<std::uint8_t> encode_big5(std::string_view utf8, Unencodable form);
 
 }  // namespace platform::detail

@@ -4,9 +4,9 @@
 
 namespace platform::detail {
 
-// Windows874 .. Koi8U in the order of platform::Encoding; bytes 0x80..0xFF,
+// Windows874 .. Ibm869 in the order of platform::Encoding; bytes 0x80..0xFF,
 // 0 where the byte maps to nothing.
-inline constexpr int kSingleByteCount = 24;
+inline constexpr int kSingleByteCount = 34;
 extern const std::uint16_t kSingleByteTables[kSingleByteCount][128];
 
 // The WHATWG indexes of the multi-byte encodings: pointer -> code point,

@@ -17,6 +17,7 @@ struct Batch {
     const std::function<void(std::size_t)>* job = nullptr;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
+    std::atomic<bool> failed{false};
     std::mutex m;
     std::condition_variable finished;
 
@@ -24,7 +25,12 @@ struct Batch {
     bool run_one() {
         const std::size_t i = next.fetch_add(1);
         if (i >= count) return false;
-        (*job)(i);
+        try {
+            (*job)(i);
+        } catch (...) {
+            // The job's own failure; its caller learns of it from the result.
+            failed.store(true);
+        }
         if (done.fetch_add(1) + 1 == count) {
             std::lock_guard<std::mutex> lock(m);
             finished.notify_all();
@@ -49,8 +55,8 @@ public:
     }
     std::size_t size() const { return threads_.size(); }
 
-    void run(std::size_t count, const std::function<void(std::size_t)>& job) {
-        if (count == 0) return;
+    bool run(std::size_t count, const std::function<void(std::size_t)>& job) {
+        if (count == 0) return true;
         auto batch = std::make_shared<Batch>();
         batch->count = count;
         batch->job = &job;
@@ -69,6 +75,7 @@ public:
                 batch->finished.wait_for(lock, std::chrono::milliseconds(1), [&] { return batch->complete(); });
             }
         }
+        return !batch->failed.load();
     }
 
 private:
@@ -140,6 +147,6 @@ bool set_worker_count(std::size_t count) {
 
 std::size_t worker_count() { return pool().size(); }
 
-void parallel_for(std::size_t count, const std::function<void(std::size_t)>& job) { pool().run(count, job); }
+bool parallel_for(std::size_t count, const std::function<void(std::size_t)>& job) { return pool().run(count, job); }
 
 }  // namespace platform

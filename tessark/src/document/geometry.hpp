@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace tessark {
 
@@ -57,13 +58,37 @@ struct Matrix4 {
     }
 };
 
-// Minimum x, y, z then maximum x, y, z.
+// Minimum x, y, z then maximum x, y, z; or no box at all.
+//
+// A box is empty when, on some axis, its minimum is not at or below its
+// maximum (a NaN included). Default construction gives the empty box, so a
+// box that is only extended by points holds exactly those points, and a
+// union that starts from `BoundingBox{}` is not pulled towards the origin.
+// Empty boxes take no part in a union. All empty boxes compare equal.
 struct BoundingBox {
-    double min_x = 0.0, min_y = 0.0, min_z = 0.0;
-    double max_x = 0.0, max_y = 0.0, max_z = 0.0;
-    bool operator==(const BoundingBox&) const = default;
+    static constexpr double kNone = std::numeric_limits<double>::infinity();
+    double min_x = kNone, min_y = kNone, min_z = kNone;
+    double max_x = -kNone, max_y = -kNone, max_z = -kNone;
 
+    static BoundingBox empty() { return {}; }
     static BoundingBox from_point(const Vector3& p) { return {p.x, p.y, p.z, p.x, p.y, p.z}; }
+    // The box spanned by two opposite corners given in any order. (Six
+    // numbers given directly must already be ordered, else the box is empty.)
+    static BoundingBox from_corners(const Vector3& a, const Vector3& b) {
+        BoundingBox box;
+        box.extend(a);
+        box.extend(b);
+        return box;
+    }
+    bool is_empty() const { return !(min_x <= max_x && min_y <= max_y && min_z <= max_z); }
+
+    friend bool operator==(const BoundingBox& a, const BoundingBox& b) {
+        if (a.is_empty() || b.is_empty()) return a.is_empty() == b.is_empty();
+        return a.min_x == b.min_x && a.min_y == b.min_y && a.min_z == b.min_z && a.max_x == b.max_x &&
+               a.max_y == b.max_y && a.max_z == b.max_z;
+    }
+
+    // Takes a point in; a NaN coordinate never wins against a number.
     void extend(const Vector3& p) {
         min_x = std::fmin(min_x, p.x);
         min_y = std::fmin(min_y, p.y);
@@ -72,9 +97,11 @@ struct BoundingBox {
         max_y = std::fmax(max_y, p.y);
         max_z = std::fmax(max_z, p.z);
     }
+    // The union with another box; an empty box adds nothing.
     void extend(const BoundingBox& b) {
-        extend(Vector3{b.min_x, b.min_y, b.min_z});
-        extend(Vector3{b.max_x, b.max_y, b.max_z});
+        if (b.is_empty()) return;
+        extend(b.min());
+        extend(b.max());
     }
     Vector3 min() const { return {min_x, min_y, min_z}; }
     Vector3 max() const { return {max_x, max_y, max_z}; }

@@ -46,18 +46,14 @@ OcsRebase ocs_rebase(const Vector3& old_normal, const Vector3& new_normal) {
 Vector3 wcs_to_ocs_vector(const Vector3& normal, const Vector3& v) { return arbitrary_axis_frame(normal).to_ocs(v); }
 
 BoundingBox ocs_box_to_wcs(const BoundingBox& box, const Vector3& normal) {
+    if (box.is_empty()) return BoundingBox::empty();
     if (normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) return box;
     const OcsFrame f = arbitrary_axis_frame(normal);
     BoundingBox out;
     for (int i = 0; i < 8; ++i) {
         const Vector3 corner{(i & 1) ? box.max_x : box.min_x, (i & 2) ? box.max_y : box.min_y,
                              (i & 4) ? box.max_z : box.min_z};
-        const Vector3 p = f.to_wcs(corner);
-        if (i == 0) {
-            out = BoundingBox::from_point(p);
-            continue;
-        }
-        extend_box(out, p);
+        extend_box(out, f.to_wcs(corner));
     }
     return out;
 }

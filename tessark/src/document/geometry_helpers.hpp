@@ -82,7 +82,7 @@ Vector3 wcs_to_ocs_vector(const Vector3& normal, const Vector3& v);
 // The world-axis-aligned box around a box given in OCS coordinates. The
 // normal (0, 0, 1) exactly returns the box unchanged; otherwise the eight
 // corners are mapped and a NaN coordinate never wins in the minimum and
-// maximum.
+// maximum. An empty box stays empty.
 BoundingBox ocs_box_to_wcs(const BoundingBox& box, const Vector3& normal);
 
 // The clamped uniform knot vector of a B-spline of degree p with n control

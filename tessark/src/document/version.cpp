@@ -97,14 +97,14 @@ std::optional<Encoding> encoding_for_code_page_name(std::string_view name) {
     if (name.empty()) return Encoding::Windows1252;
     const std::string n = ascii_lower(name);
     static const std::array<std::pair<std::string_view, Encoding>, 44> table = {{
-        {"ansi_1250", Encoding::Windows1250}, {"dos852", Encoding::Windows1250},
+        {"ansi_1250", Encoding::Windows1250}, {"dos852", Encoding::Ibm852},
         {"ansi_1251", Encoding::Windows1251}, {"ansi_1252", Encoding::Windows1252},
-        {"dos850", Encoding::Windows1252},    {"dos860", Encoding::Windows1252},
-        {"dos861", Encoding::Windows1252},    {"dos863", Encoding::Windows1252},
-        {"dos865", Encoding::Windows1252},    {"iso8859-1", Encoding::Windows1252},
+        {"dos850", Encoding::Ibm850},         {"dos860", Encoding::Ibm860},
+        {"dos861", Encoding::Ibm861},         {"dos863", Encoding::Ibm863},
+        {"dos865", Encoding::Ibm865},         {"iso8859-1", Encoding::Windows1252},
         {"iso_8859-1", Encoding::Windows1252}, {"ansi_1253", Encoding::Windows1253},
-        {"dos869", Encoding::Windows1253},    {"ansi_1254", Encoding::Windows1254},
-        {"dos857", Encoding::Windows1254},    {"iso8859-9", Encoding::Windows1254},
+        {"dos869", Encoding::Ibm869},         {"ansi_1254", Encoding::Windows1254},
+        {"dos857", Encoding::Ibm857},         {"iso8859-9", Encoding::Windows1254},
         {"iso_8859-9", Encoding::Windows1254}, {"ansi_1255", Encoding::Windows1255},
         {"ansi_1256", Encoding::Windows1256}, {"ansi_1257", Encoding::Windows1257},
         {"ansi_1258", Encoding::Windows1258}, {"ansi_874", Encoding::Windows874},
@@ -112,7 +112,7 @@ std::optional<Encoding> encoding_for_code_page_name(std::string_view name) {
         {"gb2312", Encoding::Gbk},            {"ansi_949", Encoding::EucKr},
         {"korean", Encoding::EucKr},          {"johab", Encoding::EucKr},
         {"ansi_950", Encoding::Big5},         {"big5", Encoding::Big5},
-        {"dos437", Encoding::Ibm866},         {"dos855", Encoding::Ibm866},
+        {"dos437", Encoding::Ibm437},         {"dos855", Encoding::Ibm855},
         {"dos866", Encoding::Ibm866},         {"koi8-r", Encoding::Koi8R},
         {"koi8-u", Encoding::Koi8U},          {"iso8859-10", Encoding::Iso8859_10},
         {"iso8859-13", Encoding::Iso8859_13}, {"iso8859-14", Encoding::Iso8859_14},
@@ -134,7 +134,28 @@ std::optional<Encoding> encoding_for_code_page_name(std::string_view name) {
 }
 
 Encoding encoding_for_code_page(std::uint16_t number) {
+    // Code page 43 is UTF-8. "ASCII" (1) is read as windows-1252, whose
+    // first half it is, so that stray bytes of a legacy drawing keep a
+    // meaning.
+    if (number == 43) return Encoding::Utf8;
     return encoding_for_code_page_name(code_page_name(number)).value_or(Encoding::Windows1252);
+}
+
+CodePageForWriting code_page_for_writing(std::string_view name) {
+    const std::optional<Encoding> by_name = encoding_for_code_page_name(name);
+    const Encoding wanted = by_name.value_or(Encoding::Utf8);
+    const std::uint16_t number = code_page_number_for_name(name);
+    if (encoding_for_code_page(number) == wanted) return {wanted, number};
+    // The name's number would be read with another encoding ("ascii" is
+    // written as UTF-8, "ansi1251" read as windows-1252): take the first
+    // number that is read with the encoding of the bytes (30 first; never
+    // "ASCII", which does not hold the upper half).
+    if (encoding_for_code_page(30) == wanted) return {wanted, 30};
+    for (std::uint16_t n = 2; n <= 44; ++n)
+        if (encoding_for_code_page(n) == wanted) return {wanted, n};
+    // No number names the encoding (ISO-8859-15, KOI8-R): the bytes follow
+    // the number.
+    return {encoding_for_code_page(number), number};
 }
 
 std::uint16_t code_page_number_for_name(std::string_view name) {

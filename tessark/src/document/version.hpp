@@ -43,4 +43,14 @@ std::optional<Encoding> encoding_for_code_page_name(std::string_view name);
 Encoding encoding_for_code_page(std::uint16_t number);
 std::uint16_t code_page_number_for_name(std::string_view name);
 
+// What a writer stores for a drawing's code-page name: the encoding of the
+// texts it writes and the DWG code-page number it labels them with. The
+// number always names that encoding (encoding_for_code_page(number) ==
+// encoding), so a reader decodes the bytes as they were written.
+struct CodePageForWriting {
+    Encoding encoding = Encoding::Windows1252;
+    std::uint16_t number = 30;
+};
+CodePageForWriting code_page_for_writing(std::string_view name);
+
 }  // namespace tessark

@@ -70,6 +70,21 @@ BoundingBox ConstEntity::bounding_box() const {
         *e_);
 }
 
+BoundingBox extents_contribution(const EntityType& e) {
+    const RayData* unbounded = visit_entity(
+        [](const auto& k) -> const RayData* {
+            if constexpr (std::is_base_of_v<RayData, std::remove_cvref_t<decltype(k)>>)
+                return &k;
+            else
+                return nullptr;
+        },
+        e);
+    if (!unbounded) return as_entity(e).bounding_box();
+    BoundingBox box;
+    extend_box(box, unbounded->base_point);
+    return box;
+}
+
 std::string_view ConstEntity::object_name() const {
     return visit_entity(
         [](const auto& k) -> std::string_view {

@@ -87,6 +87,15 @@ const EntityCommon& entity_common(const EntityType& e);
 // The caller makes the record unshared first (the document copies on write).
 EntityCommon& entity_common_mut(EntityType& e);
 
-inline BoundingBox empty_bounding_box() { return {}; }
+// The box of an entity without geometry: no box at all.
+inline BoundingBox empty_bounding_box() { return BoundingBox::empty(); }
+
+// What an entity adds to the drawing extents: its bounding box, except that
+// the unbounded kinds (rays and construction lines) add only their base
+// point. Kinds without geometry add the empty box, which a union skips:
+//     BoundingBox extents;
+//     for (...) extents.extend(extents_contribution(entity));
+//     if (!extents.is_empty()) ...
+BoundingBox extents_contribution(const EntityType& e);
 
 }  // namespace tessark

@@ -30,12 +30,11 @@ inline Vector3 map_normal(const Matrix4& m, const Vector3& n) { return normalize
 // nan_min, nan_max and extend_box (a NaN never wins against a number) come
 // with the document's geometry helpers.
 
-// The box of a list of points: the first point, then each further one taken
-// in; the empty box when there are none.
+// The box of a list of points: each point taken in; the empty box when there
+// are none (or when every point has a NaN on some axis).
 inline BoundingBox box_of_points(std::span<const Vector3> points) {
-    if (points.empty()) return {};
-    BoundingBox box = BoundingBox::from_point(points[0]);
-    for (std::size_t i = 1; i < points.size(); ++i) extend_box(box, points[i]);
+    BoundingBox box;
+    for (const Vector3& p : points) extend_box(box, p);
     return box;
 }
 

@@ -46,6 +46,13 @@ double map_baseline_angle(const Matrix4& m, double angle) {
     return angle;
 }
 
+double map_ocs_angle(const Matrix4& m, const OcsRebase& r, double angle) {
+    const Vector3 d = r.old_to_wcs.apply(Vector3{std::cos(angle), std::sin(angle), 0.0});
+    const Vector3 w = r.wcs_to_new.apply(map_direction(m, d));
+    if (w.x != 0.0 || w.y != 0.0) return std::atan2(w.y, w.x);  // a NaN counts as non-zero
+    return angle;
+}
+
 double wrap_two_pi(double angle) {
     double r = std::fmod(angle, kTwoPi);
     if (r < 0.0) r += kTwoPi;
@@ -60,7 +67,7 @@ void transform_text_placement(const Matrix4& m, Vector3& normal, Vector3& insert
     if (alignment) *alignment = rebase_ocs_point(r, m, *alignment);
     normal = new_normal;
     height *= x_axis_scale(m);
-    rotation = map_baseline_angle(m, rotation);
+    rotation = map_ocs_angle(m, r, rotation);
 }
 
 double estimated_text_width(std::size_t utf8_bytes, double height, double width_factor) {
@@ -68,10 +75,28 @@ double estimated_text_width(std::size_t utf8_bytes, double height, double width_
 }
 
 BoundingBox ocs_text_box(const Vector3& insertion, std::size_t utf8_bytes, double height, double width_factor,
-                         const Vector3& normal) {
+                         const Vector3& normal, double rotation, double oblique_angle) {
     const double w = estimated_text_width(utf8_bytes, height, width_factor);
-    const BoundingBox ocs{insertion.x, insertion.y, insertion.z, insertion.x + w, insertion.y + height, insertion.z};
-    return ocs_box_to_wcs(ocs, normal);
+    double slant = height * std::tan(oblique_angle);
+    if (!std::isfinite(slant)) slant = 0.0;
+    const double c = std::cos(rotation), s = std::sin(rotation);
+    const OcsFrame f = arbitrary_axis_frame(normal);
+    const bool world = normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
+    BoundingBox box;
+    const double corners[4][2] = {{0.0, 0.0}, {w, 0.0}, {w + slant, height}, {slant, height}};
+    for (const auto& k : corners) {
+        const Vector3 ocs{insertion.x + k[0] * c - k[1] * s, insertion.y + k[0] * s + k[1] * c, insertion.z};
+        extend_box(box, world ? ocs : f.to_wcs(ocs));
+    }
+    return box;
+}
+
+BoundingBox planar_rectangle_box(const Vector3& origin, const Vector3& x_dir, const Vector3& y_dir, double x0,
+                                 double x1, double y0, double y1) {
+    BoundingBox box;
+    for (const double x : {x0, x1})
+        for (const double y : {y0, y1}) extend_box(box, origin + x_dir * x + y_dir * y);
+    return box;
 }
 
 void extend_box_with_bulge_arc(BoundingBox& box, const Vector2& a, const Vector2& b, double bulge, double z) {

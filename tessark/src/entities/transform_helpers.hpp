@@ -39,6 +39,12 @@ Vector3 rebase_ocs_point(const OcsRebase& r, const Matrix4& m, const Vector3& p)
 // to (cos t, sin t, 0); when both are exactly 0 the angle is kept.
 double map_baseline_angle(const Matrix4& m, double angle);
 
+// An angle in the plane of an OCS (measured from its X axis towards its Y
+// axis) after the matrix: the direction (cos t, sin t, 0) of the old OCS
+// carried into WCS, mapped as a direction and read in the new OCS. When its
+// X and Y parts there are both exactly 0 the angle is kept.
+double map_ocs_angle(const Matrix4& m, const OcsRebase& r, double angle);
+
 // Angle r brought into [0, 2*pi): the floating remainder, 2*pi added when
 // negative.
 double wrap_two_pi(double angle);
@@ -47,8 +53,8 @@ double wrap_two_pi(double angle);
 // attribute definition, shape): the insertion point (and an optional second
 // alignment point) in the OCS of the normal, a height and a baseline
 // rotation. Maps the normal as a normal, the points through old OCS -> WCS
-// -> matrix -> new OCS, the height by the X-axis scale and the rotation by
-// map_baseline_angle.
+// -> matrix -> new OCS, the height by the X-axis scale and the rotation in
+// the plane of the normal (map_ocs_angle).
 void transform_text_placement(const Matrix4& m, Vector3& normal, Vector3& insertion, Vector3* alignment,
                               double& height, double& rotation);
 
@@ -56,10 +62,17 @@ void transform_text_placement(const Matrix4& m, Vector3& normal, Vector3& insert
 // text, times the width factor. No font is consulted.
 double estimated_text_width(std::size_t utf8_bytes, double height, double width_factor = 1.0);
 
-// The estimated box of a single-line text at an OCS insertion point: from the
-// insertion point to (x + width, y + height, z), carried into WCS.
+// The estimated box of a single-line text at an OCS insertion point: the
+// rectangle from the insertion point along the baseline (at `rotation` in
+// the OCS plane) over the estimated width, and across it over the height,
+// its top edge slanted by the oblique angle; its corners carried into WCS.
 BoundingBox ocs_text_box(const Vector3& insertion, std::size_t utf8_bytes, double height, double width_factor,
-                         const Vector3& normal);
+                         const Vector3& normal, double rotation = 0.0, double oblique_angle = 0.0);
+
+// The box of a rectangle in a plane: the four points origin + x_dir * x +
+// y_dir * y for x in {x0, x1} and y in {y0, y1}.
+BoundingBox planar_rectangle_box(const Vector3& origin, const Vector3& x_dir, const Vector3& y_dir, double x0,
+                                 double x1, double y0, double y1);
 
 // Takes the arc of a bulged polyline segment from a to b (2-D, at height z)
 // into a box: the points where the arc reaches its extremes along X and Y.
@@ -67,30 +80,24 @@ BoundingBox ocs_text_box(const Vector3& insertion, std::size_t utf8_bytes, doubl
 // non-finite bulge adds nothing.
 void extend_box_with_bulge_arc(BoundingBox& box, const Vector2& a, const Vector2& b, double bulge, double z);
 
-// A box built point by point: the first point, then each further one taken
-// in; the empty box when no point came.
+// A box built point by point: each point taken in; the empty box when no
+// point came.
 class PointBox {
 public:
-    void add(const Vector3& p) {
-        if (box_)
-            extend_box(*box_, p);
-        else
-            box_ = BoundingBox::from_point(p);
-    }
-    bool empty() const { return !box_; }
-    BoundingBox result() const { return box_ ? *box_ : BoundingBox{}; }
-    BoundingBox& get() { return *box_; }  // only when not empty
+    void add(const Vector3& p) { extend_box(box_, p); }
+    bool empty() const { return box_.is_empty(); }
+    BoundingBox result() const { return box_; }
+    BoundingBox& get() { return box_; }
 
 private:
-    std::optional<BoundingBox> box_;
+    BoundingBox box_;
 };
 
 // Vertex lists: every element has a `position` Vector3 taken as a WCS point.
 template <typename V>
 BoundingBox box_of_positions(const std::vector<V>& vertices) {
-    if (vertices.empty()) return {};
-    BoundingBox box = BoundingBox::from_point(vertices.front().position);
-    for (std::size_t i = 1; i < vertices.size(); ++i) extend_box(box, vertices[i].position);
+    BoundingBox box;
+    for (const V& v : vertices) extend_box(box, v.position);
     return box;
 }
 template <typename V>

@@ -61,8 +61,9 @@ struct TableStyle {
     bool operator==(const TableStyle&) const = default;
 };
 
-// A table style at its defaults: three row styles naming "Standard", the
-// first with text height 0.18 and alignment 5, the others 0.25 and 2.
+// A table style at its defaults: the name also as the description, three
+// row styles naming "Standard", the first with text height 0.18 and
+// alignment 5, the others 0.25 and 2, every border visible.
 TableStyle default_table_style(std::string name);
 
 }  // namespace tessark

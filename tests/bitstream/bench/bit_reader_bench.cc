@@ -42,13 +42,15 @@ void BM_ReadMixedValues(benchmark::State& state) {
     const auto shared = share_bytes(sample());
     for (auto _ : state) {
         BitReader r = new_bit_reader(shared, shared->size(), DwgVersion::AC1018, Encoding::Windows1252);
-        std::int64_t sum = 0;
+        // Unsigned, so that the checksum of arbitrary values wraps instead of
+        // overflowing.
+        std::uint64_t sum = 0;
         double total = 0.0;
         for (int i = 0; i < kGroups; ++i) {
-            sum += r.read_bit_short();
-            sum += r.read_bit_long();
+            sum += static_cast<std::uint64_t>(r.read_bit_short());
+            sum += static_cast<std::uint64_t>(r.read_bit_long());
             total += r.read_bit_double();
-            sum += static_cast<std::int64_t>(r.read_handle_reference(0x1000));
+            sum += r.read_handle_reference(0x1000);
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(total);

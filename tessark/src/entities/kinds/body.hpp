@@ -10,7 +10,7 @@ namespace tessark {
 struct Body : Solid3DData {
     static constexpr EntityKind kKind = EntityKind::Body;
     static constexpr std::string_view kName = "BODY";
-    BoundingBox bounding_box() const { return modeler_bounding_box(*this); }
+    BoundingBox bounding_box() const { return modeler_wire_box(*this); }
     bool operator==(const Body&) const = default;
 };
 

@@ -1,11 +1,23 @@
 #include "entities/kinds/drawing_view.hpp"
 
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "entities/geometry_rules.hpp"
 
 namespace tessark {
+
+BoundingBox DrawingView::bounding_box() const {
+    // The two border corners in either order; a coordinate that is not a
+    // finite number (a transform of NaN corners leaves infinities) adds
+    // nothing, and a view without a finite corner on some axis has no box.
+    BoundingBox box;
+    const auto finite_or_nan = [](double v) { return std::isfinite(v) ? v : std::numeric_limits<double>::quiet_NaN(); };
+    for (const Vector2& c : {extents_min, extents_max})
+        extend_box(box, Vector3{finite_or_nan(c.x), finite_or_nan(c.y), 0.0});
+    return box;
+}
 
 void DrawingView::translate(const Vector3& d) {
     extents_min = {extents_min.x + d.x, extents_min.y + d.y};

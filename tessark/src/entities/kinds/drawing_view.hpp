@@ -24,9 +24,7 @@ struct DrawingView {
     Handle style_handle = 0;
     std::int16_t view_flags = 0;
 
-    BoundingBox bounding_box() const {
-        return {extents_min.x, extents_min.y, 0.0, extents_max.x, extents_max.y, 0.0};
-    }
+    BoundingBox bounding_box() const;
     void translate(const Vector3& d);
     void transform(const Matrix4& m);
     bool operator==(const DrawingView&) const = default;

@@ -36,30 +36,23 @@ BoundingBox ExtendedEntity::bounding_box() const {
     return std::visit(
         Overload{
             [](const SectionObject& s) {
-                if (s.vertices.empty() && s.back_line_vertices.empty()) return BoundingBox{};
-                bool first = true;
                 BoundingBox box;
                 for (const auto* list : {&s.vertices, &s.back_line_vertices})
-                    for (const Vector3& p : *list) {
-                        if (first) {
-                            box = BoundingBox::from_point(p);
-                            first = false;
-                        } else {
-                            extend_box(box, p);
-                        }
-                    }
+                    for (const Vector3& p : *list) extend_box(box, p);
                 return box;
             },
             [](const ArcAlignedText& a) { return BoundingBox::from_point(a.center); },
             [](const RText& r) { return BoundingBox::from_point(r.insertion_point); },
             [](const GeoPositionMarker& g) { return BoundingBox::from_point(g.position); },
             [](const PointCloud& p) {
-                BoundingBox box = BoundingBox::from_point(p.extents_min);
+                BoundingBox box;
+                extend_box(box, p.extents_min);
                 extend_box(box, p.extents_max);
                 return box;
             },
             [](const PointCloudEx& p) {
-                BoundingBox box = BoundingBox::from_point(p.extents_min);
+                BoundingBox box;
+                extend_box(box, p.extents_min);
                 extend_box(box, p.extents_max);
                 return box;
             },

@@ -20,7 +20,10 @@ BoundingBox Hatch::bounding_box() const {
                 add(e->center.x - e->radius, e->center.y - e->radius);
                 add(e->center.x + e->radius, e->center.y + e->radius);
             } else if (const auto* e = std::get_if<EllipticArcEdge>(&edge)) {
-                const double l = std::hypot(e->major_axis.x, e->major_axis.y);
+                // The whole ellipse lies within the larger of its two
+                // semi-axes; a ratio above 1 makes the minor axis the longer.
+                const double major = std::hypot(e->major_axis.x, e->major_axis.y);
+                const double l = nan_max(major, std::fabs(e->minor_ratio) * major);
                 add(e->center.x - l, e->center.y - l);
                 add(e->center.x + l, e->center.y + l);
             } else if (const auto* e = std::get_if<SplineEdge>(&edge)) {
@@ -38,7 +41,6 @@ BoundingBox Hatch::bounding_box() const {
             }
         }
     }
-    if (box.empty()) return {};
     return ocs_box_to_wcs(box.result(), normal);
 }
 

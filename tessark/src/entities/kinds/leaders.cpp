@@ -89,12 +89,10 @@ void MultiLeaderContext::transform(const Matrix4& m) {
 }
 
 BoundingBox MultiLeader::bounding_box() const {
-    // The box starts from the content base point; a NaN coordinate of it
-    // starts that axis at the widest finite range, which any point replaces.
-    constexpr double kMax = std::numeric_limits<double>::max();
-    const Vector3& b = context.content_base_point;
-    BoundingBox box{nan_min(kMax, b.x), nan_min(kMax, b.y), nan_min(kMax, b.z),
-                    nan_max(-kMax, b.x), nan_max(-kMax, b.y), nan_max(-kMax, b.z)};
+    // The content base point and every leader line point; a NaN coordinate
+    // never wins against a number.
+    BoundingBox box;
+    extend_box(box, context.content_base_point);
     for (const MultiLeaderRoot& root : context.roots)
         for (const MultiLeaderLine& line : root.lines)
             for (const Vector3& p : line.points) extend_box(box, p);

@@ -10,7 +10,7 @@ namespace tessark {
 struct Region : Solid3DData {
     static constexpr EntityKind kKind = EntityKind::Region;
     static constexpr std::string_view kName = "REGION";
-    BoundingBox bounding_box() const { return modeler_bounding_box(*this); }
+    BoundingBox bounding_box() const { return modeler_wire_box(*this); }
     bool operator==(const Region&) const = default;
 };
 

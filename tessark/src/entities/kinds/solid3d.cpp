@@ -1,7 +1,5 @@
 #include "entities/kinds/solid3d.hpp"
 
-#include <limits>
-
 #include "entities/acis/queries.hpp"
 #include "entities/geometry_rules.hpp"
 #include "entities/kinds/point_lists.hpp"
@@ -46,17 +44,10 @@ void ModelerGeometry::transform(const Matrix4& m) {
     }
 }
 
-BoundingBox modeler_wire_box(const ModelerGeometry& g, bool empty_without_points) {
-    if (g.wires.empty()) return {};
-    constexpr double kBig = std::numeric_limits<double>::max();
-    BoundingBox box{kBig, kBig, kBig, -kBig, -kBig, -kBig};
-    bool any = false;
+BoundingBox modeler_wire_box(const ModelerGeometry& g) {
+    BoundingBox box;
     for (const ModelerWire& w : g.wires)
-        for (const Vector3& p : w.points) {
-            extend_box(box, p);
-            any = true;
-        }
-    if (!any && empty_without_points) return {};
+        for (const Vector3& p : w.points) extend_box(box, p);
     return box;
 }
 

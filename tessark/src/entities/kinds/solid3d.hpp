@@ -62,13 +62,8 @@ struct ModelerGeometry {
     bool operator==(const ModelerGeometry&) const = default;
 };
 
-// The box of the wire points. Without wires: the empty box. With wires but
-// no point in them: the empty box when `empty_without_points`, otherwise
-// the untouched starting box (largest float as minimum, its negation as
-// maximum).
-BoundingBox modeler_wire_box(const ModelerGeometry& g, bool empty_without_points);
-inline BoundingBox solid_body_bounding_box(const ModelerGeometry& g) { return modeler_wire_box(g, true); }
-inline BoundingBox modeler_bounding_box(const ModelerGeometry& g) { return modeler_wire_box(g, false); }
+// The box of the wire points; the empty box when no wire holds a point.
+BoundingBox modeler_wire_box(const ModelerGeometry& g);
 
 // The one layout of 3-D solids, regions and bodies.
 struct Solid3DData : ModelerGeometry {
@@ -85,7 +80,7 @@ inline Solid3DData new_solid3d() { return Solid3DData{}; }
 struct Solid3D : Solid3DData {
     static constexpr EntityKind kKind = EntityKind::Solid3D;
     static constexpr std::string_view kName = "3DSOLID";
-    BoundingBox bounding_box() const { return solid_body_bounding_box(*this); }
+    BoundingBox bounding_box() const { return modeler_wire_box(*this); }
     bool operator==(const Solid3D&) const = default;
 };
 

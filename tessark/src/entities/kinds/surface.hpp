@@ -132,7 +132,7 @@ struct Surface : ModelerGeometry {
     std::uint16_t u_isolines = 4;
     std::uint16_t v_isolines = 4;
 
-    BoundingBox bounding_box() const { return modeler_bounding_box(*this); }
+    BoundingBox bounding_box() const { return modeler_wire_box(*this); }
     bool operator==(const Surface&) const = default;
 };
 

@@ -37,7 +37,7 @@ std::uint32_t ViewportStatus::to_word() const {
 
 BoundingBox Viewport::bounding_box() const {
     const double hw = width * 0.5, hh = height * 0.5;
-    return {center.x - hw, center.y - hh, 0.0, center.x + hw, center.y + hh, 0.0};
+    return BoundingBox::from_corners({center.x - hw, center.y - hh, 0.0}, {center.x + hw, center.y + hh, 0.0});
 }
 
 void Viewport::translate(const Vector3& d) { center = center + d; }

@@ -156,6 +156,8 @@ std::vector<Ac18PageResult> decompress_pages_parallel_ac18(std::vector<Ac18PageJ
         Ac18PageJob job = std::move(pages[i]);  // the raw page is released when the job ends
         if (!compressed) return Ac18PageResult{job.start_offset, std::move(job.data)};
         return Ac18PageResult{job.start_offset, decompress_ac18(job.data, max_page_size)};
+    }, [&](std::size_t i) {
+        return Ac18PageResult{pages[i].start_offset, fail(CadError::decompression("the page job failed (out of memory?)"))};
     });
 }
 
@@ -383,7 +385,7 @@ std::vector<Ac18PageOutput> compress_pages_ac18(std::span<const Ac18PageInput> p
         if (!compressed) return Ac18PageOutput{in.start_offset, in.data_length, std::move(padded)};
         MatchTable table;
         return Ac18PageOutput{in.start_offset, in.data_length, compress_ac18(table, padded)};
-    });
+    }, [&](std::size_t i) { return Ac18PageOutput{pages[i].start_offset, pages[i].data_length, {}, true}; });
 }
 
 Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::string_view name,
@@ -424,6 +426,7 @@ Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::str
         const std::size_t count = std::min(batch, inputs.size() - first);
         auto done = compress_pages_ac18(std::span(inputs).subspan(first, count), page_size, compressed);
         for (Ac18PageOutput& page_out : done) {
+            if (page_out.failed) return fail(CadError::compression("a page could not be compressed (out of memory?)"));
             if (auto s = write_padding_ac18(out); !s) return s;
             auto file_offset = flushed_position(out);
             if (!file_offset) return fail(file_offset.error());

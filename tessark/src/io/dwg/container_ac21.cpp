@@ -335,6 +335,13 @@ std::vector<Ac21PageResult> decode_pages_parallel_ac21(std::vector<Ac21PageJob> 
             }
         }
         return result;
+    }, [&](std::size_t i) {
+        Ac21PageResult failed;
+        failed.page_number = jobs[i].page_number;
+        failed.uncompressed_size = jobs[i].uncompressed_size;
+        failed.failed = true;
+        failed.error = "the page job failed (out of memory?)";
+        return failed;
     });
 }
 

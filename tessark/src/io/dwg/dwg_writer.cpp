@@ -60,17 +60,15 @@ Prepared object_step(const Document& doc, const char* format) {
     const double t1 = platform::monotonic_ms();
     Prepared p;
     p.written = write_objects_section(doc);
-    for (const auto& [kind, count] : p.written.not_written)
-        std::fprintf(stderr, "  %llu %s record(s) not written for %s\n", static_cast<unsigned long long>(count),
-                     kind.c_str(), std::string(display_dwg_version(doc.version)).c_str());
     if (perf_enabled())
         std::fprintf(stderr, "[perf] dwg-write objects=%.1fms bytes=%llu handles=%llu format=%s\n",
                      platform::monotonic_ms() - t1, static_cast<unsigned long long>(p.written.objects.size()),
                      static_cast<unsigned long long>(p.written.object_offsets.size()), format);
     p.map_entries = collect_object_offsets(p.written.object_offsets);
     p.header = prepare_header_for_write(doc, p.map_entries, p.written.extents);
-    p.encoding = encoding_for_code_page_name(p.header.DWGCODEPAGE).value_or(Encoding::Windows1252);
-    p.code_page = code_page_number_for_name(p.header.DWGCODEPAGE);
+    const CodePageForWriting code_page = code_page_for_writing(p.header.DWGCODEPAGE);
+    p.encoding = code_page.encoding;
+    p.code_page = code_page.number;
     return p;
 }
 

@@ -284,6 +284,10 @@ std::vector<Ac21EncodedPage> encode_pages_ac21(std::span<const std::uint8_t> run
         const std::size_t start = static_cast<std::size_t>(i * page_size);
         const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(page_size, run.size() - start));
         return encode_page(run.subspan(start, len), first_index + i, page_size, encoding, no_compression);
+    }, [](std::size_t) {
+        Ac21EncodedPage failed;
+        failed.failed = true;
+        return failed;
     });
 }
 
@@ -310,6 +314,7 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
                                                                  page_size, start / page_size, info->encoding,
                                                                  writer.no_compression);
         for (Ac21EncodedPage& page : encoded) {
+            if (page.failed) return fail(CadError::compression("a page could not be encoded (out of memory?)"));
             const std::uint64_t number = writer.next_page_number++;
             auto position = current_position(out);
             if (!position) return fail(position.error());

@@ -58,6 +58,7 @@ struct Ac21EncodedPage {
     std::uint64_t stored_size = 0;
     std::uint64_t checksum = 0;
     std::uint64_t crc = 0;
+    bool failed = false;  // the page's job failed; nothing to write
 };
 
 // Encodes consecutive pages of one section on the global pool, results in

@@ -272,8 +272,7 @@ public:
     const RecordContext& ctx() const { return ctx_; }
     MergedStreamWriter& writer() { return w_; }
     BitWriter& data() { return w_.data; }
-    // Handles go to the record's handle stream in every version (R13/R14
-    // records have one too, after the data size in bits).
+    // Handles go to the handle stream, which follows the data in every version.
     BitWriter& handles() { return w_.handles; }
     constexpr bool count_was_bounded() const { return false; }
 

@@ -176,14 +176,12 @@ bool is_object_writable(const ObjectWriter& w, Handle handle) {
     return false;
 }
 
-namespace {
-
-std::string entity_kind_label(const EntityType& e) {
+std::string record_kind_label(const EntityType& e) {
     if (const auto* u = e.get_if<UnknownEntity>()) return "UnknownEntity " + u->name;
     return std::string(as_entity(e).object_name());
 }
 
-std::string object_kind_label(const NonGraphicalObject& o) {
+std::string record_kind_label(const NonGraphicalObject& o) {
     if (const auto* u = o.get_if<UnknownObject>()) return "UnknownObject " + u->name;
     static constexpr std::string_view kNames[kObjectKindCount] = {
         "Dictionary", "Layout", "XRecord", "Group", "MLineStyle", "ImageDefinition", "UnderlayDefinition",
@@ -195,12 +193,10 @@ std::string object_kind_label(const NonGraphicalObject& o) {
     return std::string(kNames[static_cast<std::size_t>(o.kind())]);
 }
 
-}  // namespace
-
 void write_entity(ObjectWriter& w, const EntityType& entity) {
     if (entity.is<Block>() || entity.is<BlockEnd>()) return;  // written by the block loop
     if (!entity_is_writable(w, entity)) {
-        note_not_written(w, entity_kind_label(entity));
+        note_not_written(w, record_kind_label(entity));
         return;
     }
     entity_writer_row(entity.kind())->write(w, entity);
@@ -208,7 +204,7 @@ void write_entity(ObjectWriter& w, const EntityType& entity) {
 
 void write_nongraphical_object(ObjectWriter& w, const NonGraphicalObject& object) {
     if (!object_is_writable(w, object)) {
-        note_not_written(w, object_kind_label(object));
+        note_not_written(w, record_kind_label(object));
         return;
     }
     object_writer_row(object.kind())->write(w, object);

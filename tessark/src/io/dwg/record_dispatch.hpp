@@ -113,6 +113,10 @@ void write_nongraphical_object(ObjectWriter& w, const NonGraphicalObject& object
 bool entity_is_writable(const ObjectWriter& w, const EntityType& entity);
 bool object_is_writable(const ObjectWriter& w, const NonGraphicalObject& object);
 
+// The kind of a record as the "not written" counts name it.
+std::string record_kind_label(const EntityType& entity);
+std::string record_kind_label(const NonGraphicalObject& object);
+
 // The name that a record without a class or a reader is kept under.
 std::string class_name_for_type(const RecordClassMaps& classes, std::uint16_t raw_type);
 

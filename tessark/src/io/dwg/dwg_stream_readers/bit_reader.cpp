@@ -68,6 +68,17 @@ void BitReader::read_raw_slow(std::uint8_t* out, std::size_t n) {
 }
 
 std::vector<std::uint8_t> BitReader::read_raw_bytes(std::size_t n) {
+    // The allocation is bounded by what the data still holds: a count far
+    // beyond it (a damaged length word) gives the bytes left, and the reader
+    // ends up past its end. A read that runs off the end by a few bytes
+    // still gives all n, the missing ones as 0.
+    const std::uint64_t left = (remaining_bits() + 7) / 8;
+    if (n > left + kRawBytesPastEndSlack) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(left));
+        read_raw_into(bytes.data(), bytes.size());
+        set_position(static_cast<std::uint64_t>(end_) * 8 + 8);
+        return bytes;
+    }
     std::vector<std::uint8_t> bytes(n);
     read_raw_into(bytes.data(), n);
     return bytes;

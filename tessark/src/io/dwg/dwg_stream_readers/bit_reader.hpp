@@ -117,8 +117,11 @@ public:
         return double_from_le(b);
     }
     // n bytes at the current bit position; bytes not wholly inside the data are
-    // 0. The result always has n bytes: callers check a count read from a file
-    // against remaining_bits() before they ask for it.
+    // 0. The result has n bytes unless n reaches more than
+    // kRawBytesPastEndSlack bytes beyond the data: then it holds only the
+    // bytes left and the reader is past its end, so no count read from a file
+    // sizes an allocation beyond the data.
+    static constexpr std::size_t kRawBytesPastEndSlack = 16;
     std::vector<std::uint8_t> read_raw_bytes(std::size_t n);
     // The same into a caller's buffer.
     void read_raw_into(std::uint8_t* out, std::size_t n) {

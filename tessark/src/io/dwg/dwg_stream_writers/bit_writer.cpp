@@ -298,7 +298,7 @@ void BitWriter::write_text(std::string_view utf8) {
         write_raw_bytes({reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()});
         return;
     }
-    std::vector<std::uint8_t> bytes = platform::encode(encoding_, utf8);
+    std::vector<std::uint8_t> bytes = platform::encode(encoding_, utf8, platform::Unencodable::UnicodeEscape);
     if (bytes.size() > kMaxTextLength) {
         // Every character takes at least one byte, so dropping as many
         // characters as there are excess bytes always makes the text fit;
@@ -306,7 +306,7 @@ void BitWriter::write_text(std::string_view utf8) {
         std::string cut(utf8);
         while (bytes.size() > kMaxTextLength && !cut.empty()) {
             drop_last_code_points(cut, bytes.size() - kMaxTextLength);
-            bytes = platform::encode(encoding_, cut);
+            bytes = platform::encode(encoding_, cut, platform::Unencodable::UnicodeEscape);
         }
     }
     write_bit_short(static_cast<std::int16_t>(bytes.size()));

@@ -39,7 +39,7 @@ Result<ObjectWriter> new_object_writer(const Document& document) {
     const DwgVersion version = document.version;
     const FormatFamily family = stream_format_family(version);
     const Encoding encoding = encoding_for_code_page_name(document.header.DWGCODEPAGE).value_or(Encoding::Windows1252);
-    ObjectWriter w{.streams = MergedStreamWriter(family, version, encoding)};
+    ObjectWriter w(MergedStreamWriter(family, version, encoding));
     w.document = &document;
     w.family = family;
     w.version = version;
@@ -82,7 +82,7 @@ Result<ObjectWriter> new_object_writer(const Document& document) {
 }
 
 ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle, std::size_t entities) {
-    ObjectWriter w{.streams = MergedStreamWriter(main.family, main.version, main.ctx.encoding)};
+    ObjectWriter w(MergedStreamWriter(main.family, main.version, main.ctx.encoding));
     w.document = main.document;
     w.family = main.family;
     w.version = main.version;

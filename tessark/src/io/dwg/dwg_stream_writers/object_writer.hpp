@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/cad_error.hpp"
@@ -34,6 +35,8 @@ struct ObjectOffset {
 };
 
 struct ObjectWriter {
+    explicit ObjectWriter(MergedStreamWriter s) : streams(std::move(s)) {}
+
     // Entity links of the R13 to R2000 common entity data, set by the
     // caller before each entity record.
     std::optional<Handle> previous_entity;
@@ -50,6 +53,7 @@ struct ObjectWriter {
     HandleMap<Handle> owner_overrides;
     Handle next_free_handle = 1;
     bool modeler_data_flag = false;
+    bool allow_parallel = true;  // long runs of entities on the pool (the bytes are the same either way)
     FormatFamily family = FormatFamily::AC15;
     DwgVersion version = DwgVersion::AC1015;
     RecordContext ctx;
@@ -57,7 +61,7 @@ struct ObjectWriter {
 
     // Indexes built once per write.
     HandleMap<std::uint8_t> entity_mode_by_owner;  // block record -> 2 model space, 1 current paper space
-    HandleMap<Handle> dictionary_by_owner;         // owner -> the ownerless... owned dictionary of least handle
+    HandleMap<Handle> dictionary_by_owner;         // owner -> the dictionary it owns (least handle)
     Handle acad_annotative_app = 0;
 
     // Records that could not be written for the target, by kind name.

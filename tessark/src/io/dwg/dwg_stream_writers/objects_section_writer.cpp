@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::size_t kParallelBlock = 1024;
 constexpr std::size_t kMinChunk = 512;
-constexpr double kUnbounded = 1e10;
 
 bool is_serial_kind(EntityKind k) {
     switch (k) {
@@ -40,27 +39,6 @@ bool is_serial_kind(EntityKind k) {
         default:
             return false;
     }
-}
-
-// Kinds whose box says nothing about where the drawing lies.
-bool has_no_extents(EntityKind k) {
-    switch (k) {
-        case EntityKind::Ray:
-        case EntityKind::XLine:
-        case EntityKind::UnknownEntity:
-        case EntityKind::Block:
-        case EntityKind::BlockEnd:
-        case EntityKind::Seqend:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool is_bounded(const BoundingBox& b) {
-    for (double v : {b.min_x, b.min_y, b.min_z, b.max_x, b.max_y, b.max_z})
-        if (std::fabs(v) >= kUnbounded) return false;
-    return true;
 }
 
 const EntityType* entity_at(const Document& d, Handle h) {
@@ -99,23 +77,10 @@ std::string dwg_block_name(std::string_view name) {
 std::optional<BoundingBox> drawing_extents(const Document& doc) {
     const BlockRecord* model = doc.block_records.get("*Model_Space");
     if (!model) return std::nullopt;
-    std::optional<BoundingBox> box;
-    for (const Handle h : model->entities) {
-        const EntityType* e = entity_at(doc, h);
-        if (!e || has_no_extents(e->kind())) continue;
-        const BoundingBox b = as_entity(*e).bounding_box();
-        if (!is_bounded(b)) continue;
-        if (!box) {
-            box = b;
-        } else {
-            box->min_x = std::fmin(box->min_x, b.min_x);
-            box->min_y = std::fmin(box->min_y, b.min_y);
-            box->min_z = std::fmin(box->min_z, b.min_z);
-            box->max_x = std::fmax(box->max_x, b.max_x);
-            box->max_y = std::fmax(box->max_y, b.max_y);
-            box->max_z = std::fmax(box->max_z, b.max_z);
-        }
-    }
+    BoundingBox box;
+    for (const Handle h : model->entities)
+        if (const EntityType* e = entity_at(doc, h)) box.extend(extents_contribution(*e));
+    if (box.is_empty()) return std::nullopt;
     return box;
 }
 
@@ -138,7 +103,14 @@ void write_block_bracket(ObjectWriter& w, std::uint16_t type_code, Handle handle
     finish_object_record(w, handle);
 }
 
-void write_block_entity(ObjectWriter& w, const BlockRecord& block) {
+// Documents made in memory (new ones, those read from DXF) keep a block's
+// BLOCK entity as a handle only; a missing BLOCK entity is worth a warning
+// only in a document that holds its BLOCK entities (one built from records).
+bool keeps_block_entities(const Document& d) {
+    return std::any_of(d.entities.begin(), d.entities.end(), [](const SharedEntity& e) { return e->is<Block>(); });
+}
+
+void write_block_entity(ObjectWriter& w, const BlockRecord& block, bool warn_missing) {
     const Document& d = w.doc();
     const Handle h = block.block_entity_handle;
     if (h != 0) {
@@ -149,7 +121,7 @@ void write_block_entity(ObjectWriter& w, const BlockRecord& block) {
                 return;
             }
             std::fprintf(stderr, "  BLOCK entity at idx %zu is NOT Block type\n", it->second);
-        } else {
+        } else if (warn_missing) {
             std::fprintf(stderr, "  BLOCK handle Handle(%llu) NOT in entity_index for block '%s'\n",
                          static_cast<unsigned long long>(h), block.name.c_str());
         }
@@ -173,7 +145,7 @@ void write_serial(ObjectWriter& w, std::span<const Handle> list, std::size_t i) 
 
 void write_block_entities(ObjectWriter& w, std::span<const Handle> list) {
     const std::size_t n = list.size();
-    if (w.family < FormatFamily::AC18 || n < kParallelBlock) {
+    if (w.family < FormatFamily::AC18 || n < kParallelBlock || !w.allow_parallel) {
         for (std::size_t i = 0; i < n; ++i) write_serial(w, list, i);
         return;
     }
@@ -238,13 +210,21 @@ bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run) {
     const std::size_t chunks = (n + chunk - 1) / chunk;
     const Handle next = w.next_free_handle;
     const ObjectWriter& main = w;
-    std::vector<ObjectWriter> results = platform::parallel_map<ObjectWriter>(chunks, [&](std::size_t c) {
+    std::vector<std::optional<ObjectWriter>> slots(chunks);
+    const bool all_done = platform::parallel_for(chunks, [&](std::size_t c) {
         const std::span<const Handle> part = run.subspan(c * chunk, std::min(chunk, n - c * chunk));
         ObjectWriter cw = new_chunk_writer(main, next, part.size());
         for (const Handle h : part) write_entity(cw, *entity_at(main.doc(), h));
-        return cw;
+        slots[c].emplace(std::move(cw));
     });
-    if (results.size() != chunks) std::abort();
+    // A chunk that failed (out of memory, say) sends the run the serial way.
+    if (!all_done) return false;
+    std::vector<ObjectWriter> results;
+    results.reserve(chunks);
+    for (auto& slot : slots) {
+        if (!slot) return false;
+        results.push_back(std::move(*slot));
+    }
     // Chunk writers never give out handles: a chunk that needed one makes the
     // run go the serial way, which numbers child records in order.
     for (const ObjectWriter& cw : results)
@@ -260,6 +240,29 @@ bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run) {
     return true;
 }
 
+std::map<std::string, std::size_t> count_records_not_written(const Document& doc) {
+    std::map<std::string, std::size_t> counts;
+    auto w = new_object_writer(doc);
+    if (!w) return counts;
+    for (const auto& e : doc.entities)
+        if (!e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(*w, *e)) ++counts[record_kind_label(*e)];
+    for (const auto& [h, o] : doc.objects)
+        if (!object_is_writable(*w, o)) ++counts[record_kind_label(o)];
+    return counts;
+}
+
+std::vector<std::string> report_records_not_written(NotificationList& notifications,
+                                                    const std::map<std::string, std::size_t>& counts,
+                                                    DwgVersion target) {
+    std::vector<std::string> lines;
+    for (const auto& [kind, n] : counts) {
+        std::string line = fmt::format("{} {} record(s) not written for {}", n, kind, display_dwg_version(target));
+        push_notification(notifications, NotificationKind::NotSupported, line);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 ObjectSectionOutput write_objects(ObjectWriter w) {
     const Document& d = w.doc();
     w.extents = drawing_extents(d);
@@ -268,13 +271,14 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
 
     write_table_controls_and_records(w);
 
+    const bool warn_missing = keeps_block_entities(d);
     for (const auto& [key, block] : d.block_records.entries) {
         std::vector<Handle> owned;
         owned.reserve(block.entities.size());
         for (const Handle h : block.entities)
             if (d.entity_index.contains(h)) owned.push_back(h);
         write_block_header_record(w, block);
-        write_block_entity(w, block);
+        write_block_entity(w, block, warn_missing);
         if (!block.is_xref && !block.is_xref_overlaid && !owned.empty()) write_block_entities(w, owned);
         write_block_end(w, block);
     }

@@ -28,8 +28,21 @@ struct ObjectSectionOutput {
 // first, through the object queue, then the rest in ascending handle order).
 ObjectSectionOutput write_objects(ObjectWriter w);
 
-// The drawing extents: the union of the model-space entities' boxes,
-// leaving out kinds without geometry and unbounded ones (rays, xlines).
+// The records of the document that its version cannot take, counted by
+// kind: the same test that leaves them (and every reference to them) out of
+// the written file.
+std::map<std::string, std::size_t> count_records_not_written(const Document& doc);
+
+// Adds one NotSupported notification per kind that `count_records_not_written`
+// lists, and gives the lines for the log ("{n} {kind} record(s) not written
+// for {version}").
+std::vector<std::string> report_records_not_written(NotificationList& notifications,
+                                                    const std::map<std::string, std::size_t>& counts,
+                                                    DwgVersion target);
+
+// The drawing extents: the union of what the model-space entities add
+// (empty boxes of kinds without geometry left out, rays and construction
+// lines only by their base points); none when nothing adds anything.
 std::optional<BoundingBox> drawing_extents(const Document& doc);
 
 // The name under which a block is stored in DWG records: "*Model_Space"
