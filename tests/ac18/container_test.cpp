@@ -530,7 +530,7 @@ TEST(Ac18ContainerRead, DataPagesPlacedByStartOffsetAndDamageNoted) {
     Handmade h;
     // Page 1: compressed, placed at 100. Page 2: compressed size 0 (noted).
     // Page 3: damaged stream (noted, left zero). Page 4: runs past the end
-    // (cut). Page 5: starts beyond the end (dropped).
+    // (cut). Page 5: starts beyond the end (dropped, noted).
     std::vector<std::uint64_t> offsets;
     auto add_page = [&](const Bytes& stored, std::uint64_t start, std::uint32_t size_field) {
         const std::uint64_t at = h.bytes.size();
@@ -554,7 +554,8 @@ TEST(Ac18ContainerRead, DataPagesPlacedByStartOffsetAndDamageNoted) {
     d.total_size = 1000;
     d.max_page_size = 0x7400;
     d.compressed = 2;
-    for (int k = 1; k <= 5; ++k) d.pages.push_back(SectionPageEntry{k, 0, 0x7400, 0, 0, 0, 0});
+    // The map's data sizes (here a full page each) bound what a page gives.
+    for (int k = 1; k <= 5; ++k) d.pages.push_back(SectionPageEntry{k, 0, 0x7400, 0, 0x7400, 0, 0});
     h.header.sections.push_back(d);
     h.header.paged = true;
 
@@ -565,11 +566,11 @@ TEST(Ac18ContainerRead, DataPagesPlacedByStartOffsetAndDamageNoted) {
     std::copy(b.begin(), b.begin() + 100, expected.begin() + 900);
     EXPECT_EQ(*out, expected);
     const auto& notes = h.reader.notifications.entries;
-    ASSERT_EQ(notes.size(), 2u);
+    ASSERT_EQ(notes.size(), 3u);
     EXPECT_EQ(notes[0].message, "AC18: Invalid compressed size 0 for page 2 in section 'AcDb:AcDbObjects'");
-    EXPECT_EQ(notes[0].kind, NotificationKind::Info);
-    EXPECT_TRUE(notes[1].message.starts_with("AC18: Damaged page 3 in section 'AcDb:AcDbObjects'")) << notes[1].message;
-    EXPECT_EQ(notes[1].kind, NotificationKind::Error);
+    EXPECT_EQ(notes[1].message, "AC18: page 5 of section 'AcDb:AcDbObjects' starts at 5000, past the section's 1000 bytes");
+    EXPECT_TRUE(notes[2].message.starts_with("AC18: Damaged page 3 in section 'AcDb:AcDbObjects'")) << notes[2].message;
+    for (const auto& n : notes) EXPECT_EQ(n.kind, NotificationKind::Error) << n.message;
 
     // Failures of the whole section.
     auto none = read_section_ac18(h.reader, h.header, "AcDb:Nothing");

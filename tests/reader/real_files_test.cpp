@@ -19,24 +19,25 @@ std::string fixture(const std::string& name) { return std::string(TESSARK_FIXTUR
 struct RealFile {
     const char* name;
     DwgVersion version;
-    std::size_t classes;  // records of the classes section
+    std::size_t classes;       // records of the classes section
+    std::int16_t measurement;  // of the template section (the DXF twins' $MEASUREMENT)
 };
 
 const RealFile kRealFiles[] = {
-    {"ac1012_example_r13.dwg", DwgVersion::AC1012, 40},
-    {"ac1014_example_r14.dwg", DwgVersion::AC1014, 38},
-    {"ac1015_example.dwg", DwgVersion::AC1015, 35},
-    {"ac1015_ts1_allentities_acad2000.dwg", DwgVersion::AC1015, 20},
-    {"ac1018_example.dwg", DwgVersion::AC1018, 35},
-    {"ac1018_gradient_hatch_acad2018.dwg", DwgVersion::AC1018, 22},
-    {"ac1021_example.dwg", DwgVersion::AC1021, 35},
-    {"ac1021_sheet_xrefs_autodesk.dwg", DwgVersion::AC1021, 20},
-    {"ac1024_example.dwg", DwgVersion::AC1024, 35},
-    {"ac1024_leader_mleader_acad2018.dwg", DwgVersion::AC1024, 26},
-    {"ac1027_example.dwg", DwgVersion::AC1027, 35},
-    {"ac1027_lt2017_small.dwg", DwgVersion::AC1027, 33},
-    {"ac1032_example.dwg", DwgVersion::AC1032, 35},
-    {"ac1032_sample_acad2018.dwg", DwgVersion::AC1032, 11},
+    {"ac1012_example_r13.dwg", DwgVersion::AC1012, 40, 1},
+    {"ac1014_example_r14.dwg", DwgVersion::AC1014, 38, 1},
+    {"ac1015_example.dwg", DwgVersion::AC1015, 35, 1},
+    {"ac1015_ts1_allentities_acad2000.dwg", DwgVersion::AC1015, 20, 0},
+    {"ac1018_example.dwg", DwgVersion::AC1018, 35, 1},
+    {"ac1018_gradient_hatch_acad2018.dwg", DwgVersion::AC1018, 22, 0},
+    {"ac1021_example.dwg", DwgVersion::AC1021, 35, 1},
+    {"ac1021_sheet_xrefs_autodesk.dwg", DwgVersion::AC1021, 20, 0},
+    {"ac1024_example.dwg", DwgVersion::AC1024, 35, 1},
+    {"ac1024_leader_mleader_acad2018.dwg", DwgVersion::AC1024, 26, 0},
+    {"ac1027_example.dwg", DwgVersion::AC1027, 35, 1},
+    {"ac1027_lt2017_small.dwg", DwgVersion::AC1027, 33, 1},
+    {"ac1032_example.dwg", DwgVersion::AC1032, 35, 1},
+    {"ac1032_sample_acad2018.dwg", DwgVersion::AC1032, 11, 1},
 };
 
 bool plausible(const Vector3& v) {
@@ -103,6 +104,7 @@ TEST(RealFiles, EveryFixtureReadsWithItsSectionsHeaderAndClasses) {
             ++number;
         }
         EXPECT_EQ(doc.classes.largest_number(), static_cast<std::int16_t>(499 + f.classes));
+        EXPECT_EQ(doc.header.MEASUREMENT, f.measurement);
         if (false) std::printf("%s: handles=%zu seed=%llx classes=%zu ext=(%g %g)-(%g %g) cp=%s menu=%s preview=%d\n", f.name,
                     objects.handle_map.size(), (unsigned long long)doc.header.HANDSEED, doc.classes.size(),
                     doc.header.EXTMIN.x, doc.header.EXTMIN.y, doc.header.EXTMAX.x, doc.header.EXTMAX.y,

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "document/document.hpp"
 #include "io/dwg/crc.hpp"
@@ -89,13 +90,37 @@ TEST(SmallSections, AuxHeaderVersionNumbersDatesAndSeed) {
     EXPECT_EQ(build_aux_header_section(DwgVersion::AC1032, h).size(), 129u);
 }
 
+TEST(SmallSections, TemplateMeasurement) {
+    struct Case {
+        Bytes bytes;
+        DwgVersion version;
+        std::optional<std::int16_t> measurement;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 0}, DwgVersion::AC1015, 1},
+        {{0, 0, 0, 0}, DwgVersion::AC1032, 0},
+        {{2, 0, 'a', 'b', 1, 0}, DwgVersion::AC1018, 1},           // a two-byte description
+        {{2, 0, 'a', 0, 'b', 0, 1, 0}, DwgVersion::AC1021, 1},     // two UTF-16 units
+        {{2, 0, 'a', 0, 'b', 0, 1, 0}, DwgVersion::AC1018, std::nullopt},  // value 'b' 0 is no measurement
+        {{9, 0, 1, 0}, DwgVersion::AC1015, std::nullopt},          // description past the end
+        {{0, 0, 1}, DwgVersion::AC1015, std::nullopt},             // too short
+        {{0, 0, 7, 0}, DwgVersion::AC1015, std::nullopt},          // neither 0 nor 1
+        {{0xFF, 0xFF, 1, 0}, DwgVersion::AC1032, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        EXPECT_EQ(read_template_measurement(c.bytes, c.version), c.measurement);
+    }
+}
+
 TEST(SmallSections, FixedSections) {
     const Bytes free_space = build_obj_free_space_section(1234);
     ASSERT_EQ(free_space.size(), 53u);
     EXPECT_EQ(u32_at(free_space, 4), 1234u);
     EXPECT_EQ(free_space[20], 4);
     EXPECT_EQ(build_rev_history_section(), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(build_template_section(), Bytes(4, 0));
+    EXPECT_EQ(build_template_section(0), Bytes(4, 0));
+    EXPECT_EQ(build_template_section(1), (Bytes{0, 0, 1, 0}));
     EXPECT_EQ(build_file_dep_list_section(), Bytes(8, 0));
 }
 

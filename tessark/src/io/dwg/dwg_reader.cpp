@@ -19,6 +19,7 @@
 #include "io/dwg/post_read_fixups.hpp"
 #include "io/dwg/preview.hpp"
 #include "io/dwg/section_reader.hpp"
+#include "io/dwg/small_sections.hpp"
 #include "platform/encoding.hpp"
 #include "platform/files.hpp"
 
@@ -31,6 +32,7 @@ constexpr std::string_view kHeader = "AcDb:Header";
 constexpr std::string_view kHandles = "AcDb:Handles";
 constexpr std::string_view kObjects = "AcDb:AcDbObjects";
 constexpr std::string_view kDataStore = "AcDb:AcDsPrototype_1b";
+constexpr std::string_view kTemplate = "AcDb:Template";
 
 std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) {
     return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -242,6 +244,10 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
         doc.header = std::move(*vars);
     }
     doc.header.DWGCODEPAGE = std::string(code_page_name(header.code_page));
+    // The measurement system lives in the template section; a file without
+    // one (or with a damaged one) keeps the default.
+    if (auto bytes = extract_section(reader, kTemplate, header))
+        if (auto measurement = read_template_measurement(*bytes, version)) doc.header.MEASUREMENT = *measurement;
     report_progress(reader, 40);
 
     // 8. Handle map.

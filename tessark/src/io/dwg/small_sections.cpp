@@ -130,7 +130,22 @@ std::vector<std::uint8_t> build_obj_free_space_section(std::uint64_t object_coun
     return out;
 }
 
-std::vector<std::uint8_t> build_template_section() { return std::vector<std::uint8_t>(4, 0); }
+std::vector<std::uint8_t> build_template_section(std::int16_t measurement) {
+    std::vector<std::uint8_t> out;
+    le::put_u16(out, 0);
+    le::put_u16(out, static_cast<std::uint16_t>(measurement));
+    return out;
+}
+
+std::optional<std::int16_t> read_template_measurement(std::span<const std::uint8_t> bytes, DwgVersion version) {
+    if (bytes.size() < 4) return std::nullopt;
+    const std::uint64_t length = le::u16(bytes, 0);
+    const std::uint64_t text_bytes = version >= DwgVersion::AC1021 ? 2 * length : length;
+    if (2 + text_bytes + 2 > bytes.size()) return std::nullopt;
+    const auto value = static_cast<std::int16_t>(le::u16(bytes, static_cast<std::size_t>(2 + text_bytes)));
+    if (value != 0 && value != 1) return std::nullopt;
+    return value;
+}
 
 std::vector<std::uint8_t> build_file_dep_list_section() { return std::vector<std::uint8_t>(8, 0); }
 

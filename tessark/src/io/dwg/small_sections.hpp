@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,14 @@ std::vector<std::uint8_t> build_aux_header_section(DwgVersion version, const Hea
 // The fixed small sections.
 std::vector<std::uint8_t> build_rev_history_section();
 std::vector<std::uint8_t> build_obj_free_space_section(std::uint64_t object_count);
-std::vector<std::uint8_t> build_template_section();
+// "AcDb:Template": an empty description (RS 0) and the drawing's measurement
+// system (RS MEASUREMENT: 0 English, 1 metric), as real files hold it.
+std::vector<std::uint8_t> build_template_section(std::int16_t measurement);
+// The measurement system of a template section: RS description length, the
+// description (bytes before AC1021, UTF-16 units from AC1021), RS value. None
+// when the section is too short for what it claims or the value is neither
+// 0 nor 1.
+std::optional<std::int16_t> read_template_measurement(std::span<const std::uint8_t> bytes, DwgVersion version);
 std::vector<std::uint8_t> build_file_dep_list_section();
 
 }  // namespace tessark
