@@ -78,7 +78,9 @@ TEST(BuilderFixtures, TablesEqualTheExpectedCounts) {
         EXPECT_EQ(doc.block_records.get("*Paper_Space")->handle, doc.header.paper_space_block_handle);
         long layouts = 0;
         for (const auto& [h, o] : doc.objects) layouts += o.is<Layout>();
-        if (layouts > 0) EXPECT_EQ(layouts, want("LAYOUT"));
+        if (layouts > 0) {
+            EXPECT_EQ(layouts, want("LAYOUT"));
+        }
         // The root dictionary is a dictionary.
         const auto root = doc.objects.find(doc.header.named_objects_dictionary_handle);
         ASSERT_NE(root, doc.objects.end());

@@ -77,6 +77,10 @@ struct BuildState {
 
 double elapsed_ms(std::chrono::steady_clock::time_point since);
 
+// A pool job that could not finish (memory exhausted) breaks the build's
+// invariants: the process ends.
+[[noreturn]] void pool_job_failed(std::size_t job);
+
 // The phases, in build order.
 void run_table_pass(BuildState& s);
 void run_record_pass(BuildState& s);

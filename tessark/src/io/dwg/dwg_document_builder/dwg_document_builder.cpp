@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <fmt/format.h>
 
 #include "document/unicode_upper.hpp"
@@ -11,6 +13,11 @@
 #include "platform/thread_pool.hpp"
 
 namespace tessark {
+
+void pool_job_failed(std::size_t job) {
+    std::fprintf(stderr, "document build: pool job %zu failed\n", job);
+    std::abort();
+}
 
 double elapsed_ms(std::chrono::steady_clock::time_point since) {
     const auto d = std::chrono::steady_clock::now() - since;
@@ -163,7 +170,7 @@ Catalog catalog_records(const std::vector<Handle>& handles, const ObjectSectionI
         const std::size_t end = std::min(handles.size(), (p + 1) * kPiece);
         for (std::size_t i = p * kPiece; i < end; ++i) out.push_back(one(handles[i]));
         return out;
-    });
+    }, [](std::size_t p) -> std::vector<Result1> { pool_job_failed(p); });
     Catalog catalog;
     catalog.entries.reserve(handles.size());
     for (auto& part : parts)

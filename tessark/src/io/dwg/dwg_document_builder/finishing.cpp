@@ -408,7 +408,7 @@ void run_extended_data_phase(BuildState& s) {
     const bool utf16 = s.section.family >= FormatFamily::AC21;
     constexpr std::size_t kPiece = 1024;
     const std::size_t count = doc.entities.size();
-    platform::parallel_for((count + kPiece - 1) / kPiece, [&](std::size_t p) {
+    const bool done = platform::parallel_for((count + kPiece - 1) / kPiece, [&](std::size_t p) {
         const std::size_t end = std::min(count, (p + 1) * kPiece);
         for (std::size_t i = p * kPiece; i < end; ++i) {
             SharedEntity& slot = doc.entities[i];
@@ -430,6 +430,7 @@ void run_extended_data_phase(BuildState& s) {
             for (auto& r : records) xdata.push_back(std::move(r));
         }
     });
+    if (!done) pool_job_failed(0);
 }
 
 // ---------------------------------------------------------------------------

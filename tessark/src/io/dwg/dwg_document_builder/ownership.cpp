@@ -48,10 +48,11 @@ void assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_links,
     constexpr std::size_t kPiece = 1024;
     const std::size_t count = doc.entities.size();
     std::vector<OwnerResult> results(count);
-    platform::parallel_for((count + kPiece - 1) / kPiece, [&](std::size_t p) {
+    const bool done = platform::parallel_for((count + kPiece - 1) / kPiece, [&](std::size_t p) {
         const std::size_t end = std::min(count, (p + 1) * kPiece);
         for (std::size_t i = p * kPiece; i < end; ++i) results[i] = resolve(doc.entities[i]);
     });
+    if (!done) pool_job_failed(0);
 
     HandleMap<std::vector<Handle>> groups;
     for (std::size_t i = 0; i < count; ++i)

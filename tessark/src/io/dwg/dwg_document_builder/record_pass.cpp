@@ -156,7 +156,8 @@ void run_record_pass(BuildState& s) {
         if (threads == 1) {
             for (std::size_t c = 0; c < chunks; ++c) results.push_back(job(c));
         } else {
-            results = platform::parallel_map<ChunkResult>(chunks, job);
+            results = platform::parallel_map<ChunkResult>(chunks, job,
+                                                          [](std::size_t c) -> ChunkResult { pool_job_failed(c); });
         }
         if (results.size() != chunks) std::abort();
         decode_ms += elapsed_ms(t_decode);
