@@ -8,6 +8,7 @@
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/dwg_writer.hpp"
+#include "io/dxf/reader/section_reader.hpp"
 #include "platform/files.hpp"
 
 namespace qel_dwg {
@@ -47,8 +48,14 @@ Result<Document> read_dwg_file(const std::string& path) {
     return std::move(read->document);
 }
 
-Result<Document> read_dxf_file(const std::string&, const DxfProbe&, std::uint64_t) {
-    return tessark::fail(CadError::not_implemented("DXF reading"));
+Result<Document> read_dxf_file(const std::string& path, const DxfProbe& probe, std::uint64_t capacity_hint) {
+    auto in = open_input(path);
+    if (!in) return tessark::fail(in.error());
+    tessark::DxfReadOptions options;
+    options.reader = tessark::make_pair_reader(std::make_unique<std::ifstream>(std::move(*in)),
+                                               {probe.binary, probe.one_byte_group_codes});
+    options.capacity_hint = capacity_hint;
+    return tessark::read_dxf_document(std::move(options));
 }
 
 // Writes the check line as the whole check file; failures are ignored.
