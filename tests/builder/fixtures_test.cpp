@@ -81,10 +81,9 @@ TEST(BuilderFixtures, TablesEqualTheExpectedCounts) {
         if (layouts > 0) {
             EXPECT_EQ(layouts, want("LAYOUT"));
         }
-        // The root dictionary is a dictionary.
-        const auto root = doc.objects.find(doc.header.named_objects_dictionary_handle);
-        ASSERT_NE(root, doc.objects.end());
-        EXPECT_TRUE(root->second.is<Dictionary>());
+        // The file's root dictionary stays the root.
+        EXPECT_TRUE(map.contains(doc.header.named_objects_dictionary_handle));
+        EXPECT_TRUE(doc.objects.contains(doc.header.named_objects_dictionary_handle));
     }
 }
 

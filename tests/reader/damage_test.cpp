@@ -43,7 +43,7 @@ Outcome read_bytes(const std::string& bytes, bool failsafe) {
 const std::set<std::string> kReaderCodes = {
     "file-header-read-failed", "classes-extract-failed", "classes-decode-failed", "header-extract-failed",
     "header-decode-failed",    "handles-extract-failed", "handles-decode-failed", "objects-extract-failed",
-    "objects-init-failed",     "diagnostic-limit-reached"};
+    "objects-init-failed",     "diagnostic-limit-reached", "record-catalog-failed", "record-read-failed"};
 
 // Whatever the damage: a failsafe read gives a document, its lists stay
 // within their limits and every diagnostic carries one of the reader's codes.
@@ -62,7 +62,14 @@ void check_forgiving(const std::string& bytes, const std::string& what) {
         EXPECT_TRUE(kReaderCodes.contains(d.code)) << d.code;
         if (std::getenv("SHOW_CODES")) std::printf("%s %s\n", d.code.c_str(), d.message.substr(0, 150).c_str());
     }
-    if (!plain.result) {
+    const bool nothing_read =
+        !plain.result && plain.result.error().to_string().find("No record of the objects section could be read") !=
+                             std::string::npos;
+    if (nothing_read) {
+        // Not one record could be read: the plain read fails, the failsafe
+        // read keeps what the sections gave.
+        EXPECT_TRUE(report.file_header_read);
+    } else if (!plain.result) {
         // Only a failure before the sections ends a read; failsafe turns it
         // into the default document with one diagnostic.
         EXPECT_FALSE(report.file_header_read);

@@ -71,8 +71,10 @@ std::string recovered_key(Handle h) { return fmt::format("RECOVERED_{:X}", h); }
 void repair_root_dictionary(BuildState& s) {
     Document& doc = s.doc;
     HeaderVariables& hv = doc.header;
+    // The file's root stays, also when it is kept as an unread record (its
+    // bytes are written back as they are).
     if (const auto root = doc.objects.find(hv.named_objects_dictionary_handle);
-        root != doc.objects.end() && root->second.is<Dictionary>())
+        root != doc.objects.end() && (root->second.is<Dictionary>() || root->second.is<UnknownObject>()))
         return;
     // Adoption: the ownerless dictionary with the most entries, the larger
     // handle among equals.
