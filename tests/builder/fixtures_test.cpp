@@ -69,6 +69,13 @@ TEST(BuilderFixtures, TablesEqualTheExpectedCounts) {
         EXPECT_EQ(own_entries(doc.line_types, map), want("LTYPE"));
         EXPECT_EQ(own_entries(doc.text_styles, map), want("STYLE"));
         EXPECT_EQ(own_entries(doc.dim_styles, map), want("DIMSTYLE"));
+        // Every block keeps the block-begin and block-end entities the file gave it.
+        for (const auto& [key, b] : doc.block_records.entries) {
+            const EntityType* begin = get_entity(doc, b.block_entity_handle);
+            const EntityType* end = get_entity(doc, b.end_block_handle);
+            EXPECT_TRUE(begin && begin->is<Block>()) << b.name;
+            EXPECT_TRUE(end && end->is<BlockEnd>()) << b.name;
+        }
         // Every block record the file has is a table entry, none is lost to a name clash.
         EXPECT_EQ(static_cast<long>(doc.block_records.size()), want("BLOCK_RECORD"));
         // Model and paper space are found.

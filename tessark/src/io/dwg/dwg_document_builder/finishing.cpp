@@ -39,12 +39,17 @@ void for_each_table_handle(const Document& doc, F&& f) {
 platform::HashSet<Handle> handles_in_use(const BuildState& s, bool with_block_entities) {
     const Document& doc = s.doc;
     platform::HashSet<Handle> used;
-    for (Handle h : s.handles) used.insert(h);
-    for (const auto& [h, o] : doc.objects) used.insert(h);
+    platform::HashSet<Handle> brackets;  // block-begin and block-end entities
     for (const SharedEntity& e : doc.entities) {
-        if (!with_block_entities && (e->is<Block>() || e->is<BlockEnd>())) continue;
+        if (e->is<Block>() || e->is<BlockEnd>()) {
+            brackets.insert(entity_common(*e).handle);
+            if (!with_block_entities) continue;
+        }
         used.insert(entity_common(*e).handle);
     }
+    for (Handle h : s.handles)
+        if (with_block_entities || !brackets.contains(h)) used.insert(h);
+    for (const auto& [h, o] : doc.objects) used.insert(h);
     for_each_table_handle(doc, [&](Handle h) { used.insert(h); });
     if (with_block_entities)
         for (const auto& [key, b] : doc.block_records.entries) {
