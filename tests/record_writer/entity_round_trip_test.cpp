@@ -134,6 +134,24 @@ TEST(EntityRoundTrip, EveryKindInEveryTarget) {
     }
 }
 
+TEST(EntityRoundTrip, Ole2FrameFieldsInEveryTarget) {
+    for (const DwgVersion v : kTargets) {
+        Document d = document_for(v);
+        Ole2Frame o = new_ole2frame();
+        o.object_type = 3;
+        o.tile_mode = 1;
+        o.in_paper_space = true;
+        o.trailing_byte = 7;
+        const EntityType back = round_trip(d, EntityType(o));
+        const Ole2Frame* r = back.get_if<Ole2Frame>();
+        ASSERT_TRUE(r) << display_dwg_version(v);
+        EXPECT_EQ(r->object_type, 3);
+        EXPECT_TRUE(r->in_paper_space);
+        EXPECT_EQ(r->trailing_byte, 7);
+        EXPECT_EQ(r->compound_file, o.compound_file);
+    }
+}
+
 TEST(EntityRoundTrip, TraceAndSolidDifferOnlyInTheTypeCode) {
     Document d = document_for(DwgVersion::AC1018);
     for (const bool trace : {false, true}) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
+#include "io/dwg/record_common.hpp"
 #include "record_round_trip.hpp"
 
 using namespace tessark;
@@ -190,4 +191,59 @@ TEST(MainPass, BlockEntityOfAnotherKindIsWarnedAboutAndSynthesized) {
     std::size_t with_line_handle = 0;
     for (const ObjectOffset& e : out.map_entries) with_line_handle += e.handle == 0x1000;
     EXPECT_EQ(with_line_handle, 1u);
+}
+
+TEST(MainPass, ParallelRunMergesInOrderWithTheSerialBytes) {
+    Document d = with_lines(DwgVersion::AC1024, 1500);
+    const BlockRecord* model = d.block_records.get("*Model_Space");
+    ASSERT_EQ(model->entities.size(), 1500u);
+    ObjectWriter parallel = writer_for(d);
+    ASSERT_TRUE(write_entities_parallel(parallel, model->entities));
+    ObjectWriter serial = writer_for(d);
+    for (const Handle h : model->entities) write_entity(serial, *get_entity(d, h));
+    EXPECT_EQ(parallel.output, serial.output);
+    EXPECT_EQ(parallel.map_entries, serial.map_entries);
+    EXPECT_EQ(parallel.written_handles, serial.written_handles);
+    EXPECT_EQ(parallel.next_free_handle, serial.next_free_handle);
+}
+
+TEST(MainPass, LinksOfR2000NeverNameARecordThatIsNotWritten) {
+    Document d = with_lines(DwgVersion::AC1015, 1, 0x1000);
+    UnknownEntity u = new_unknown_entity("ACME_THING");
+    u.common.handle = 0x1001;
+    u.raw_record = std::vector<std::uint8_t>{1, 2, 3};
+    u.source_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
+    (void)add_entity(d, EntityType(u));
+    Line l = new_line();
+    l.common.handle = 0x1002;
+    (void)add_entity(d, EntityType(l));
+    const ObjectSectionOutput out = written(d);
+    ObjectWriter shell = writer_for(d);
+    shell.output = out.output;
+    shell.map_entries = out.map_entries;
+    // The two lines follow each other: read back, neither names 0x1001.
+    const DecodeOutput back = read_back(d, shell);
+    std::size_t lines = 0;
+    for (const auto& e : back.entities) lines += e->is<Line>();
+    EXPECT_EQ(lines, 2u);
+    EXPECT_EQ(out.not_written.at("UnknownEntity ACME_THING"), 1u);
+    for (const ObjectOffset& e : out.map_entries) EXPECT_NE(e.handle, 0x1001u);
+    // The second line's stored links: the first line before it, nothing after.
+    const auto at = std::find_if(out.map_entries.begin(), out.map_entries.end(),
+                                 [](const ObjectOffset& e) { return e.handle == 0x1002; });
+    ASSERT_NE(at, out.map_entries.end());
+    ObjectSectionContext s;
+    s.data = share_bytes(out.output);
+    s.version = DwgVersion::AC1015;
+    s.family = FormatFamily::AC15;
+    auto f = read_object_record(s, at->offset);
+    ASSERT_TRUE(f);
+    read_handle_and_extended_data(FormatFamily::AC15, f->reader, 19);
+    RecordContext ctx = make_record_context(DwgVersion::AC1015, Encoding::Windows1252);
+    RecordReadCodec c(f->reader, ctx);
+    EntityCommonFields fields;
+    common_entity_fields(c, fields);
+    EXPECT_FALSE(fields.no_links);
+    EXPECT_EQ(fields.previous_entity, 0x1000u);
+    EXPECT_EQ(fields.next_entity, 0u);
 }

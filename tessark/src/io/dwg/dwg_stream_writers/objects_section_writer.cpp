@@ -273,10 +273,18 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
 
     const bool warn_missing = keeps_block_entities(d);
     for (const auto& [key, block] : d.block_records.entries) {
+        // The entities that will be written: the R2000 links of neighbours
+        // never name one that the target cannot take.
         std::vector<Handle> owned;
         owned.reserve(block.entities.size());
-        for (const Handle h : block.entities)
-            if (d.entity_index.contains(h)) owned.push_back(h);
+        for (const Handle h : block.entities) {
+            const EntityType* e = entity_at(d, h);
+            if (!e) continue;
+            if (e->is<Block>() || e->is<BlockEnd>() || entity_is_writable(w, *e))
+                owned.push_back(h);
+            else
+                note_not_written(w, record_kind_label(*e));
+        }
         write_block_header_record(w, block);
         write_block_entity(w, block, warn_missing);
         if (!block.is_xref && !block.is_xref_overlaid && !owned.empty()) write_block_entities(w, owned);

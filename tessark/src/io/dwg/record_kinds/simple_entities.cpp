@@ -23,6 +23,8 @@ void read_face3d(EntityReadArgs& a) { read_entity_kind(a, new_face3d({}, {}, {},
 void read_shape(EntityReadArgs& a) { read_entity_kind(a, new_shape(), TESSARK_FIELDS(shape_fields)); }
 void read_viewport(EntityReadArgs& a) { read_entity_kind(a, new_viewport(), TESSARK_FIELDS(viewport_fields)); }
 
+void read_ole2frame(EntityReadArgs& a) { read_entity_kind(a, new_ole2frame(), TESSARK_FIELDS(ole2frame_fields)); }
+
 void read_block(EntityReadArgs& a) {
     std::string name;
     block_fields(a.c, name);
@@ -72,6 +74,10 @@ void write_face3d(ObjectWriter& w, const EntityType& e) {
 void write_shape(ObjectWriter& w, const EntityType& e) { write_kind<Shape>(w, e, 33, TESSARK_FIELDS(shape_fields)); }
 void write_viewport(ObjectWriter& w, const EntityType& e) {
     write_kind<Viewport>(w, e, 34, TESSARK_FIELDS(viewport_fields));
+}
+
+void write_ole2frame(ObjectWriter& w, const EntityType& e) {
+    write_kind<Ole2Frame>(w, e, 74, TESSARK_FIELDS(ole2frame_fields));
 }
 
 #undef TESSARK_FIELDS

@@ -19,6 +19,7 @@ void read_viewport(EntityReadArgs& a);
 void read_block(EntityReadArgs& a);
 void read_block_end(EntityReadArgs& a);
 void read_seqend(EntityReadArgs& a);
+void read_ole2frame(EntityReadArgs& a);
 
 void write_point(ObjectWriter& w, const EntityType& e);
 void write_line(ObjectWriter& w, const EntityType& e);
@@ -31,6 +32,7 @@ void write_solid(ObjectWriter& w, const EntityType& e);  // 31, or 32 for a trac
 void write_face3d(ObjectWriter& w, const EntityType& e);
 void write_shape(ObjectWriter& w, const EntityType& e);
 void write_viewport(ObjectWriter& w, const EntityType& e);
+void write_ole2frame(ObjectWriter& w, const EntityType& e);
 
 // The BLOCK body: the block's name, in the string stream where the target has one.
 template <class C, class S>

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "entities/entity_type.hpp"
+#include "compound_file/ole2frame_data.hpp"
 #include "io/dwg/record_codec.hpp"
 
 namespace tessark {
@@ -225,6 +226,43 @@ void viewport_fields(C& c, K& e) {
         c.h(e.shade_plot_handle, 4);
         c.h(e.sun_handle, 3);
     }
+}
+
+}  // namespace tessark
+
+namespace tessark {
+
+// OLE2FRAME: object type, the tile mode (from R2000), the data (the frame
+// header and the compound file) and a trailing byte (from R2000).
+template <class C, class K>
+void ole2frame_fields(C& c, K& e) {
+    const bool r2000 = c.ctx().r2000_plus();
+    std::uint16_t type = e.object_type;
+    c.bs(type);
+    if constexpr (C::kReading) e.object_type = type == 1 || type == 3 ? type : 2;
+    if (r2000) {
+        std::uint16_t mode = 0;
+        if constexpr (!C::kReading) mode = e.in_paper_space ? 1 : (e.tile_mode == 1 ? 0 : e.tile_mode);
+        c.bs(mode);
+        if constexpr (C::kReading) {
+            e.tile_mode = mode;
+            e.in_paper_space = mode == 1;
+        }
+    }
+    if constexpr (C::kReading) {
+        std::vector<std::uint8_t> bytes;
+        c.bytes(bytes, c.count_bl(0, 8));
+        Ole2FrameData data = parse_ole2frame_data(bytes);
+        e.compound_file = std::move(data.compound_file);
+        e.frame_header = std::move(data.header);
+        e.upper_left_corner = data.first_corner;
+        e.lower_right_corner = data.opposite_corner;
+    } else {
+        const std::vector<std::uint8_t> bytes =
+            write_ole2frame_data(e.compound_file, e.frame_header, e.upper_left_corner, e.lower_right_corner);
+        c.bytes(bytes, c.count_bl(bytes.size(), 8));
+    }
+    if (r2000) c.rc(e.trailing_byte);
 }
 
 }  // namespace tessark
