@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "codec_harness.hpp"
-#include "io/dwg/records/entities/dimension_bodies.hpp"
+#include "io/dwg/record_kinds/dimension_bodies.hpp"
 
 namespace tessark {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "codec_harness.hpp"
-#include "io/dwg/records/entities/hatch_bodies.hpp"
+#include "io/dwg/record_kinds/hatch_bodies.hpp"
 
 namespace tessark {
 namespace {

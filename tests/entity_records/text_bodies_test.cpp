@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "codec_harness.hpp"
-#include "io/dwg/records/entities/text_bodies.hpp"
+#include "io/dwg/record_kinds/text_bodies.hpp"
 
 namespace tessark {
 namespace {

@@ -1,4 +1,4 @@
-#include "io/dwg/records/entities/text_bodies.hpp"
+#include "io/dwg/record_kinds/text_bodies.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "io/dwg/records/entities/hatch_bodies.hpp"
+#include "io/dwg/record_kinds/hatch_bodies.hpp"
 
 #include <cmath>
 

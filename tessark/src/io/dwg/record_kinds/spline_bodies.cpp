@@ -1,4 +1,4 @@
-#include "io/dwg/records/entities/spline_bodies.hpp"
+#include "io/dwg/record_kinds/spline_bodies.hpp"
 
 #include "document/geometry_helpers.hpp"
 

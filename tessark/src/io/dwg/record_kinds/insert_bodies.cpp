@@ -1,4 +1,4 @@
-#include "io/dwg/records/entities/insert_bodies.hpp"
+#include "io/dwg/record_kinds/insert_bodies.hpp"
 
 namespace tessark {
 

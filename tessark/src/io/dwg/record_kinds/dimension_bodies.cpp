@@ -1,4 +1,4 @@
-#include "io/dwg/records/entities/dimension_bodies.hpp"
+#include "io/dwg/record_kinds/dimension_bodies.hpp"
 
 namespace tessark {
 

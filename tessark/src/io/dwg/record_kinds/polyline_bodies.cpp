@@ -1,4 +1,4 @@
-#include "io/dwg/records/entities/polyline_bodies.hpp"
+#include "io/dwg/record_kinds/polyline_bodies.hpp"
 
 namespace tessark {
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "document/handle.hpp"
-#include "entities/kinds/block.hpp"
 #include "entities/kinds/insert.hpp"
 #include "io/dwg/record_codec.hpp"
 
@@ -121,12 +120,6 @@ void insert_fields(C& c, K& in, L& links, bool minsert, bool view_representation
         }
         c.h(links.seqend, 3);
     }
-}
-
-// BLOCK: its name.
-template <class C, class B>
-void block_fields(C& c, B& b) {
-    c.t(b.name);
 }
 
 }  // namespace tessark
