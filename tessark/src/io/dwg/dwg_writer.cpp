@@ -11,6 +11,7 @@
 #include "io/dwg/container_ac18.hpp"
 #include "io/dwg/dwg_stream_writers/classes_writer.hpp"
 #include "io/dwg/dwg_stream_writers/header_writer.hpp"
+#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/data_store_writer.hpp"
 #include "io/dwg/file_header_ac21.hpp"
 #include "io/dwg/file_writer_flat.hpp"
@@ -59,6 +60,9 @@ Prepared object_step(const Document& doc, const char* format) {
     const double t1 = platform::monotonic_ms();
     Prepared p;
     p.written = write_objects_section(doc);
+    for (const auto& [kind, count] : p.written.not_written)
+        std::fprintf(stderr, "  %llu %s record(s) not written for %s\n", static_cast<unsigned long long>(count),
+                     kind.c_str(), std::string(display_dwg_version(doc.version)).c_str());
     if (perf_enabled())
         std::fprintf(stderr, "[perf] dwg-write objects=%.1fms bytes=%llu handles=%llu format=%s\n",
                      platform::monotonic_ms() - t1, static_cast<unsigned long long>(p.written.objects.size()),
@@ -195,7 +199,18 @@ Status write_ac21(std::ostream& out, const Document& doc) {
 
 WrittenObjects write_objects_section(const Document& document) {
     WrittenObjects w;
-    if (document.version >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
+    auto writer = new_object_writer(document);
+    if (!writer) {
+        if (document.version >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
+        return w;
+    }
+    ObjectSectionOutput out = write_objects(std::move(*writer));
+    w.extents = out.extents;
+    w.objects = std::move(out.output);
+    w.object_offsets.reserve(out.map_entries.size());
+    for (const ObjectOffset& e : out.map_entries) w.object_offsets.emplace_back(e.handle, e.offset);
+    w.data_store_records = std::move(out.data_store_entries);
+    w.not_written = std::move(out.not_written);
     return w;
 }
 
