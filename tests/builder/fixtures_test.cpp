@@ -13,7 +13,9 @@ namespace {
 // The DXF name the expected counts use for an entity.
 std::string counted_name(const EntityType& e) {
     if (const auto* u = e.get_if<UnknownEntity>()) return "?" + u->name;
-    return std::string(as_entity(e).object_name());
+    // The fixed-type dimension records all count as "DIMENSION", as DXF names them.
+    const std::string name(as_entity(e).object_name());
+    return name.starts_with("DIMENSION_") ? "DIMENSION" : name;
 }
 
 // Entity records a document stands for: its entities plus the vertex and

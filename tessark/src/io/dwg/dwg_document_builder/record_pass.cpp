@@ -270,6 +270,23 @@ void run_post_phase(BuildState& s) {
             if (const auto seq = s.seqend_links.find(h); seq != s.seqend_links.end()) insert.seqend_handle = seq->second;
         }
     }
+    // Attributes whose record names a block rather than an insert (an entity
+    // mode other than 0) stay in that block as entities of their own, in
+    // ascending owner order.
+    if (!s.attribute_records.empty()) {
+        std::vector<Handle> owners;
+        for (const auto& [owner, list] : s.attribute_records) owners.push_back(owner);
+        std::sort(owners.begin(), owners.end());
+        for (const Handle owner : owners) {
+            if (owner == 0 || doc.entity_index.contains(owner)) continue;
+            for (EntityType& a : s.attribute_records[owner]) {
+                const Handle h = entity_common(a).handle;
+                if (h == 0 || doc.entity_index.contains(h)) continue;
+                doc.entity_index.insert_or_assign(h, doc.entities.size());
+                doc.entities.push_back(std::make_shared<EntityType>(std::move(a)));
+            }
+        }
+    }
     s.vertex_records.clear();
     s.attribute_records.clear();
     s.seqend_links.clear();
