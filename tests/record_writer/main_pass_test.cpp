@@ -48,12 +48,14 @@ TEST(MainPass, SectionStartPerFamily) {
         d.version = v;
         const ObjectSectionOutput out = written(d);
         EXPECT_FALSE(out.extents);
-        if (v >= DwgVersion::AC1018) {
-            ASSERT_EQ(out.output.size(), 4u);
-            EXPECT_EQ(out.output, (std::vector<std::uint8_t>{0xCA, 0x0D, 0, 0}));
-        } else {
-            EXPECT_TRUE(out.output.empty());
-        }
+        // The section start, then the records (an empty drawing still has
+        // its ten table controls); the first record follows the start.
+        const std::size_t start = v >= DwgVersion::AC1018 ? 4 : 0;
+        ASSERT_GE(out.output.size(), start);
+        if (v >= DwgVersion::AC1018)
+            EXPECT_EQ(std::vector<std::uint8_t>(out.output.begin(), out.output.begin() + 4),
+                      (std::vector<std::uint8_t>{0xCA, 0x0D, 0, 0}));
+        for (const ObjectOffset& m : out.map_entries) EXPECT_GE(m.offset, start);
     }
     Document d = document_for(DwgVersion::AC1018);
     const ObjectSectionOutput out = written(d);

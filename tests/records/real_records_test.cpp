@@ -98,6 +98,14 @@ Decoded decode_file(const std::filesystem::path& path) {
         }
         ++d.counts[record_name(*e)];
         if (e->is<Block>() || e->is<BlockEnd>() || e->is<ExtendedEntity>()) continue;
+        // Kinds that name styles or blocks need the drawing's tables to be
+        // written back; the whole-drawing round trips cover them.
+        const EntityKind k = e->kind();
+        const bool simple = k == EntityKind::Point || k == EntityKind::Line || k == EntityKind::Circle ||
+                            k == EntityKind::Arc || k == EntityKind::Ellipse || k == EntityKind::Ray ||
+                            k == EntityKind::XLine || k == EntityKind::Solid || k == EntityKind::Face3D ||
+                            k == EntityKind::Shape || k == EntityKind::Viewport;
+        if (!simple) continue;
         auto w = new_object_writer(doc);
         if (!w) continue;
         write_entity(*w, *e);

@@ -11,6 +11,7 @@
 #include "io/dwg/container_ac18.hpp"
 #include "io/dwg/decompressor_ac18.hpp"
 #include "io/dwg/file_header_ac18.hpp"
+#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/preview.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
@@ -294,8 +295,14 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
             EXPECT_EQ(got.header.LUNITS, src.LUNITS);
             EXPECT_EQ(got.header.DIMTXT, src.DIMTXT);
             EXPECT_EQ(got.header.MENU, src.MENU);
-            EXPECT_EQ(got.header.EXTMIN, src.EXTMIN);
-            EXPECT_EQ(got.header.EXTMAX, src.EXTMAX);
+            // The extents are those of the entities written, not the stored ones.
+            if (const auto box = drawing_extents(doc); box && !box->is_empty()) {
+                EXPECT_EQ(got.header.EXTMIN, (Vector3{box->min_x, box->min_y, box->min_z}));
+                EXPECT_EQ(got.header.EXTMAX, (Vector3{box->max_x, box->max_y, box->max_z}));
+            } else {
+                EXPECT_EQ(got.header.EXTMIN, src.EXTMIN);
+                EXPECT_EQ(got.header.EXTMAX, src.EXTMAX);
+            }
             EXPECT_GE(got.header.HANDSEED, src.HANDSEED);
             if (v >= DwgVersion::AC1015 && source_version >= DwgVersion::AC1015) {
                 EXPECT_EQ(got.header.INSUNITS, src.INSUNITS);
