@@ -114,19 +114,17 @@ TEST(AcisFixtures, SatBodiesOfAnR2000Drawing) {
         auto from_sab = parse_sab(*sab);
         ASSERT_TRUE(from_sab);
         EXPECT_EQ(from_sab->consumed_length, sab->size());
-        // SAB carries no attribute records; everything else comes back with
-        // its values (numbers packed into position and vector items).
-        std::vector<const AcisRecord*> kept;
-        for (const AcisRecord& r : model->records)
-            if (!r.type_name.ends_with("attrib")) kept.push_back(&r);
-        ASSERT_EQ(from_sab->model.records.size(), kept.size());
-        for (std::size_t i = 0; i < kept.size(); ++i) {
+        // Every record comes back, attribute records included, with its
+        // header values (numbers packed into position and vector items).
+        ASSERT_EQ(from_sab->model.records.size(), model->records.size());
+        for (std::size_t i = 0; i < model->records.size(); ++i) {
             const AcisRecord& back = from_sab->model.records[i];
-            EXPECT_EQ(back.type_name, kept[i]->type_name);
-            if (kept[i]->type_name.find('-') == std::string::npos && kept[i]->type_name != "point") {
-                EXPECT_EQ(back.values.size(), kept[i]->values.size()) << kept[i]->type_name;
+            EXPECT_EQ(back.type_name, model->records[i].type_name);
+            if (model->records[i].type_name.find('-') == std::string::npos && model->records[i].type_name != "point") {
+                EXPECT_EQ(back.values.size(), model->records[i].values.size()) << model->records[i].type_name;
             }
         }
+        EXPECT_EQ(from_sab->model.header_reals, model->header_reals);
         EXPECT_EQ(write_sab_model(from_sab->model), sab);
         // The body is measured the same way in both forms.
         ModelerData binary;
@@ -148,11 +146,13 @@ TEST(AcisFixtures, SabBodiesOfAnAc1032Drawing) {
         const AcisModel& m = parsed->model;
         EXPECT_GE(m.major_version, 7u);
         EXPECT_FALSE(m.records.empty());
-        // SAB -> SAT -> model keeps every record.
+        // SAB -> SAT -> model keeps every record, and SAB again gives the
+        // drawing's bytes.
         const std::string text = write_sat(m);
         auto from_text = parse_sat(text);
         ASSERT_TRUE(from_text);
         EXPECT_EQ(from_text->records.size(), m.records.size());
+        EXPECT_EQ(write_sab_model(*from_text), bytes);
         ModelerData data;
         data.is_binary = true;
         data.sab_data = bytes;

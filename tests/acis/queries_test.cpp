@@ -101,7 +101,7 @@ TEST(TransformAcisBody, AppendsATransformAndPointsTheBodyAtIt) {
                               "body $-1 -1 $-1 $1 $-1 $3 #\n"
                               "lump $-1 -1 $-1 $-1 $-1 $0 #\n"
                               "point $-1 -1 $-1 0 0 0 #\n"
-                              "transform $-1 -1 $-1 1 0 0 0 1 0 0 0 1 1 2 3 1 0 0 1 #\n");
+                              "transform $-1 -1 1 0 0 0 1 0 0 0 1 1 2 3 1 no_rotate no_reflect no_shear #\n");
     EXPECT_EQ(acis_bounding_box(d), (Vector3{1, 2, 3}));
     transform_acis_body(d, translation(1, 0, 0));
     EXPECT_EQ(find_acis_transform(d), (Vector3{2, 2, 3}));
@@ -117,9 +117,28 @@ TEST(TransformAcisBody, ComposesWithTheStoredTransform) {
     auto model = parse_sat(d.sat_text);
     ASSERT_TRUE(model);
     const AcisTransform t = find_transform_records(model->records);
-    EXPECT_EQ(t.rotation, (std::array<double, 9>{0, 2, 0, -2, 0, 0, 0, 0, 2}));
+    // The scale stays apart from the rotation, as real records hold it.
+    EXPECT_EQ(t.rotation, (std::array<double, 9>{0, 1, 0, -1, 0, 0, 0, 0, 1}));
     EXPECT_EQ(t.translation, (std::array<double, 3>{6, 6, 7}));
-    EXPECT_EQ(t.scale, 1);
+    EXPECT_EQ(t.scale, 2);
+    EXPECT_NE(d.sat_text.find(" 6 6 7 2 rotate no_reflect no_shear #"), std::string::npos) << d.sat_text;
+
+    // A mirror image is a reflection; a stretch along one axis a shear.
+    ModelerData mirrored = sat_data(std::string(kHead7) + "point $-1 -1 $-1 1 0 0 #\n");
+    Matrix4 flip;
+    flip(0, 0) = -1;
+    transform_acis_body(mirrored, flip);
+    EXPECT_NE(mirrored.sat_text.find("transform $-1 -1 -1 0 0 0 1 0 0 0 1 0 0 0 1 no_rotate reflect no_shear #"),
+              std::string::npos)
+        << mirrored.sat_text;
+    ModelerData stretched = sat_data(std::string(kHead7) + "point $-1 -1 $-1 1 0 0 #\n");
+    Matrix4 stretch;
+    stretch(0, 0) = 3;
+    transform_acis_body(stretched, stretch);
+    EXPECT_NE(stretched.sat_text.find("transform $-1 -1 3 0 0 0 1 0 0 0 1 0 0 0 1 rotate no_reflect shear #"),
+              std::string::npos)
+        << stretched.sat_text;
+    EXPECT_EQ(acis_bounding_box(stretched), (Vector3{3, 0, 0}));
 
     // A rotation by 90 degrees about z, applied after the stored transform.
     ModelerData r = sat_data(std::string(kHead7) + "point $-1 -1 $-1 1 0 0 #\n"
@@ -130,21 +149,34 @@ TEST(TransformAcisBody, ComposesWithTheStoredTransform) {
     EXPECT_EQ(acis_bounding_box(r), (Vector3{0, 2, 0}));
 }
 
-TEST(TransformAcisBody, BinaryDataBecomesText) {
+// Moving a body replaces only its SAB bytes: the data stays binary and
+// keeps what the record carries beside the body.
+TEST(TransformAcisBody, BinaryDataStaysBinaryAndKeepsTheRecordData) {
     ModelerData d = sab_data(kBody700);
-    d.nested_data.emplace();
+    d.nested_data.emplace().sat_text = "nested";
     d.isoline_count = 4;
-    d.materials.push_back({});
+    d.materials.push_back({Handle{0x42}, 1, 2});
+    d.references.push_back({Handle{0x43}, 5, 6});
+    d.has_revision_guid = true;
+    d.revision_bytes[0] = 9;
+    ModelerData expected = d;
     transform_acis_body(d, translation(1, 1, 1));
-    EXPECT_FALSE(d.is_binary);
-    EXPECT_TRUE(d.sab_data.empty());
-    EXPECT_EQ(d.format_version, 1);
-    EXPECT_FALSE(d.nested_data);
-    EXPECT_EQ(d.isoline_count, 0u);
-    EXPECT_TRUE(d.materials.empty());
-    EXPECT_EQ(d.sat_text.find("End-of-"), std::string::npos);
+    EXPECT_TRUE(d.is_binary);
+    EXPECT_EQ(d.format_version, 2);
+    EXPECT_TRUE(d.sat_text.empty());
+    ASSERT_TRUE(parse_sab(d.sab_data));
+    EXPECT_NE(d.sab_data, expected.sab_data);
+    expected.sab_data = d.sab_data;
+    EXPECT_EQ(d, expected);
     EXPECT_EQ(find_acis_transform(d), (Vector3{11, 21, 31}));
     EXPECT_EQ(acis_bounding_box(d), (Vector3{12, 23, 34}));
+
+    ModelerData text = sat_data(kBody700);
+    text.materials.push_back({Handle{0x42}, 1, 2});
+    transform_acis_body(text, translation(1, 1, 1));
+    EXPECT_FALSE(text.is_binary);
+    EXPECT_EQ(text.materials.size(), 1u);
+    EXPECT_EQ(find_acis_transform(text), (Vector3{11, 21, 31}));
 
     // Data that does not parse stays exactly as it was.
     ModelerData bad;
@@ -160,6 +192,8 @@ TEST(TransformAcisBody, LegacyBodyStaysInItsLayout) {
     ModelerData d = sat_data(kBody400);
     transform_acis_body(d, translation(0, 0, 1));
     EXPECT_TRUE(d.sat_text.starts_with("400 10 1 0\n"));
-    EXPECT_NE(d.sat_text.find("\ntransform $-1 1 0 0 0 1 0 0 0 1 10 20 31 1 0 0 1 #\n"), std::string::npos);
+    EXPECT_NE(d.sat_text.find("\ntransform $-1 1 0 0 0 1 0 0 0 1 10 20 31 1 no_rotate no_reflect no_shear #\n"),
+              std::string::npos)
+        << d.sat_text;
     EXPECT_EQ(find_acis_transform(d), (Vector3{10, 20, 31}));
 }

@@ -112,20 +112,22 @@ TEST(SabParser, BooleansBecomeWords) {
     auto parsed = parse_sab(b.bytes);
     ASSERT_TRUE(parsed);
     const auto& r = parsed->model.records;
-    auto words = [](std::initializer_list<const char*> w) {
+    // Each word becomes the value SAT text of that word reads as.
+    auto sat_words = [](std::initializer_list<const char*> w) {
         std::vector<AcisValue> v;
-        for (const char* s : w) v.push_back(enum_word(s));
+        for (const char* s : w) v.push_back(sat_word_value(s));
         return v;
     };
     EXPECT_EQ(r[0].values, (std::vector{enum_word("forward"), AcisValue::boolean(false)}));
-    EXPECT_EQ(r[1].values, (std::vector{AcisValue::boolean(true)}));
+    EXPECT_EQ(r[1].values, (std::vector{enum_word("forward")}));
     EXPECT_EQ(r[2].values, (std::vector{ref(1), enum_word("reversed"), enum_word("single")}));
     // A double-sided face keeps sense, sides and containment apart.
     EXPECT_EQ(r[3].values, (std::vector{ref(1), enum_word("forward"), enum_word("double"), enum_word("in")}));
-    EXPECT_EQ(r[4].values, words({"I", "F", "reversed", "I"}));
-    EXPECT_EQ(r[5].values, words({"reverse_v", "I"}));
-    EXPECT_EQ(r[6].values, words({"I", "F"}));
-    EXPECT_EQ(r[7].values, words({"reversed", "I"}));
+    EXPECT_EQ(r[4].values, sat_words({"I", "F", "reversed", "I"}));
+    EXPECT_EQ(r[4].values[1], AcisValue::boolean(false, "F"));
+    EXPECT_EQ(r[5].values, sat_words({"reverse_v", "I"}));
+    EXPECT_EQ(r[6].values, sat_words({"I", "F"}));
+    EXPECT_EQ(r[7].values, sat_words({"reversed", "I"}));
     EXPECT_EQ(r[8].values, (std::vector{AcisValue::boolean(true)}));
 }
 
@@ -182,8 +184,13 @@ TEST(SabWriter, Layout) {
     const auto head = SabBuilder{}.raw("ACIS BinaryFile").u32(700).u32(0).u32(1).u32(0).bytes;
     ASSERT_GE(bytes.size(), head.size());
     EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
-    const auto tail = SabBuilder{}.end_marker().bytes;
+    // The end marker's name in parts, as real data writes it.
+    const auto tail = SabBuilder{}.name_part("End").name_part("of").name_part("ACIS").name("data").bytes;
     EXPECT_TRUE(std::equal(tail.rbegin(), tail.rend(), bytes.rbegin()));
+    // The transform as four vectors, the scale and three booleans.
+    EXPECT_TRUE(contains(bytes, SabBuilder{}.name("transform").ref(-1).int4(-1).byte(20).f64(1).f64(0).f64(0).byte(20)
+                                    .f64(0).f64(1).f64(0).byte(20).f64(0).f64(0).f64(1).byte(20).f64(10).f64(20)
+                                    .f64(30).real(1).byte(10).byte(10).byte(10).end_record().bytes));
     // Points as position items; the plane as position and two vectors.
     EXPECT_TRUE(contains(bytes, SabBuilder{}.name("point").ref(-1).int4(-1).ref(-1).byte(19).f64(2).f64(4).f64(6)
                                     .end_record().bytes));
@@ -206,13 +213,31 @@ TEST(SabWriter, ValuesAndGroups) {
         write_sab_value(out, v, reals);
         return out;
     };
-    EXPECT_EQ(value(enum_word("forward")), (std::vector<std::uint8_t>{11}));
-    EXPECT_EQ(value(enum_word("reversed")), (std::vector<std::uint8_t>{10}));
-    EXPECT_EQ(value(enum_word("unknown")), SabBuilder{}.str7("unknown").bytes);
-    EXPECT_EQ(value(word("forward_v")), (std::vector<std::uint8_t>{11}));
+    auto in_record = [](const AcisValue& v, std::string_view type, std::size_t k = 0) {
+        std::vector<std::uint8_t> out;
+        write_sab_value(out, v, false, type, k);
+        return out;
+    };
+    // Words become booleans where the record's booleans stand for them.
+    EXPECT_EQ(in_record(enum_word("forward"), "coedge"), (std::vector<std::uint8_t>{11}));
+    EXPECT_EQ(in_record(enum_word("reversed"), "coedge"), (std::vector<std::uint8_t>{10}));
+    EXPECT_EQ(in_record(word("forward_v"), "plane-surface"), (std::vector<std::uint8_t>{11}));
+    EXPECT_EQ(in_record(enum_word("reversed"), "pcurve"), (std::vector<std::uint8_t>{10}));
+    EXPECT_EQ(in_record(enum_word("forward"), "spline-surface"), (std::vector<std::uint8_t>{11}));
+    EXPECT_EQ(in_record(word("no_shear"), "transform", 2), (std::vector<std::uint8_t>{10}));
+    EXPECT_EQ(in_record(word("I"), "straight-curve", 1), (std::vector<std::uint8_t>{11}));
+    EXPECT_EQ(in_record(AcisValue::boolean(false, "F"), "straight-curve", 1), (std::vector<std::uint8_t>{10}));
+    // Any other word is an identifier; counted texts stay strings.
+    const auto ident = [](std::string_view w) {
+        return SabBuilder{}.byte(13).byte(static_cast<std::uint8_t>(w.size())).raw(w).bytes;
+    };
+    EXPECT_EQ(in_record(enum_word("unknown"), "coedge"), ident("unknown"));
+    EXPECT_EQ(in_record(word("no_rotate"), "body"), ident("no_rotate"));
+    EXPECT_EQ(in_record(word("exactsur"), "spline-surface", 1), ident("exactsur"));
+    EXPECT_EQ(in_record(AcisValue::boolean(true, "T"), "x_attrib"), ident("T"));
+    EXPECT_EQ(in_record(AcisValue::boolean(true), "x_attrib"), (std::vector<std::uint8_t>{11}));
     EXPECT_EQ(value(word("{")), (std::vector<std::uint8_t>{15}));
-    EXPECT_EQ(value(word("I")), (std::vector<std::uint8_t>{11}));
-    EXPECT_EQ(value(AcisValue::counted_text("single")), (std::vector<std::uint8_t>{11}));
+    EXPECT_EQ(value(AcisValue::counted_text("single")), SabBuilder{}.str7("single").bytes);
     EXPECT_EQ(value(num(3)), SabBuilder{}.int4(3).bytes);
     EXPECT_EQ(value(num(3), true), SabBuilder{}.real(3).bytes);
     std::vector<std::uint8_t> out;
@@ -231,9 +256,10 @@ TEST(SabWriter, ValuesAndGroups) {
                                    .byte(20).f64(1).f64(0).f64(0).byte(11).bytes));
 }
 
-TEST(SabWriter, DropsRecordsSabDoesNotCarry) {
+// Attribute records and the header's values are written as held.
+TEST(SabWriter, KeepsAttributeRecordsAndTheHeader) {
     const char* text =
-        "700 0 1 0\n@1 a @1 b @1 c\n0.5 1e-6\n"
+        "21200 134 1 26\n@1 a @1 b @1 c\n25.4 1e-6\n"
         "body $2 -1 $-1 $1 $-1 $-1 #\n"
         "lump $-1 -1 $-1 $-1 $3 $0 #\n"
         "name_attrib-gen-attrib $-1 -1 $-1 $-1 $0 @4 name #\n"
@@ -241,16 +267,15 @@ TEST(SabWriter, DropsRecordsSabDoesNotCarry) {
     auto parsed = parse_sab(sab_of(text));
     ASSERT_TRUE(parsed);
     const auto& m = parsed->model;
-    EXPECT_EQ(m.header_reals.first, 1.0);
-    ASSERT_EQ(m.records.size(), 3u);
-    EXPECT_EQ(m.records[0].attribute, -1);
-    EXPECT_EQ(m.records[1].values, (std::vector{ref(-1), ref(-1), ref(2), ref(0)}));
-    EXPECT_EQ(m.records[2].values.back(), ref(-1));
-
-    auto kept = parse_sab(sab_of(kBody700));
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->model.header_reals.first, 1.0);
-    EXPECT_EQ(kept->model.records.size(), 10u);
+    EXPECT_EQ(m.header_reals, (AcisHeaderReals{25.4, 1e-6, std::nullopt}));
+    EXPECT_EQ(m.record_count, 134u);
+    EXPECT_EQ(m.history, 26u);
+    ASSERT_EQ(m.records.size(), 4u);
+    EXPECT_EQ(m.records[0].attribute, 2);
+    EXPECT_EQ(m.records[2].type_name, "name_attrib-gen-attrib");
+    EXPECT_EQ(m.records[3].values.back(), ref(99));
+    EXPECT_EQ(write_sat(m), std::string(text).replace(std::string(text).find("25.4 1e-6"), 9, "25.4 1e-006") +
+                                "End-of-ACIS-data\n");
 }
 
 TEST(SabWriter, RefusesOverlongNameParts) {
@@ -278,11 +303,7 @@ TEST(SabRoundTrip, SatThroughSabKeepsEveryVersionFamily) {
             EXPECT_EQ(m.records[i].attribute, from_text->records[i].attribute);
             EXPECT_EQ(m.records[i].extra_id, from_text->records[i].extra_id);
         }
-        std::string expected = text;
-        // SAB keeps plain words as strings, which SAT writes in counted form.
-        const std::string words = "no_rotate no_reflect no_shear";
-        expected.replace(expected.find(words), words.size(), "@9 no_rotate @10 no_reflect @8 no_shear");
-        EXPECT_EQ(write_sat(m), expected);
+        EXPECT_EQ(write_sat(m), text);
     }
 }
 
@@ -298,5 +319,34 @@ TEST(SabRoundTrip, SabModelSabIsByteIdentical) {
         auto second = parse_sab(*written);
         ASSERT_TRUE(second);
         EXPECT_EQ(second->model, first->model);
+    }
+}
+
+// Records whose values SAB stores in several ways come back from SAB with the
+// values and spellings they had: booleans of records outside the common rows,
+// identifiers, counted strings, negative zero, the header's numbers.
+TEST(SabRoundTrip, EveryValueKeepsItsSpelling) {
+    const std::vector<std::string> records = {
+        "pcurve $-1 -1 $-1 0 reversed $5 0 #",
+        "exp_par_cur-pcurve $-1 -1 $-1 forward 2 F 1 #",
+        "spline-surface $-1 -1 $-1 forward { exactsur full nubs 3 3 open open none none 4 4 } I I I I #",
+        "intcurve-curve $-1 -1 $-1 reversed { exactcur nubs 3 open 2 } I F #",
+        "transform $-1 -1 0 1 0 -1 0 0 0 0 1 128 135 0 2.5 rotate no_reflect no_shear #",
+        "x_attrib $-1 -1 T F TRUE FALSE true I in forward_v @7 forward @3 a b -0 0.5 #",
+        "face $-1 -1 $-1 $-1 $-1 $-1 $-1 $-1 reversed double in #",
+        "cone-surface $-1 -1 $-1 0 0 0 0 0 1 10 0 0 1 I I 0 1 10 reversed I I I I #",
+    };
+    for (const std::string& record : records) {
+        SCOPED_TRACE(record);
+        const std::string text = "21200 134 2 26\n@1 a @1 b @1 c\n25.4 1e-006 1e-010\n" + record + "\nEnd-of-ACIS-data\n";
+        auto model = parse_sat(text);
+        ASSERT_TRUE(model);
+        auto from_sab = parse_sab(sab_of(text.c_str()));
+        ASSERT_TRUE(from_sab);
+        auto back = parse_sat(write_sat(from_sab->model));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, *model);
+        EXPECT_EQ(write_sat(*back), text);
+        EXPECT_EQ(write_sab_model(*back), write_sab_model(*model));
     }
 }

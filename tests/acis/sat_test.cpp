@@ -86,15 +86,18 @@ TEST(SatParser, HeaderForms) {
     ASSERT_TRUE(only_line1);
     EXPECT_EQ(only_line1->major_version, 7u);
     EXPECT_EQ(only_line1->body_count, 3u);
-    EXPECT_TRUE(only_line1->has_history);
+    EXPECT_TRUE(only_line1->has_history());
     EXPECT_TRUE(only_line1->product_id.empty());
-    EXPECT_EQ(only_line1->header_reals, (AcisHeaderReals{1e-6, 1e-10, std::nullopt}));
+    // Without a reals line the unit scale is 1.
+    EXPECT_EQ(only_line1->header_reals, (AcisHeaderReals{1, 1e-6, 1e-10}));
+    EXPECT_EQ(only_line1->history, 1u);
+    EXPECT_EQ(only_line1->record_count, 12u);
     EXPECT_TRUE(only_line1->records.empty());
 
     auto bare = parse_sat("400");
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->body_count, 0u);
-    EXPECT_FALSE(bare->has_history);
+    EXPECT_FALSE(bare->has_history());
 
     EXPECT_TRUE(parse_sat("+700 0 1 0"));
     for (const char* bad : {"", " \n\t ", "-700 0 1 0", "4294967296 0", "abc 0 1 0", "700 0 1 0\n@3 abc"})
@@ -174,7 +177,10 @@ TEST(SatParser, RecordArea) {
         "point $-1 -1 $-1 1 2 3 #\n");
     ASSERT_TRUE(spread && plain);
     EXPECT_EQ(*spread, *plain);
-    EXPECT_EQ(plain->record_count, 3u);
+    // The header's stored count is kept, also where it does not match.
+    EXPECT_EQ(plain->record_count, 0u);
+    EXPECT_EQ(parse_sat("700 1 1 0\n@1 a @1 b @1 c\n1 1e-6 1e-10\nbody $-1 -1 $-1 #\n")->record_count, 1u);
+    EXPECT_EQ(parse_sat("700 x 1 0\n@1 a @1 b @1 c\n1 1e-6 1e-10\nbody $-1 -1 $-1 #\n")->record_count, 1u);
 
     // A "#" inside a counted text stays in it; the record goes on behind it.
     auto counted = parse_sat("700 0 1 0\n@1 a @1 b @1 c\n1 1e-6 1e-10\nname $-1 -1 @6 ab # 5 $4 #\n");
@@ -192,7 +198,7 @@ TEST(SatParser, RecordArea) {
 
 TEST(SatWriter, FormatSatNumber) {
     const std::vector<std::pair<double, std::string>> cases = {
-        {0.0, "0"}, {-0.0, "0"}, {123, "123"}, {-7, "-7"}, {999999999999999.0, "999999999999999"},
+        {0.0, "0"}, {-0.0, "-0"}, {123, "123"}, {-7, "-7"}, {999999999999999.0, "999999999999999"},
         {1e15, "1e+015"}, {0.001, "0.001"}, {0.0009, "9e-004"}, {0.0001, "1e-004"}, {0.000123, "1.23e-004"},
         {1e-6, "1e-006"}, {-2.5e20, "-2.5e+020"}, {1e-300, "1e-300"}, {0.5, "0.5"}, {123.25, "123.25"},
         {std::numeric_limits<double>::infinity(), "inf"}, {-std::numeric_limits<double>::infinity(), "-inf"},
@@ -242,7 +248,10 @@ TEST(SatWriter, HeaderAndRecordLines) {
     m.body_count = 1;
     m.product_id = "abc";
     m.header_reals = {1, 1e-6, 1e-10};
-    EXPECT_EQ(write_sat(m), "700 0 1 0\n@3 abc @0  @0 \n1 1e-006 1e-010\nEnd-of-ACIS-data\n");
+    // The stored record count and history number are written as held.
+    m.history = 26;
+    EXPECT_EQ(write_sat(m), "700 12 1 26\n@3 abc @0  @0 \n1 1e-006 1e-010\nEnd-of-ACIS-data\n");
+    m.history = 0;
     m.set_version(400);
     m.header_reals.third.reset();
     EXPECT_EQ(write_sat(m), "400 12 1 0\n3 abc 0  0 \n1 1e-006\nEnd-of-ACIS-data\n");

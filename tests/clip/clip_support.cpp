@@ -1,5 +1,6 @@
 #include "clip_support.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -69,11 +70,37 @@ Bytes ole_block(const std::vector<FormatId>& entry_ids, const Bytes& trailing) {
         entry[1] = static_cast<std::uint8_t>((entry_ids[e] >> 8) & 0xFF);
         entry[2] = 0xAB;
         entry[3] = 0xCD;
+        // No target device: its offset (bytes 8 to 15) is 0.
+        std::fill(entry.begin() + 8, entry.begin() + 16, std::uint8_t{0});
         b.insert(b.end(), entry.begin(), entry.end());
     }
     b.insert(b.end(), trailing.begin(), trailing.end());
     put32(4, static_cast<std::uint32_t>(b.size()));
     return b;
+}
+
+void put_u32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void put_u64(Bytes& b, std::size_t at, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+DeviceBlock device_block(FormatId first, FormatId second, FormatId third) {
+    DeviceBlock d;
+    d.record_a = Bytes{16, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    d.record_b = Bytes{20, 0, 0, 0, 'p', 'r', 'i', 'n', 't', 'e', 'r', 0, 'p', 'o', 'r', 't', 0, 0, 0, 0};
+    Bytes trailing = d.record_a;
+    trailing.insert(trailing.end(), d.record_b.begin(), d.record_b.end());
+    d.bytes = ole_block({first, second, third}, trailing);
+    d.device_a = 24 + 3 * 48;
+    d.device_b = d.device_a + d.record_a.size();
+    put_u64(d.bytes, 24 + 8, d.device_a);
+    put_u64(d.bytes, 24 + 48 + 8, d.device_b);
+    d.total = d.bytes.size();
+    d.bytes.insert(d.bytes.end(), {0x99, 0x99, 0x99, 0x99});
+    return d;
 }
 
 FormatId register_name(std::string_view name) {

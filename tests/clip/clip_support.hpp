@@ -37,9 +37,24 @@ Bytes cad_block(const std::string& utf8_path, std::size_t tail = 64);
 
 // An "Ole Private Data" block: header words 0x11111111 (0), total (4),
 // 0x22222222 (8), count (12), 0x33 bytes (16..23); one entry per id with
-// bytes 2 and 3 set to 0xAB 0xCD and bytes 4..47 to the entry's index; then
-// the trailing bytes.
+// bytes 2 and 3 set to 0xAB 0xCD, no target device (bytes 8..15 are 0) and
+// the other bytes set to the entry's index plus 1; then the trailing bytes.
 Bytes ole_block(const std::vector<FormatId>& entry_ids, const Bytes& trailing);
+
+// Little-endian words written into bytes that hold them.
+void put_u32(Bytes& b, std::size_t at, std::uint32_t v);
+void put_u64(Bytes& b, std::size_t at, std::uint64_t v);
+
+// An "Ole Private Data" block of three entries (as `ole_block`), the first
+// two for target devices whose records lie in the trailing data, the third
+// without one; the block runs 4 bytes of 0x99 past its size word.
+struct DeviceBlock {
+    Bytes bytes;
+    std::size_t total = 0;  // the size word
+    std::uint64_t device_a = 0, device_b = 0;
+    Bytes record_a, record_b;
+};
+DeviceBlock device_block(FormatId first, FormatId second, FormatId third);
 
 FormatId register_name(std::string_view name);
 

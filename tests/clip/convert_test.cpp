@@ -187,10 +187,58 @@ TEST_F(ClipConvert, OnlyFinishedOutputsOfThisRunArePointedAt) {
     EXPECT_EQ(summary_repointed(lines[2]), "r15=qel_r15.dwg r17=qel_r17.dwg ");
     EXPECT_FALSE(platform::exists(output_path("qel_r19.dwg")));
     EXPECT_EQ(utf8_of(path_in(*get("AutoCAD.r15"))), output_path("qel_r15.dwg"));
-    EXPECT_EQ(get("AutoCAD.r16"), source()) << "an empty output counts as missing";
+    EXPECT_FALSE(get("AutoCAD.r16")) << "an empty output counts as missing";
     EXPECT_EQ(get("AutoCAD.r18"), source()) << "the source keeps the CAD program's block";
-    EXPECT_EQ(get("AutoCAD.r19"), source());
-    EXPECT_EQ(get("AutoCAD.r21"), source());
+    EXPECT_FALSE(get("AutoCAD.r19")) << "no converted file, no block";
+    EXPECT_FALSE(get("AutoCAD.r21"));
+}
+
+TEST_F(ClipConvert, OutputLeftFromAnEarlierCopyIsNotOffered) {
+    // The converter could not replace r19 (another program holds the old
+    // one) and did not log it; an earlier run's log line for it is no
+    // evidence either.
+    write_file("qel_dwg.log", fmt::format("wrote {} AC1027 (12 bytes)\n", output_path("qel_r19.dwg")));
+    install_fake_converter("stale");
+    const auto lines = run_helper();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(summary_repointed(lines[2]), "r15=qel_r15.dwg r16=qel_r16.dwg r17=qel_r17.dwg r18=qel_r18.dwg ");
+    EXPECT_EQ(lines[3], "mirror done attempt=0 count=4");
+    EXPECT_TRUE(platform::exists(output_path("qel_r19.dwg")));
+    for (const auto target : {"AutoCAD.r19", "AutoCAD.r20", "AutoCAD.r21"}) EXPECT_FALSE(get(target)) << target;
+}
+
+TEST(ClipOutputs, OnlyLoggedFilesOfThisRunCount) {
+    using qel_clip::OutputEvidence;
+    const std::uint64_t start = 1'700'000'000'000;
+    struct Case {
+        const char* what;
+        OutputEvidence evidence;
+        bool used;
+    };
+    const Case cases[] = {
+        {"deleted before and logged", {true, start - 5000, true}, true},
+        {"deleted before, time unknown, logged", {true, std::nullopt, true}, true},
+        {"left over but rewritten during the run", {false, start + 1, true}, true},
+        {"left over, written as the run began", {false, start, true}, true},
+        {"left over and older than the run", {false, start - 1, true}, false},
+        {"left over, time unknown", {false, std::nullopt, true}, false},
+        {"new but not logged", {true, start + 10, false}, false},
+        {"left over and not logged", {false, start - 3600000, false}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(qel_clip::output_of_this_run(c.evidence, start), c.used) << c.what;
+
+    const std::string log =
+        "read x ERR none\n"
+        "wrote /t/a b/qel_r15.dwg AC1015 (123 bytes)\n"
+        "write /t/a b/qel_r16.dwg AC1018 ERR IO error: denied\n"
+        "wrote /t/a b/qel_r17.dwg.old AC1021 (5 bytes)\n"
+        "wrote /t/a b/qel_r18.dwg AC1024 (9";
+    EXPECT_TRUE(qel_clip::logged_as_written(log, "/t/a b/qel_r15.dwg"));
+    EXPECT_FALSE(qel_clip::logged_as_written(log, "/t/a b/qel_r16.dwg")) << "a failed write";
+    EXPECT_FALSE(qel_clip::logged_as_written(log, "/t/a b/qel_r17.dwg")) << "another file";
+    EXPECT_FALSE(qel_clip::logged_as_written(log, "/t/a b/qel_r18.dwg")) << "a cut line";
+    EXPECT_FALSE(qel_clip::logged_as_written(log, "/t/qel_r15.dwg"));
+    EXPECT_FALSE(qel_clip::logged_as_written("", "/t/a b/qel_r15.dwg"));
 }
 
 TEST_F(ClipConvert, FailingConverterRepointsNothing) {
@@ -199,7 +247,8 @@ TEST_F(ClipConvert, FailingConverterRepointsNothing) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], fmt::format("qel-dwg {} -> exit code: 4", dwg_));
     EXPECT_EQ(summary_repointed(lines[2]), "");
-    for (const auto target : mirror_targets) EXPECT_EQ(get(target), source()) << target;
+    EXPECT_NE(lines[2].find(" set=0 "), std::string::npos) << lines[2];
+    for (const auto target : mirror_targets) EXPECT_FALSE(get(target)) << target;
 }
 
 TEST_F(ClipConvert, HungConverterIsEndedAndItsOutputsUnused) {
@@ -209,7 +258,7 @@ TEST_F(ClipConvert, HungConverterIsEndedAndItsOutputsUnused) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], fmt::format("qel-dwg {} -> no exit within 1500 ms; converter ended, outputs not used", dwg_));
     EXPECT_EQ(summary_repointed(lines[2]), "");
-    EXPECT_EQ(get("AutoCAD.r15"), source());
+    EXPECT_FALSE(get("AutoCAD.r15"));
 }
 
 TEST_F(ClipConvert, UnstartableConverterReportsTheSystemError) {
@@ -251,7 +300,7 @@ TEST_F(ClipConvert, PathsFromTheBlockThatAreNotRunAreLogged) {
         EXPECT_EQ(lines[1].find('\n'), std::string::npos);
         EXPECT_EQ(summary_repointed(lines[2]), "");
         EXPECT_FALSE(platform::exists(output_path(fake_args_file))) << "the converter ran for " << path;
-        EXPECT_EQ(get("AutoCAD.r15"), cad_block(path));
+        EXPECT_FALSE(get("AutoCAD.r15"));
     }
 }
 
@@ -268,7 +317,8 @@ TEST_F(ClipConvert, BlocksWithoutAPathRunNothing) {
         EXPECT_EQ(qel_clip::clip_main(args, ctx_), 0);
         const auto lines = log_lines();
         ASSERT_EQ(lines.size(), 3u);
-        EXPECT_TRUE(lines[1].find("set=7 ") != std::string::npos) << lines[1];
+        EXPECT_TRUE(lines[1].find("set=0 ole+0 ") != std::string::npos) << lines[1];
+        EXPECT_FALSE(get("AutoCAD.r15"));
         EXPECT_EQ(summary_repointed(lines[1]), "");
         EXPECT_FALSE(platform::exists(output_path(fake_args_file)));
     }
@@ -299,7 +349,7 @@ TEST_F(ClipConvert, TooLongOutputPathSkipsTheTarget) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("repointed=[] "), std::string::npos) << log;
-    EXPECT_EQ(get("AutoCAD.r15"), source());
+    EXPECT_FALSE(get("AutoCAD.r15"));
 }
 #endif
 

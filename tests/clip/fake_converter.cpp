@@ -5,6 +5,7 @@
 // and exits before main.
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 #endif
+
+#include <fmt/format.h>
 
 #include "clip_convert.hpp"
 #include "clip_support.hpp"
@@ -46,11 +49,26 @@ std::vector<std::string> own_arguments() {
     return out;
 }
 
-void write(const std::string& folder, std::string_view name, const std::string& text) {
-    (void)platform::write_file(platform::join_path(folder, name),
-                               std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+bool write(const std::string& folder, std::string_view name, const std::string& text) {
+    return platform::write_file(platform::join_path(folder, name),
+                                std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
+        .has_value();
 }
 
+// A line of the converter's log, which lies in the output folder here (the
+// helper passes its temporary folder, where the converter keeps its log).
+void log_line(const std::string& folder, const std::string& line) {
+    (void)platform::append_file(platform::join_path(folder, qel_clip::converter_log_name), line + "\n");
+}
+
+constexpr std::string_view versions[] = {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027"};
+
+// Modes: "all" writes the five outputs; "some" writes r15 and r17 and leaves
+// r16 empty as a failed write would; "stale" writes r15 to r18 and puts back
+// an earlier copy's r19, old and unlogged, as a file that could not be
+// deleted stays; "fail" writes nothing and exits 4; "hang" outlives every
+// wait; "crash" ends as a crashed program. Every write is logged as the
+// converter logs it.
 int run_fake(const std::string& mode) {
     const auto args = own_arguments();
     if (args.size() < 3) return 2;
@@ -59,10 +77,34 @@ int run_fake(const std::string& mode) {
     for (std::size_t i = 1; i < args.size(); ++i) noted += args[i] + "\n";
     write(folder, clip_test::fake_args_file, noted);
     if (mode == "fail") return 4;
-    for (const std::string_view name : qel_clip::converter_outputs) {
+#ifdef _WIN32
+    if (mode == "grab") {
+        // Another program takes the clipboard while the helper holds it open.
+        const bool opened = OpenClipboard(nullptr) != FALSE;
+        const DWORD open_error = GetLastError();
+        const bool emptied = opened && EmptyClipboard() != FALSE;
+        const bool closed = opened && CloseClipboard() != FALSE;
+        write(folder, "fake_grab.txt",
+              fmt::format("open={} err={} empty={} close={}", opened, open_error, emptied, closed));
+    }
+#endif
+    for (std::size_t i = 0; i < qel_clip::converter_outputs.size(); ++i) {
+        const std::string_view name = qel_clip::converter_outputs[i];
+        const std::string path = platform::join_path(folder, name);
         if (mode == "some" && name != "qel_r15.dwg" && name != "qel_r16.dwg" && name != "qel_r17.dwg") continue;
-        // In the "some" mode the second output is left empty, as a failed write would.
-        write(folder, name, mode == "some" && name == "qel_r16.dwg" ? std::string() : "converted " + std::string(name));
+        if (mode == "stale" && name == "qel_r19.dwg") {
+            write(folder, name, "earlier copy");
+            std::error_code ec;
+            std::filesystem::last_write_time(clip_test::fs_path(path),
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), ec);
+            continue;
+        }
+        const std::string text = mode == "some" && name == "qel_r16.dwg" ? std::string() : "converted " + std::string(name);
+        if (!write(folder, name, text) || text.empty()) {
+            log_line(folder, fmt::format("write {} {} ERR IO error: cannot write", path, versions[i]));
+            continue;
+        }
+        log_line(folder, fmt::format("wrote {} {} ({} bytes)", path, versions[i], text.size()));
     }
     if (mode == "hang") std::this_thread::sleep_for(std::chrono::seconds(30));
     if (mode == "crash") return static_cast<int>(0xC0000005u);

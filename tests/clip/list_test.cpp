@@ -100,6 +100,13 @@ TEST_F(ClipList, BusyClipboardLeavesOneLine) {
     EXPECT_EQ(run_list(), "open fail 5\n");
     EXPECT_EQ(pauses_.size(), 40u);
 }
+
+TEST_F(ClipList, FailedCloseEndsTheList) {
+    const FormatId id = put("AutoCAD.r22", Bytes(600, 1));
+    standin::inject_failure(standin::Call::close, 0, 1, clip::error_clipboard_not_open);
+    EXPECT_EQ(run_list(), fmt::format("{}\tAutoCAD.r22\t600\nclose fail 1418\n", id));
+    ASSERT_TRUE(clip::close_clipboard());  // the refused close left it open
+}
 #endif
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "clip_clipboard.hpp"
+#include "clip_convert.hpp"
 #include "clip_main.hpp"
 #include "clip_mirror.hpp"
 #include "clip_support.hpp"
@@ -15,9 +16,19 @@ namespace clip = platform::clip;
 using qel_clip::mirror_targets;
 
 std::uint32_t u32_at(const Bytes& b, std::size_t at) { return qel_clip::read_u32_le(b, at); }
+std::uint64_t u64_at(const Bytes& b, std::size_t at) { return qel_clip::read_u64_le(b, at); }
 
 class ClipMirror : public ClipTest {
 protected:
+    // A CAD block naming a drawing that exists, with the stand-in converter
+    // beside the helper, so that every target gets a converted file.
+    Bytes converted_source(const std::string& mode = "all") {
+        install_fake_converter(mode);
+        dwg_ = write_file("cad temp.dwg", std::string_view("AC1032 stand-in drawing"));
+        return cad_block(dwg_);
+    }
+    std::string output_named(const Bytes& block) { return utf8_of(qel_clip::path_from_block(block)); }
+    std::string dwg_;
     // Runs the whole helper on a one-letter text file.
     void run_helper() {
         const std::string file = write_file("copy.txt", std::string_view("x"));
@@ -42,7 +53,7 @@ protected:
 };
 
 TEST_F(ClipMirror, SevenTargetsAndOleEntriesForAnR22Source) {
-    const Bytes source = cad_block(std::u16string(u"C:\\cad\\temp drawing.dwg"));
+    const Bytes source = converted_source();
     const FormatId src = put("AutoCAD.r22", source);
     const FormatId other = register_name("Embed Source");
     const Bytes trailing = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
@@ -53,16 +64,20 @@ TEST_F(ClipMirror, SevenTargetsAndOleEntriesForAnR22Source) {
     const auto lines = log_lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "text set ok chars=2 replace=false");
-    EXPECT_EQ(lines[1], "qel-dwg.exe not found next to helper; keeping original temp DWG");
-    EXPECT_TRUE(lines[2].starts_with(
-        fmt::format("mirror src=AutoCAD.r22 bytes={} set=7 ole+7 repointed=[] fails=[] formats=[", source.size())))
+    EXPECT_EQ(lines[1], fmt::format("qel-dwg {} -> exit code: 0", dwg_));
+    EXPECT_TRUE(lines[2].starts_with(fmt::format(
+        "mirror src=AutoCAD.r22 bytes={} set=7 ole+7 repointed=[r15=qel_r15.dwg r16=qel_r16.dwg r17=qel_r17.dwg "
+        "r18=qel_r18.dwg r19=qel_r19.dwg r20=qel_r19.dwg r21=qel_r19.dwg ] fails=[] formats=[",
+        source.size())))
         << lines[2];
     expect_formats_text(lines[2], "AutoCAD.r22 Ole Private Data #13 ");
     EXPECT_EQ(lines[3], "mirror done attempt=0 count=7");
 
     std::vector<FormatId> ids;
     for (const auto target : mirror_targets) {
-        EXPECT_EQ(get(target), source) << target;
+        const auto block = get(target);
+        ASSERT_TRUE(block) << target;
+        EXPECT_EQ(output_named(*block), temp_ + std::string(qel_clip::output_for_target(target))) << target;
         ids.push_back(register_name(target));
     }
     const auto ole = get("Ole Private Data");
@@ -83,18 +98,25 @@ TEST_F(ClipMirror, SevenTargetsAndOleEntriesForAnR22Source) {
 }
 
 TEST_F(ClipMirror, SourceNameIsNotMirroredOntoItself) {
-    const Bytes source = cad_block(std::u16string(u"C:\\a.dwg"));
+    const Bytes source = converted_source();
     put("AutoCAD.r19", source);
     put("AutoCAD.r15", Bytes(600, 0x55));
     run_helper();
     const auto lines = log_lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_TRUE(lines[2].starts_with(fmt::format(
-        "mirror src=AutoCAD.r19 bytes={} set=6 ole-skip(no ole private data (non-OLE clipboard)) repointed=[] fails=[]",
+        "mirror src=AutoCAD.r19 bytes={} set=6 ole-skip(no ole private data (non-OLE clipboard)) repointed=[r15=qel_r15.dwg "
+        "r16=qel_r16.dwg r17=qel_r17.dwg r18=qel_r18.dwg r20=qel_r19.dwg r21=qel_r19.dwg ] fails=[]",
         source.size())))
         << lines[2];
     EXPECT_EQ(lines[3], "mirror done attempt=0 count=6");
-    for (const auto target : mirror_targets) EXPECT_EQ(get(target), source) << target;
+    EXPECT_EQ(get("AutoCAD.r19"), source);
+    for (const auto target : mirror_targets) {
+        if (target == "AutoCAD.r19") continue;
+        const auto block = get(target);
+        ASSERT_TRUE(block) << target;
+        EXPECT_EQ(output_named(*block), temp_ + std::string(qel_clip::output_for_target(target))) << target;
+    }
     // The replaced r15 keeps its place in the enumeration.
     const auto fs = formats();
     ASSERT_GE(fs.size(), 2u);
@@ -127,7 +149,7 @@ TEST_F(ClipMirror, LowerCaseNameIsNoSourceAndTheLoopGivesUp) {
 }
 
 TEST_F(ClipMirror, BlockPutUpLateIsFoundByALaterAttempt) {
-    const Bytes source = cad_block(std::u16string(u"C:\\late.dwg"));
+    const Bytes source = converted_source();
     ctx_.sleep_ms = [&](unsigned ms) {
         pauses_.push_back(ms);
 #ifndef _WIN32
@@ -138,6 +160,7 @@ TEST_F(ClipMirror, BlockPutUpLateIsFoundByALaterAttempt) {
     run_helper();
     const auto lines = log_lines();
     ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[4], fmt::format("qel-dwg {} -> exit code: 0", dwg_));
     EXPECT_TRUE(lines[5].starts_with("mirror src=AutoCAD.r20 ")) << lines[5];
     EXPECT_EQ(lines[6], "mirror done attempt=3 count=6");
 }
@@ -199,8 +222,131 @@ TEST_F(ClipMirror, TargetWithAnEntryGetsNoSecondOne) {
     EXPECT_EQ(u32_at(*ole, 24 + 96), r16 & 0xFFFF);
 }
 
+TEST_F(ClipMirror, DeviceOffsetsMoveWithTheTrailingDataAndTheSizeWordEndsIt) {
+    const FormatId src = register_name("AutoCAD.r22");
+    const FormatId other = register_name("Embed Source");
+    const FormatId plain = register_name("Object Descriptor");
+    const DeviceBlock d = device_block(other, src, plain);
+    put_id(src, cad_block(std::u16string(u"C:\\a.dwg")));
+    put("Ole Private Data", d.bytes);
+    std::vector<FormatId> new_ids;
+    for (const auto target : mirror_targets) new_ids.push_back(register_name(target));
+    ASSERT_TRUE(clip::open_clipboard());
+    const auto r = qel_clip::extend_ole_private_data(src, new_ids);
+    clip::close_clipboard();
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(*r, 7u);
+
+    const auto ole = get("Ole Private Data");
+    ASSERT_TRUE(ole);
+    const std::size_t shift = 7 * 48;
+    // Copied up to the size word: the bytes past it are not data.
+    EXPECT_EQ(ole->size(), d.total + shift);
+    EXPECT_EQ(u32_at(*ole, 4), d.total + shift);
+    EXPECT_EQ(u32_at(*ole, 12), 10u);
+    EXPECT_EQ(u64_at(*ole, 24 + 8), d.device_a + shift) << "old entry";
+    EXPECT_EQ(u64_at(*ole, 24 + 48 + 8), d.device_b + shift) << "old entry of the source";
+    EXPECT_EQ(u64_at(*ole, 24 + 96 + 8), 0u) << "an entry without a device keeps 0";
+    for (std::size_t i = 0; i < 7; ++i) {
+        const std::size_t at = 24 + 48 * (3 + i);
+        EXPECT_EQ(u32_at(*ole, at), new_ids[i] & 0xFFFF);
+        EXPECT_EQ(u64_at(*ole, at + 8), d.device_b + shift) << "copy " << i;
+    }
+    // Every offset names its device record in the moved trailing data.
+    const auto record_at = [&](std::uint64_t offset, std::size_t n) {
+        return Bytes(ole->begin() + static_cast<std::ptrdiff_t>(offset),
+                     ole->begin() + static_cast<std::ptrdiff_t>(offset + n));
+    };
+    EXPECT_EQ(record_at(u64_at(*ole, 24 + 8), d.record_a.size()), d.record_a);
+    EXPECT_EQ(record_at(u64_at(*ole, 24 + 48 * 9 + 8), d.record_b.size()), d.record_b);
+}
+
+TEST_F(ClipMirror, DeviceOffsetOutsideTheTrailingDataLeavesTheBlock) {
+    const FormatId src = register_name("AutoCAD.r22");
+    const FormatId r15 = register_name("AutoCAD.r15");
+    const DeviceBlock d = device_block(register_name("Embed Source"), src, register_name("Object Descriptor"));
+    const std::uint64_t bad_offsets[] = {8, 24 + 48, d.device_a - 1, d.total, d.total + 1, std::uint64_t{1} << 63};
+    for (const std::uint64_t offset : bad_offsets) {
+        Bytes bytes = d.bytes;
+        put_u64(bytes, 24 + 48 + 8, offset);
+        clear_clipboard();
+        put_id(src, cad_block(std::u16string(u"C:\\a.dwg")));
+        put("Ole Private Data", bytes);
+        ASSERT_TRUE(clip::open_clipboard());
+        const std::vector<FormatId> ids = {r15};
+        const auto r = qel_clip::extend_ole_private_data(src, ids);
+        clip::close_clipboard();
+        ASSERT_FALSE(r) << offset;
+        EXPECT_EQ(r.error(), fmt::format("priv device entry=1 offset={} cb={}", offset, d.total));
+        EXPECT_EQ(get("Ole Private Data"), bytes);
+    }
+    // A size word that ends inside the entries is no layout either.
+    Bytes short_word = d.bytes;
+    put_u32(short_word, 4, 24 + 48);
+    clear_clipboard();
+    put_id(src, cad_block(std::u16string(u"C:\\a.dwg")));
+    put("Ole Private Data", short_word);
+    ASSERT_TRUE(clip::open_clipboard());
+    const std::vector<FormatId> ids = {r15};
+    const auto r = qel_clip::extend_ole_private_data(src, ids);
+    clip::close_clipboard();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), fmt::format("priv layout cb=72 count=3 size={}", d.bytes.size()));
+}
+
+TEST_F(ClipMirror, FailedConversionLeavesTheOlderNamesAsTheCadProgramPutThem) {
+    const Bytes source = converted_source("fail");
+    put("AutoCAD.r22", source);
+    put("AutoCAD.r15", Bytes(600, 0x55));
+    const Bytes old_ole = ole_block({register_name("AutoCAD.r22")}, {1, 2, 3});
+    put("Ole Private Data", old_ole);
+    run_helper();
+    const auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], fmt::format("qel-dwg {} -> exit code: 4", dwg_));
+    EXPECT_TRUE(lines[2].starts_with(
+        fmt::format("mirror src=AutoCAD.r22 bytes={} set=0 ole+0 repointed=[] fails=[] formats=[", source.size())))
+        << lines[2];
+    EXPECT_EQ(lines[3], "mirror done attempt=0 count=0");
+    EXPECT_EQ(get("AutoCAD.r15"), Bytes(600, 0x55)) << "the CAD program's own block stays";
+    for (const auto target : mirror_targets) {
+        if (target == "AutoCAD.r15") continue;
+        EXPECT_FALSE(get(target)) << target << " would name a drawing it cannot read";
+    }
+    EXPECT_EQ(get("Ole Private Data"), old_ole);
+}
+
 #ifndef _WIN32
 namespace standin = clip::standin;
+
+TEST_F(ClipMirror, ClipboardTakenMeanwhileIsLoggedAsItIs) {
+    // Another program takes (and empties) the clipboard right after the
+    // second target was set: the later targets fail and the close too.
+    put("AutoCAD.r22", converted_source());
+    standin::seize_after_set_data(2, true);  // the text, r15, then r16
+    run_helper();
+    const auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[2].find(" set=2 ole-skip(no ole private data (non-OLE clipboard)) repointed=[r15=qel_r15.dwg "
+                            "r16=qel_r16.dwg ] fails=[AutoCAD.r17:1418 AutoCAD.r18:1418 AutoCAD.r19:1418 "
+                            "AutoCAD.r20:1418 AutoCAD.r21:1418 ] "),
+              std::string::npos)
+        << lines[2];
+    EXPECT_EQ(lines[3], "mirror close FAIL err=1418: 0 of 2 blocks still on the clipboard");
+    EXPECT_EQ(lines[4], "mirror done attempt=0 count=0");
+    EXPECT_TRUE(formats().empty());
+}
+
+TEST_F(ClipMirror, ClipboardTakenButKeptCountsWhatIsThere) {
+    put("AutoCAD.r22", converted_source());
+    standin::seize_after_set_data(7, false);  // after the text and all seven targets
+    run_helper();
+    const auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[2].find(" set=7 "), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3], "mirror close FAIL err=1418: 7 of 7 blocks still on the clipboard");
+    EXPECT_EQ(lines[4], "mirror done attempt=0 count=7");
+}
 
 TEST_F(ClipMirror, EmptyCandidateIsPassedOver) {
     // A block of 0 bytes cannot be locked, so it is put up unfilled.
@@ -217,14 +363,15 @@ TEST_F(ClipMirror, EmptyCandidateIsPassedOver) {
 }
 
 TEST_F(ClipMirror, FailedTargetIsRecordedAndTheOthersAreSet) {
-    put("AutoCAD.r22", cad_block(std::u16string(u"C:\\a.dwg")));
+    put("AutoCAD.r22", converted_source());
     // The text step's SetClipboardData succeeds, then the first target's,
     // then the second target's fails.
     standin::inject_failure(standin::Call::set_data, 2, 1, 1418);
     run_helper();
     const auto lines = log_lines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_NE(lines[2].find(" set=6 ole-skip(no ole private data (non-OLE clipboard)) repointed=[] "
+    EXPECT_NE(lines[2].find(" set=6 ole-skip(no ole private data (non-OLE clipboard)) repointed=[r15=qel_r15.dwg "
+                            "r17=qel_r17.dwg r18=qel_r18.dwg r19=qel_r19.dwg r20=qel_r19.dwg r21=qel_r19.dwg ] "
                             "fails=[AutoCAD.r16:1418 ] "),
               std::string::npos)
         << lines[2];

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "entities/acis/parser.hpp"
+#include "entities/acis/queries.hpp"
 #include "entities/acis/sab.hpp"
 #include "entities/entity.hpp"
 #include "entities/geometry_rules.hpp"
@@ -199,7 +200,7 @@ TEST(Solid3DTest, TransformsMoveWireframeAndBody) {
     EXPECT_EQ(m.silhouettes[0].target.x, -1);
     EXPECT_EQ(m.wires[0].has_reflection, false);
 
-    // A body that parses is written back as SAT text only.
+    // Only the body's text changes; the record data beside it stays.
     Region r{new_solid3d()};
     r.modeler_data.sat_text = kSatBody;
     r.modeler_data.materials.push_back({});
@@ -209,12 +210,13 @@ TEST(Solid3DTest, TransformsMoveWireframeAndBody) {
     const ModelerData& md = re.get_if<Region>()->modeler_data;
     EXPECT_FALSE(md.is_binary);
     EXPECT_EQ(md.format_version, 1);
-    EXPECT_TRUE(md.materials.empty());
-    EXPECT_EQ(md.isoline_count, 0u);
+    EXPECT_EQ(md.materials.size(), 1u);
+    EXPECT_EQ(md.isoline_count, 4u);
     EXPECT_NE(md.sat_text.find("transform"), std::string::npos);
 }
 
-TEST(Solid3DTest, TranslatedSabBodyBecomesSatText) {
+// A body held as SAB stays SAB: only its bytes are replaced.
+TEST(Solid3DTest, TranslatedSabBodyStaysSab) {
     const auto model = parse_sat(kSatBody);
     ASSERT_TRUE(model);
     const auto sab = write_sab_model(*model);
@@ -228,13 +230,13 @@ TEST(Solid3DTest, TranslatedSabBodyBecomesSatText) {
     EntityType e = b;
     as_entity(e).translate({1, 2, 3});
     const ModelerData& md = e.get_if<Body>()->modeler_data;
-    EXPECT_FALSE(md.is_binary);
-    EXPECT_TRUE(md.sab_data.empty());
-    EXPECT_EQ(md.format_version, 1);
-    EXPECT_TRUE(md.materials.empty());
-    EXPECT_FALSE(md.nested_data.has_value());
-    EXPECT_NE(md.sat_text.find("transform"), std::string::npos);
-    EXPECT_EQ(md.sat_text.find("End-of-"), std::string::npos);
+    EXPECT_TRUE(md.is_binary);
+    EXPECT_NE(md.sab_data, *sab);
+    EXPECT_TRUE(md.sat_text.empty());
+    EXPECT_EQ(md.format_version, 2);
+    EXPECT_EQ(md.materials.size(), 1u);
+    EXPECT_TRUE(md.nested_data.has_value());
+    EXPECT_EQ(find_acis_transform(md), (Vector3{1, 2, 3}));
 }
 
 TEST(SurfaceTest, KindsAndConstructionDataStay) {

@@ -26,17 +26,31 @@ std::vector<DirectoryNode> empty_streams(int count) {
     return many;
 }
 
-std::size_t total_stream_bytes(const StorageNode& root) {
-    std::size_t total = 0;
+// Calls `fn` for every node below the root.
+template <typename F>
+void for_each_node(const StorageNode& root, F fn) {
     std::vector<const StorageNode*> todo{&root};
     while (!todo.empty()) {
         const StorageNode* s = todo.back();
         todo.pop_back();
         for (const auto& c : s->children) {
+            fn(c);
             if (const auto* st = std::get_if<StorageNode>(&c.node)) todo.push_back(st);
-            else total += stream_content_bytes(std::get<StreamNode>(c.node).content).size();
         }
     }
+}
+
+std::size_t total_stream_bytes(const StorageNode& root) {
+    std::size_t total = 0;
+    for_each_node(root, [&](const DirectoryNode& c) {
+        if (const auto* st = std::get_if<StreamNode>(&c.node)) total += stream_content_bytes(st->content).size();
+    });
+    return total;
+}
+
+std::size_t node_count(const StorageNode& root) {
+    std::size_t total = 0;
+    for_each_node(root, [&](const DirectoryNode&) { ++total; });
     return total;
 }
 
@@ -95,6 +109,30 @@ TEST(CompoundFileDamage, DegenerateSiblingChainAsLongAsTheDirectory) {
     ASSERT_TRUE(c.parsed);
     ASSERT_EQ(c.parsed->root.children.size(), 3000u);
     EXPECT_EQ(c.parsed->root.children.front().name(), "s2999");
+}
+
+// Every storage's sibling tree runs into one shared chain: each entry is
+// still listed once, under the first storage that reaches it, so the tree
+// and the file written from it stay within the size of the input.
+TEST(CompoundFileDamage, StoragesSharingOneSiblingChainListEachEntryOnce) {
+    constexpr std::uint32_t kStorages = 120, kStreams = 120;
+    std::vector<DirectoryNode> children;
+    for (std::uint32_t i = 0; i < kStorages; ++i) children.push_back(storage("d" + std::to_string(i), {}));
+    for (std::uint32_t i = 0; i < kStreams; ++i)
+        children.push_back(raw_stream("s" + std::to_string(i), pattern(100, static_cast<std::uint8_t>(i))));
+    Bytes f = write_compound_file(compound(std::move(children)));
+    Layout512 l{f};
+    const std::uint32_t shared = le::u32(f, l.entry(0) + 76);
+    for (std::uint32_t i = 1; i <= kStorages; ++i) {
+        ASSERT_EQ(f[l.entry(i) + 66], 1) << i;
+        le::set_u32(f, l.entry(i) + 76, shared);
+    }
+    const CompoundFile c = read_compound_file(f);
+    ASSERT_TRUE(c.parsed);
+    EXPECT_EQ(node_count(c.parsed->root), std::size_t{kStorages + kStreams});
+    EXPECT_EQ(c.parsed->root.children.size(), std::size_t{kStorages + kStreams});
+    const Bytes out = write_compound_file(c);
+    EXPECT_LE(out.size(), 2 * f.size());
 }
 
 TEST(CompoundFileDamage, CrossLinkedStreamsReadNoMoreThanTheFile) {

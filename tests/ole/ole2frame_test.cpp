@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 
 #include "compound_file/ole2frame_data.hpp"
 #include "ole_test_util.hpp"
@@ -104,20 +105,30 @@ Bytes shifted(const Bytes& b, unsigned shift) {
     return out;
 }
 
-TEST(Ole2FrameData, EmbeddedObjectOfARealDrawing) {
+// The OLE2FRAME data of the real drawing: the frame header (98 bytes and 30
+// more) stands before the compound file's signature, and the data size
+// before it.
+Bytes real_frame_block() {
     const Bytes dwg = read_file(std::string(TESSARK_FIXTURES_DIR) + "/dwg/ac1015_ts1_allentities_acad2000.dwg");
-    ASSERT_EQ(dwg.size(), 418007u) << "fixture missing";
+    EXPECT_EQ(dwg.size(), 418007u) << "fixture missing";
     const Bytes sig{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     const Bytes bits = shifted(dwg, 4);
     const auto at = std::search(bits.begin(), bits.end(), sig.begin(), sig.end());
-    ASSERT_NE(at, bits.end());
-    // The frame header (98 bytes and 30 more) stands before the signature,
-    // and the data size before it.
+    if (at == bits.end() || at - bits.begin() < 132) {
+        ADD_FAILURE() << "no compound file in the drawing";
+        return {};
+    }
     const std::size_t start = static_cast<std::size_t>(at - bits.begin()) - 128;
     const std::uint32_t size = le::u32(bits, start - 4);
-    ASSERT_EQ(size, 364672u);
-    const Bytes block(bits.begin() + static_cast<std::ptrdiff_t>(start),
-                      bits.begin() + static_cast<std::ptrdiff_t>(start + size));
+    EXPECT_EQ(size, 364672u);
+    if (size > bits.size() - start) return {};
+    return Bytes(bits.begin() + static_cast<std::ptrdiff_t>(start),
+                 bits.begin() + static_cast<std::ptrdiff_t>(start + size));
+}
+
+TEST(Ole2FrameData, EmbeddedObjectOfARealDrawing) {
+    const Bytes block = real_frame_block();
+    ASSERT_FALSE(block.empty());
 
     const Ole2FrameData d = parse_ole2frame_data(block);
     ASSERT_EQ(d.header.kind, Ole2FrameHeader::Kind::Parsed);
@@ -143,6 +154,34 @@ TEST(Ole2FrameData, EmbeddedObjectOfARealDrawing) {
     const Ole2FrameData again = parse_ole2frame_data(first);
     EXPECT_EQ(again, d);
     EXPECT_EQ(write_ole2frame_data(again), first);
+}
+
+// The real embedded file with its first stream turned into a storage whose
+// sibling tree is the root's: every entry is still listed once.
+TEST(Ole2FrameData, RealFileWithASharedSiblingChainListsEachEntryOnce) {
+    const Bytes block = real_frame_block();
+    ASSERT_FALSE(block.empty());
+    Bytes file(block.begin() + 128, block.end());
+    ASSERT_EQ(le::u16(file, 30), 9);
+    Layout512 l{file};
+    const std::uint32_t shared = le::u32(file, l.entry(0) + 76);
+    std::optional<std::uint32_t> ole;
+    for (std::uint32_t i = 1; i < 4; ++i)
+        if (le::u16(file, l.entry(i) + 64) == 10 && le::u16(file, l.entry(i) + 2) == 'O') ole = i;  // the stream "\x01Ole"
+    ASSERT_TRUE(ole.has_value());
+    file[l.entry(*ole) + 66] = 1;
+    le::set_u32(file, l.entry(*ole) + 76, shared);
+    const CompoundFile c = read_compound_file(file);
+    ASSERT_TRUE(c.parsed);
+    const StorageNode& root = c.parsed->root;
+    ASSERT_EQ(root.children.size(), 4u);
+    std::size_t below = 0;
+    for (const auto& child : root.children)
+        if (const auto* st = std::get_if<StorageNode>(&child.node)) below += st->children.size();
+    EXPECT_EQ(below, 0u);
+    const StreamNode* native = find_stream(root, {"\x01Ole10Native"});
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(stream_content_bytes(native->content).size(), 179172u);
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST(PropertySet, SectionCodePage) {
         Bytes stored;
         std::string text;
     } cases[] = {
-        {typed(2, {0xE9, 0xFD}), utf8, "\u00c3\u201e"},           // 65001 as I2 is negative
+        {typed(2, {0xE9, 0xFD}), utf8, "\u00c4"},                // 65001 as I2 reads -535: still UTF-8
         {typed(18, {0xE9, 0xFD}), utf8, "\u00c4"},                // as UI2 it counts
         {typed(2, {0xB0, 0x04}), utf16, "AB"},                    // 1200
         {typed(3, u32b(70000)), utf8, "\u00c3\u201e"},            // out of range
@@ -184,6 +184,25 @@ TEST(PropertySet, SectionCodePage) {
         ASSERT_TRUE(set.has_value());
         EXPECT_EQ(std::get<prop::LpStr>(value_of(set->sections[0], 2).value).text, c.text);
     }
+}
+
+// A summary-information section as a Japanese office program writes it: the
+// code page 65001 as a 16-bit integer (-535) and strings padded with zeros.
+TEST(PropertySet, Utf8CodePageAsShortAndZeroPaddedStrings) {
+    const std::string author = "Windows \u30e6\u30fc\u30b6\u30fc";
+    Bytes author_bytes(author.begin(), author.end());
+    author_bytes.push_back(0);
+    const Bytes title{'M', 'y', ' ', 'T', 'i', 't', 'l', 'e', 0, 0, 0, 0};
+    const Bytes stored = property_stream({section({{1, typed(2, {0xE9, 0xFD})},
+                                                   {2, typed(30, lpstr_bytes(title))},
+                                                   {4, typed(30, lpstr_bytes(author_bytes))}})});
+    const auto set = decode_property_set(stored);
+    ASSERT_TRUE(set.has_value());
+    EXPECT_EQ(std::get<prop::LpStr>(value_of(set->sections[0], 2).value).text, "My Title");
+    EXPECT_EQ(std::get<prop::LpStr>(value_of(set->sections[0], 4).value).text, author);
+    EXPECT_EQ(std::get<prop::LpStr>(value_of(set->sections[0], 4).value).code_page, 65001);
+    // Unchanged, the stream keeps its bytes, padding included.
+    EXPECT_EQ(write_property_set_stream(*set), stored);
 }
 
 TEST(PropertySet, ChangedUtf16StringsAreStoredAsUtf16) {

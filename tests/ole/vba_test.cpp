@@ -199,13 +199,27 @@ TEST(VbaDirStream, ChangedRecordsAreEncodedAgain) {
     // Stored uncompressed now: the first chunk header has bit 15 clear.
     EXPECT_EQ(le::u16(written, 1) & 0x8000, 0);
     const Bytes plain = decompress_vba_container(written).value();
-    const Bytes expected_name{'N', 'e', 'u', 0xE9, 0};
+    // The record holds the text alone, with no zero byte behind it.
+    const Bytes expected_name{0x04, 0x00, 0x04, 0x00, 0x00, 0x00, 'N', 'e', 'u', 0xE9, 0x09, 0x00};
     EXPECT_TRUE(std::search(plain.begin(), plain.end(), expected_name.begin(), expected_name.end()) != plain.end());
     // PROJECTVERSION keeps its size field of 4 with 6 bytes of data.
     const Bytes version = hex("09 00 04 00 00 00 12 34 56 78 05 00");
     EXPECT_TRUE(std::search(plain.begin(), plain.end(), version.begin(), version.end()) != plain.end());
     const auto again = parse_vba_dir_stream(written).value();
     EXPECT_EQ(std::get<VbaMbcsText>(again.records[3].value).text, "Neu\u00e9");
+    EXPECT_EQ(join_stream_chunks(std::get<VbaMbcsText>(again.records[3].value).bytes_as_read),
+              (Bytes{'N', 'e', 'u', 0xE9}));
+
+    // A changed Unicode text has no zero unit either; a text read with a
+    // terminator keeps it.
+    auto unicode = dir;
+    std::get<VbaUnicodeText>(unicode.records[9].value).text = "M2";
+    std::get<VbaMbcsText>(unicode.records[3].value).bytes_as_read = chunk_stream_data(Bytes{'P', 0});
+    const auto third = parse_vba_dir_stream(write_vba_dir_stream(unicode)).value();
+    EXPECT_EQ(join_stream_chunks(std::get<VbaUnicodeText>(third.records[9].value).bytes_as_read),
+              (Bytes{'M', 0, '2', 0}));
+    EXPECT_EQ(join_stream_chunks(std::get<VbaMbcsText>(third.records[3].value).bytes_as_read),
+              (Bytes{'N', 'e', 'u', 0xE9, 0}));
     EXPECT_EQ(again.records.size(), dir.records.size());
     for (std::size_t i = 0; i < again.records.size(); ++i) EXPECT_EQ(again.records[i].id, dir.records[i].id);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "platform/files.hpp"
@@ -28,6 +30,28 @@ TEST(Files, WriteAppendReadSizeRemove) {
     auto missing = platform::read_file(path);
     ASSERT_FALSE(missing);
     EXPECT_FALSE(missing.error().text.empty());
+}
+
+TEST(Files, ModificationTime) {
+    const std::string dir = platform::join_path(platform::temp_folder(), "tessark_files_test");
+    ASSERT_TRUE(platform::create_directories(dir));
+    const std::string path = platform::join_path(dir, "stamped.bin");
+    const std::uint64_t before = platform::unix_time_ms();
+    ASSERT_TRUE(platform::write_file(path, bytes("x")));
+    const auto fresh = platform::file_modified_ms(path);
+    ASSERT_TRUE(fresh);
+    // File systems stamp with a coarser clock: allow it to lag a little.
+    EXPECT_GE(*fresh + 50, before);
+    EXPECT_LE(*fresh, platform::unix_time_ms() + 50);
+    const std::u8string u8(path.begin(), path.end());
+    std::filesystem::last_write_time(std::filesystem::path(u8),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+    const auto old = platform::file_modified_ms(path);
+    ASSERT_TRUE(old);
+    EXPECT_LT(*old + 7'100'000, before);
+    EXPECT_GT(*old + 7'300'000, before);
+    ASSERT_TRUE(platform::remove_file(path));
+    EXPECT_FALSE(platform::file_modified_ms(path));
 }
 
 TEST(Files, PathsTempFolderAndEnvironment) {

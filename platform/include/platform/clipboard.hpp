@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,9 +70,12 @@ std::uint32_t get_last_error();
 
 // Text decoding as MultiByteToWideChar does it with flags 0, for code page
 // 65001 (UTF-8) or the system's ANSI code page: bytes that the code page
-// cannot map come out as the system substitutes them.
+// cannot map come out as the system substitutes them. One call takes at most
+// `max_conversion_bytes` bytes (the system counts them in an int); none for
+// more. Bytes that the system converts to nothing give an empty text.
 enum class CodePage : std::uint32_t { ansi = 0, utf8 = 65001 };
-std::u16string multi_byte_to_wide(CodePage code_page, std::span<const std::uint8_t> bytes);
+inline constexpr std::size_t max_conversion_bytes = 0x7FFFFFFF;
+std::optional<std::u16string> multi_byte_to_wide(CodePage code_page, std::span<const std::uint8_t> bytes);
 
 #if !defined(_WIN32)
 // Controls of the in-process stand-in, for tests.
@@ -91,6 +95,12 @@ enum class Call : std::uint8_t {
 
 // Forgets every format, registration, block, injected failure and count.
 void reset();
+// Another program takes the clipboard while this process holds it open (as
+// Wine allows): after `skip` more successful SetClipboardData calls, the next
+// one succeeds and then this process no longer has the clipboard open, so
+// later calls fail with error 1418; with `empties` the other program also
+// empties it.
+void seize_after_set_data(int skip, bool empties);
 // Another program holds the clipboard: OpenClipboard fails with error 5.
 void set_foreign_holder(bool held);
 // The next `times` calls of the kind, after `skip` more successful ones,

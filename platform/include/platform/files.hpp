@@ -25,6 +25,8 @@ IoResult<std::vector<std::uint8_t>> read_file(const std::string& path);
 IoResult<void> write_file(const std::string& path, std::span<const std::uint8_t> bytes);  // create or truncate
 IoResult<void> append_file(const std::string& path, std::string_view bytes);             // create if missing
 IoResult<std::uint64_t> file_size(const std::string& path);
+// The time of the file's last write, in milliseconds since 1970-01-01 UTC.
+IoResult<std::uint64_t> file_modified_ms(const std::string& path);
 bool exists(const std::string& path);
 bool is_regular_file(const std::string& path);
 bool is_directory(const std::string& path);

@@ -44,6 +44,10 @@ struct State {
     std::uintptr_t next_block = 1;
     std::array<Injection, call_kinds> injections{};
     std::array<int, call_kinds> counts{};
+    // Another program takes the clipboard after a successful SetClipboardData.
+    bool seize_armed = false;
+    int seize_skip = 0;
+    bool seize_empties = false;
 };
 
 State& state() {
@@ -218,6 +222,16 @@ MemHandle set_clipboard_data(FormatId id, MemHandle block) {
         s.formats.push_back(Entry{id, block});
     }
     if (b != nullptr) b->owned_by_clipboard = true;
+    if (s.seize_armed && s.seize_skip-- == 0) {
+        // The other program opens the clipboard (this process loses it),
+        // perhaps empties it, and closes it again.
+        s.seize_armed = false;
+        s.open = false;
+        if (s.seize_empties) {
+            for (const Entry& e : s.formats) release_block(s, e.data);
+            s.formats.clear();
+        }
+    }
     return block;
 }
 
@@ -295,7 +309,8 @@ std::uint32_t get_last_error() {
     return s.last_error;
 }
 
-std::u16string multi_byte_to_wide(CodePage code_page, std::span<const std::uint8_t> bytes) {
+std::optional<std::u16string> multi_byte_to_wide(CodePage code_page, std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > max_conversion_bytes) return std::nullopt;
     // The stand-in's ANSI code page is windows-1252, the Western default.
     const Encoding e = code_page == CodePage::utf8 ? Encoding::Utf8 : Encoding::Windows1252;
     return utf8_to_utf16(decode(e, bytes));
@@ -315,6 +330,15 @@ void reset() {
     s.next_block = 1;
     s.injections = {};
     s.counts = {};
+    s.seize_armed = false;
+}
+
+void seize_after_set_data(int skip, bool empties) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.seize_armed = true;
+    s.seize_skip = skip;
+    s.seize_empties = empties;
 }
 
 void set_foreign_holder(bool held) {

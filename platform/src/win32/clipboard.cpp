@@ -34,16 +34,17 @@ void global_free(MemHandle block) { GlobalFree(block); }
 
 std::uint32_t get_last_error() { return GetLastError(); }
 
-std::u16string multi_byte_to_wide(CodePage code_page, std::span<const std::uint8_t> bytes) {
-    if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return {};
+std::optional<std::u16string> multi_byte_to_wide(CodePage code_page, std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > max_conversion_bytes) return std::nullopt;
+    if (bytes.empty()) return std::u16string();
     const UINT cp = code_page == CodePage::utf8 ? CP_UTF8 : CP_ACP;
     const auto* src = reinterpret_cast<const char*>(bytes.data());
     const int len = static_cast<int>(bytes.size());
     const int n = MultiByteToWideChar(cp, 0, src, len, nullptr, 0);
-    if (n <= 0) return {};
+    if (n <= 0) return std::u16string();
     std::u16string out(static_cast<std::size_t>(n), u'\0');
     const int written = MultiByteToWideChar(cp, 0, src, len, reinterpret_cast<wchar_t*>(out.data()), n);
-    if (written <= 0) return {};
+    if (written <= 0) return std::u16string();
     out.resize(static_cast<std::size_t>(written));
     return out;
 }

@@ -48,6 +48,11 @@ IoResult<void> write_all(HANDLE h, const std::uint8_t* data, std::size_t size, c
     return {};
 }
 
+// FILETIME counts 100 ns from 1601-01-01; 11644473600 s lie between the
+// epochs. The result wraps below zero for a time before 1970, as the
+// clock's unsigned count does.
+std::uint64_t unix_ms_of_file_time(std::uint64_t ticks) { return ticks / 10000 - 11644473600000ull; }
+
 }  // namespace
 
 IoResult<std::vector<std::uint8_t>> read_file(const std::string& path) {
@@ -94,6 +99,16 @@ IoResult<std::uint64_t> file_size(const std::string& path) {
     if (!GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data))
         return std::unexpected(last_error(path));
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+IoResult<std::uint64_t> file_modified_ms(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data))
+        return std::unexpected(last_error(path));
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    // A write time before 1970 counts as 0, never as a time after now.
+    return ticks / 10000 < 11644473600000ull ? 0 : unix_ms_of_file_time(ticks);
 }
 
 bool exists(const std::string& path) { return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -172,9 +187,7 @@ std::string executable_path() {
 std::uint64_t unix_time_ms() {
     FILETIME ft{};
     GetSystemTimePreciseAsFileTime(&ft);
-    const std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    // FILETIME counts 100 ns from 1601-01-01; 11644473600 s lie between the epochs.
-    return ticks / 10000 - 11644473600000ull;
+    return unix_ms_of_file_time((static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
 }
 
 double monotonic_ms() {

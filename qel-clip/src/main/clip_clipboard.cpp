@@ -1,5 +1,6 @@
 #include "clip_clipboard.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -116,6 +117,22 @@ SetResult set_clipboard_bytes(std::string_view name, std::span<const std::uint8_
     }
     result.id = id;
     return result;
+}
+
+std::optional<std::size_t> count_blocks_held(const ClipContext& ctx, std::span<const HeldBlock> blocks) {
+    if (!open_clipboard_retry(ctx).ok) return std::nullopt;
+    std::size_t held = 0;
+    for (const HeldBlock& expected : blocks) {
+        MemHandle block = clip::get_clipboard_data(expected.id);
+        if (block == nullptr) continue;
+        // The system may round a block's size up: the bytes put there lead it.
+        const auto bytes = copy_block(block);
+        if (bytes && bytes->size() >= expected.bytes.size() &&
+            std::equal(expected.bytes.begin(), expected.bytes.end(), bytes->begin()))
+            ++held;
+    }
+    clip::close_clipboard();
+    return held;
 }
 
 }  // namespace qel_clip

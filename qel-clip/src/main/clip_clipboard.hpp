@@ -59,4 +59,16 @@ struct SetResult {
 // under it. A block that the clipboard refuses is freed again.
 SetResult set_clipboard_bytes(std::string_view name, std::span<const std::uint8_t> bytes);
 
+// A block that this run put on the clipboard.
+struct HeldBlock {
+    FormatId id = 0;
+    std::span<const std::uint8_t> bytes;
+};
+
+// Opens the clipboard (as `open_clipboard_retry`) and counts the blocks that
+// are still there with the bytes this run put under their format; none when
+// the clipboard could not be opened. Serves to learn what another program
+// left when closing the clipboard failed.
+std::optional<std::size_t> count_blocks_held(const ClipContext& ctx, std::span<const HeldBlock> blocks);
+
 }  // namespace qel_clip

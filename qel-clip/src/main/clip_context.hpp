@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/clipboard.hpp"
+
 namespace qel_clip {
 
 // What one run of the helper depends on outside the clipboard. The program
@@ -15,6 +17,9 @@ struct ClipContext {
     std::function<std::uint64_t()> now_ms;  // milliseconds since 1970-01-01 UTC
     // The longest wait for the converter; past it the converter is ended.
     std::uint32_t converter_timeout_ms = 60000;
+    // The largest text file that is converted; a larger one is refused with
+    // exit 4 before the clipboard is touched.
+    std::uint64_t max_text_bytes = platform::clip::max_conversion_bytes;
 };
 
 ClipContext default_context();

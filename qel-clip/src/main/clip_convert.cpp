@@ -81,12 +81,41 @@ std::string printable(std::string_view text) {
 
 }  // namespace
 
-bool run_converter(const std::string& dwg_path, const ClipContext& ctx) {
-    if (ctx.helper_folder.empty()) return false;
+bool output_of_this_run(const OutputEvidence& evidence, std::uint64_t start_ms) {
+    if (!evidence.logged) return false;
+    return evidence.cleared || (evidence.modified_ms && *evidence.modified_ms >= start_ms);
+}
+
+bool logged_as_written(std::string_view log, std::string_view target_path) {
+    const std::string lead = fmt::format("wrote {} ", target_path);
+    std::size_t at = 0;
+    while (at < log.size()) {
+        std::size_t end = log.find('\n', at);
+        if (end == std::string_view::npos) end = log.size();
+        const std::string_view line = log.substr(at, end - at);
+        if (line.starts_with(lead) && line.ends_with(" bytes)")) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+namespace {
+
+// The converter's log as it is now; empty when there is none.
+std::string read_converter_log(const ClipContext& ctx) {
+    const auto bytes = platform::read_file(platform::join_path(ctx.temp_folder, converter_log_name));
+    if (!bytes) return {};
+    return std::string(bytes->begin(), bytes->end());
+}
+
+}  // namespace
+
+std::optional<ConverterRun> run_converter(const std::string& dwg_path, const ClipContext& ctx) {
+    if (ctx.helper_folder.empty()) return std::nullopt;
     const std::string converter = platform::join_path(ctx.helper_folder, converter_file_name);
     if (!platform::is_regular_file(converter)) {
         append_log_line(ctx, "qel-dwg.exe not found next to helper; keeping original temp DWG");
-        return false;
+        return std::nullopt;
     }
     // The path comes from a clipboard block that any program can put up: only
     // an existing local drawing file is handed to the converter.
@@ -95,16 +124,28 @@ bool run_converter(const std::string& dwg_path, const ClipContext& ctx) {
     if (problem) {
         append_log_line(ctx, fmt::format("temp DWG path rejected ({}): {}; keeping original temp DWG", *problem,
                                          printable(dwg_path)));
-        return false;
+        return std::nullopt;
     }
-    for (const std::string_view name : converter_outputs) {
-        (void)platform::remove_file(platform::join_path(ctx.temp_folder, name));
+    ConverterRun run;
+    for (std::size_t i = 0; i < converter_outputs.size(); ++i) {
+        // A file that another program holds open may not go away: it is then
+        // an earlier copy's output until this run proves otherwise.
+        const std::string path = platform::join_path(ctx.temp_folder, converter_outputs[i]);
+        (void)platform::remove_file(path);
+        run.cleared[i] = !platform::exists(path);
     }
+    // The converter appends to its log; what it adds now is this run's.
+    const std::size_t log_before = read_converter_log(ctx).size();
     const std::vector<std::string> arguments = {dwg_path, ctx.temp_folder};
+    run.start_ms = platform::unix_time_ms();
     const auto outcome = platform::run_process(converter, arguments, ctx.converter_timeout_ms);
     append_log_line(ctx, fmt::format("qel-dwg {} -> {}", dwg_path, status_text(outcome, ctx.converter_timeout_ms)));
     using State = platform::ProcessOutcome::State;
-    return outcome.state == State::exited || outcome.state == State::wait_failed;
+    if (outcome.state != State::exited && outcome.state != State::wait_failed) return std::nullopt;
+    std::string log = read_converter_log(ctx);
+    // A log that shrank was started afresh by the converter during the run.
+    run.log = log.size() >= log_before ? log.substr(log_before) : std::move(log);
+    return run;
 }
 
 std::optional<std::size_t> next_existing_output(std::span<const std::string_view> remaining,
@@ -118,6 +159,23 @@ std::optional<std::size_t> next_existing_output(std::span<const std::string_view
     return std::nullopt;
 }
 
+std::vector<std::string_view> outputs_of_run(const ConverterRun& run, const std::string& folder) {
+    std::vector<std::string_view> out;
+    std::span<const std::string_view> rest(converter_outputs);
+    while (const auto index = next_existing_output(rest, folder)) {
+        const std::string_view name = rest[*index];
+        rest = rest.subspan(*index + 1);
+        const std::size_t slot = converter_outputs.size() - rest.size() - 1;
+        const std::string path = platform::join_path(folder, name);
+        OutputEvidence evidence;
+        evidence.cleared = run.cleared[slot];
+        if (const auto modified = platform::file_modified_ms(path)) evidence.modified_ms = *modified;
+        evidence.logged = logged_as_written(run.log, path);
+        if (output_of_this_run(evidence, run.start_ms)) out.push_back(name);
+    }
+    return out;
+}
+
 std::optional<std::vector<std::uint8_t>> repoint_blob(std::span<const std::uint8_t> source, std::u16string_view path) {
     if (source.size() < path_area_bytes || path.size() > repoint_path_units) return std::nullopt;
     std::vector<std::uint8_t> copy(source.begin(), source.end());
@@ -129,21 +187,16 @@ std::optional<std::vector<std::uint8_t>> repoint_blob(std::span<const std::uint8
     return copy;
 }
 
-std::string convert_and_repoint(const std::string& source_name, std::span<const std::uint8_t> source,
-                                const ClipContext& ctx) {
-    std::string repointed;
+std::vector<ConvertedBlock> convert_for_targets(const std::string& source_name, std::span<const std::uint8_t> source,
+                                                const ClipContext& ctx) {
+    std::vector<ConvertedBlock> blocks;
     const std::u16string path_units = path_from_block(source);
-    if (path_units.empty()) return repointed;
+    if (path_units.empty()) return blocks;
     const std::string dwg_path = platform::utf16_to_utf8(path_units);
-    if (!run_converter(dwg_path, ctx)) return repointed;
-
-    std::vector<std::string_view> existing;
-    std::span<const std::string_view> rest(converter_outputs);
-    while (const auto index = next_existing_output(rest, ctx.temp_folder)) {
-        existing.push_back(rest[*index]);
-        rest = rest.subspan(*index + 1);
-    }
-    if (existing.empty()) return repointed;
+    const auto run = run_converter(dwg_path, ctx);
+    if (!run) return blocks;
+    const std::vector<std::string_view> existing = outputs_of_run(*run, ctx.temp_folder);
+    if (existing.empty()) return blocks;
 
     for (const std::string_view target : mirror_targets) {
         if (ascii_iequal(target, source_name)) continue;
@@ -151,16 +204,16 @@ std::string convert_and_repoint(const std::string& source_name, std::span<const 
         if (std::find(existing.begin(), existing.end(), output) == existing.end()) continue;
         const std::string path = platform::join_path(ctx.temp_folder, output);
         const std::u16string units = platform::utf8_to_utf16(path);
-        const auto copy = repoint_blob(source, units);
+        auto copy = repoint_blob(source, units);
         if (!copy) {
-            // A cut path would name another file: the target keeps the mirror.
+            // A cut path would name another file: the target is not offered.
             append_log_line(ctx, fmt::format("repoint {} skipped: path of {} units does not fit {}", target,
                                              units.size(), repoint_path_units));
             continue;
         }
-        if (set_clipboard_bytes(target, *copy).id != 0) repointed += fmt::format("{}={} ", target.substr(8), output);
+        blocks.push_back(ConvertedBlock{target, output, std::move(*copy)});
     }
-    return repointed;
+    return blocks;
 }
 
 }  // namespace qel_clip

@@ -53,23 +53,63 @@ std::optional<std::string> source_path_problem(std::string_view path, PathStyle 
 // The status text of a converter run for the log.
 std::string status_text(const platform::ProcessOutcome& outcome, std::uint32_t timeout_ms);
 
+// The converter's log in the temporary folder; a run notes there every
+// output it wrote.
+inline constexpr std::string_view converter_log_name = "qel_dwg.log";
+
+// What the helper knows of one converter run.
+struct ConverterRun {
+    std::uint64_t start_ms = 0;  // the clock (milliseconds since 1970) just before the converter started
+    // Per output: no file was left at its path after the old outputs were deleted.
+    std::array<bool, converter_outputs.size()> cleared{};
+    std::string log;  // the lines that the converter added to its log during the run
+};
+
+// The evidence that an output file is this run's work.
+struct OutputEvidence {
+    bool cleared = false;                      // no older file was left at its path
+    std::optional<std::uint64_t> modified_ms;  // its last write, when known
+    bool logged = false;                       // the run's log lines report it as written
+};
+
+// An output is this run's when the converter logged it as written and either
+// no older file was left at its path or it was written after the run began.
+bool output_of_this_run(const OutputEvidence& evidence, std::uint64_t start_ms);
+
+// Whether the log lines hold "wrote <target path> <version> (<n> bytes)".
+bool logged_as_written(std::string_view log, std::string_view target_path);
+
 // Checks for the converter, deletes the old outputs, runs the converter on
-// the temporary DWG and logs its outcome. True when the converter ran to its
-// end (or only the wait for it failed), so that its outputs may be used.
-bool run_converter(const std::string& dwg_path, const ClipContext& ctx);
+// the temporary DWG and logs its outcome. None when the converter did not
+// run, or did not run to its end, so that no output may be used; else what is
+// known of the run (also when only the wait for it failed).
+std::optional<ConverterRun> run_converter(const std::string& dwg_path, const ClipContext& ctx);
 
 // The index of the next name, in order, whose file in the folder is a
 // regular file with a size above 0; none when no name is left.
 std::optional<std::size_t> next_existing_output(std::span<const std::string_view> remaining,
                                                 const std::string& folder);
 
+// The outputs, in order, that exist with a size above 0 and are this run's.
+std::vector<std::string_view> outputs_of_run(const ConverterRun& run, const std::string& folder);
+
 // A copy of the block whose path area names the path; none when the block
 // is shorter than the path area or the path does not fit in 259 units.
 std::optional<std::vector<std::uint8_t>> repoint_blob(std::span<const std::uint8_t> source, std::u16string_view path);
 
-// The converter run and the repointing of the mirrored blocks on the open
-// clipboard; returns the repointed text of the summary line.
-std::string convert_and_repoint(const std::string& source_name, std::span<const std::uint8_t> source,
-                                const ClipContext& ctx);
+// A mirror target's block: the source block naming the target's converted
+// file.
+struct ConvertedBlock {
+    std::string_view target;
+    std::string_view output;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Runs the converter on the source block's drawing and gives, in target
+// order, the block for every mirror target (except the source name) whose
+// release has a converted file of this run. Empty when there is none: the
+// older names then stay as the CAD program put them.
+std::vector<ConvertedBlock> convert_for_targets(const std::string& source_name, std::span<const std::uint8_t> source,
+                                                const ClipContext& ctx);
 
 }  // namespace qel_clip

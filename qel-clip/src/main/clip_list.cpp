@@ -62,7 +62,9 @@ void list_clipboard_formats(const ClipContext& ctx) {
         }
         lines += fmt::format("{}\t{}\t{}\n", id, name, size_text);
     }
-    clip::close_clipboard();
+    // Another program may have taken the clipboard meanwhile; the list then
+    // says so after the lines it holds.
+    if (!clip::close_clipboard()) lines += fmt::format("close fail {}\n", clip::get_last_error());
     (void)platform::append_file(list_path, lines);
 }
 

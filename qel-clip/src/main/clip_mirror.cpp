@@ -19,6 +19,11 @@ std::uint32_t read_u32_le(std::span<const std::uint8_t> bytes, std::size_t offse
            (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
 }
 
+std::uint64_t read_u64_le(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    return static_cast<std::uint64_t>(read_u32_le(bytes, offset)) |
+           (static_cast<std::uint64_t>(read_u32_le(bytes, offset + 4)) << 32);
+}
+
 std::uint16_t entry_format_id(std::span<const std::uint8_t> entry) {
     return static_cast<std::uint16_t>(read_u32_le(entry, 0) & 0xFFFF);
 }
@@ -27,6 +32,10 @@ namespace {
 
 void write_u32_le(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void write_u64_le(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 struct Source {
@@ -82,11 +91,22 @@ std::expected<std::uint32_t, std::string> extend_ole_private_data(FormatId sourc
     const std::uint32_t total = read_u32_le(old, 4);
     const std::uint32_t count = read_u32_le(old, 12);
     const std::uint64_t entries_end = ole_header_size + std::uint64_t{ole_entry_size} * count;
-    if (size < total || size < entries_end) {
+    // The size word, not the block's allocation (which the system may round
+    // up), ends the data; the entries lie before it.
+    if (size < total || size < entries_end || total < entries_end) {
         return std::unexpected(fmt::format("priv layout cb={} count={} size={}", total, count, size));
     }
     const std::span<const std::uint8_t> entries(old.data() + ole_header_size, count * ole_entry_size);
     const auto entry = [&](std::size_t i) { return entries.subspan(i * ole_entry_size, ole_entry_size); };
+
+    // An entry for a target device holds the offset of the device's record,
+    // which lies in the trailing data; 0 means no device.
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t offset = read_u64_le(entry(i), ole_device_offset);
+        if (offset != 0 && (offset < entries_end || offset >= total)) {
+            return std::unexpected(fmt::format("priv device entry={} offset={} cb={}", i, offset, total));
+        }
+    }
 
     const auto source_low = static_cast<std::uint16_t>(source_id & 0xFFFF);
     std::optional<std::size_t> template_index;
@@ -104,24 +124,34 @@ std::expected<std::uint32_t, std::string> extend_ole_private_data(FormatId sourc
         }
         return false;
     };
-
-    std::vector<std::uint8_t> fresh;
-    fresh.reserve(size + ole_entry_size * new_ids.size());
-    fresh.insert(fresh.end(), old.begin(), old.begin() + static_cast<std::ptrdiff_t>(entries_end));
-    std::uint32_t added = 0;
-    const auto tmpl = entry(*template_index);
+    std::vector<std::uint16_t> to_add;
     for (const FormatId id : new_ids) {
         const auto low = static_cast<std::uint16_t>(id & 0xFFFF);
-        if (has_entry(low)) continue;
+        if (!has_entry(low)) to_add.push_back(low);
+    }
+    const std::uint64_t shift = std::uint64_t{ole_entry_size} * to_add.size();
+    if (total + shift > 0xFFFFFFFFu) {
+        return std::unexpected(fmt::format("priv layout cb={} count={} size={}", total, count, size));
+    }
+
+    std::vector<std::uint8_t> fresh;
+    fresh.reserve(total + shift);
+    fresh.insert(fresh.end(), old.begin(), old.begin() + static_cast<std::ptrdiff_t>(entries_end));
+    const auto tmpl = entry(*template_index);
+    for (const std::uint16_t low : to_add) {
         const std::size_t at = fresh.size();
         fresh.insert(fresh.end(), tmpl.begin(), tmpl.end());
         write_u32_le(fresh, at, low);
-        ++added;
     }
-    fresh.insert(fresh.end(), old.begin() + static_cast<std::ptrdiff_t>(entries_end), old.end());
-    if (fresh.size() > 0xFFFFFFFFu) {
-        return std::unexpected(fmt::format("priv layout cb={} count={} size={}", total, count, size));
+    fresh.insert(fresh.end(), old.begin() + static_cast<std::ptrdiff_t>(entries_end), old.begin() + total);
+    // The trailing data moved by the inserted entries: so do the device
+    // offsets of the old entries and of the copies.
+    for (std::size_t i = 0; i < count + to_add.size(); ++i) {
+        const std::size_t at = ole_header_size + i * ole_entry_size + ole_device_offset;
+        const std::uint64_t offset = read_u64_le(fresh, at);
+        if (offset != 0) write_u64_le(fresh, at, offset + shift);
     }
+    const auto added = static_cast<std::uint32_t>(to_add.size());
     write_u32_le(fresh, 4, static_cast<std::uint32_t>(fresh.size()));
     write_u32_le(fresh, 12, count + added);
 
@@ -152,30 +182,48 @@ bool mirror_attempt(int attempt, const ClipContext& ctx) {
         return false;
     }
 
+    // Only a release that has a converted file gets a block: the CAD
+    // program's drawing is of a release that the older ones cannot read.
+    const std::vector<ConvertedBlock> blocks = convert_for_targets(source->name, source->bytes, ctx);
     int set = 0;
     std::vector<FormatId> new_ids;
+    std::vector<HeldBlock> held;
+    std::string repointed;
     std::string fails;
-    for (const std::string_view target : mirror_targets) {
-        if (ascii_iequal(target, source->name)) continue;
-        const SetResult r = set_clipboard_bytes(target, source->bytes);
+    for (const ConvertedBlock& block : blocks) {
+        const SetResult r = set_clipboard_bytes(block.target, block.bytes);
         if (r.id != 0) {
             ++set;
             new_ids.push_back(r.id);
+            held.push_back(HeldBlock{r.id, block.bytes});
+            repointed += fmt::format("{}={} ", block.target.substr(8), block.output);
         } else {
-            fails += fmt::format("{}:{} ", target, r.error);
+            fails += fmt::format("{}:{} ", block.target, r.error);
         }
     }
 
-    const std::u16string source_wide = to_wide_nul(source->name);
-    const FormatId source_id = clip::register_clipboard_format(source_wide.c_str());
-    const auto ole = extend_ole_private_data(source_id, new_ids);
-    const std::string ole_text = ole ? fmt::format("ole+{}", *ole) : fmt::format("ole-skip({})", ole.error());
-
-    const std::string repointed = convert_and_repoint(source->name, source->bytes, ctx);
+    std::string ole_text = "ole+0";
+    if (!new_ids.empty()) {
+        const std::u16string source_wide = to_wide_nul(source->name);
+        const FormatId source_id = clip::register_clipboard_format(source_wide.c_str());
+        const auto ole = extend_ole_private_data(source_id, new_ids);
+        ole_text = ole ? fmt::format("ole+{}", *ole) : fmt::format("ole-skip({})", ole.error());
+    }
 
     append_log_line(ctx, fmt::format("mirror src={} bytes={} set={} {} repointed=[{}] fails=[{}] formats=[{}]",
                                      source->name, source->bytes.size(), set, ole_text, repointed, fails, formats));
-    clip::close_clipboard();
+    if (!clip::close_clipboard()) {
+        // Another program may have taken the clipboard meanwhile: count what
+        // is still there of what this attempt set.
+        const std::uint32_t error = clip::get_last_error();
+        const auto kept = count_blocks_held(ctx, held);
+        append_log_line(ctx, kept ? fmt::format("mirror close FAIL err={}: {} of {} blocks still on the clipboard",
+                                                error, *kept, held.size())
+                                  : fmt::format("mirror close FAIL err={}: the clipboard could not be opened to "
+                                                "check the {} blocks",
+                                                error, held.size()));
+        set = static_cast<int>(kept.value_or(0));
+    }
     append_log_line(ctx, fmt::format("mirror done attempt={} count={}", attempt, set));
     return true;
 }

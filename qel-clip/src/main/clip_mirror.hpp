@@ -25,10 +25,14 @@ inline constexpr unsigned mirror_pause_ms = 150;
 // followed by 48-byte entries and trailing data.
 inline constexpr std::size_t ole_header_size = 24;
 inline constexpr std::size_t ole_entry_size = 48;
+// Bytes 8 to 15 of an entry: the offset from the block's start to the
+// record of the entry's target device in the trailing data, or 0.
+inline constexpr std::size_t ole_device_offset = 8;
 
 // The four bytes at the offset, little-endian; the caller has checked that
 // they lie inside the bytes.
 std::uint32_t read_u32_le(std::span<const std::uint8_t> bytes, std::size_t offset);
+std::uint64_t read_u64_le(std::span<const std::uint8_t> bytes, std::size_t offset);
 // The clipboard format id that an entry describes.
 std::uint16_t entry_format_id(std::span<const std::uint8_t> entry);
 
@@ -36,9 +40,10 @@ std::uint16_t entry_format_id(std::span<const std::uint8_t> entry);
 // each followed by one blank.
 std::string formats_text();
 
-// Adds one "Ole Private Data" entry per new format id, copied from the
-// source format's entry, and puts the new block on the open clipboard.
-// The number of entries added, or the failure text.
+// Adds one "Ole Private Data" entry per new format id that has none, copied
+// from the source format's entry, and puts the new block (the data up to the
+// size word, the device offsets moved past the inserted entries) on the open
+// clipboard. The number of entries added, or the failure text.
 std::expected<std::uint32_t, std::string> extend_ole_private_data(FormatId source_id,
                                                                   std::span<const FormatId> new_ids);
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -14,9 +15,11 @@ inline constexpr int exit_text_unreadable = 3;
 inline constexpr int exit_text_not_set = 4;
 
 // The file's text as UTF-16 units with one terminating unit 0: after a
-// UTF-8 byte-order mark as UTF-8, else as UTF-8 when it is valid UTF-8, else
-// in the system's ANSI code page.
-std::u16string decode_text(std::span<const std::uint8_t> bytes);
+// UTF-8 byte-order mark as UTF-8; after a UTF-16 byte-order mark (FF FE or
+// FE FF) as UTF-16 in that byte order; else as UTF-8 when it is valid UTF-8;
+// else in the system's ANSI code page. None when the bytes are more than the
+// system converts in one piece.
+std::optional<std::u16string> decode_text(std::span<const std::uint8_t> bytes);
 
 // Reads the text file and adds its text to the clipboard as Unicode text,
 // emptying the clipboard first with the replace flag. Returns exit_done when

@@ -113,10 +113,13 @@ struct CompoundReader {
 
     // The children of a storage in the order of an in-order walk of its
     // sibling tree. Loops and ids outside the directory end a level.
-    std::vector<std::uint32_t> collect_sibling_entries(std::uint32_t child) const {
+    // `visited` is shared by every storage of the directory: an entry has
+    // one parent, so an entry reached again (sibling trees of several
+    // storages running into one chain) is left out, and the tree never
+    // holds more nodes than the directory has entries.
+    std::vector<std::uint32_t> collect_sibling_entries(std::uint32_t child, IdSet& visited) const {
         std::vector<std::uint32_t> result;
         std::vector<std::uint32_t> pending;
-        IdSet visited;
         const std::size_t n = entries.size();
         std::uint32_t id = child;
         for (;;) {
@@ -221,7 +224,10 @@ public:
 
 private:
     std::optional<Frame> begin_storage(std::uint32_t index, bool is_root) {
-        if (index >= r_.entries.size() || !storages_.insert(index).second) return std::nullopt;
+        if (index >= r_.entries.size()) return std::nullopt;
+        // The root is listed by no storage; any other storage was marked
+        // when its parent listed it.
+        if (is_root && !listed_.insert(index).second) return std::nullopt;
         const DirectoryEntry& e = r_.entries[index];
         Frame f;
         f.node.name = is_root && e.name.empty() ? std::string("Root Entry") : e.name;
@@ -229,7 +235,7 @@ private:
         f.node.creation_time = e.creation_time;
         f.node.modified_time = e.modified_time;
         f.node.state_bits = e.state_bits;
-        f.children = r_.collect_sibling_entries(e.child);
+        f.children = r_.collect_sibling_entries(e.child, listed_);
         if (equals_ascii_nocase(e.name, "VBA") && !f.children.empty()) prepare_vba(f);
         return f;
     }
@@ -269,7 +275,8 @@ private:
     }
 
     CompoundReader& r_;
-    IdSet storages_;
+    // Every directory entry listed so far, for the whole directory.
+    IdSet listed_;
 };
 
 CompoundFile fall_back(Span bytes) { return CompoundFile{chunk_stream_data(bytes), {}, std::nullopt}; }

@@ -27,8 +27,11 @@ PropertyValue raw_value(Span bytes, std::uint32_t type) {
 std::string lpstr_decode(Span stored, std::uint16_t code_page) {
     // Code page 1200 strings are UTF-16LE and end in a zero unit.
     if (code_page == kUtf16CodePage && !platform::detect_bom(stored)) return decode_utf16le_until_zero(stored);
-    if (!stored.empty() && stored.back() == 0) stored = stored.first(stored.size() - 1);
-    return property_codepage_converter(stored, code_page);
+    // Writers pad strings with zeros to a multiple of 4 ("My Title\0\0\0"):
+    // every trailing zero character is padding.
+    std::string text = property_codepage_converter(stored, code_page);
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
 }
 
 Bytes lpstr_encode(std::string_view text, std::uint16_t code_page) {
@@ -57,7 +60,9 @@ std::uint16_t section_code_page(const PropertySection& section) {
     for (const auto& p : section.properties) {
         if (p.id != 1) continue;
         const auto& v = p.value.value;
-        if (const auto* a = std::get_if<prop::I2>(&v)) return a->value >= 0 ? static_cast<std::uint16_t>(a->value) : 1252;
+        // A code page stored as a signed 16-bit integer is the same 16 bits:
+        // 65001 (UTF-8) reads as -535 there.
+        if (const auto* a = std::get_if<prop::I2>(&v)) return static_cast<std::uint16_t>(a->value);
         if (const auto* b = std::get_if<prop::UI2>(&v)) return b->value;
         if (const auto* c = std::get_if<prop::I4>(&v))
             return c->value >= 0 && c->value < 65536 ? static_cast<std::uint16_t>(c->value) : 1252;

@@ -57,6 +57,12 @@ std::string decode_in_code_page(std::span<const std::uint8_t> bytes, std::uint16
     return platform::decode(encoding_for_windows_code_page(code_page), bytes);
 }
 
+// Whether UTF-16LE text data ends with a zero unit.
+bool ends_with_zero_unit(std::span<const std::uint8_t> data) {
+    const std::size_t n = data.size() & ~std::size_t{1};
+    return n >= 2 && data[n - 1] == 0 && data[n - 2] == 0;
+}
+
 std::string mbcs_decode(std::span<const std::uint8_t> data, std::uint16_t code_page) {
     if (!data.empty() && data.back() == 0) data = data.first(data.size() - 1);
     return codepage_converter(data, code_page);
@@ -272,15 +278,19 @@ std::vector<std::uint8_t> write_vba_dir_stream(const VbaDirStream& dir) {
                     if (v.text == v.text_as_read && v.code_page == dir.code_page) {
                         data = join_stream_chunks(v.bytes_as_read);
                     } else {
+                        // The records hold their text without a terminator;
+                        // only a record that was read with one keeps it.
+                        const Bytes as_read = join_stream_chunks(v.bytes_as_read);
                         data = encode_with_code_page(v.text, dir.code_page);
-                        data.push_back(0);
+                        if (!as_read.empty() && as_read.back() == 0) data.push_back(0);
                     }
                 } else if constexpr (std::is_same_v<T, VbaUnicodeText>) {
                     if (v.text == v.text_as_read) {
                         data = join_stream_chunks(v.bytes_as_read);
                     } else {
+                        const Bytes as_read = join_stream_chunks(v.bytes_as_read);
                         for (char16_t u : platform::utf8_to_utf16(v.text)) le::put_u16(data, static_cast<std::uint16_t>(u));
-                        le::put_u16(data, 0);
+                        if (ends_with_zero_unit(as_read)) le::put_u16(data, 0);
                     }
                 } else if constexpr (std::is_same_v<T, VbaRawRecord>) {
                     data = join_stream_chunks(v.bytes);

@@ -187,11 +187,15 @@ std::optional<std::string> read_header_text(std::string_view line, std::size_t& 
 
 // Parses one record text of the record area and appends the record; gives
 // false when reading has to stop behind it.
-bool take_record_text(std::string_view text, std::uint32_t major, std::vector<AcisRecord>& records) {
+bool take_record_text(std::string_view text, std::uint32_t major, std::vector<AcisRecord>& records,
+                      std::string& end_marker) {
     text = trim_unicode(text);
     if (text.empty()) return true;
+    const std::size_t acis = text.find(kEndOfAcisData), asm_marker = text.find(kEndOfAsmData);
+    if (acis != std::string_view::npos || asm_marker != std::string_view::npos)
+        end_marker = std::string(acis < asm_marker ? kEndOfAcisData : kEndOfAsmData);
     if (text.starts_with(kEndOfAcisData) || text.starts_with(kEndOfAsmData)) return false;
-    if (text.find(kEndOfAcisData) != std::string_view::npos || text.find(kEndOfAsmData) != std::string_view::npos) {
+    if (acis != std::string_view::npos || asm_marker != std::string_view::npos) {
         const std::string_view before = trim_unicode(text.substr(0, text.find("End-of-")));
         if (!before.empty())
             if (auto record = parse_sat_record(before, major)) records.push_back(std::move(*record));
@@ -202,7 +206,8 @@ bool take_record_text(std::string_view text, std::uint32_t major, std::vector<Ac
 }
 
 // Reads the records of the record area (all text from the first record line).
-void read_records(std::string_view area_text, std::uint32_t major, std::vector<AcisRecord>& records) {
+void read_records(std::string_view area_text, std::uint32_t major, std::vector<AcisRecord>& records,
+                  std::string& end_marker) {
     // Line breaks separate words but carry no other meaning in the record
     // area: CR LF and lone LF or CR become one blank.
     std::string area;
@@ -223,14 +228,14 @@ void read_records(std::string_view area_text, std::uint32_t major, std::vector<A
         const std::size_t piece_end = hash == std::string_view::npos ? all.size() : hash;
         const std::string_view piece = all.substr(piece_start, piece_end - piece_start);
         if (!first && looks_like_record_start(piece)) {
-            if (!take_record_text(all.substr(record_start, piece_start - 1 - record_start), major, records)) return;
+            if (!take_record_text(all.substr(record_start, piece_start - 1 - record_start), major, records, end_marker)) return;
             record_start = piece_start;
         }
         first = false;
         if (hash == std::string_view::npos) break;
         piece_start = hash + 1;
     }
-    take_record_text(all.substr(record_start), major, records);
+    take_record_text(all.substr(record_start), major, records, end_marker);
 }
 
 }  // namespace
@@ -296,27 +301,26 @@ std::optional<SatToken> tokenize_sat_record(SatCursor& c) {
         token.value = AcisValue::reference(fits ? static_cast<std::int32_t>(*n) : -1);
         return token;
     }
-    const std::string_view word = take_record_word(c);
-    if (auto n = parse_acis_signed(word)) {
-        token.value = AcisValue::integer_value(*n);
-    } else if (auto x = parse_acis_real(word)) {
-        token.value = AcisValue::real_value(*x);
-    } else if (word == "T" || word == "F") {
-        token.value = AcisValue::boolean(word == "T", std::string(word));
-    } else {
-        std::string lower(word);
-        for (char& ch : lower)
-            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-        if (lower == "true" || lower == "false") {
-            token.value = AcisValue::boolean(lower == "true", std::string(word));
-        } else if (lower == "in" || lower == "out" || lower == "single" || lower == "double" ||
-                   lower == "forward" || lower == "unknown" || lower == "reversed") {
-            token.value = AcisValue::enum_word(std::move(lower));
-        } else {
-            token.value = AcisValue::word(std::string(word));
-        }
-    }
+    token.value = sat_word_value(take_record_word(c));
     return token;
+}
+
+AcisValue sat_word_value(std::string_view word) {
+    if (auto n = parse_acis_signed(word)) {
+        // "-0" is the negative zero of a real: an integer would lose its sign.
+        if (*n == 0 && word.starts_with('-')) return AcisValue::real_value(-0.0);
+        return AcisValue::integer_value(*n);
+    }
+    if (auto x = parse_acis_real(word)) return AcisValue::real_value(*x);
+    if (word == "T" || word == "F") return AcisValue::boolean(word == "T", std::string(word));
+    std::string lower(word);
+    for (char& ch : lower)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    if (lower == "true" || lower == "false") return AcisValue::boolean(lower == "true", std::string(word));
+    if (lower == "in" || lower == "out" || lower == "single" || lower == "double" || lower == "forward" ||
+        lower == "unknown" || lower == "reversed")
+        return AcisValue::enum_word(std::move(lower));
+    return AcisValue::word(std::string(word));
 }
 
 std::optional<AcisRecord> parse_sat_record(std::string_view record_text, std::uint32_t major_version) {
@@ -375,10 +379,18 @@ std::optional<AcisModel> parse_sat(std::string_view input) {
 
     AcisModel model;
     model.set_version(static_cast<std::uint32_t>(*version));
+    // The stored record count is kept when it is a number; otherwise the
+    // count is that of the records read.
+    std::optional<std::uint64_t> stored_count;
+    if (words.size() > 1) stored_count = parse_acis_unsigned(words[1], std::numeric_limits<std::uint64_t>::max());
     if (words.size() > 2)
         model.body_count = parse_acis_unsigned(words[2], std::numeric_limits<std::uint64_t>::max()).value_or(0);
     if (words.size() > 3)
-        model.has_history = parse_acis_unsigned(words[3], std::numeric_limits<std::uint32_t>::max()).value_or(0) != 0;
+        model.history = static_cast<std::uint32_t>(
+            parse_acis_unsigned(words[3], std::numeric_limits<std::uint32_t>::max()).value_or(0));
+    model.record_count = stored_count.value_or(0);
+    model.sab_signature = std::string(default_sab_signature(model.version()));
+    model.end_marker = std::string(default_end_marker(model.version()));
     if (!line1.had_line_feed) return model;
 
     const std::size_t line2_start = pos;
@@ -399,8 +411,8 @@ std::optional<AcisModel> parse_sat(std::string_view input) {
         model.header_reals = parse_sat_header_reals(line3.text);
         records_start = pos;
     }
-    read_records(text.substr(records_start), model.major_version, model.records);
-    model.record_count = model.records.size();
+    read_records(text.substr(records_start), model.major_version, model.records, model.end_marker);
+    model.record_count = stored_count.value_or(model.records.size());
     return model;
 }
 

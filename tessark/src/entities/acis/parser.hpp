@@ -35,6 +35,10 @@ struct SatToken {
 // of the text.
 std::optional<SatToken> tokenize_sat_record(SatCursor& cursor);
 
+// The value a word of a record stands for (integer, real, boolean,
+// enumeration word or plain word), as the tokenizer reads it.
+AcisValue sat_word_value(std::string_view word);
+
 // The reals of the third header line; never fails.
 AcisHeaderReals parse_sat_header_reals(std::string_view line);
 

@@ -176,6 +176,69 @@ std::optional<Vector3> find_acis_transform(const ModelerData& data) {
     return Vector3{t.translation[0], t.translation[1], t.translation[2]};
 }
 
+namespace {
+
+double determinant(const std::array<double, 9>& a) {
+    return a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
+           a[2] * (a[3] * a[7] - a[4] * a[6]);
+}
+
+bool near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
+
+// Whether the rows of `a` are orthonormal.
+bool is_orthonormal(const std::array<double, 9>& a) {
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+            const double dot = a[3 * i] * a[3 * j] + a[3 * i + 1] * a[3 * j + 1] + a[3 * i + 2] * a[3 * j + 2];
+            if (!near(dot, i == j ? 1.0 : 0.0)) return false;
+        }
+    return true;
+}
+
+bool is_diagonal(const std::array<double, 9>& a) {
+    return a[1] == 0 && a[2] == 0 && a[3] == 0 && a[5] == 0 && a[6] == 0 && a[7] == 0;
+}
+
+// The values of a "transform" record as real files hold them: the matrix by
+// rows, the translation, the scale and the three logicals, behind the null
+// reference of the older layout for data before version 700. A matrix that
+// is a uniform scale of a rotation is stored as the rotation and that
+// scale; any other matrix whole, with scale 1 and the shear logical set.
+std::vector<AcisValue> transform_values(std::array<double, 9> matrix, const std::array<double, 3>& translation,
+                                        bool legacy_layout) {
+    double scale = 1.0;
+    const double det = determinant(matrix);
+    double k = std::cbrt(std::fabs(det));
+    // Rounding of a composed rotation leaves its scale a little off 1.
+    if (std::fabs(k - 1.0) <= 1e-12) k = 1.0;
+    bool shear = true;
+    if (std::isfinite(k) && k > 0) {
+        std::array<double, 9> unit = matrix;
+        for (double& x : unit) x /= k;
+        if (is_orthonormal(unit)) {
+            matrix = unit;
+            scale = k;
+            shear = false;
+        }
+    }
+    const bool reflect = det < 0;
+    const bool identity = matrix == std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const bool rotate = !identity && !(reflect && is_diagonal(matrix));
+
+    std::vector<AcisValue> values;
+    values.reserve(17);
+    if (legacy_layout) values.push_back(AcisValue::reference(-1));
+    for (double x : matrix) values.push_back(AcisValue::real_value(x));
+    for (double x : translation) values.push_back(AcisValue::real_value(x));
+    values.push_back(AcisValue::real_value(scale));
+    values.push_back(AcisValue::word(rotate ? "rotate" : "no_rotate"));
+    values.push_back(AcisValue::word(reflect ? "reflect" : "no_reflect"));
+    values.push_back(AcisValue::word(shear ? "shear" : "no_shear"));
+    return values;
+}
+
+}  // namespace
+
 void transform_acis_body(ModelerData& data, const Matrix4& m) {
     auto model = parse_acis_data(data);
     if (!model) return;
@@ -183,22 +246,18 @@ void transform_acis_body(ModelerData& data, const Matrix4& m) {
     const auto& r = old.rotation;
     const auto& t = old.translation;
 
-    std::vector<AcisValue> values;
-    values.reserve(17);
-    values.push_back(AcisValue::reference(-1));
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const double a = old.scale * (r[static_cast<std::size_t>(i * 3)] * m(j, 0) +
-                                          r[static_cast<std::size_t>(i * 3 + 1)] * m(j, 1) +
-                                          r[static_cast<std::size_t>(i * 3 + 2)] * m(j, 2));
-            values.push_back(AcisValue::real_value(a));
+    std::array<double, 9> matrix{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+            const int c = static_cast<int>(j);
+            matrix[3 * i + j] = old.scale * (r[3 * i] * m(c, 0) + r[3 * i + 1] * m(c, 1) + r[3 * i + 2] * m(c, 2));
         }
-    for (int j = 0; j < 3; ++j)
-        values.push_back(AcisValue::real_value(m(j, 0) * t[0] + m(j, 1) * t[1] + m(j, 2) * t[2] + m(j, 3)));
-    values.push_back(AcisValue::real_value(1.0));
-    values.push_back(AcisValue::integer_value(0));
-    values.push_back(AcisValue::integer_value(0));
-    values.push_back(AcisValue::integer_value(1));
+    std::array<double, 3> translation{};
+    for (std::size_t j = 0; j < 3; ++j) {
+        const int c = static_cast<int>(j);
+        translation[j] = m(c, 0) * t[0] + m(c, 1) * t[1] + m(c, 2) * t[2] + m(c, 3);
+    }
+    std::vector<AcisValue> values = transform_values(matrix, translation, model->major_version < 7);
 
     auto& records = model->records;
     auto existing = std::find_if(records.begin(), records.end(),
@@ -219,15 +278,22 @@ void transform_acis_body(ModelerData& data, const Matrix4& m) {
         transform.type_name = "transform";
         transform.values = std::move(values);
         records.push_back(std::move(transform));
-        ++model->record_count;
+        // A stored count of 0 (SAB of version 700 and later) stays 0.
+        if (model->record_count != 0) ++model->record_count;
         auto body = std::find_if(records.begin(), records.end(),
                                  [](const AcisRecord& rec) { return rec.type_name == "body"; });
         if (body != records.end() && body->values.size() >= 4) body->values[3] = AcisValue::reference(n);
         if (end_record) records.push_back(std::move(*end_record));
     }
-    ModelerData rewritten;
-    rewritten.sat_text = strip_acis_terminator(write_sat(*model));
-    data = std::move(rewritten);
+    // Only the body changes: data held as SAB stays SAB, text stays text,
+    // and everything the record keeps beside the body stays as it was.
+    if (data.is_binary) {
+        auto bytes = write_sab_model(*model);
+        if (!bytes) return;
+        data.sab_data = std::move(*bytes);
+    } else {
+        data.sat_text = strip_acis_terminator(write_sat(*model));
+    }
 }
 
 }  // namespace tessark

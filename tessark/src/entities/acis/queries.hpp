@@ -42,8 +42,11 @@ std::optional<Vector3> acis_bounding_box(const ModelerData& data);
 // data does not parse or holds no such record.
 std::optional<Vector3> find_acis_transform(const ModelerData& data);
 
-// Moves the stored body by `matrix` (applied after its own transform). The
-// data is rewritten as SAT text; data that does not parse stays unchanged.
+// Moves the stored body by `matrix` (applied after its own transform): its
+// transform record is set to the composed transform in the layout of real
+// files of the body's version. Only the body's SAT text or SAB bytes are
+// replaced, in the form they were held in; data that does not parse stays
+// unchanged.
 void transform_acis_body(ModelerData& data, const Matrix4& matrix);
 
 }  // namespace tessark

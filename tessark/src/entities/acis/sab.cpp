@@ -86,17 +86,38 @@ std::optional<AcisValue> read_sab_value(SabReader& r, std::uint8_t tag) {
     return AcisValue::raw(tag, std::move(*payload));
 }
 
-bool is_end_marker_name(std::string_view name) { return name == kEndOfAcisData || name == kEndOfAsmData; }
-
-void set_word(AcisValue& v, bool truth, std::string_view if_true, std::string_view if_false) {
-    v = AcisValue::enum_word(std::string(truth ? if_true : if_false));
-}
-
-void resolve_boolean(AcisValue& v, std::string_view if_true, std::string_view if_false) {
-    if (v.is_boolean()) set_word(v, v.kind == AcisValue::Kind::True, if_true, if_false);
-}
-
 }  // namespace
+
+std::optional<SabBooleanWords> sab_boolean_words(std::string_view type, std::size_t k) {
+    constexpr SabBooleanWords sense{"forward", "reversed"};
+    constexpr SabBooleanWords flag{"I", "F"};
+    const std::string_view base = acis_base_name(type);
+    if (base == "coedge" || base == "edge") {
+        if (k == 0) return sense;
+        return std::nullopt;
+    }
+    if (base == "face") {
+        // Sense, sidedness and, for double-sided faces, containment ("out"
+        // stored as true).
+        if (k == 0) return sense;
+        if (k == 1) return SabBooleanWords{"single", "double"};
+        if (k == 2) return SabBooleanWords{"out", "in"};
+        return std::nullopt;
+    }
+    if (base == "transform") {
+        if (k == 0) return SabBooleanWords{"rotate", "no_rotate"};
+        if (k == 1) return SabBooleanWords{"reflect", "no_reflect"};
+        if (k == 2) return SabBooleanWords{"shear", "no_shear"};
+        return std::nullopt;
+    }
+    if (base == "pcurve") return k == 0 ? sense : flag;
+    if (type == "cone-surface") return k == 2 ? sense : flag;
+    if (type == "spline-surface") return k == 0 ? sense : flag;
+    if (type.ends_with("-surface")) return k == 0 ? SabBooleanWords{"forward_v", "reverse_v"} : flag;
+    if (type == "ellipse-curve" || type == "straight-curve") return flag;
+    if (type.ends_with("-curve")) return k == 0 ? sense : flag;
+    return std::nullopt;
+}
 
 std::optional<std::int32_t> read_sab_i32(SabReader& r) {
     auto bytes = take(r, 4);
@@ -187,58 +208,13 @@ std::optional<SabRecordRead> read_sab_record(SabReader& r, std::uint32_t version
 }
 
 void resolve_sab_booleans(AcisRecord& record) {
-    auto& values = record.values;
-    const std::string_view type = record.type_name;
-    const std::string_view base = acis_base_name(type);
-    auto for_each_boolean = [&](auto&& fn) {
-        std::size_t k = 0;
-        for (AcisValue& v : values)
-            if (v.is_boolean()) fn(v, k++);
-    };
-    if (base == "coedge" || base == "edge") {
-        for_each_boolean([](AcisValue& v, std::size_t k) {
-            if (k == 0) resolve_boolean(v, "forward", "reversed");
-        });
-        return;
-    }
-    if (base == "face") {
-        const std::size_t n = values.size();
-        if (n < 2) return;
-        // A double-sided face ends in three enumerations: sense, sides and
-        // containment ("out" stored as true); a single-sided one in two.
-        if (n >= 3 && values[n - 3].is_boolean() && values[n - 2].is_boolean() && values[n - 1].is_boolean()) {
-            resolve_boolean(values[n - 3], "forward", "reversed");
-            resolve_boolean(values[n - 2], "single", "double");
-            resolve_boolean(values[n - 1], "out", "in");
-            return;
-        }
-        resolve_boolean(values[n - 2], "forward", "reversed");
-        resolve_boolean(values[n - 1], "single", "double");
-        return;
-    }
-    if (type == "cone-surface") {
-        for_each_boolean([](AcisValue& v, std::size_t k) {
-            if (k == 2) resolve_boolean(v, "forward", "reversed");
-            else resolve_boolean(v, "I", "F");
-        });
-        return;
-    }
-    if (type.ends_with("-surface")) {
-        for_each_boolean([](AcisValue& v, std::size_t k) {
-            if (k == 0) resolve_boolean(v, "forward_v", "reverse_v");
-            else resolve_boolean(v, "I", "F");
-        });
-        return;
-    }
-    if (type == "ellipse-curve" || type == "straight-curve") {
-        for_each_boolean([](AcisValue& v, std::size_t) { resolve_boolean(v, "I", "F"); });
-        return;
-    }
-    if (type.ends_with("-curve")) {
-        for_each_boolean([](AcisValue& v, std::size_t k) {
-            if (k == 0) resolve_boolean(v, "forward", "reversed");
-            else resolve_boolean(v, "I", "F");
-        });
+    std::size_t k = 0;
+    for (AcisValue& v : record.values) {
+        if (!v.is_boolean()) continue;
+        // The word becomes the value SAT text of that word is read as, so
+        // that both forms of a body give the same model.
+        if (const auto words = sab_boolean_words(record.type_name, k++))
+            v = sat_word_value(v.kind == AcisValue::Kind::True ? words->if_true : words->if_false);
     }
 }
 
@@ -260,9 +236,11 @@ std::optional<SabParse> parse_sab(std::span<const std::uint8_t> data) {
     if (!version || !records || !bodies || !history) return std::nullopt;
     const auto v = static_cast<std::uint32_t>(*version);
     model.set_version(v);
+    model.sab_signature.assign(data.begin(), data.begin() + 15);
+    model.end_marker = std::string(default_end_marker(v));
     model.record_count = static_cast<std::uint32_t>(*records);
     model.body_count = static_cast<std::uint32_t>(*bodies);
-    model.has_history = *history != 0;
+    model.history = static_cast<std::uint32_t>(*history);
     auto product = read_sab_string(r);
     auto version_text = read_sab_string(r);
     auto date = read_sab_string(r);
@@ -275,6 +253,7 @@ std::optional<SabParse> parse_sab(std::span<const std::uint8_t> data) {
     if (!first || !second) return std::nullopt;
     model.header_reals.first = *first;
     model.header_reals.second = *second;
+    model.header_reals.third.reset();
     if (peek(r) == std::uint8_t{6}) {
         auto third = read_sab_double(r);
         if (!third) return std::nullopt;
@@ -286,7 +265,10 @@ std::optional<SabParse> parse_sab(std::span<const std::uint8_t> data) {
         if (lead != 13 && lead != 14) return std::nullopt;
         auto record = read_sab_record(r, v);
         if (!record) return std::nullopt;
-        if (record->is_end_marker) break;
+        if (record->is_end_marker) {
+            model.end_marker = std::move(record->record.type_name);
+            break;
+        }
         model.records.push_back(std::move(record->record));
     }
     for (AcisRecord& record : model.records) {
@@ -311,15 +293,6 @@ std::optional<AcisModel> parse_acis_data(const ModelerData& data) {
 // ---------------------------------------------------------------------------
 // Writing
 
-int sab_boolean_of_word(std::string_view word) {
-    // A face's containment is stored with "out" as true.
-    if (word == "I" || word == "out" || word == "single" || word == "forward" || word == "forward_v") return 1;
-    if (word == "F" || word == "in" || word == "double" || word == "reversed" || word == "reverse_v" ||
-        word == "reversed_v")
-        return 0;
-    return 2;
-}
-
 void write_sab_string(std::vector<std::uint8_t>& out, std::string_view text) {
     const std::size_t n = text.size();
     if (n <= 0xFF) {
@@ -337,30 +310,36 @@ void write_sab_string(std::vector<std::uint8_t>& out, std::string_view text) {
 
 namespace {
 
-// Maps old record positions to the positions after the record filter; empty
-// when no record was dropped.
-using PositionMap = std::vector<std::int32_t>;
-
-std::int32_t mapped(std::int32_t index, const PositionMap& map) {
-    if (map.empty()) return index;
-    if (index < 0 || static_cast<std::size_t>(index) >= map.size()) return -1;
-    return map[static_cast<std::size_t>(index)];
+// The spelling SAT text gives a value that SAB may store as a boolean.
+std::optional<std::string_view> boolean_spelling(const AcisValue& v) {
+    switch (v.kind) {
+        case AcisValue::Kind::True: return v.text.empty() ? std::string_view("TRUE") : std::string_view(v.text);
+        case AcisValue::Kind::False: return v.text.empty() ? std::string_view("FALSE") : std::string_view(v.text);
+        case AcisValue::Kind::Word:
+        case AcisValue::Kind::EnumWord: return std::string_view(v.text);
+        default: return std::nullopt;
+    }
 }
 
-void write_boolean_or_string(std::vector<std::uint8_t>& out, std::string_view word) {
-    const int b = sab_boolean_of_word(word);
-    if (b == 2)
+// A word that is no boolean of its record: an identifier, as SAB stores
+// words such as "exactsur" or "nubs" (a tagged string when it is too long).
+void write_identifier(std::vector<std::uint8_t>& out, std::string_view word) {
+    if (word.size() > 0xFF) {
         write_sab_string(out, word);
-    else
-        out.push_back(b == 1 ? 11 : 10);
+        return;
+    }
+    out.push_back(13);
+    out.push_back(static_cast<std::uint8_t>(word.size()));
+    out.insert(out.end(), word.begin(), word.end());
 }
 
-void write_value(std::vector<std::uint8_t>& out, const AcisValue& v, bool reals_for_integers, const PositionMap& map) {
+bool write_value(std::vector<std::uint8_t>& out, const AcisValue& v, bool reals_for_integers,
+                 std::string_view record_type, std::size_t boolean_index) {
     switch (v.kind) {
         case AcisValue::Kind::Reference:
             out.push_back(12);
-            store_le(out, mapped(v.index(), map));
-            return;
+            store_le(out, v.index());
+            return false;
         case AcisValue::Kind::Integer:
             if (reals_for_integers) {
                 out.push_back(6);
@@ -369,39 +348,48 @@ void write_value(std::vector<std::uint8_t>& out, const AcisValue& v, bool reals_
                 out.push_back(4);
                 store_le(out, static_cast<std::uint32_t>(static_cast<std::uint64_t>(v.integer)));
             }
-            return;
+            return false;
         case AcisValue::Kind::Real:
             out.push_back(6);
             store_le(out, v.real);
-            return;
-        case AcisValue::Kind::True:
-            out.push_back(11);
-            return;
-        case AcisValue::Kind::False:
-            out.push_back(10);
-            return;
-        case AcisValue::Kind::EnumWord:
+            return false;
         case AcisValue::Kind::CountedText:
-            write_boolean_or_string(out, v.text);
-            return;
-        case AcisValue::Kind::Word:
-            if (v.text == "{") out.push_back(15);
-            else if (v.text == "}") out.push_back(16);
-            else write_boolean_or_string(out, v.text);
-            return;
+            write_sab_string(out, v.text);
+            return false;
         case AcisValue::Kind::Raw:
             // Values read from SAB data go back as they were stored.
             out.push_back(v.tag);
             out.insert(out.end(), v.bytes.begin(), v.bytes.end());
-            return;
+            return false;
+        case AcisValue::Kind::True:
+        case AcisValue::Kind::False:
+        case AcisValue::Kind::Word:
+        case AcisValue::Kind::EnumWord:
+            break;
     }
-}
-
-bool is_kept_kind(std::string_view base) {
-    static constexpr std::array<std::string_view, 16> kept = {
-        "body", "lump", "shell", "subshell", "face", "loop", "edge", "wire",
-        "coedge", "vertex", "point", "curve", "pcurve", "surface", "transform", "asmheader"};
-    return std::find(kept.begin(), kept.end(), base) != kept.end();
+    if (v.kind == AcisValue::Kind::Word && v.text == "{") {
+        out.push_back(15);
+        return false;
+    }
+    if (v.kind == AcisValue::Kind::Word && v.text == "}") {
+        out.push_back(16);
+        return false;
+    }
+    // A word is stored as a boolean only where the reader turns that
+    // boolean into the same word again; any other word stays an identifier,
+    // so that no spelling is lost.
+    const std::string_view spelling = *boolean_spelling(v);
+    if (const auto words = sab_boolean_words(record_type, boolean_index)) {
+        if (spelling == words->if_true || spelling == words->if_false) {
+            out.push_back(spelling == words->if_true ? 11 : 10);
+            return true;
+        }
+    } else if (v.is_boolean() && (spelling == "TRUE" || spelling == "FALSE")) {
+        out.push_back(v.kind == AcisValue::Kind::True ? 11 : 10);
+        return true;
+    }
+    write_identifier(out, spelling);
+    return false;
 }
 
 // Records whose numbers are all reals in SAB data, also where SAT text
@@ -419,6 +407,8 @@ std::string_view group_list(std::string_view type) {
     if (type == "ellipse-curve" || type == "plane-surface" || type == "cone-surface") return "PVV";
     if (type == "sphere-surface") return "PSVV";
     if (type == "torus-surface") return "PVSSV";
+    // The three rows of the matrix and the translation.
+    if (type == "transform") return "VVVV";
     return {};
 }
 
@@ -435,10 +425,10 @@ bool write_type_name(std::vector<std::uint8_t>& out, std::string_view name) {
     }
 }
 
-bool write_record(std::vector<std::uint8_t>& out, const AcisRecord& record, bool modern, const PositionMap& map) {
+bool write_record(std::vector<std::uint8_t>& out, const AcisRecord& record, bool modern) {
     if (!write_type_name(out, record.type_name)) return false;
     out.push_back(12);
-    store_le(out, mapped(record.attribute, map));
+    store_le(out, record.attribute);
     if (modern) {
         out.push_back(4);
         store_le(out, record.extra_id);
@@ -463,13 +453,17 @@ bool write_record(std::vector<std::uint8_t>& out, const AcisRecord& record, bool
             first_number = i;
             break;
         }
+    std::size_t booleans = 0;
+    auto write_alone = [&](const AcisValue& v) {
+        if (write_value(out, v, reals, record.type_name, booleans)) ++booleans;
+    };
     std::size_t i = 0, g = 0;
     while (i < values.size()) {
         if (i < first_number || groups.empty() || g >= groups.size()) {
-            write_value(out, *values[i], reals, map);
+            write_alone(*values[i]);
             ++i;
         } else if (groups[g] == 'S') {
-            write_value(out, *values[i], reals, map);
+            write_alone(*values[i]);
             ++i;
             ++g;
         } else if (i + 2 < values.size() && values[i]->is_number() && values[i + 1]->is_number() &&
@@ -479,7 +473,7 @@ bool write_record(std::vector<std::uint8_t>& out, const AcisRecord& record, bool
             i += 3;
             ++g;
         } else {
-            write_value(out, *values[i], reals, map);
+            write_alone(*values[i]);
             ++i;
         }
     }
@@ -489,46 +483,38 @@ bool write_record(std::vector<std::uint8_t>& out, const AcisRecord& record, bool
 
 }  // namespace
 
-void write_sab_value(std::vector<std::uint8_t>& out, const AcisValue& value, bool reals_for_integers) {
-    write_value(out, value, reals_for_integers, PositionMap{});
+bool write_sab_value(std::vector<std::uint8_t>& out, const AcisValue& value, bool reals_for_integers,
+                     std::string_view record_type, std::size_t boolean_index) {
+    return write_value(out, value, reals_for_integers, record_type, boolean_index);
 }
 
 std::optional<std::vector<std::uint8_t>> write_sab_model(const AcisModel& model) {
     const bool modern = model.major_version >= 7;
-    PositionMap map(model.records.size(), -1);
-    std::int32_t kept = 0;
-    for (std::size_t i = 0; i < model.records.size(); ++i)
-        if (is_kept_kind(acis_base_name(model.records[i].type_name))) map[i] = kept++;
-    const bool dropped = static_cast<std::size_t>(kept) != model.records.size();
-    if (!dropped) map.clear();
-
     std::vector<std::uint8_t> out;
     out.reserve(8192);
-    constexpr std::string_view signature = "ACIS BinaryFile";
+    const std::string_view signature =
+        model.sab_signature.size() == 15 ? std::string_view(model.sab_signature) : default_sab_signature(model.version());
     out.insert(out.end(), signature.begin(), signature.end());
     store_le(out, model.version());
-    const std::uint64_t record_count = dropped ? static_cast<std::uint64_t>(kept) : model.record_count;
-    store_le(out, static_cast<std::uint32_t>(modern ? 0 : record_count));
+    store_le(out, static_cast<std::uint32_t>(model.record_count));
     store_le(out, static_cast<std::uint32_t>(model.body_count));
-    store_le(out, static_cast<std::uint32_t>(model.has_history ? 1 : 0));
+    store_le(out, model.history);
     write_sab_string(out, model.product_id);
     write_sab_string(out, model.version_text);
     write_sab_string(out, model.date_text);
     out.push_back(6);
-    store_le(out, dropped ? 1.0 : model.header_reals.first);
+    store_le(out, model.header_reals.first);
     out.push_back(6);
     store_le(out, model.header_reals.second);
     if (model.header_reals.third) {
         out.push_back(6);
         store_le(out, *model.header_reals.third);
     }
-    for (std::size_t i = 0; i < model.records.size(); ++i) {
-        if (dropped && map[i] < 0) continue;
-        if (!write_record(out, model.records[i], modern, map)) return std::nullopt;
-    }
-    out.push_back(13);
-    out.push_back(static_cast<std::uint8_t>(kEndOfAcisData.size()));
-    out.insert(out.end(), kEndOfAcisData.begin(), kEndOfAcisData.end());
+    for (const AcisRecord& record : model.records)
+        if (!write_record(out, record, modern)) return std::nullopt;
+    // The end marker's name in parts, as real data writes it.
+    write_type_name(out, is_end_marker_name(model.end_marker) ? std::string_view(model.end_marker)
+                                                              : default_end_marker(model.version()));
     return out;
 }
 

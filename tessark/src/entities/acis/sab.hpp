@@ -56,15 +56,25 @@ struct SabRecordRead {
 // read only in data of version 700 and later, where records carry one).
 std::optional<SabRecordRead> read_sab_record(SabReader& reader, std::uint32_t version);
 
+// The two words that the k-th boolean (counting from 0) of a record of the
+// given type stands for in SAT text; none where the boolean stays a plain
+// boolean. The reader and the writer share it, so that a word written as a
+// boolean reads back as the same word.
+struct SabBooleanWords {
+    std::string_view if_true;
+    std::string_view if_false;
+};
+std::optional<SabBooleanWords> sab_boolean_words(std::string_view record_type, std::size_t k);
+
 // Turns the booleans under which SAB stores enumerations into their words,
-// by record type.
+// by record type, as SAT text reads them.
 void resolve_sab_booleans(AcisRecord& record);
 
-// The SAB bytes of a model: records of kinds that SAB data does not carry
-// are dropped (references to them become -1), values are packed into
-// position and vector items where the record kind has them. Data older than
-// version 700 is written in its own record layout, as SAT text is. None when
-// a part of a type name does not fit its one-byte length.
+// The SAB bytes of a model: every record with its values, the header as
+// held; numbers are packed into position and vector items where the record
+// kind has them. Data older than version 700 is written in its own record
+// layout, as SAT text is. None when a part of a type name does not fit its
+// one-byte length.
 std::optional<std::vector<std::uint8_t>> write_sab_model(const AcisModel& model);
 
 // The SAB bytes for an entity's modeler data: its own SAB bytes when it is
@@ -82,12 +92,12 @@ void write_sab(ObjectWriterT& writer, const ModelerData& data, Handle handle) {
 // Appends a tagged string: tag 7, 8 or 9 by length, the length, the bytes.
 void write_sab_string(std::vector<std::uint8_t>& out, std::string_view text);
 
-// Appends one value; Integer values are written as reals when
-// `reals_for_integers` is set.
-void write_sab_value(std::vector<std::uint8_t>& out, const AcisValue& value, bool reals_for_integers);
-
-// 1 for the words SAB stores as true, 0 for those stored as false, 2 for any
-// other word.
-int sab_boolean_of_word(std::string_view word);
+// Appends one value of a record of type `record_type`, whose booleans before
+// it number `boolean_index`; Integer values are written as reals when
+// `reals_for_integers` is set. Words become booleans where the record's
+// booleans stand for them, identifiers otherwise; counted texts stay
+// strings. Gives whether a boolean was written.
+bool write_sab_value(std::vector<std::uint8_t>& out, const AcisValue& value, bool reals_for_integers,
+                     std::string_view record_type = {}, std::size_t boolean_index = 0);
 
 }  // namespace tessark

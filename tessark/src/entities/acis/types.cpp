@@ -54,6 +54,16 @@ bool AcisHeaderReals::operator==(const AcisHeaderReals& o) const {
     return !third || same_bits(*third, *o.third);
 }
 
+std::string_view default_sab_signature(std::uint32_t version) {
+    return version >= 22300 ? std::string_view("ASM BinaryFile4") : std::string_view("ACIS BinaryFile");
+}
+
+std::string_view default_end_marker(std::uint32_t version) {
+    return version >= 21800 ? kEndOfAsmData : kEndOfAcisData;
+}
+
+bool is_end_marker_name(std::string_view name) { return name == kEndOfAcisData || name == kEndOfAsmData; }
+
 std::string_view acis_base_name(std::string_view type_name) {
     const std::size_t dash = type_name.rfind('-');
     return dash == std::string_view::npos ? type_name : type_name.substr(dash + 1);

@@ -86,11 +86,13 @@ struct AcisRecord {
     bool operator==(const AcisRecord&) const = default;
 };
 
-// The header reals: two numbers and an optional third, in stored order.
+// The header reals: two numbers and an optional third, in stored order. The
+// first is the unit scale; data whose header has no reals line (ACIS 1.x)
+// has the unit scale 1 and the usual resolution and tolerance.
 struct AcisHeaderReals {
-    double first = 1e-6;
-    double second = 1e-10;
-    std::optional<double> third;
+    double first = 1.0;
+    double second = 1e-6;
+    std::optional<double> third = 1e-10;
     bool operator==(const AcisHeaderReals& o) const;
 };
 
@@ -99,14 +101,22 @@ struct AcisModel {
     std::uint32_t major_version = 0;
     std::uint32_t minor_version = 0;
     std::uint32_t point_version = 0;
+    // The record count of the header as stored (real data of version 700
+    // and later stores 0 in SAB and the count in SAT text).
     std::uint64_t record_count = 0;
     std::uint64_t body_count = 0;
-    bool has_history = false;
+    // The header's history number, kept as stored.
+    std::uint32_t history = 0;
     std::string product_id;
     std::string version_text;
     std::string date_text;
     AcisHeaderReals header_reals;
     std::vector<AcisRecord> records;
+    // The 15-byte SAB signature and the end marker's name as read; data
+    // without them (SAT text is stored without its end-marker line) gets
+    // those of real data of its version.
+    std::string sab_signature;
+    std::string end_marker;
 
     void set_version(std::uint32_t v) {
         major_version = v / 100;
@@ -117,8 +127,21 @@ struct AcisModel {
     std::uint32_t version() const {
         return major_version * 100u + minor_version * 10u + point_version;
     }
+    bool has_history() const { return history != 0; }
+    // Data of ACIS 1.x (versions below 200) has no header text and reals lines.
+    bool has_header_lines() const { return version() >= kFirstVersionWithHeaderLines; }
     bool operator==(const AcisModel&) const = default;
+
+    static constexpr std::uint32_t kFirstVersionWithHeaderLines = 200;
 };
+
+// What real data of a version uses: "ACIS BinaryFile" before version 22300,
+// "ASM BinaryFile4" from it on; "End-of-ACIS-data" before version 21800,
+// "End-of-ASM-data" from it on.
+std::string_view default_sab_signature(std::uint32_t version);
+std::string_view default_end_marker(std::uint32_t version);
+// Whether a name is one of the two end-marker names.
+bool is_end_marker_name(std::string_view name);
 
 // The part of a record type after its last "-" ("surface" for "cone-surface").
 std::string_view acis_base_name(std::string_view type_name);

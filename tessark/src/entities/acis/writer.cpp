@@ -30,6 +30,7 @@ using acis_bytes::load_le;
 // the 64-bit limits), others in shortest decimal form.
 std::string sab_double_text(double x) {
     constexpr double two_to_63 = 9223372036854775808.0;
+    if (x == 0 && std::signbit(x)) return "-0";
     if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) <= two_to_63) {
         std::string out;
         if (x >= two_to_63)
@@ -148,7 +149,8 @@ std::string shortest_decimal(double x) {
 }
 
 std::string format_sat_number(double x) {
-    if (x == 0.0) return "0";
+    // Negative zero keeps its sign, so that it reads back as itself.
+    if (x == 0.0) return std::signbit(x) ? "-0" : "0";
     const double magnitude = std::fabs(x);
     if (magnitude < 1e15 && std::trunc(x) == x) {
         std::string out;
@@ -215,30 +217,35 @@ std::string write_sat(const AcisModel& model) {
     std::string out;
     append_integer(out, model.version());
     out.push_back(' ');
-    append_integer(out, modern ? std::uint64_t{0} : model.record_count);
+    append_integer(out, model.record_count);
     out.push_back(' ');
     append_integer(out, model.body_count);
-    out += model.has_history ? " 1\n" : " 0\n";
-
-    bool first_text = true;
-    for (const std::string* text : {&model.product_id, &model.version_text, &model.date_text}) {
-        if (!first_text) out.push_back(' ');
-        first_text = false;
-        if (modern) out.push_back('@');
-        append_integer(out, text->size());
-        out.push_back(' ');
-        out += *text;
-    }
-    out.push_back('\n');
-
-    out += format_sat_number(model.header_reals.first);
     out.push_back(' ');
-    out += format_sat_number(model.header_reals.second);
-    if (model.header_reals.third) {
-        out.push_back(' ');
-        out += format_sat_number(*model.header_reals.third);
-    }
+    append_integer(out, model.history);
     out.push_back('\n');
+
+    // Data of ACIS 1.x has no header text and reals lines.
+    if (model.has_header_lines()) {
+        bool first_text = true;
+        for (const std::string* text : {&model.product_id, &model.version_text, &model.date_text}) {
+            if (!first_text) out.push_back(' ');
+            first_text = false;
+            if (modern) out.push_back('@');
+            append_integer(out, text->size());
+            out.push_back(' ');
+            out += *text;
+        }
+        out.push_back('\n');
+
+        out += format_sat_number(model.header_reals.first);
+        out.push_back(' ');
+        out += format_sat_number(model.header_reals.second);
+        if (model.header_reals.third) {
+            out.push_back(' ');
+            out += format_sat_number(*model.header_reals.third);
+        }
+        out.push_back('\n');
+    }
 
     for (const AcisRecord& record : model.records) {
         out += record.type_name;
@@ -261,7 +268,9 @@ std::string write_sat(const AcisModel& model) {
         }
         out += " #\n";
     }
-    out += "End-of-ACIS-data\n";
+    out += is_end_marker_name(model.end_marker) ? std::string_view(model.end_marker)
+                                                : default_end_marker(model.version());
+    out.push_back('\n');
     return out;
 }
 

@@ -5,8 +5,9 @@
 
 namespace tessark {
 
-// Writes a model as SAT text: three header lines, one line per record and
-// the end-marker line, every line ended by LF. Cannot fail.
+// Writes a model as SAT text: the header (three lines; only the first for
+// data of ACIS 1.x, which has no text and reals lines), one line per record
+// and the end-marker line, every line ended by LF. Cannot fail.
 std::string write_sat(const AcisModel& model);
 
 // A number as SAT text writes it (header reals and Real values).

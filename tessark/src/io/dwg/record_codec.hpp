@@ -1,0 +1,263 @@
+#pragma once
+// One description of a record's fields serves both directions.
+//
+// Each kind lists its fields once, in stream order, as a function template
+// over a codec:
+//
+//     template <class C, class K>   // K is `Line` when reading, `const Line` when writing
+//     void line_fields(C& c, K& line) {
+//         c.bt(line.thickness);
+//         if (c.ctx().family >= FormatFamily::AC15) ... ;
+//         c.list_bl(line.points, 3 * 2, [&](auto& p) { c.bd3(p); });
+//         c.h(line.style_handle, 5);
+//     }
+//
+// `RecordReadCodec` fills the fields from a framed record (`ObjectReader`);
+// `RecordWriteCodec` writes them into the three streams of a record being
+// written (`MergedStreamWriter`). Version rules are plain `if`s on `ctx()`
+// or on fields read earlier in the same record, so both directions take the
+// same branches. Texts go to the string stream and handles to the handle
+// stream where the record has them; the codec routes them.
+//
+// Where the model keeps a mapped value (a code turned into an enum, a flag
+// sense turned around), the kind writes both halves beside each other:
+//     std::int16_t raw = C::kReading ? 0 : to_raw(k.value);
+//     c.bs(raw);
+//     if constexpr (C::kReading) k.value = from_raw(raw);
+// and keeps the raw value in the model where the mapping loses information.
+//
+// Counts read from a record go through `count_*`/`list_*`, which bound them
+// by the bits the record has left (each item needs at least `min_item_bits`
+// bits), so that no count drives a loop or an allocation beyond the record.
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "document/color.hpp"
+#include "document/geometry.hpp"
+#include "document/handle.hpp"
+#include "document/version.hpp"
+#include "io/dwg/dwg_stream_readers/bit_reader.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader.hpp"
+#include "io/dwg/dwg_stream_writers/bit_writer.hpp"
+
+namespace tessark {
+
+// What a record's fields may depend on besides the fields themselves.
+struct RecordContext {
+    DwgVersion version = DwgVersion::AC1015;         // of the file being read or written
+    FormatFamily family = FormatFamily::AC15;        // the layout family of `version`
+    DwgVersion source_version = DwgVersion::Unknown;  // writing: the version the document was read from
+    Encoding encoding = Encoding::Windows1252;        // texts before AC1021
+    bool photometric = false;                         // the drawing's lighting units are photometric
+
+    bool r2000_plus() const { return family >= FormatFamily::AC15; }
+    bool r2004_plus() const { return family >= FormatFamily::AC18; }
+    bool r2007_plus() const { return family >= FormatFamily::AC21; }
+    bool r2010_plus() const { return family >= FormatFamily::AC24; }
+    bool r2013_plus() const { return version >= DwgVersion::AC1027; }
+};
+
+RecordContext make_record_context(DwgVersion version, Encoding encoding);
+
+// Reads fields from a framed record.
+class RecordReadCodec {
+public:
+    static constexpr bool kReading = true;
+
+    RecordReadCodec(ObjectReader& reader, const RecordContext& ctx) : r_(reader), ctx_(ctx) {}
+
+    const RecordContext& ctx() const { return ctx_; }
+    ObjectReader& reader() { return r_; }
+    // True once a count had to be cut to what the record can hold.
+    bool count_was_bounded() const { return bounded_; }
+
+    // --- main stream -------------------------------------------------------
+    void b(bool& v) { v = r_.main.read_bit(); }
+    void bb(std::uint8_t& v) { v = r_.main.read_bit_pair(); }
+    void bs(std::int16_t& v) { v = r_.main.read_bit_short(); }
+    void bs(std::uint16_t& v) { v = static_cast<std::uint16_t>(r_.main.read_bit_short()); }
+    void bl(std::int32_t& v) { v = r_.main.read_bit_long(); }
+    void bl(std::uint32_t& v) { v = static_cast<std::uint32_t>(r_.main.read_bit_long()); }
+    void bll(std::uint64_t& v) { v = r_.main.read_bit_long_long(); }
+    void bd(double& v) { v = r_.main.read_bit_double(); }
+    void dd(double& v, double default_value) { v = r_.main.read_bit_double_default(default_value); }
+    void rc(std::uint8_t& v) { v = r_.main.read_raw_char(); }
+    void rs(std::int16_t& v) { v = static_cast<std::int16_t>(r_.main.read_raw_short()); }
+    void rs(std::uint16_t& v) { v = r_.main.read_raw_short(); }
+    void rl(std::int32_t& v) { v = static_cast<std::int32_t>(r_.main.read_raw_long()); }
+    void rl(std::uint32_t& v) { v = r_.main.read_raw_long(); }
+    void rd(double& v) { v = r_.main.read_raw_double(); }
+    void rd2(Vector2& v) { v = r_.main.read_2raw_double(); }
+    void rd3(Vector3& v) {
+        const double x = r_.main.read_raw_double();
+        const double y = r_.main.read_raw_double();
+        v = {x, y, r_.main.read_raw_double()};
+    }
+    void bd2(Vector2& v) { v = r_.main.read_2bit_double(); }
+    void bd3(Vector3& v) { v = r_.main.read_3bit_double(); }
+    void be(Vector3& v) { v = r_.main.read_extrusion(); }  // BE: extrusion
+    void bt(double& v) { v = r_.main.read_bit_thickness(); }  // BT: thickness
+    void cmc(Color& v) { v = r_.read_cmc_color(); }
+    void enc(EncColor& v) { v = r_.main.read_enc_color(); }
+    // Exactly n bytes at the current bit position (n already bounded by the caller or by `count_*`).
+    void bytes(std::vector<std::uint8_t>& v, std::size_t n) {
+        n = static_cast<std::size_t>(std::min<std::uint64_t>(n, r_.main.remaining_bits() / 8));
+        v = r_.main.read_raw_bytes(n);
+    }
+
+    // --- string stream -----------------------------------------------------
+    void t(std::string& v) { v = r_.read_text(); }
+
+    // --- handle stream -----------------------------------------------------
+    // `code` is the reference code the writer stores; reading takes whatever the file holds.
+    void h(Handle& v, std::uint8_t /*code*/) { v = r_.read_handle(); }
+    void h(std::optional<Handle>& v, std::uint8_t /*code*/) { v = r_.read_handle(); }
+    void h(HandleReference& v) { v = r_.read_handle_with_code(); }
+
+    // --- counts ------------------------------------------------------------
+    // The count, bounded by the bits left in the main stream divided by
+    // `min_item_bits` (at least 1). Writing stores `n`.
+    std::size_t count_bl(std::size_t /*n*/, unsigned min_item_bits) { return bound(r_.main.read_bit_long(), min_item_bits); }
+    std::size_t count_bs(std::size_t /*n*/, unsigned min_item_bits) { return bound(r_.main.read_bit_short(), min_item_bits); }
+    std::size_t count_rl(std::size_t /*n*/, unsigned min_item_bits) {
+        return bound(static_cast<std::int64_t>(r_.main.read_raw_long()), min_item_bits);
+    }
+    std::size_t count_rc(std::size_t /*n*/, unsigned min_item_bits) { return bound(r_.main.read_raw_char(), min_item_bits); }
+    // Items that live in the handle stream are bounded by that stream's bits.
+    std::size_t count_bl_handles(std::size_t /*n*/) {
+        const std::int64_t n = r_.main.read_bit_long();
+        return bound_by(n, r_.handle_reader().remaining_bits(), 8);
+    }
+
+    // A count that the record stated elsewhere (or derived), bounded the same way.
+    std::size_t bounded(std::int64_t n, unsigned min_item_bits) { return bound(n, min_item_bits); }
+
+    // A list with its count: the count (as `count_*` stores it), then `item`
+    // for every element. `item` receives an element reference.
+    template <class Vec, class F>
+    void list_bl(Vec& v, unsigned min_item_bits, F&& item) { fill(v, count_bl(0, min_item_bits), item); }
+    template <class Vec, class F>
+    void list_bs(Vec& v, unsigned min_item_bits, F&& item) { fill(v, count_bs(0, min_item_bits), item); }
+    template <class Vec, class F>
+    void list_rl(Vec& v, unsigned min_item_bits, F&& item) { fill(v, count_rl(0, min_item_bits), item); }
+    // A list whose count was read earlier (by `count_*`).
+    template <class Vec, class F>
+    void items(Vec& v, std::size_t n, F&& item) { fill(v, n, item); }
+
+private:
+    template <class Vec, class F>
+    void fill(Vec& v, std::size_t n, F& item) {
+        v.clear();
+        v.resize(n);
+        for (auto& e : v) item(e);
+    }
+    std::size_t bound(std::int64_t n, unsigned min_item_bits) { return bound_by(n, r_.main.remaining_bits(), min_item_bits); }
+    std::size_t bound_by(std::int64_t n, std::uint64_t bits_left, unsigned min_item_bits) {
+        if (n <= 0) return 0;
+        const std::uint64_t most = bits_left / std::max(1u, min_item_bits);
+        if (static_cast<std::uint64_t>(n) > most) {
+            bounded_ = true;
+            return static_cast<std::size_t>(most);
+        }
+        return static_cast<std::size_t>(n);
+    }
+
+    ObjectReader& r_;
+    const RecordContext& ctx_;
+    bool bounded_ = false;
+};
+
+// Writes fields into the three streams of one record.
+class RecordWriteCodec {
+public:
+    static constexpr bool kReading = false;
+
+    RecordWriteCodec(MergedStreamWriter& writer, const RecordContext& ctx) : w_(writer), ctx_(ctx) {}
+
+    const RecordContext& ctx() const { return ctx_; }
+    MergedStreamWriter& writer() { return w_; }
+    BitWriter& data() { return w_.data; }
+    // Handles go to the handle stream, which follows the data in every version.
+    BitWriter& handles() { return w_.handles; }
+    constexpr bool count_was_bounded() const { return false; }
+
+    void b(const bool& v) { w_.data.write_bit(v); }
+    void bb(const std::uint8_t& v) { w_.data.write_bit_pair(v); }
+    void bs(const std::int16_t& v) { w_.data.write_bit_short(v); }
+    void bs(const std::uint16_t& v) { w_.data.write_bit_short(static_cast<std::int16_t>(v)); }
+    void bl(const std::int32_t& v) { w_.data.write_bit_long(v); }
+    void bl(const std::uint32_t& v) { w_.data.write_bit_long(static_cast<std::int32_t>(v)); }
+    void bll(const std::uint64_t& v) { w_.data.write_bit_long_long(v); }
+    void bd(const double& v) { w_.data.write_bit_double(v); }
+    void dd(const double& v, double default_value) { w_.data.write_bit_double_default(v, default_value); }
+    void rc(const std::uint8_t& v) { w_.data.write_raw_char(v); }
+    void rs(const std::int16_t& v) { w_.data.write_raw_short(static_cast<std::uint16_t>(v)); }
+    void rs(const std::uint16_t& v) { w_.data.write_raw_short(v); }
+    void rl(const std::int32_t& v) { w_.data.write_raw_long(static_cast<std::uint32_t>(v)); }
+    void rl(const std::uint32_t& v) { w_.data.write_raw_long(v); }
+    void rd(const double& v) { w_.data.write_raw_double(v); }
+    void rd2(const Vector2& v) { w_.data.write_2raw_double(v); }
+    void rd3(const Vector3& v) {
+        w_.data.write_raw_double(v.x);
+        w_.data.write_raw_double(v.y);
+        w_.data.write_raw_double(v.z);
+    }
+    void bd2(const Vector2& v) { w_.data.write_2bit_double(v); }
+    void bd3(const Vector3& v) { w_.data.write_3bit_double(v); }
+    void be(const Vector3& v) { w_.data.write_extrusion(v); }
+    void bt(const double& v) { w_.data.write_bit_thickness(v); }
+    void cmc(const Color& v) {
+        if (ctx_.family >= FormatFamily::AC18)
+            w_.data.write_full_cmc_color(v);
+        else
+            w_.data.write_cmc_color(v);
+    }
+    void enc(const EncColor& v) { w_.data.write_enc_color(v); }
+    void bytes(const std::vector<std::uint8_t>& v, std::size_t n) {
+        w_.data.write_raw_bytes(std::span<const std::uint8_t>(v.data(), std::min(n, v.size())));
+        for (std::size_t i = v.size(); i < n; ++i) w_.data.write_raw_char(0);
+    }
+
+    void t(const std::string& v) { w_.text_writer().write_text(v); }
+
+    void h(const Handle& v, std::uint8_t code) { handles().write_handle_reference(code, v); }
+    void h(const std::optional<Handle>& v, std::uint8_t code) { handles().write_handle_reference(code, v.value_or(0)); }
+    void h(const HandleReference& v) { handles().write_handle_reference(v.code, v.handle); }
+
+    std::size_t count_bl(std::size_t n, unsigned) { w_.data.write_bit_long(static_cast<std::int32_t>(n)); return n; }
+    std::size_t count_bs(std::size_t n, unsigned) { w_.data.write_bit_short(static_cast<std::int16_t>(n)); return n; }
+    std::size_t count_rl(std::size_t n, unsigned) { w_.data.write_raw_long(static_cast<std::uint32_t>(n)); return n; }
+    std::size_t count_rc(std::size_t n, unsigned) { w_.data.write_raw_char(static_cast<std::uint8_t>(n)); return n; }
+    std::size_t count_bl_handles(std::size_t n) { return count_bl(n, 0); }
+    std::size_t bounded(std::int64_t n, unsigned) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+
+    template <class Vec, class F>
+    void list_bl(const Vec& v, unsigned, F&& item) { count_bl(v.size(), 0); for (const auto& e : v) item(e); }
+    template <class Vec, class F>
+    void list_bs(const Vec& v, unsigned, F&& item) { count_bs(v.size(), 0); for (const auto& e : v) item(e); }
+    template <class Vec, class F>
+    void list_rl(const Vec& v, unsigned, F&& item) { count_rl(v.size(), 0); for (const auto& e : v) item(e); }
+    template <class Vec, class F>
+    void items(const Vec& v, std::size_t n, F&& item) {
+        std::size_t i = 0;
+        for (const auto& e : v) {
+            if (i++ == n) break;
+            item(e);
+        }
+    }
+
+private:
+    MergedStreamWriter& w_;
+    const RecordContext& ctx_;
+};
+
+template <class C>
+concept RecordCodec = std::same_as<C, RecordReadCodec> || std::same_as<C, RecordWriteCodec>;
+
+}  // namespace tessark
