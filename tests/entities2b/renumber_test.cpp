@@ -51,6 +51,18 @@ std::vector<Handle> all_record_handles(const Document& doc) {
     return out;
 }
 
+// A layer and a place holder that share one handle: the place holder moves
+// to the next free handle.
+Document document_with_clash(Handle h) {
+    Document doc = empty_document();
+    Layer clash;
+    clash.name = "X";
+    clash.handle = h;
+    EXPECT_TRUE(add_layer(doc.layers, clash));
+    doc.objects.insert_or_assign(h, PlaceHolder{h, 0});
+    return doc;
+}
+
 }  // namespace
 
 TEST(RenumberHandlesTest, ClashingHandlesAcrossKindsFollowTheirRecords) {
@@ -409,13 +421,8 @@ TEST(ObjectFixupsTest, AdvancedMaterialValues) {
 }
 
 TEST(RenumberHandlesTest, ObjectKindsRewriteTheirListedFields) {
-    Document doc = empty_document();
     constexpr Handle kOld = 0x2A;
-    Layer clash;
-    clash.name = "X";
-    clash.handle = kOld;
-    ASSERT_TRUE(add_layer(doc.layers, clash));
-    doc.objects.insert_or_assign(kOld, PlaceHolder{kOld, 0});
+    Document doc = document_with_clash(kOld);
 
     DictionaryWithDefault wd;
     wd.handle = 0x40;
@@ -493,13 +500,8 @@ TEST(RenumberHandlesTest, ObjectKindsRewriteTheirListedFields) {
 
 // Every handle an entity's common data holds follows a moved object.
 TEST(RenumberHandlesTest, EntityCommonDataFollowsMovedObjects) {
-    Document doc = empty_document();
     constexpr Handle kOld = 0x2A;
-    Layer clash;
-    clash.name = "X";
-    clash.handle = kOld;
-    ASSERT_TRUE(add_layer(doc.layers, clash));
-    doc.objects.insert_or_assign(kOld, PlaceHolder{kOld, 0});
+    Document doc = document_with_clash(kOld);
     Line line;
     line.common.xdictionary = kOld;
     line.common.reactors = {kOld, 0x7};

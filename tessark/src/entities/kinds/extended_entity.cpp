@@ -1,6 +1,7 @@
 #include "entities/kinds/extended_entity.hpp"
 
 #include <cmath>
+#include <type_traits>
 
 #include "entities/geometry_rules.hpp"
 #include "entities/transform_helpers.hpp"
@@ -101,22 +102,12 @@ void ExtendedEntity::transform(const Matrix4& m) {
                        r.height *= k;
                    },
                    [&](GeoPositionMarker& g) { point(g.position); },
-                   [&](PointCloud& p) {
-                       point(p.origin);
-                       point(p.extents_min);
-                       point(p.extents_max);
-                       point(p.ucs_origin);
-                       axis(p.ucs_x_axis);
-                       axis(p.ucs_y_axis);
-                       axis(p.ucs_z_axis);
-                   },
-                   [&](PointCloudEx& p) {
-                       point(p.extents_min);
-                       point(p.extents_max);
-                       point(p.ucs_origin);
-                       axis(p.ucs_x_axis);
-                       axis(p.ucs_y_axis);
-                       axis(p.ucs_z_axis);
+                   [&]<class P>(P& p)
+                       requires std::is_same_v<P, PointCloud> || std::is_same_v<P, PointCloudEx>
+                   {
+                       if constexpr (std::is_same_v<P, PointCloud>) point(p.origin);
+                       for (Vector3* q : {&p.extents_min, &p.extents_max, &p.ucs_origin}) point(*q);
+                       for (Vector3* v : {&p.ucs_x_axis, &p.ucs_y_axis, &p.ucs_z_axis}) axis(*v);
                    },
                    [](auto&) {},
                },
