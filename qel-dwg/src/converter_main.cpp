@@ -6,7 +6,9 @@
 
 #include "converter.hpp"
 #include "io/dwg/dwg_reader.hpp"
+#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/dwg_writer.hpp"
+#include "io/dxf/reader/section_reader.hpp"
 #include "platform/files.hpp"
 
 namespace qel_dwg {
@@ -46,8 +48,14 @@ Result<Document> read_dwg_file(const std::string& path) {
     return std::move(read->document);
 }
 
-Result<Document> read_dxf_file(const std::string&, const DxfProbe&, std::uint64_t) {
-    return tessark::fail(CadError::not_implemented("DXF reading"));
+Result<Document> read_dxf_file(const std::string& path, const DxfProbe& probe, std::uint64_t capacity_hint) {
+    auto in = open_input(path);
+    if (!in) return tessark::fail(in.error());
+    tessark::DxfReadOptions options;
+    options.reader = tessark::make_pair_reader(std::make_unique<std::ifstream>(std::move(*in)),
+                                               {probe.binary, probe.one_byte_group_codes});
+    options.capacity_hint = capacity_hint;
+    return tessark::read_dxf_document(std::move(options));
 }
 
 // Writes the check line as the whole check file; failures are ignored.
@@ -106,6 +114,8 @@ int run_to_dwg(const Invocation& inv, const std::string& temp_folder, const Conv
     }
     append_log(temp_folder,
                "to-dwg wrote " + inv.output + " (" + std::to_string(count_entities(*doc)) + " entities)");
+    (void)tessark::report_records_not_written(doc->notifications, tessark::count_records_not_written(*doc),
+                                              doc->version);
     return 0;
 }
 
@@ -128,6 +138,10 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
         const std::uint64_t size = platform::file_size(path).value_or(0);
         any_written = true;
         append_log(temp_folder, "wrote " + path + " " + version + " (" + std::to_string(size) + " bytes)");
+        // The log keeps one line per file; the records the target could not
+        // take go to the document's notifications.
+        (void)tessark::report_records_not_written(doc->notifications, tessark::count_records_not_written(*doc),
+                                                  target.version);
     }
     return any_written ? 0 : 4;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "converter.hpp"
+#include "io/dxf/reader/section_reader.hpp"
 #include "platform/files.hpp"
 
 namespace qel_dwg {
@@ -54,18 +55,12 @@ std::uint64_t dxf_capacity_hint(std::uint64_t file_length) {
 }
 
 tessark::Result<DxfProbe> probe_dxf(std::span<const std::uint8_t> head) {
-    static constexpr char kSentinelText[] = "AutoCAD Binary DXF";
-    constexpr std::size_t kTextLength = 18;
+    auto form = tessark::probe_dxf_form(head);
+    if (!form) return tessark::fail(form.error());
     DxfProbe probe;
-    if (head.size() < kTextLength || std::memcmp(head.data(), kSentinelText, kTextLength) != 0) return probe;
-    if (head.size() < 22) return tessark::fail(CadError::io("unexpected end of file in the binary DXF sentinel"));
-    static constexpr std::uint8_t kTail[4] = {0x0D, 0x0A, 0x1A, 0x00};
-    if (std::memcmp(head.data() + kTextLength, kTail, 4) != 0)
-        return tessark::fail(CadError::parse("Invalid binary DXF sentinel"));
-    if (head.size() < 24) return tessark::fail(CadError::io("unexpected end of file after the binary DXF sentinel"));
-    probe.binary = true;
-    probe.one_byte_group_codes = head[22] == 0x00 && head[23] >= 32 && head[23] <= 126;
-    probe.data_offset = 22;
+    probe.binary = form->binary;
+    probe.one_byte_group_codes = form->one_byte_group_codes;
+    probe.data_offset = form->binary ? tessark::kBinaryDxfSentinel.size() : 0;
     return probe;
 }
 

@@ -278,12 +278,17 @@ TEST_F(Converter, DxfModeExaminesTheInput) {
     EXPECT_TRUE(lines_of(log()).back().starts_with("to-dwg write " + bad_output + " ERR IO error: "));
 }
 
-TEST_F(Converter, DxfModeWithoutADxfReaderFailsAsAnInputError) {
+TEST_F(Converter, DxfModeReadsTheDrawingAndWritesAc1021) {
     const std::string input = file("in.dxf", Bytes{'0', '\n', 'E', 'O', 'F', '\n'});
     const std::string output = platform::join_path(out_, "out.dwg");
-    EXPECT_EQ(converter_main({"--to-dwg", input, output}, temp_), 3);
-    EXPECT_EQ(log(), "to-dwg read " + input + " ERR Not implemented: DXF reading\n");
-    EXPECT_FALSE(platform::exists(output));
+    EXPECT_EQ(converter_main({"--to-dwg", input, output}, temp_), 0);
+    EXPECT_EQ(log(), "to-dwg wrote " + output + " (0 entities)\n");
+    EXPECT_TRUE(platform::exists(output));
+    // A drawing without its end marker is an input error.
+    const std::string cut = file("cut.dxf", Bytes{'0', '\n', 'S', 'E', 'C', 'T', 'I', 'O', 'N', '\n'});
+    EXPECT_EQ(converter_main({"--to-dwg", cut, output}, temp_), 3);
+    EXPECT_EQ(lines_of(log()).back(),
+              "to-dwg read " + cut + " ERR Parse error: drawing stream ended before the section name");
     EXPECT_EQ(converter_main({"--to-dwg", platform::join_path(root_, "none.dxf"), output}, temp_), 3);
     EXPECT_TRUE(lines_of(log()).back().starts_with("to-dwg read " + platform::join_path(root_, "none.dxf") +
                                                    " ERR IO error: "));

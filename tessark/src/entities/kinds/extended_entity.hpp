@@ -169,6 +169,11 @@ struct ProxyEntity {
     bool original_data_is_dxf = false;
     BinaryChunks proxy_data;
     std::vector<ObjectReference> object_references;
+    // As a DWG record holds them: the class text (from AC1018), the
+    // maintenance version beside `drawing_format`, the string-stream bits.
+    std::string proxy_text;
+    std::uint32_t maintenance_version = 0;
+    BinaryChunks string_data;
     bool operator==(const ProxyEntity&) const = default;
 };
 

@@ -11,6 +11,7 @@
 #include "io/dwg/container_ac18.hpp"
 #include "io/dwg/dwg_stream_writers/classes_writer.hpp"
 #include "io/dwg/dwg_stream_writers/header_writer.hpp"
+#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/data_store_writer.hpp"
 #include "io/dwg/file_header_ac21.hpp"
 #include "io/dwg/file_writer_flat.hpp"
@@ -196,7 +197,18 @@ Status write_ac21(std::ostream& out, const Document& doc) {
 
 WrittenObjects write_objects_section(const Document& document) {
     WrittenObjects w;
-    if (document.version >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
+    auto writer = new_object_writer(document);
+    if (!writer) {
+        if (document.version >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
+        return w;
+    }
+    ObjectSectionOutput out = write_objects(std::move(*writer));
+    w.extents = out.extents;
+    w.objects = std::move(out.output);
+    w.object_offsets.reserve(out.map_entries.size());
+    for (const ObjectOffset& e : out.map_entries) w.object_offsets.emplace_back(e.handle, e.offset);
+    w.data_store_records = std::move(out.data_store_entries);
+    w.not_written = std::move(out.not_written);
     return w;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,11 +22,13 @@ struct WrittenObjects {
     std::vector<std::uint8_t> objects;
     std::vector<std::pair<Handle, std::uint32_t>> object_offsets;  // writing order
     std::vector<DataStoreRecord> data_store_records;
+    // Records that the target could not take, counted by kind.
+    std::map<std::string, std::size_t> not_written;
 };
 
 
-// The objects section as far as this writer can fill it: the section start
-// of the version (the value 0x0DCA from AC1018 on) and no records yet.
+// The objects section of the document's version: every record the target
+// can take, in the object writer's fixed order.
 WrittenObjects write_objects_section(const Document& document);
 
 // The object-map entries of the written records, offsets widened, in order.

@@ -42,11 +42,33 @@
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
 #include "document/version.hpp"
+#include "entities/binary_chunks.hpp"
+#include "objects/typed_value.hpp"
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
 
 namespace tessark {
+
+// The reference kind of proxy and wrapped data (0 none, 1 soft owner, 2 hard
+// owner, 3 soft pointer, 4 hard pointer) from a stored reference code, and
+// the code a kind is written with.
+constexpr std::uint8_t reference_kind_of_code(std::uint8_t code) {
+    switch (code & 7u) {
+        case 2: return 1;
+        case 3: return 2;
+        case 4: return 3;
+        case 5: return 4;
+        default: return 0;
+    }
+}
+constexpr std::uint8_t reference_code_of_kind(std::uint8_t kind) {
+    constexpr std::uint8_t kCodes[5] = {0, 2, 3, 4, 5};
+    return kind < 5 ? kCodes[kind] : 0;
+}
+
+// The most handles a list read from a record holds.
+inline constexpr std::size_t kMaxHandleList = 100000;
 
 // What a record's fields may depend on besides the fields themselves.
 struct RecordContext {
@@ -99,6 +121,11 @@ public:
         const double y = r_.main.read_raw_double();
         v = {x, y, r_.main.read_raw_double()};
     }
+    // Two raw doubles into a point whose z becomes 0.
+    void rd2(Vector3& v) {
+        const Vector2 p = r_.main.read_2raw_double();
+        v = {p.x, p.y, 0.0};
+    }
     void bd2(Vector2& v) { v = r_.main.read_2bit_double(); }
     void bd3(Vector3& v) { v = r_.main.read_3bit_double(); }
     void be(Vector3& v) { v = r_.main.read_extrusion(); }  // BE: extrusion
@@ -119,6 +146,49 @@ public:
     void h(Handle& v, std::uint8_t /*code*/) { v = r_.read_handle(); }
     void h(std::optional<Handle>& v, std::uint8_t /*code*/) { v = r_.read_handle(); }
     void h(HandleReference& v) { v = r_.read_handle_with_code(); }
+    // A handle stored in the main stream with base 0 (the record's own handle
+    // and the extended data's application handles).
+    void h_main(Handle& v) { v = r_.main.read_handle_reference(0); }
+
+    // --- framing hooks -----------------------------------------------------
+    // The R13/R14 object data size in bits: reading moves the handle stream
+    // to it (clamped to the record); writing reserves the size field.
+    void object_bit_size() {
+        const std::uint64_t record_bits = static_cast<std::uint64_t>(r_.main.end()) * 8;
+        const std::uint64_t bits = std::min<std::uint64_t>(r_.main.read_raw_long(), record_bits);
+        if (!r_.handles) r_.handles = r_.main;
+        r_.handles->set_position(bits);
+        r_.handles_start_bit = static_cast<std::int64_t>(bits);
+        r_.main_end_bit = static_cast<std::int64_t>(bits);
+    }
+
+    // --- kept bits -----------------------------------------------------------
+    // The rest of the main data (up to the string data or the handle stream).
+    void rest_bits(BinaryChunks& v) {
+        const std::int64_t end = r_.main_end_bit > 0 ? r_.main_end_bit : r_.handles_start_bit;
+        const std::int64_t here = static_cast<std::int64_t>(r_.main.position());
+        v = take_bits(r_.main, end > here ? static_cast<std::uint64_t>(end - here) : 0);
+    }
+    // The string data's bits from the string stream's current position.
+    void string_bits(BinaryChunks& v) {
+        if (!r_.strings || r_.strings->no_string_stream() || r_.strings->string_bit_pos() < 0) {
+            v = {};
+            return;
+        }
+        BitReader s = *r_.strings;
+        const std::int64_t from = s.string_bit_pos(), to = s.string_end_bit();
+        s.set_position(static_cast<std::uint64_t>(from));
+        v = take_bits(s, to > from ? static_cast<std::uint64_t>(to - from) : 0);
+    }
+    // References to the end of the handle stream, each with its kind.
+    void references(std::vector<ObjectReference>& v) {
+        v.clear();
+        BitReader& h = r_.handle_reader();
+        while (h.remaining_bits() > 7) {
+            const HandleReference ref = h.read_handle_reference_with_code(r_.own_handle);
+            v.push_back({ref.handle, reference_kind_of_code(ref.code)});
+        }
+    }
 
     // --- counts ------------------------------------------------------------
     // The count, bounded by the bits left in the main stream divided by
@@ -130,9 +200,18 @@ public:
     }
     std::size_t count_rc(std::size_t /*n*/, unsigned min_item_bits) { return bound(r_.main.read_raw_char(), min_item_bits); }
     // Items that live in the handle stream are bounded by that stream's bits.
-    std::size_t count_bl_handles(std::size_t /*n*/) {
+    std::size_t count_bl_handles(std::size_t /*n*/, std::size_t most = kMaxHandleList) {
         const std::int64_t n = r_.main.read_bit_long();
-        return bound_by(n, r_.handle_reader().remaining_bits(), 8);
+        return std::min(bound_by(n, r_.handle_reader().remaining_bits(), 8), most);
+    }
+    // A byte count stored as RL (before R2010) or BLL (from R2010), bounded
+    // by the bytes the main stream has left.
+    std::size_t count_bytes_rl_or_bll(std::size_t /*n*/) {
+        const std::uint64_t n = ctx_.r2010_plus() ? r_.main.read_bit_long_long()
+                                                  : static_cast<std::uint64_t>(r_.main.read_raw_long());
+        const std::uint64_t most = r_.main.remaining_bits() / 8;
+        if (n > most) bounded_ = true;
+        return static_cast<std::size_t>(std::min(n, most));
     }
 
     // A count that the record stated elsewhere (or derived), bounded the same way.
@@ -151,6 +230,13 @@ public:
     void items(Vec& v, std::size_t n, F&& item) { fill(v, n, item); }
 
 private:
+    static BinaryChunks take_bits(BitReader& r, std::uint64_t bits) {
+        bits = std::min<std::uint64_t>(bits, r.remaining_bits());
+        std::vector<std::uint8_t> bytes = r.read_raw_bytes(static_cast<std::size_t>(bits / 8));
+        if (bits % 8 != 0) bytes.push_back(static_cast<std::uint8_t>(r.read_bits(static_cast<unsigned>(bits % 8))
+                                                                      << (8 - bits % 8)));
+        return split_binary_chunks(bytes, static_cast<std::uint32_t>(std::min<std::uint64_t>(bits, 0xFFFFFFFFu)), true);
+    }
     template <class Vec, class F>
     void fill(Vec& v, std::size_t n, F& item) {
         v.clear();
@@ -208,6 +294,7 @@ public:
         w_.data.write_raw_double(v.y);
         w_.data.write_raw_double(v.z);
     }
+    void rd2(const Vector3& v) { w_.data.write_2raw_double({v.x, v.y}); }
     void bd2(const Vector2& v) { w_.data.write_2bit_double(v); }
     void bd3(const Vector3& v) { w_.data.write_3bit_double(v); }
     void be(const Vector3& v) { w_.data.write_extrusion(v); }
@@ -229,12 +316,29 @@ public:
     void h(const Handle& v, std::uint8_t code) { handles().write_handle_reference(code, v); }
     void h(const std::optional<Handle>& v, std::uint8_t code) { handles().write_handle_reference(code, v.value_or(0)); }
     void h(const HandleReference& v) { handles().write_handle_reference(v.code, v.handle); }
+    void h_main(const Handle& v) { w_.data.write_handle_reference(0, v); }
+
+    void rest_bits(const BinaryChunks& v) { write_bits(w_.data, v, false); }
+    void string_bits(const BinaryChunks& v) { write_bits(w_.text_writer(), v, true); }
+    void references(const std::vector<ObjectReference>& v) {
+        for (const auto& r : v) handles().write_handle_reference(reference_code_of_kind(r.reference_kind), r.handle);
+    }
+    void object_bit_size() { w_.reserve_size_field(); }
 
     std::size_t count_bl(std::size_t n, unsigned) { w_.data.write_bit_long(static_cast<std::int32_t>(n)); return n; }
     std::size_t count_bs(std::size_t n, unsigned) { w_.data.write_bit_short(static_cast<std::int16_t>(n)); return n; }
     std::size_t count_rl(std::size_t n, unsigned) { w_.data.write_raw_long(static_cast<std::uint32_t>(n)); return n; }
     std::size_t count_rc(std::size_t n, unsigned) { w_.data.write_raw_char(static_cast<std::uint8_t>(n)); return n; }
-    std::size_t count_bl_handles(std::size_t n) { return count_bl(n, 0); }
+    std::size_t count_bl_handles(std::size_t n, std::size_t most = kMaxHandleList) {
+        return count_bl(std::min(n, most), 0);
+    }
+    std::size_t count_bytes_rl_or_bll(std::size_t n) {
+        if (ctx_.r2010_plus())
+            w_.data.write_bit_long_long(n);
+        else
+            w_.data.write_raw_long(static_cast<std::uint32_t>(n));
+        return n;
+    }
     std::size_t bounded(std::int64_t n, unsigned) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
     template <class Vec, class F>
@@ -253,6 +357,16 @@ public:
     }
 
 private:
+    static void write_bits(BitWriter& out, const BinaryChunks& v, bool) {
+        const std::vector<std::uint8_t> bytes = join_binary_chunks(v);
+        const std::uint64_t bits = v.total_bits;
+        const std::uint64_t whole = std::min<std::uint64_t>(bits / 8, bytes.size());
+        out.write_raw_bytes(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(whole)));
+        for (std::uint64_t i = whole * 8; i < bits; ++i) {
+            const std::uint64_t at = i / 8;
+            out.write_bit(at < bytes.size() && ((bytes[static_cast<std::size_t>(at)] >> (7 - i % 8)) & 1u) != 0);
+        }
+    }
     MergedStreamWriter& w_;
     const RecordContext& ctx_;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -44,6 +45,15 @@ struct RecordLookups {
     HandleMap<std::string> dimension_style_names;
     HandleMap<std::string> block_names;  // after the block renaming
     HandleMap<std::string> plot_view_names;
+};
+
+// The classes section as the record readers need it, keyed by class number
+// (a signed 16-bit value): implementing class names, DXF names, and the
+// numbers of the entity classes.
+struct RecordClassMaps {
+    std::map<std::int16_t, std::string> class_names_by_number;
+    std::map<std::int16_t, std::string> class_dxf_names_by_number;
+    std::set<std::int16_t> entity_class_numbers;
 };
 
 // Vertex records as the post phase receives them, filed under their owner.

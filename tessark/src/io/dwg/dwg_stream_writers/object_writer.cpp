@@ -1,0 +1,630 @@
+#include "io/dwg/dwg_stream_writers/object_writer.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/table.hpp"
+#include "entities/entity.hpp"
+#include "io/dwg/crc.hpp"
+#include "io/dwg/record_common.hpp"
+#include "platform/encoding.hpp"
+
+namespace tessark {
+
+namespace {
+
+constexpr std::uint16_t kMultiLeaderCode = 65533;
+
+void raise(Handle& next, Handle h) {
+    if (h != 0 && h + 1 > next) next = h + 1;
+}
+
+template <class T>
+void raise_past_table(Handle& next, const Table<T>& table) {
+    for (const auto& [key, e] : table.entries) raise(next, e.handle);
+}
+
+// 2 for "*Model_Space", 1 for the current paper-space block "*Paper_Space"
+// (ASCII case ignored), 0 for every other block.
+std::uint8_t entity_mode_of_block(std::string_view name) {
+    if (equals_ignore_ascii_case(name, "*Model_Space")) return 2;
+    if (equals_ignore_ascii_case(name, "*Paper_Space")) return 1;
+    return 0;
+}
+
+}  // namespace
+
+Result<ObjectWriter> new_object_writer(const Document& document) {
+    if (document.version == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown"));
+    const DwgVersion version = document.version;
+    const FormatFamily family = stream_format_family(version);
+    const Encoding encoding = encoding_for_code_page_name(document.header.DWGCODEPAGE).value_or(Encoding::Windows1252);
+    ObjectWriter w(MergedStreamWriter(family, version, encoding));
+    w.document = &document;
+    w.family = family;
+    w.version = version;
+    w.ctx = make_record_context(version, encoding);
+    if (document.source_version != kNoDwgVersion) w.ctx.source_version = static_cast<DwgVersion>(document.source_version);
+    w.code_page = code_page_number_for_name(document.header.DWGCODEPAGE);
+    w.output.reserve(65536);
+    w.map_entries.reserve(1024);
+
+    Handle next = document.header.HANDSEED;
+    for (const auto& e : document.entities) {
+        if (e->is<Block>() || e->is<BlockEnd>()) continue;
+        raise(next, entity_common(*e).handle);
+    }
+    for (const auto& [h, o] : document.objects) raise(next, h);
+    for (const auto& [key, b] : document.block_records.entries) {
+        raise(next, b.handle);
+        raise(next, b.block_entity_handle);
+        raise(next, b.end_block_handle);
+        w.entity_mode_by_owner[b.handle] = entity_mode_of_block(b.name);
+    }
+    raise_past_table(next, document.layers);
+    raise_past_table(next, document.line_types);
+    raise_past_table(next, document.text_styles);
+    raise_past_table(next, document.app_ids);
+    raise_past_table(next, document.dim_styles);
+    raise_past_table(next, document.views);
+    raise_past_table(next, document.vports);
+    raise_past_table(next, document.ucss);
+    w.next_free_handle = next;
+
+    for (const auto& [h, o] : document.objects) {
+        const auto* d = o.get_if<Dictionary>();
+        if (!d || d->owner_handle == 0 || h == 0) continue;
+        auto [it, inserted] = w.dictionary_by_owner.try_emplace(d->owner_handle, h);
+        if (!inserted && h < it->second) it->second = h;
+    }
+    if (const AppId* app = document.app_ids.get("AcadAnnotative")) w.acad_annotative_app = app->handle;
+    return w;
+}
+
+ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle, std::size_t entities) {
+    ObjectWriter w(MergedStreamWriter(main.family, main.version, main.ctx.encoding));
+    w.document = main.document;
+    w.family = main.family;
+    w.version = main.version;
+    w.ctx = main.ctx;
+    w.code_page = main.code_page;
+    w.next_free_handle = next_free_handle;
+    w.output.reserve(64 * entities);
+    w.map_entries.reserve(entities);
+    // The read-only indexes are shared by copy: they are small (per block
+    // record and per owning object).
+    w.entity_mode_by_owner = main.entity_mode_by_owner;
+    w.dictionary_by_owner = main.dictionary_by_owner;
+    w.acad_annotative_app = main.acad_annotative_app;
+    return w;
+}
+
+void append_ms_size(std::vector<std::uint8_t>& out, std::uint64_t bytes) {
+    do {
+        std::uint64_t group = bytes & 0x7FFFu;
+        bytes >>= 15;
+        if (bytes != 0) group |= 0x8000u;
+        out.push_back(static_cast<std::uint8_t>(group));
+        out.push_back(static_cast<std::uint8_t>(group >> 8));
+    } while (bytes != 0);
+}
+
+void append_mc_size(std::vector<std::uint8_t>& out, std::uint64_t bits) {
+    do {
+        std::uint8_t b = static_cast<std::uint8_t>(bits & 0x7Fu);
+        bits >>= 7;
+        if (bits != 0) b |= 0x80u;
+        out.push_back(b);
+    } while (bits != 0);
+}
+
+namespace {
+
+void close_record(ObjectWriter& w, Handle handle, std::span<const std::uint8_t> record, std::uint64_t handle_bits) {
+    const std::size_t start = w.output.size();
+    append_ms_size(w.output, record.size());
+    if (w.family >= FormatFamily::AC24) append_mc_size(w.output, handle_bits);
+    w.output.insert(w.output.end(), record.begin(), record.end());
+    const std::uint16_t crc =
+        crc16(kCrc16Seed, std::span<const std::uint8_t>(w.output.data() + start, w.output.size() - start));
+    w.output.push_back(static_cast<std::uint8_t>(crc));
+    w.output.push_back(static_cast<std::uint8_t>(crc >> 8));
+    if (handle != 0) w.map_entries.push_back({handle, static_cast<std::uint32_t>(start)});
+}
+
+}  // namespace
+
+void finish_object_record(ObjectWriter& w, Handle handle) {
+    if (handle != 0 && !w.written_handles.insert(handle).second) {
+        w.streams.clear();
+        return;
+    }
+    std::vector<std::uint8_t> record = w.streams.merge_streams();
+    const std::uint64_t p = static_cast<std::uint64_t>(std::max<std::int64_t>(0, w.streams.handle_stream_bit));
+    const std::uint64_t total = static_cast<std::uint64_t>(record.size()) * 8;
+    close_record(w, handle, record, total > p ? total - p : 0);
+    w.streams.clear();
+    // The merged buffer goes back to the data stream so that its memory is reused.
+    (void)record;
+}
+
+void copy_raw_record(ObjectWriter& w, Handle handle, std::span<const std::uint8_t> bytes,
+                     std::uint64_t handle_stream_bits) {
+    if (handle != 0 && !w.written_handles.insert(handle).second) return;
+    close_record(w, handle, bytes, handle_stream_bits);
+}
+
+std::optional<std::uint16_t> class_type_code(const ObjectWriter& w, std::string_view dxf_name) {
+    const ClassRecord* c = find_class(w.doc().classes, dxf_name);
+    if (!c || c->class_number < 500) return std::nullopt;
+    return static_cast<std::uint16_t>(c->class_number);
+}
+
+void note_not_written(ObjectWriter& w, std::string_view kind) { ++w.not_written[std::string(kind)]; }
+
+void write_proxy_data(ObjectWriter& w, const BinaryChunks& data, std::span<const ObjectReference> references) {
+    RecordWriteCodec c = record_codec(w);
+    c.rest_bits(data);
+    c.references(std::vector<ObjectReference>(references.begin(), references.end()));
+}
+
+// --- extended data ------------------------------------------------------------------
+
+namespace {
+
+void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void put_double(std::vector<std::uint8_t>& out, double d) {
+    std::uint64_t v;
+    std::memcpy(&v, &d, sizeof v);
+    put_u64(out, v);
+}
+
+// The text in the code page, at most `most` bytes, cut after the last whole
+// character that fits (a character is never split, whatever the code page).
+std::vector<std::uint8_t> encode_cut(std::string_view utf8, std::size_t most, Encoding encoding) {
+    std::vector<std::uint8_t> bytes = platform::encode(encoding, utf8);
+    if (bytes.size() <= most) return bytes;
+    bytes.clear();
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t cp = 0;
+        const std::size_t n = std::max<std::size_t>(1, platform::read_utf8_sequence(utf8, i, cp));
+        const std::vector<std::uint8_t> one = platform::encode(encoding, utf8.substr(i, n));
+        if (bytes.size() + one.size() > most) break;
+        bytes.insert(bytes.end(), one.begin(), one.end());
+        i += n;
+    }
+    return bytes;
+}
+
+// A text item in the target's form: before R2007 RC length, RS code page,
+// bytes (cut at a character boundary to 255 bytes); from R2007 RS units and
+// UTF-16LE units.
+void put_text_item(std::vector<std::uint8_t>& out, std::string_view utf8, bool unicode, Encoding encoding,
+                   std::uint16_t code_page) {
+    if (unicode) {
+        std::u16string units = platform::utf8_to_utf16(utf8);
+        if (units.size() > 0x7FFF) units.resize(0x7FFF);
+        put_u16(out, static_cast<std::uint16_t>(units.size()));
+        for (char16_t u : units) put_u16(out, static_cast<std::uint16_t>(u));
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = encode_cut(utf8, 255, encoding);
+    out.push_back(static_cast<std::uint8_t>(bytes.size()));
+    put_u16(out, code_page);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+bool source_side_unicode(const ObjectWriter& w) { return w.ctx.source_version >= DwgVersion::AC1021; }
+bool target_unicode(const ObjectWriter& w) { return w.family >= FormatFamily::AC21; }
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> recode_xdata_item(std::span<const std::uint8_t> bytes, bool source_unicode,
+                                                           bool target_unicode_form, Encoding encoding,
+                                                           std::uint16_t code_page) {
+    if (source_unicode == target_unicode_form) return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    std::vector<std::uint8_t> out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    std::size_t i = 0;
+    auto need = [&](std::size_t n) { return bytes.size() - i >= n; };
+    while (i < bytes.size()) {
+        const std::uint8_t code = bytes[i++];
+        out.push_back(code);
+        switch (code) {
+            case 0: {
+                std::string text;
+                if (source_unicode) {
+                    if (!need(2)) return std::nullopt;
+                    const std::size_t units = bytes[i] | (bytes[i + 1] << 8);
+                    i += 2;
+                    if (!need(units * 2)) return std::nullopt;
+                    std::u16string s(units, u'\0');
+                    for (std::size_t k = 0; k < units; ++k)
+                        s[k] = static_cast<char16_t>(bytes[i + 2 * k] | (bytes[i + 2 * k + 1] << 8));
+                    i += units * 2;
+                    text = platform::utf16_to_utf8(s);
+                } else {
+                    if (!need(3)) return std::nullopt;
+                    const std::size_t n = bytes[i];
+                    i += 3;  // length and code page
+                    if (!need(n)) return std::nullopt;
+                    text = platform::decode(encoding, bytes.subspan(i, n));
+                    i += n;
+                }
+                out.pop_back();
+                out.push_back(0);
+                put_text_item(out, text, target_unicode_form, encoding, code_page);
+                break;
+            }
+            case 2:
+                if (!need(1)) return std::nullopt;
+                out.push_back(bytes[i++]);
+                break;
+            case 4: {
+                if (!need(1)) return std::nullopt;
+                const std::size_t n = bytes[i];
+                if (!need(1 + n)) return std::nullopt;
+                out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(i + 1 + n));
+                i += 1 + n;
+                break;
+            }
+            default: {
+                std::size_t n = 0;
+                if (code == 3 || code == 5 || (code >= 40 && code <= 42)) n = 8;
+                else if (code >= 10 && code <= 13) n = 24;
+                else if (code == 70) n = 2;
+                else if (code == 71) n = 4;
+                else return std::nullopt;
+                if (!need(n)) return std::nullopt;
+                out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(i + n));
+                i += n;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> encode_xdata_items(const ObjectWriter& w, std::span<const XDataValue> values) {
+    std::vector<std::uint8_t> out;
+    const bool unicode = target_unicode(w);
+    for (const XDataValue& v : values) {
+        using T = XDataValue::Tag;
+        switch (v.tag) {
+            case T::String:
+                out.push_back(0);
+                put_text_item(out, v.as_text() ? *v.as_text() : std::string(), unicode, w.ctx.encoding, w.code_page);
+                break;
+            case T::ControlString:
+                out.push_back(2);
+                out.push_back(v.as_text() && *v.as_text() == "}" ? 1 : 0);
+                break;
+            case T::LayerName: {
+                out.push_back(3);
+                const Layer* layer = v.as_text() ? w.doc().layers.get(*v.as_text()) : nullptr;
+                put_u64(out, layer ? layer->handle : 0);
+                break;
+            }
+            case T::BinaryData: {
+                const std::vector<std::uint8_t> empty;
+                const auto& b = v.as_bytes() ? *v.as_bytes() : empty;
+                for (std::size_t at = 0; at < b.size(); at += 255) {
+                    const std::size_t n = std::min<std::size_t>(255, b.size() - at);
+                    out.push_back(4);
+                    out.push_back(static_cast<std::uint8_t>(n));
+                    out.insert(out.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
+                               b.begin() + static_cast<std::ptrdiff_t>(at + n));
+                }
+                break;
+            }
+            case T::Handle:
+                out.push_back(5);
+                put_u64(out, v.as_handle() ? *v.as_handle() : 0);
+                break;
+            case T::Point:
+            case T::WorldPosition:
+            case T::WorldDisplacement:
+            case T::WorldDirection: {
+                out.push_back(static_cast<std::uint8_t>(10 + (static_cast<int>(v.tag) - static_cast<int>(T::Point))));
+                const Vector3 p = v.as_point() ? *v.as_point() : Vector3{};
+                put_double(out, p.x);
+                put_double(out, p.y);
+                put_double(out, p.z);
+                break;
+            }
+            case T::Real:
+            case T::Distance:
+            case T::ScaleFactor:
+                out.push_back(static_cast<std::uint8_t>(40 + (static_cast<int>(v.tag) - static_cast<int>(T::Real))));
+                put_double(out, v.as_real() ? *v.as_real() : 0.0);
+                break;
+            case T::Integer16:
+                out.push_back(70);
+                put_u16(out, static_cast<std::uint16_t>(v.as_int16() ? *v.as_int16() : 0));
+                break;
+            case T::Integer32: {
+                out.push_back(71);
+                const auto x = static_cast<std::uint32_t>(v.as_int32() ? *v.as_int32() : 0);
+                put_u16(out, static_cast<std::uint16_t>(x));
+                put_u16(out, static_cast<std::uint16_t>(x >> 16));
+                break;
+            }
+        }
+    }
+    if (out.size() > 32767) return std::nullopt;
+    return out;
+}
+
+void write_extended_data(ObjectWriter& w, std::span<const XDataRecord> records, std::span<const RawXData> items) {
+    BitWriter& data = w.streams.data;
+    const bool src_unicode = source_side_unicode(w);
+    const bool same_side = w.ctx.source_version == DwgVersion::Unknown || src_unicode == target_unicode(w);
+    std::vector<RawXData> out;
+    for (const RawXData& item : items) {
+        if (same_side) {
+            out.push_back(item);
+            continue;
+        }
+        auto bytes = recode_xdata_item(item.bytes, src_unicode, target_unicode(w), w.ctx.encoding, w.code_page);
+        if (bytes && bytes->size() <= 32767) out.push_back({item.application, std::move(*bytes)});
+    }
+    const std::size_t sources = out.size();
+    for (const XDataRecord& r : records) {
+        const AppId* app = w.doc().app_ids.get(r.application);
+        if (!app) continue;
+        const Handle h = app->handle;
+        if (std::any_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(sources),
+                        [&](const RawXData& x) { return x.application == h; }))
+            continue;
+        if (auto bytes = encode_xdata_items(w, r.values)) out.push_back({h, std::move(*bytes)});
+    }
+    for (const RawXData& x : out) {
+        data.write_bit_short(static_cast<std::int16_t>(x.bytes.size()));
+        data.write_handle_reference(5, x.application);
+        data.write_raw_bytes(x.bytes);
+    }
+    data.write_bit_short(0);
+}
+
+RawXData layer_transparency_xdata(std::uint8_t transparency, Handle application) {
+    RawXData x;
+    x.application = application;
+    const std::uint32_t v = transparency == 0 ? 0u : 0x02000000u + (255u - transparency);
+    x.bytes = {71, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+               static_cast<std::uint8_t>(v >> 24)};
+    return x;
+}
+
+std::optional<RawXData> annotative_xdata(const Document& doc, FormatFamily family, bool annotative) {
+    if (!annotative) return std::nullopt;
+    const AppId* app = doc.app_ids.get("AcadAnnotative");
+    if (!app) return std::nullopt;
+    RawXData x;
+    x.application = app->handle;
+    constexpr std::string_view kText = "AnnotativeData";
+    x.bytes.push_back(0);
+    if (family >= FormatFamily::AC21) {
+        put_u16(x.bytes, static_cast<std::uint16_t>(kText.size()));
+        for (char ch : kText) put_u16(x.bytes, static_cast<std::uint8_t>(ch));
+    } else {
+        x.bytes.push_back(static_cast<std::uint8_t>(kText.size()));
+        put_u16(x.bytes, 0);
+        x.bytes.insert(x.bytes.end(), kText.begin(), kText.end());
+    }
+    const std::uint8_t tail[] = {0x02, 0x00, 0x46, 0x01, 0x00, 0x46, 0x01, 0x00, 0x02, 0x01};
+    x.bytes.insert(x.bytes.end(), std::begin(tail), std::end(tail));
+    return x;
+}
+
+// --- common data ----------------------------------------------------------------------
+
+namespace {
+
+void write_record_start(ObjectWriter& w, std::uint16_t type_code, Handle handle) {
+    w.streams.data.write_object_type(type_code);
+    if (w.family == FormatFamily::AC15 || w.family == FormatFamily::AC18 || w.family == FormatFamily::AC21)
+        w.streams.reserve_size_field();
+    w.streams.data.write_handle_reference(0, handle);
+}
+
+// The owner as a reference relative to the record's own handle.
+HandleReference relative_owner_reference(Handle handle, Handle owner) {
+    if (owner == handle + 1) return {6, 0};
+    if (owner == handle - 1) return {8, 0};
+    if (owner > handle) return {0xA, owner - handle};
+    return {0xC, handle - owner};
+}
+
+std::optional<Handle> object_own_xdictionary(const NonGraphicalObject& o) {
+    return std::visit(
+        [](const auto& k) -> std::optional<Handle> {
+            using K = std::remove_cvref_t<decltype(k)>;
+            if constexpr (std::is_same_v<K, Layout> || std::is_same_v<K, XRecord> || std::is_same_v<K, VisualStyle> ||
+                          std::is_same_v<K, Material> || std::is_same_v<K, ProxyObject>) {
+                if (k.links.xdictionary && *k.links.xdictionary != 0) return k.links.xdictionary;
+            }
+            return std::nullopt;
+        },
+        o.value);
+}
+
+std::optional<Handle> find_object_xdictionary(const ObjectWriter& w, Handle handle) {
+    const Document& d = w.doc();
+    std::optional<Handle> x;
+    bool decided = false;
+    if (auto it = d.entity_index.find(handle); it != d.entity_index.end() && it->second < d.entities.size()) {
+        const auto& c = entity_common(*d.entities[it->second]);
+        if (c.xdictionary) {
+            decided = true;
+            if (*c.xdictionary != 0) x = c.xdictionary;
+        }
+    }
+    if (!decided) {
+        if (auto it = d.object_xdictionaries.find(handle); it != d.object_xdictionaries.end()) {
+            decided = true;
+            if (it->second != 0) x = it->second;
+        }
+    }
+    const auto obj = d.objects.find(handle);
+    if (!decided && obj != d.objects.end()) {
+        if (auto own = object_own_xdictionary(obj->second)) {
+            decided = true;
+            x = own;
+        }
+    }
+    if (!decided && !(obj != d.objects.end() && obj->second.is<Dictionary>())) {
+        if (auto it = w.dictionary_by_owner.find(handle); it != w.dictionary_by_owner.end()) x = it->second;
+    }
+    if (x && !is_object_writable(w, *x)) x.reset();
+    return x;
+}
+
+}  // namespace
+
+void write_common_object_data(ObjectWriter& w, std::uint16_t type_code, Handle handle, Handle owner,
+                              std::span<const Handle> reactors, std::optional<Handle> xdictionary,
+                              const std::optional<RawXData>& extra, bool relative_owner) {
+    const Document& d = w.doc();
+    write_record_start(w, type_code, handle);
+    std::vector<RawXData> items;
+    if (auto it = d.object_extended_data.find(handle); it != d.object_extended_data.end()) items = it->second;
+    if (extra) {
+        std::erase_if(items, [&](const RawXData& x) { return x.application == extra->application; });
+        items.push_back(*extra);
+    }
+    write_extended_data(w, {}, items);
+
+    RecordWriteCodec c = record_codec(w);
+    ObjectCommonFields f;
+    if (auto it = w.owner_overrides.find(handle); it != w.owner_overrides.end()) owner = it->second;
+    f.owner = owner;
+    if (relative_owner && owner != 0) {
+        const HandleReference r = relative_owner_reference(handle, owner);
+        f.owner_code = r.code;
+        f.owner = r.handle;
+    }
+    if (!reactors.empty()) {
+        f.reactors.assign(reactors.begin(), reactors.end());
+    } else if (auto it = d.object_reactors.find(handle); it != d.object_reactors.end()) {
+        f.reactors = it->second;
+    }
+    f.xdictionary = xdictionary ? xdictionary : find_object_xdictionary(w, handle);
+    if (!w.ctx.r2004_plus() && !f.xdictionary) f.xdictionary = Handle{0};
+    common_object_fields(c, f);
+    if (f.xdictionary && *f.xdictionary != 0) w.object_queue.push_back(*f.xdictionary);
+}
+
+namespace {
+
+bool writable_reference(const ObjectWriter& w, const std::optional<Handle>& h) {
+    return h && *h != 0 && is_object_writable(w, *h);
+}
+
+// The stored form of the line type: flags and handle.
+void prepare_line_type(const ObjectWriter& w, const EntityCommon& e, EntityCommonFields& f) {
+    const LineType* entry = e.line_type.empty() ? nullptr : w.doc().line_types.get(e.line_type);
+    const bool own = e.line_type_handle && *e.line_type_handle != 0;
+    const Handle h = entry ? entry->handle : (own ? *e.line_type_handle : 0);
+    const bool usable = h != 0;
+    const std::string_view name = e.line_type;
+    if (name.empty() || equals_ignore_ascii_case(name, "ByLayer") || equals_ignore_ascii_case(name, "ByBlock") ||
+        equals_ignore_ascii_case(name, "Continuous")) {
+        if (usable && own) {
+            f.line_type_flags = 3;
+            f.line_type = h;
+        } else if (equals_ignore_ascii_case(name, "ByBlock")) {
+            f.line_type_flags = 1;
+        } else if (equals_ignore_ascii_case(name, "Continuous")) {
+            f.line_type_flags = 2;
+        } else {
+            f.line_type_flags = 0;
+        }
+        return;
+    }
+    f.line_type_flags = 3;
+    f.line_type = h;
+}
+
+}  // namespace
+
+void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle handle, Handle owner,
+                              const EntityCommon& e) {
+    const Document& d = w.doc();
+    write_record_start(w, type_code, handle);
+    write_extended_data(w, e.xdata, e.raw_xdata);
+
+    EntityCommonFields f;
+    f.graphics = e.graphics;
+    // The mode follows from the owner: model space 2, the current paper-space
+    // block 1, any other block 0 with the owner handle.
+    std::uint8_t mode = 0;
+    if (auto it = w.entity_mode_by_owner.find(owner); it != w.entity_mode_by_owner.end()) mode = it->second;
+    else if (owner == 0 && e.entity_mode) mode = *e.entity_mode & 3u;
+    f.entity_mode = mode;
+    f.owner = owner;
+    f.reactors = e.reactors;
+    if (writable_reference(w, e.xdictionary)) f.xdictionary = e.xdictionary;
+    if (!w.ctx.r2004_plus() && !f.xdictionary) f.xdictionary = Handle{0};
+    f.ds_bit_stored = w.ctx.r2013_plus() && type_code != class_type_code(w, "MULTILEADER").value_or(kMultiLeaderCode);
+    f.has_ds_data = w.modeler_data_flag;
+    w.modeler_data_flag = false;
+    const Layer* layer = d.layers.get(e.layer);
+    f.layer = layer ? layer->handle : 0;
+    if (!w.ctx.r2000_plus()) {
+        const LineType* entry = e.line_type.empty() ? nullptr : d.line_types.get(e.line_type);
+        const Handle h = entry ? entry->handle : e.line_type_handle.value_or(0);
+        const bool by_layer = e.line_type.empty() || equals_ignore_ascii_case(e.line_type, "ByLayer");
+        const bool own = e.line_type_handle && *e.line_type_handle != 0;
+        f.line_type_flags = by_layer && !own ? 0 : 3;
+        f.line_type = h;
+    } else {
+        prepare_line_type(w, e, f);
+    }
+    f.no_links = w.previous_entity && w.next_entity && *w.previous_entity == handle - 1 && *w.next_entity == handle + 1;
+    f.previous_entity = w.previous_entity.value_or(0);
+    f.next_entity = w.next_entity.value_or(0);
+    f.color = e.color;
+    f.enc = {e.color, e.transparency, false};
+    if (w.ctx.r2004_plus() && writable_reference(w, e.color_handle)) {
+        f.enc.has_color_book = true;
+        f.color_handle = *e.color_handle;
+    }
+    f.line_type_scale = e.line_type_scale;
+    f.invisible = e.invisible ? 1 : 0;
+    f.material_flags = e.material_flags & 3u;
+    if (f.material_flags == 3) {
+        if (writable_reference(w, e.material_handle)) f.material = *e.material_handle;
+        else f.material_flags = 0;
+    }
+    f.shadow_flags = e.shadow_flags;
+    f.plot_style_flags = e.plot_style_flags & 3u;
+    f.plot_style = e.plot_style_handle.value_or(0);
+    if (writable_reference(w, e.full_visual_style)) f.full_visual_style = e.full_visual_style;
+    if (writable_reference(w, e.face_visual_style)) f.face_visual_style = e.face_visual_style;
+    if (writable_reference(w, e.edge_visual_style)) f.edge_visual_style = e.edge_visual_style;
+    f.line_weight_index = lineweight_to_dwg_index(e.line_weight);
+
+    RecordWriteCodec c = record_codec(w);
+    common_entity_fields(c, f);
+
+    if (f.xdictionary && *f.xdictionary != 0) w.object_queue.push_back(*f.xdictionary);
+    if (f.enc.has_color_book) w.object_queue.push_back(f.color_handle);
+    if (w.ctx.r2010_plus()) {
+        for (const auto& vs : {f.full_visual_style, f.face_visual_style, f.edge_visual_style})
+            if (vs) w.object_queue.push_back(*vs);
+    }
+    if (f.material_flags == 3 && f.material != 0) w.object_queue.push_back(f.material);
+}
+
+}  // namespace tessark

@@ -1,0 +1,146 @@
+#pragma once
+// The object writer: the state of one write of one document for one target
+// version, the record frame (common object and entity data, the close with
+// size, CRC and object-map entry), the extended-data writer, raw record
+// copies and proxy data.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "document/cad_error.hpp"
+#include "document/document.hpp"
+#include "document/geometry.hpp"
+#include "entities/binary_chunks.hpp"
+#include "entities/entity_common.hpp"
+#include "io/dwg/data_store.hpp"
+#include "io/dwg/dwg_stream_writers/bit_writer.hpp"
+#include "io/dwg/record_codec.hpp"
+#include "objects/typed_value.hpp"
+#include "platform/ordered_map.hpp"
+
+namespace tessark {
+
+// One object-map entry: a record's handle and the offset of its size field
+// from the start of the section.
+struct ObjectOffset {
+    Handle handle = 0;
+    std::uint32_t offset = 0;
+    bool operator==(const ObjectOffset&) const = default;
+};
+
+struct ObjectWriter {
+    explicit ObjectWriter(MergedStreamWriter s) : streams(std::move(s)) {}
+
+    // Entity links of the R13 to R2000 common entity data, set by the
+    // caller before each entity record.
+    std::optional<Handle> previous_entity;
+    std::optional<Handle> next_entity;
+    std::optional<BoundingBox> extents;
+    MergedStreamWriter streams;
+    std::vector<std::uint8_t> output;
+    std::vector<ObjectOffset> map_entries;
+    std::deque<Handle> object_queue;
+    std::vector<DataStoreRecord> data_store_entries;
+    const Document* document = nullptr;
+    platform::HashSet<Handle> processed_objects;
+    platform::HashSet<Handle> written_handles;
+    HandleMap<Handle> owner_overrides;
+    Handle next_free_handle = 1;
+    bool modeler_data_flag = false;
+    bool allow_parallel = true;  // long runs of entities on the pool (the bytes are the same either way)
+    FormatFamily family = FormatFamily::AC15;
+    DwgVersion version = DwgVersion::AC1015;
+    RecordContext ctx;
+    std::uint16_t code_page = 30;  // DWG code-page number of the header's code page
+
+    // Indexes built once per write.
+    HandleMap<std::uint8_t> entity_mode_by_owner;  // block record -> 2 model space, 1 current paper space
+    HandleMap<Handle> dictionary_by_owner;         // owner -> the dictionary it owns (least handle)
+    Handle acad_annotative_app = 0;
+
+    // Records that could not be written for the target, by kind name.
+    std::map<std::string, std::size_t> not_written;
+
+    const Document& doc() const { return *document; }
+    // Takes a fresh handle for a child record.
+    Handle take_handle() { return next_free_handle++; }
+};
+
+// A writer for the document's version; Unknown gives UnsupportedVersion "Unknown".
+Result<ObjectWriter> new_object_writer(const Document& document);
+// A writer for a chunk of a parallel run: same document, family, version
+// and encoding, empty state, the given next free handle.
+ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle, std::size_t entities);
+
+// --- the record prefix -------------------------------------------------------
+void append_ms_size(std::vector<std::uint8_t>& out, std::uint64_t bytes);
+void append_mc_size(std::vector<std::uint8_t>& out, std::uint64_t bits);
+
+// --- the record frame --------------------------------------------------------
+// Opens a record that is not an entity: type, size placeholder, handle,
+// extended data (the document's items for the handle, `extra` replacing one
+// of the same application), owner, reactors, extension dictionary.
+void write_common_object_data(ObjectWriter& w, std::uint16_t type_code, Handle handle, Handle owner,
+                              std::span<const Handle> reactors, std::optional<Handle> xdictionary,
+                              const std::optional<RawXData>& extra, bool relative_owner);
+// Opens an entity record with the given handle and owner and the rest of
+// the common data from `common`.
+void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle handle, Handle owner,
+                              const EntityCommon& common);
+inline void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, const EntityCommon& common) {
+    write_common_entity_data(w, type_code, common.handle, common.owner_handle, common);
+}
+// Closes the record: merged streams, MS size (and MC from R2010), CRC-16,
+// object-map entry. A record whose non-zero handle was written already is
+// dropped; a record with handle 0 is written without an entry.
+void finish_object_record(ObjectWriter& w, Handle handle);
+// A record kept as its source bytes, with a fresh prefix and CRC.
+void copy_raw_record(ObjectWriter& w, Handle handle, std::span<const std::uint8_t> bytes,
+                     std::uint64_t handle_stream_bits);
+
+// A codec over the writer's record streams.
+inline RecordWriteCodec record_codec(ObjectWriter& w) { return RecordWriteCodec(w.streams, w.ctx); }
+
+// Whether a record with this handle will be written for the target: every
+// reference to a record goes through this test.
+bool is_object_writable(const ObjectWriter& w, Handle handle);
+
+// The type code of a class-numbered record: the class number of the
+// document's class of that DXF name, or none when the classes lack it (the
+// record is then not written, and references to it are left out).
+std::optional<std::uint16_t> class_type_code(const ObjectWriter& w, std::string_view dxf_name);
+
+// Counts a record that could not be written for the target.
+void note_not_written(ObjectWriter& w, std::string_view kind);
+
+// The extended-data item that marks a style annotative, or none.
+std::optional<RawXData> annotative_xdata(const Document& doc, FormatFamily family, bool annotative);
+
+// --- extended data -------------------------------------------------------------
+// The whole extended-data part of the common data: the source items (their
+// texts re-encoded when the target's text form differs from the source's),
+// then the decoded records of applications without a source item; BS 0 ends.
+void write_extended_data(ObjectWriter& w, std::span<const XDataRecord> records, std::span<const RawXData> items);
+// One encoded record of decoded items, or none when it is longer than an
+// extended-data item can be (32,767 bytes).
+std::optional<std::vector<std::uint8_t>> encode_xdata_items(const ObjectWriter& w, std::span<const XDataValue> values);
+// A source item's bytes with their texts in the target's form, or none when
+// the item cannot be walked (it is then left out).
+std::optional<std::vector<std::uint8_t>> recode_xdata_item(std::span<const std::uint8_t> bytes, bool source_unicode,
+                                                           bool target_unicode, Encoding encoding,
+                                                           std::uint16_t code_page);
+// The "AcCmTransparency" item of a layer.
+RawXData layer_transparency_xdata(std::uint8_t transparency, Handle application);
+
+// --- proxy data ------------------------------------------------------------------
+// Exactly `data.total_bits` bits of the joined chunks into the data stream,
+// then each reference as a handle with code 0, 2, 3, 4 or 5 for kind 0 to 4.
+void write_proxy_data(ObjectWriter& w, const BinaryChunks& data, std::span<const ObjectReference> references);
+
+}  // namespace tessark

@@ -1,0 +1,316 @@
+#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "document/table.hpp"
+#include "entities/entity.hpp"
+#include "io/byte_io.hpp"
+#include "io/dwg/dwg_stream_writers/table_writer.hpp"
+#include "io/dwg/record_dispatch.hpp"
+#include "io/dwg/record_kinds/simple_entities.hpp"
+#include "platform/thread_pool.hpp"
+
+namespace tessark {
+
+namespace {
+
+constexpr std::size_t kParallelBlock = 1024;
+constexpr std::size_t kMinChunk = 512;
+
+bool is_serial_kind(EntityKind k) {
+    switch (k) {
+        case EntityKind::Polyline:
+        case EntityKind::Polyline2D:
+        case EntityKind::Polyline3D:
+        case EntityKind::Insert:
+        case EntityKind::Block:
+        case EntityKind::BlockEnd:
+        case EntityKind::Solid3D:
+        case EntityKind::Region:
+        case EntityKind::Body:
+        case EntityKind::Surface:
+        case EntityKind::PolyfaceMesh:
+        case EntityKind::PolygonMesh:
+            return true;
+        default:
+            return false;
+    }
+}
+
+const EntityType* entity_at(const Document& d, Handle h) {
+    auto it = d.entity_index.find(h);
+    if (it == d.entity_index.end()) return nullptr;
+    if (it->second >= d.entities.size()) {
+        std::fprintf(stderr, "entity index entry %zu past the entity list (%zu)\n", it->second, d.entities.size());
+        std::abort();
+    }
+    return d.entities[it->second].get();
+}
+
+bool starts_with_ignore_case(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && equals_ignore_ascii_case(s.substr(0, prefix.size()), prefix);
+}
+
+bool all_digits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string dwg_block_name(std::string_view name) {
+    if (name.size() >= 12 && (starts_with_ignore_case(name, "*Model_Space") || starts_with_ignore_case(name, "*Paper_Space")) &&
+        all_digits(name.substr(12)))
+        return std::string(name.substr(0, 12));
+    if (name.size() >= 2 && name[0] == '*') {
+        std::size_t k = 1;
+        while (k < name.size() && ((name[k] >= 'A' && name[k] <= 'Z') || (name[k] >= 'a' && name[k] <= 'z'))) ++k;
+        const std::string_view rest = name.substr(k);
+        if (!rest.empty() && all_digits(rest)) return std::string(name.substr(0, k));
+    }
+    return std::string(name);
+}
+
+std::optional<BoundingBox> drawing_extents(const Document& doc) {
+    const BlockRecord* model = doc.block_records.get("*Model_Space");
+    if (!model) return std::nullopt;
+    BoundingBox box;
+    for (const Handle h : model->entities)
+        if (const EntityType* e = entity_at(doc, h)) box.extend(extents_contribution(*e));
+    if (box.is_empty()) return std::nullopt;
+    return box;
+}
+
+namespace {
+
+// A BLOCK or ENDBLK record: the stored entity's common data with the block
+// record as owner, or default common data.
+void write_block_bracket(ObjectWriter& w, std::uint16_t type_code, Handle handle, Handle owner,
+                         const EntityCommon* stored, const std::string* name) {
+    EntityCommon defaults;
+    defaults.layer = "0";
+    const EntityCommon& common = stored ? *stored : defaults;
+    w.previous_entity.reset();
+    w.next_entity.reset();
+    write_common_entity_data(w, type_code, handle, owner, common);
+    if (name) {
+        RecordWriteCodec c = record_codec(w);
+        block_fields(c, *name);
+    }
+    finish_object_record(w, handle);
+}
+
+// Documents made in memory (new ones, those read from DXF) keep a block's
+// BLOCK entity as a handle only; a missing BLOCK entity is worth a warning
+// only in a document that holds its BLOCK entities (one built from records).
+bool keeps_block_entities(const Document& d) {
+    return std::any_of(d.entities.begin(), d.entities.end(), [](const SharedEntity& e) { return e->is<Block>(); });
+}
+
+void write_block_entity(ObjectWriter& w, const BlockRecord& block, bool warn_missing) {
+    const Document& d = w.doc();
+    const Handle h = block.block_entity_handle;
+    if (h != 0) {
+        if (auto it = d.entity_index.find(h); it != d.entity_index.end()) {
+            const EntityType* e = entity_at(d, h);
+            if (const Block* b = e->get_if<Block>()) {
+                write_block_bracket(w, 4, h, block.handle, &b->common, &b->name);
+                return;
+            }
+            std::fprintf(stderr, "  BLOCK entity at idx %zu is NOT Block type\n", it->second);
+        } else if (warn_missing) {
+            std::fprintf(stderr, "  BLOCK handle Handle(%llu) NOT in entity_index for block '%s'\n",
+                         static_cast<unsigned long long>(h), block.name.c_str());
+        }
+    }
+    const std::string name = dwg_block_name(block.name);
+    write_block_bracket(w, 4, h, block.handle, nullptr, &name);
+}
+
+void write_block_end(ObjectWriter& w, const BlockRecord& block) {
+    const Handle h = block.end_block_handle;
+    const EntityType* e = h != 0 ? entity_at(w.doc(), h) : nullptr;
+    const BlockEnd* end = e ? e->get_if<BlockEnd>() : nullptr;
+    write_block_bracket(w, 5, h, block.handle, end ? &end->common : nullptr, nullptr);
+}
+
+void write_serial(ObjectWriter& w, std::span<const Handle> list, std::size_t i) {
+    w.previous_entity = i > 0 ? std::optional<Handle>(list[i - 1]) : std::nullopt;
+    w.next_entity = i + 1 < list.size() ? std::optional<Handle>(list[i + 1]) : std::nullopt;
+    write_entity(w, *entity_at(w.doc(), list[i]));
+}
+
+void write_block_entities(ObjectWriter& w, std::span<const Handle> list) {
+    const std::size_t n = list.size();
+    if (w.family < FormatFamily::AC18 || n < kParallelBlock || !w.allow_parallel) {
+        for (std::size_t i = 0; i < n; ++i) write_serial(w, list, i);
+        return;
+    }
+    std::size_t i = 0;
+    while (i < n) {
+        if (is_serial_kind(entity_at(w.doc(), list[i])->kind())) {
+            write_serial(w, list, i++);
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < n && !is_serial_kind(entity_at(w.doc(), list[j])->kind())) ++j;
+        const std::span<const Handle> run = list.subspan(i, j - i);
+        bool parallel = run.size() >= kParallelBlock;
+        if (parallel) {
+            platform::HashSet<Handle> seen;
+            for (const Handle h : run)
+                if (w.written_handles.contains(h) || !seen.insert(h).second) {
+                    parallel = false;
+                    break;
+                }
+        }
+        if (!parallel || !write_entities_parallel(w, run))
+            for (std::size_t k = i; k < j; ++k) write_serial(w, list, k);
+        i = j;
+    }
+}
+
+void write_queued_objects(ObjectWriter& w) {
+    const Document& d = w.doc();
+    while (!w.object_queue.empty()) {
+        const Handle h = w.object_queue.front();
+        w.object_queue.pop_front();
+        if (w.processed_objects.contains(h)) continue;
+        auto it = d.objects.find(h);
+        if (it == d.objects.end()) continue;
+        w.processed_objects.insert(h);
+        write_nongraphical_object(w, it->second);
+    }
+}
+
+Handle root_dictionary(const Document& d) {
+    if (d.header.named_objects_dictionary_handle != 0) return d.header.named_objects_dictionary_handle;
+    Handle best = 0;
+    std::size_t best_entries = 0;
+    for (const auto& [h, o] : d.objects) {
+        const auto* dict = o.get_if<Dictionary>();
+        if (!dict || dict->owner_handle != 0) continue;
+        if (best == 0 || dict->entries.size() > best_entries || (dict->entries.size() == best_entries && h > best)) {
+            best = h;
+            best_entries = dict->entries.size();
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run) {
+    const std::size_t n = run.size();
+    const std::size_t threads = std::max<std::size_t>(1, platform::worker_count());
+    const std::size_t chunk = std::max(kMinChunk, (n + 4 * threads - 1) / (4 * threads));
+    const std::size_t chunks = (n + chunk - 1) / chunk;
+    const Handle next = w.next_free_handle;
+    const ObjectWriter& main = w;
+    std::vector<std::optional<ObjectWriter>> slots(chunks);
+    const bool all_done = platform::parallel_for(chunks, [&](std::size_t c) {
+        const std::span<const Handle> part = run.subspan(c * chunk, std::min(chunk, n - c * chunk));
+        ObjectWriter cw = new_chunk_writer(main, next, part.size());
+        for (const Handle h : part) write_entity(cw, *entity_at(main.doc(), h));
+        slots[c].emplace(std::move(cw));
+    });
+    // A chunk that failed (out of memory, say) sends the run the serial way.
+    if (!all_done) return false;
+    std::vector<ObjectWriter> results;
+    results.reserve(chunks);
+    for (auto& slot : slots) {
+        if (!slot) return false;
+        results.push_back(std::move(*slot));
+    }
+    // Chunk writers never give out handles: a chunk that needed one makes the
+    // run go the serial way, which numbers child records in order.
+    for (const ObjectWriter& cw : results)
+        if (cw.next_free_handle != next) return false;
+    for (ObjectWriter& cw : results) {
+        const auto base = static_cast<std::uint32_t>(w.output.size());
+        w.output.insert(w.output.end(), cw.output.begin(), cw.output.end());
+        for (const ObjectOffset& e : cw.map_entries) w.map_entries.push_back({e.handle, e.offset + base});
+        w.object_queue.insert(w.object_queue.end(), cw.object_queue.begin(), cw.object_queue.end());
+        w.written_handles.insert(cw.written_handles.begin(), cw.written_handles.end());
+        for (const auto& [kind, count] : cw.not_written) w.not_written[kind] += count;
+    }
+    return true;
+}
+
+std::map<std::string, std::size_t> count_records_not_written(const Document& doc) {
+    std::map<std::string, std::size_t> counts;
+    auto w = new_object_writer(doc);
+    if (!w) return counts;
+    for (const auto& e : doc.entities)
+        if (!e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(*w, *e)) ++counts[record_kind_label(*e)];
+    for (const auto& [h, o] : doc.objects)
+        if (!object_is_writable(*w, o)) ++counts[record_kind_label(o)];
+    return counts;
+}
+
+std::vector<std::string> report_records_not_written(NotificationList& notifications,
+                                                    const std::map<std::string, std::size_t>& counts,
+                                                    DwgVersion target) {
+    std::vector<std::string> lines;
+    for (const auto& [kind, n] : counts) {
+        std::string line = fmt::format("{} {} record(s) not written for {}", n, kind, display_dwg_version(target));
+        push_notification(notifications, NotificationKind::NotSupported, line);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+ObjectSectionOutput write_objects(ObjectWriter w) {
+    const Document& d = w.doc();
+    w.extents = drawing_extents(d);
+    if (w.family >= FormatFamily::AC18) le::put_u32(w.output, 0x0DCA);
+    if (const Handle root = root_dictionary(d); root != 0) w.object_queue.push_back(root);
+
+    write_table_controls_and_records(w);
+
+    const bool warn_missing = keeps_block_entities(d);
+    for (const auto& [key, block] : d.block_records.entries) {
+        // The entities that will be written: the R2000 links of neighbours
+        // never name one that the target cannot take.
+        std::vector<Handle> owned;
+        owned.reserve(block.entities.size());
+        for (const Handle h : block.entities) {
+            const EntityType* e = entity_at(d, h);
+            if (!e) continue;
+            if (e->is<Block>() || e->is<BlockEnd>() || entity_is_writable(w, *e))
+                owned.push_back(h);
+            else
+                note_not_written(w, record_kind_label(*e));
+        }
+        write_block_header_record(w, block);
+        write_block_entity(w, block, warn_missing);
+        if (!block.is_xref && !block.is_xref_overlaid && !owned.empty()) write_block_entities(w, owned);
+        write_block_end(w, block);
+    }
+
+    write_queued_objects(w);
+    for (const ObjectOffset& e : w.map_entries) w.processed_objects.insert(e.handle);
+    std::vector<Handle> rest;
+    for (const auto& [h, o] : d.objects)
+        if (!w.processed_objects.contains(h)) rest.push_back(h);
+    std::sort(rest.begin(), rest.end());
+    for (const Handle h : rest) {
+        if (w.processed_objects.contains(h)) continue;
+        w.processed_objects.insert(h);
+        write_nongraphical_object(w, d.objects.find(h)->second);
+        write_queued_objects(w);
+    }
+
+    ObjectSectionOutput out;
+    out.extents = w.extents;
+    out.output = std::move(w.output);
+    out.map_entries = std::move(w.map_entries);
+    out.data_store_entries = std::move(w.data_store_entries);
+    out.not_written = std::move(w.not_written);
+    return out;
+}
+
+}  // namespace tessark

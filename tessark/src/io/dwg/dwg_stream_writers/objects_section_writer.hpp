@@ -1,0 +1,58 @@
+#pragma once
+// The object writer's main pass: every record of the objects section in its
+// fixed order, with the drawing extents and the object-map entries.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/geometry.hpp"
+#include "io/dwg/data_store.hpp"
+#include "io/dwg/dwg_stream_writers/object_writer.hpp"
+
+namespace tessark {
+
+struct ObjectSectionOutput {
+    std::optional<BoundingBox> extents;
+    std::vector<std::uint8_t> output;
+    std::vector<ObjectOffset> map_entries;
+    std::vector<DataStoreRecord> data_store_entries;
+    // Records that the target could not take, counted by kind.
+    std::map<std::string, std::size_t> not_written;
+};
+
+// Writes the table controls and records, per block its BLOCK_HEADER, BLOCK,
+// entities and ENDBLK, then the non-graphical objects (those referenced
+// first, through the object queue, then the rest in ascending handle order).
+ObjectSectionOutput write_objects(ObjectWriter w);
+
+// The records of the document that its version cannot take, counted by
+// kind: the same test that leaves them (and every reference to them) out of
+// the written file.
+std::map<std::string, std::size_t> count_records_not_written(const Document& doc);
+
+// Adds one NotSupported notification per kind that `count_records_not_written`
+// lists, and gives the lines for the log ("{n} {kind} record(s) not written
+// for {version}").
+std::vector<std::string> report_records_not_written(NotificationList& notifications,
+                                                    const std::map<std::string, std::size_t>& counts,
+                                                    DwgVersion target);
+
+// The drawing extents: the union of what the model-space entities add
+// (empty boxes of kinds without geometry left out, rays and construction
+// lines only by their base points); none when nothing adds anything.
+std::optional<BoundingBox> drawing_extents(const Document& doc);
+
+// The name under which a block is stored in DWG records: "*Model_Space"
+// and "*Paper_Space" without their digits, "*U" and the like without their
+// number; any other name unchanged.
+std::string dwg_block_name(std::string_view name);
+
+// The entities of one run written in chunks on the pool, merged in order;
+// gives the same bytes as writing them one by one. False (and nothing
+// written) when a chunk would have drawn a handle of its own.
+bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run);
+
+}  // namespace tessark

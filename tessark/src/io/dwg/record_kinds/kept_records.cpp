@@ -1,0 +1,187 @@
+#include "io/dwg/record_kinds/kept_records.hpp"
+
+#include "io/dwg/record_kinds/kind_io.hpp"
+
+namespace tessark {
+
+namespace {
+
+constexpr std::uint16_t kProxyEntityCode = 498;
+constexpr std::uint16_t kProxyObjectCode = 499;
+
+// The fields of a proxy entity or proxy object after the common data:
+// class id, the class text (from AC1018), the version words, the DXF flag
+// (from R2000), the data bits, the string bits and the references.
+template <class C, class Id, class Text, class Word, class Flag, class Bits, class Refs>
+void proxy_fields(C& c, Id& class_id, Text& text, Word& version, Word& maintenance, Flag& from_dxf, Bits& data,
+                  Bits& strings, Refs& references) {
+    const RecordContext& ctx = c.ctx();
+    c.bl(class_id);
+    if (ctx.r2004_plus()) c.t(text);
+    if (ctx.version >= DwgVersion::AC1032) {
+        c.bl(version);
+        c.bl(maintenance);
+    } else {
+        std::uint32_t word = 0;
+        if constexpr (!C::kReading) word = (version & 0xFFFFu) + (maintenance << 16);
+        c.bl(word);
+        if constexpr (C::kReading) {
+            version = word & 0xFFFFu;
+            maintenance = static_cast<std::uint32_t>(static_cast<std::int32_t>(word) >> 16);
+        }
+    }
+    if (ctx.r2000_plus()) c.b(from_dxf);
+    c.rest_bits(data);
+    c.string_bits(strings);
+    c.references(references);
+}
+
+}  // namespace
+
+bool source_bytes_fit(const ObjectWriter& w, std::uint8_t source_version) {
+    return source_version == kNoDwgVersion || source_version == static_cast<std::uint8_t>(w.version);
+}
+
+void keep_unknown_entity(EntityReadArgs& a) {
+    const std::uint16_t code = a.entry.type_code;
+    std::string name;
+    if (a.context.classes) {
+        const auto& names = a.context.classes->class_dxf_names_by_number;
+        if (auto it = names.find(static_cast<std::int16_t>(code)); it != names.end()) name = it->second;
+    }
+    if (name.empty()) name = "DWG_TYPE_" + std::to_string(static_cast<std::int16_t>(code));
+    UnknownEntity e = new_unknown_entity(std::move(name));
+    e.common = std::move(a.common);
+    e.dwg_type = code;
+    e.raw_record = a.reader.copy_record_bytes();
+    e.handle_stream_bits = a.reader.handle_stream_bits;
+    e.source_version = static_cast<std::uint8_t>(a.out.source_version);
+    box_entity(a.out, EntityType(std::move(e)));
+}
+
+NonGraphicalObject keep_unknown_object(ObjectReadArgs& a) {
+    UnknownObject o;
+    o.name = a.context.classes ? class_name_for_type(*a.context.classes, a.entry.raw_type)
+                               : "DWG_OBJ_" + std::to_string(static_cast<std::int16_t>(a.entry.raw_type));
+    o.source.source_bytes = a.reader.copy_record_bytes();
+    o.source.handle_stream_bits = a.reader.handle_stream_bits;
+    o.source.source_version = static_cast<std::uint8_t>(a.out.source_version);
+    o.handle = a.entry.handle;
+    o.owner_handle = a.common.owner;
+    return o;
+}
+
+void read_proxy_entity(EntityReadArgs& a) {
+    ProxyEntity p;
+    proxy_fields(a.c, p.proxy_class_id, p.proxy_text, p.drawing_format, p.maintenance_version,
+                 p.original_data_is_dxf, p.proxy_data, p.string_data, p.object_references);
+    ExtendedEntity e;
+    e.common = std::move(a.common);
+    e.data.value = std::move(p);
+    box_entity(a.out, EntityType(std::move(e)));
+}
+
+std::optional<NonGraphicalObject> read_proxy_object(ObjectReadArgs& a) {
+    ProxyObject p;
+    proxy_fields(a.c, p.class_id, p.proxy_text, p.version, p.maintenance_version, p.from_dxf, p.data, p.string_data,
+                 p.object_references);
+    p.handle = a.entry.handle;
+    p.owner_handle = a.common.owner;
+    p.links.reactors = a.common.reactors;
+    p.links.xdictionary = a.common.xdictionary;
+    return NonGraphicalObject(std::move(p));
+}
+
+// --- writing ---------------------------------------------------------------------
+
+bool unknown_entity_writable(const ObjectWriter& w, const EntityType& e) {
+    const UnknownEntity& u = *e.get_if<UnknownEntity>();
+    return u.raw_record && !u.raw_record->empty() && source_bytes_fit(w, u.source_version);
+}
+
+void write_unknown_entity(ObjectWriter& w, const EntityType& e) {
+    const UnknownEntity& u = *e.get_if<UnknownEntity>();
+    copy_raw_record(w, u.common.handle, *u.raw_record, u.handle_stream_bits);
+}
+
+namespace {
+
+const ProxyEntity* proxy_of(const ExtendedEntity& x) { return std::get_if<ProxyEntity>(&x.data.value); }
+
+// The inner kinds that keep their whole record: copied into their own version.
+template <class K>
+bool kept_record_fits(const ObjectWriter& w, const K& k) {
+    return !k.record_bytes.empty() && source_bytes_fit(w, k.source_version);
+}
+
+}  // namespace
+
+bool extended_entity_writable(const ObjectWriter& w, const EntityType& e) {
+    const ExtendedEntity& x = *e.get_if<ExtendedEntity>();
+    if (proxy_of(x)) return true;
+    if (const auto* k = std::get_if<LayoutPrintConfig>(&x.data.value)) return kept_record_fits(w, *k);
+    if (const auto* k = std::get_if<FormatRecord>(&x.data.value)) return kept_record_fits(w, *k);
+    if (const auto* k = std::get_if<WrappedRecord>(&x.data.value))
+        return k->kept_pairs.empty() && kept_record_fits(w, *k);
+    return false;
+}
+
+void write_extended_entity(ObjectWriter& w, const EntityType& e) {
+    const ExtendedEntity& x = *e.get_if<ExtendedEntity>();
+    if (const ProxyEntity* p = proxy_of(x)) {
+        ProxyEntity q = *p;
+        write_entity_kind(w, kProxyEntityCode, x, [&](auto& c, auto&) {
+            proxy_fields(c, q.proxy_class_id, q.proxy_text, q.drawing_format, q.maintenance_version,
+                         q.original_data_is_dxf, q.proxy_data, q.string_data, q.object_references);
+        });
+        return;
+    }
+    std::visit(
+        [&](const auto& k) {
+            using K = std::remove_cvref_t<decltype(k)>;
+            if constexpr (std::is_same_v<K, LayoutPrintConfig> || std::is_same_v<K, FormatRecord> ||
+                          std::is_same_v<K, WrappedRecord>)
+                copy_raw_record(w, x.common.handle, k.record_bytes, k.handle_stream_bits);
+        },
+        x.data.value);
+}
+
+bool unknown_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
+    const UnknownObject& u = *o.get_if<UnknownObject>();
+    if (u.name.starts_with("DWG_OBJ_106") || u.name.starts_with("DWG_OBJ_105")) return false;
+    return !u.source.source_bytes.empty() && source_bytes_fit(w, u.source.source_version);
+}
+
+void write_unknown_object(ObjectWriter& w, const NonGraphicalObject& o) {
+    const UnknownObject& u = *o.get_if<UnknownObject>();
+    copy_raw_record(w, u.handle, u.source.source_bytes, u.source.handle_stream_bits);
+}
+
+void write_proxy_object(ObjectWriter& w, const NonGraphicalObject& o) {
+    ProxyObject p = *o.get_if<ProxyObject>();
+    if (w.ctx.r2004_plus() && p.proxy_text.empty()) {
+        for (const auto& [key, c] : w.doc().classes)
+            if (c.class_number == static_cast<std::int16_t>(p.class_id)) {
+                p.proxy_text = c.dxf_name;
+                break;
+            }
+    }
+    write_common_object_data(w, kProxyObjectCode, p.handle, p.owner_handle, p.links.reactors, p.links.xdictionary,
+                             std::nullopt, false);
+    RecordWriteCodec c = record_codec(w);
+    proxy_fields(c, p.class_id, p.proxy_text, p.version, p.maintenance_version, p.from_dxf, p.data, p.string_data,
+                 p.object_references);
+    finish_object_record(w, p.handle);
+}
+
+bool wrapped_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
+    const WrappedObject& x = *o.get_if<WrappedObject>();
+    return x.kept_pairs.empty() && !x.source.source_bytes.empty() && source_bytes_fit(w, x.source.source_version);
+}
+
+void write_wrapped_object(ObjectWriter& w, const NonGraphicalObject& o) {
+    const WrappedObject& x = *o.get_if<WrappedObject>();
+    copy_raw_record(w, x.handle, x.source.source_bytes, x.source.handle_stream_bits);
+}
+
+}  // namespace tessark

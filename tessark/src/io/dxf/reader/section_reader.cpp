@@ -1,0 +1,414 @@
+// The entry of the DXF reader: the section loop, the CLASSES section, the
+// loop over the BLOCKS section and the steps that finish the document.
+#include "io/dxf/reader/section_reader.hpp"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "document/renumber_handles.hpp"
+#include "entities/entity.hpp"
+#include "io/dwg/post_read_fixups.hpp"
+#include "io/dxf/reader/section_reader/record_codes.hpp"
+#include "platform/ordered_map.hpp"
+
+namespace tessark {
+
+namespace {
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+bool is_marker(const DxfPair& p, std::string_view text) { return p.code == 0 && p.text == text; }
+
+ReadDiagnostic located_diagnostic(const DxfPairReader& reader, std::string code, DiagnosticArea area,
+                                  std::string message) {
+    ReadDiagnostic d = new_read_diagnostic(std::move(code), area, std::move(message));
+    const PairLocation loc = reader.location();
+    d.position = loc.byte_offset;
+    d.line = loc.line;
+    d.handle = loc.handle;
+    d.record_name = loc.record_type;
+    d.location_kind = "file-byte";
+    return d;
+}
+
+// One CLASS record, after its 0/CLASS pair.
+Status read_class_record(DxfPairReader& reader, Document& doc) {
+    ClassRecord rec;
+    rec.item_class_id = 499;
+    for (;;) {
+        auto p = next_record_pair(reader);
+        if (!p) return fail(p.error());
+        if (!*p) break;
+        const DxfPair& pair = **p;
+        switch (pair.code) {
+            case 1: rec.dxf_name = pair.text; break;
+            case 2: rec.class_name = pair.text; break;
+            case 3: rec.app_name = pair.text; break;
+            case 90:
+                if (const auto v = pair.value.as_i32()) rec.proxy_flags = static_cast<std::uint16_t>(*v);
+                break;
+            case 91:
+                if (const auto v = pair.value.as_i32()) rec.instance_count = static_cast<std::uint32_t>(*v);
+                break;
+            case 280:
+                if (const auto v = pair.value.as_i16()) rec.was_a_zombie = *v != 0;
+                break;
+            case 281:
+                if (const auto v = pair.value.as_i16()) {
+                    rec.is_entity = *v != 0;
+                    rec.item_class_id = *v != 0 ? 498 : 499;
+                }
+                break;
+            default: break;
+        }
+    }
+    if (!rec.dxf_name.empty()) add_or_update_class(doc.classes, std::move(rec));
+    return {};
+}
+
+Status read_blocks_section(DxfPairReader& reader, Document& doc, std::uint64_t& blocks_read) {
+    for (;;) {
+        auto p = next_section_record(reader);
+        if (!p) return fail(p.error());
+        if (!*p) return {};
+        if ((*p)->text != "BLOCK") continue;
+        auto stored = read_block_definition(reader, doc);
+        if (!stored) return fail(stored.error());
+        if (*stored) blocks_read = saturating_add(blocks_read, 1);
+    }
+}
+
+std::uint64_t table_entry_count(const Document& d) {
+    return d.layers.size() + d.line_types.size() + d.text_styles.size() + d.block_records.size() +
+           d.dim_styles.size() + d.app_ids.size() + d.views.size() + d.vports.size() + d.ucss.size() +
+           d.vp_ent_headers.size();
+}
+
+std::filesystem::path native_path(const std::string& utf8) {
+    return std::filesystem::path(reinterpret_cast<const char8_t*>(utf8.c_str()));
+}
+
+}  // namespace
+
+Status skip_section(DxfPairReader& reader) {
+    for (;;) {
+        auto p = next_section_record(reader);
+        if (!p) return fail(p.error());
+        if (!*p) return {};
+    }
+}
+
+Status read_classes_section(DxfPairReader& reader, Document& doc) {
+    for (;;) {
+        auto p = next_section_record(reader);
+        if (!p) return fail(p.error());
+        if (!*p) return {};
+        if ((*p)->text == "CLASS")
+            if (auto st = read_class_record(reader, doc); !st) return st;
+    }
+}
+
+Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options) {
+    if (!options.reader) return fail(CadError::io("no input"));
+    DxfPairReader& reader = *options.reader;
+    if (options.code_page)
+        if (const auto enc = encoding_for_code_page_name(*options.code_page)) reader.set_encoding(*enc);
+
+    Document doc = new_document();
+    // The hint is an estimate from the file length; it is capped so that a
+    // wrong hint cannot reserve without bound.
+    const std::uint64_t reserve = std::min<std::uint64_t>(options.capacity_hint, 1u << 22);
+    doc.entities.reserve(static_cast<std::size_t>(reserve));
+    doc.entity_index.reserve(static_cast<std::size_t>(reserve));
+
+    DiagnosticList diagnostics;
+    std::uint64_t records_read = 0, sections_read = 0, failed_sections = 0;
+    bool any_section = false, reached_end = false;
+
+    // Stream-level failures are forgiven only with failsafe and some record read.
+    const auto stream_failure = [&](CadError error, std::string note, std::string code,
+                                    DiagnosticArea area) -> std::optional<CadError> {
+        if (!options.failsafe || records_read == 0) return error;
+        push_notification(doc.notifications, NotificationKind::Error, note);
+        push_diagnostic(diagnostics, located_diagnostic(reader, std::move(code), area, std::move(note)));
+        return std::nullopt;
+    };
+
+    for (;;) {
+        auto p = reader.read_pair();
+        if (!p) {
+            const std::string text = p.error().to_string();
+            if (auto e = stream_failure(p.error(), "Error reading drawing stream: " + text, "stream-read-failed",
+                                        DiagnosticArea::Records))
+                return fail(*e);
+            break;
+        }
+        if (!*p) {
+            if (auto e = stream_failure(CadError::parse("drawing stream ended before the EOF marker"),
+                                        "Drawing stream ended before the EOF marker", "stream-ended-early",
+                                        DiagnosticArea::Records))
+                return fail(*e);
+            break;
+        }
+        if (is_marker(**p, "EOF")) {
+            reached_end = true;
+            break;
+        }
+        if (!is_marker(**p, "SECTION")) continue;
+
+        auto name_pair = reader.read_pair();
+        if (!name_pair) {
+            const std::string text = name_pair.error().to_string();
+            if (auto e = stream_failure(name_pair.error(), "Error reading section name: " + text,
+                                        "section-name-read-failed", DiagnosticArea::DxfSections))
+                return fail(*e);
+            break;
+        }
+        if (!*name_pair) {
+            if (auto e = stream_failure(CadError::parse("drawing stream ended before the section name"),
+                                        "Drawing stream ended before the section name", "section-name-missing",
+                                        DiagnosticArea::DxfSections))
+                return fail(*e);
+            break;
+        }
+        if ((*name_pair)->code != 2) continue;
+        const std::string name = (*name_pair)->text;
+
+        Status result;
+        bool counted = true;
+        std::uint64_t section_records = 0;
+        if (name == "HEADER") {
+            counted = false;
+            result = read_dxf_header(reader, doc);
+        } else if (name == "CLASSES") {
+            counted = false;
+            result = read_classes_section(reader, doc);
+        } else if (name == "TABLES" || name == "ENTITIES") {
+            SectionReadContext ctx{reader};
+            result = name == "TABLES" ? read_tables_section(ctx, doc) : read_entities_section(ctx, doc);
+            section_records = ctx.records_read;
+        } else if (name == "BLOCKS") {
+            result = read_blocks_section(reader, doc, section_records);
+        } else if (name == "OBJECTS" || name == "ACDSDATA") {
+            // Their records are not read yet: the default objects of the new
+            // document stay as they are.
+            result = skip_section(reader);
+        } else {
+            counted = false;
+            if (name == "THUMBNAILIMAGE")
+                push_notification(doc.notifications, NotificationKind::NotSupported, "THUMBNAILIMAGE section skipped");
+            result = skip_section(reader);
+        }
+        if (counted) {
+            sections_read = saturating_add(sections_read, 1);
+            records_read = saturating_add(records_read, section_records);
+            any_section = true;
+        }
+        if (result) continue;
+        if (!options.failsafe) return fail(result.error());
+        failed_sections = saturating_add(failed_sections, 1);
+        const std::string note = "Error reading " + name + " section: " + result.error().to_string();
+        push_notification(doc.notifications, NotificationKind::Error, note);
+        ReadDiagnostic d = located_diagnostic(reader, "section-read-failed", DiagnosticArea::DxfSections, note);
+        d.section = name;
+        push_diagnostic(diagnostics, std::move(d));
+        (void)skip_section(reader);
+    }
+
+    give_records_unique_handles(doc);
+    renumber_handles(doc);
+    if (doc.version == DwgVersion::Unknown || doc.version < DwgVersion::AC1018) {
+        fix_hatch_gradient_colors(doc);
+        fix_mtext_background(doc);
+    }
+
+    ReadReport report;
+    report.version = std::string(display_dwg_version(doc.version));
+    report.diagnostics = std::move(diagnostics);
+    report.sections_extracted = sections_read;
+    report.handle_count = saturating_add(records_read, failed_sections);
+    report.records_read = records_read;
+    report.records_skipped = failed_sections;
+    report.entity_count = count_drawn_entities(doc);
+    report.object_count = doc.objects.size();
+    report.table_entry_count = table_entry_count(doc);
+    std::uint64_t errors = doc.notifications.dropped_errors;
+    for (const Notification& n : doc.notifications.entries)
+        if (n.kind == NotificationKind::Error) errors = saturating_add(errors, 1);
+    report.error_count = errors;
+    report.failsafe = options.failsafe;
+    report.file_header_read = reached_end;
+    report.objects_built = any_section;
+    report.maintenance_version = doc.maintenance_version;
+    return std::pair{std::move(doc), std::move(report)};
+}
+
+Result<Document> read_dxf_document(DxfReadOptions options) {
+    auto r = read_dxf_sections(std::move(options));
+    if (!r) return fail(r.error());
+    return std::move(r->first);
+}
+
+Result<DxfForm> probe_dxf_form(std::span<const std::uint8_t> head) {
+    constexpr std::size_t kTextLength = 18;
+    DxfForm form;
+    if (head.size() < kTextLength || std::memcmp(head.data(), kBinaryDxfSentinel.data(), kTextLength) != 0)
+        return form;
+    if (head.size() < kBinaryDxfSentinel.size())
+        return fail(CadError::io("unexpected end of file in the binary DXF sentinel"));
+    if (std::memcmp(head.data(), kBinaryDxfSentinel.data(), kBinaryDxfSentinel.size()) != 0)
+        return fail(CadError::parse("Invalid binary DXF sentinel"));
+    if (head.size() < kBinaryDxfSentinel.size() + 2)
+        return fail(CadError::io("unexpected end of file after the binary DXF sentinel"));
+    form.binary = true;
+    form.one_byte_group_codes = head[22] == 0x00 && head[23] >= 32 && head[23] <= 126;
+    return form;
+}
+
+std::unique_ptr<DxfPairReader> make_pair_reader(std::unique_ptr<std::istream> in, const DxfForm& form) {
+    if (form.binary) return std::make_unique<BinaryPairReader>(std::move(in), form.one_byte_group_codes);
+    return std::make_unique<AsciiPairReader>(std::move(in));
+}
+
+Result<Document> read_dxf_file(const std::string& path) {
+    auto in = std::make_unique<std::ifstream>(native_path(path), std::ios::binary);
+    if (!in->is_open()) return fail(CadError::io(std::generic_category().message(ENOENT)));
+    in->seekg(0, std::ios::end);
+    const std::streamoff length = in->tellg();
+    in->clear();
+    in->seekg(0, std::ios::beg);
+    std::uint8_t head[24] = {};
+    in->read(reinterpret_cast<char*>(head), sizeof head);
+    const auto got = static_cast<std::size_t>(in->gcount());
+    if (in->bad()) return fail(CadError::io("cannot read the input"));
+    in->clear();
+    in->seekg(0, std::ios::beg);
+    auto form = probe_dxf_form(std::span<const std::uint8_t>(head, got));
+    if (!form) return fail(form.error());
+    DxfReadOptions options;
+    options.reader = make_pair_reader(std::move(in), *form);
+    options.capacity_hint = std::max<std::uint64_t>(length > 0 ? static_cast<std::uint64_t>(length) / 300 : 0, 16);
+    return read_dxf_document(std::move(options));
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+using HandleSet = platform::HashSet<Handle>;
+
+template <class F>
+void for_each_named_table(Document& doc, F&& f) {
+    f(doc.layers);
+    f(doc.line_types);
+    f(doc.text_styles);
+    f(doc.block_records);
+    f(doc.dim_styles);
+    f(doc.app_ids);
+    f(doc.views);
+    f(doc.vports);
+    f(doc.ucss);
+    f(doc.vp_ent_headers);
+}
+
+template <typename E>
+Handle handle_of(const Table<E>& table, std::string_view name) {
+    const E* e = table.get(name);
+    return e ? e->handle : 0;
+}
+
+}  // namespace
+
+void give_records_unique_handles(Document& doc) {
+    // The counters pass every handle in use.
+    std::uint64_t next = std::max<std::uint64_t>(doc.next_handle, doc.header.HANDSEED);
+    const auto raise = [&](Handle h) {
+        if (h != std::numeric_limits<Handle>::max()) next = std::max<std::uint64_t>(next, h + 1);
+    };
+    for (const SharedEntity& e : doc.entities) raise(entity_common(*e).handle);
+    for (const auto& [key, object] : doc.objects) raise(key);
+    for_each_named_table(doc, [&](auto& table) {
+        raise(table.control_handle);
+        for (const auto& [key, entry] : table.entries) raise(entry.handle);
+    });
+    for (const auto& [key, record] : doc.block_records.entries) {
+        raise(record.block_entity_handle);
+        raise(record.end_block_handle);
+    }
+    doc.next_handle = next;
+    doc.header.HANDSEED = next;
+
+    // Entities keep their handles; table entries and block records take theirs
+    // when free, in table order, and otherwise a new one.
+    HandleSet claimed;
+    for (const SharedEntity& e : doc.entities)
+        if (const Handle h = entity_common(*e).handle; h != 0) claimed.insert(h);
+    for_each_named_table(doc, [&](auto& table) {
+        for (auto& [key, entry] : table.entries) {
+            if (entry.handle == 0 || !claimed.insert(entry.handle).second) {
+                entry.handle = give_out_handle(doc);
+                claimed.insert(entry.handle);
+            }
+        }
+    });
+    // The records that entities hold inside them (attributes, vertices,
+    // faces) are written as records of their own.
+    const auto own_handle = [&](Handle& h) {
+        if (h == 0 || !claimed.insert(h).second) {
+            h = give_out_handle(doc);
+            claimed.insert(h);
+        }
+    };
+    for (SharedEntity& e : doc.entities) {
+        visit_entity(
+            [&](auto& kind) {
+                using K = std::remove_cvref_t<decltype(kind)>;
+                if constexpr (std::is_same_v<K, Insert>) {
+                    for (Attribute& a : kind.attributes) own_handle(a.common.handle);
+                } else if constexpr (std::is_same_v<K, Polyline3D>) {
+                    for (Vertex3D& v : kind.vertices) own_handle(v.handle);
+                } else if constexpr (std::is_same_v<K, PolygonMesh>) {
+                    for (PolygonMeshVertex& v : kind.vertices) own_handle(v.common.handle);
+                } else if constexpr (std::is_same_v<K, PolyfaceMesh>) {
+                    for (PolyfaceVertex& v : kind.vertices) own_handle(v.common.handle);
+                    for (PolyfaceFace& f : kind.faces) own_handle(f.common.handle);
+                }
+            },
+            *e);
+    }
+    for (auto& [key, record] : doc.block_records.entries) {
+        for (Handle* h : {&record.block_entity_handle, &record.end_block_handle}) {
+            if (*h == 0 || !claimed.insert(*h).second) {
+                *h = give_out_handle(doc);
+                claimed.insert(*h);
+            }
+        }
+    }
+
+    // The header designates records by name; its handles follow the names.
+    HeaderVariables& h = doc.header;
+    h.model_space_block_handle = handle_of(doc.block_records, "*Model_Space");
+    h.paper_space_block_handle = handle_of(doc.block_records, "*Paper_Space");
+    if (const Handle l = handle_of(doc.layers, h.CLAYER)) h.clayer_handle = l;
+    else h.clayer_handle = handle_of(doc.layers, "0");
+    if (const Handle s = handle_of(doc.text_styles, h.TEXTSTYLE)) h.textstyle_handle = s;
+    else h.textstyle_handle = handle_of(doc.text_styles, "Standard");
+    if (const Handle d = handle_of(doc.dim_styles, h.DIMSTYLE)) h.dimstyle_handle = d;
+    else h.dimstyle_handle = handle_of(doc.dim_styles, "Standard");
+    h.bylayer_linetype_handle = handle_of(doc.line_types, "ByLayer");
+    h.byblock_linetype_handle = handle_of(doc.line_types, "ByBlock");
+    h.continuous_linetype_handle = handle_of(doc.line_types, "Continuous");
+    if (const Handle t = handle_of(doc.line_types, h.CELTYPE)) h.celtype_handle = t;
+    else h.celtype_handle = h.bylayer_linetype_handle;
+    if (const DimStyle* d = doc.dim_styles.get(h.DIMSTYLE); d && d->DIMTXSTY != 0) h.dimtxsty_handle = d->DIMTXSTY;
+    else h.dimtxsty_handle = h.textstyle_handle;
+    for (Handle* lt : {&h.dimltype_handle, &h.dimltex1_handle, &h.dimltex2_handle})
+        if (*lt == 0 || !claimed.contains(*lt)) *lt = h.byblock_linetype_handle;
+}
+
+}  // namespace tessark

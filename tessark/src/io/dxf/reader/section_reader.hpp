@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "document/cad_error.hpp"
+#include "document/document.hpp"
+#include "io/dwg/dwg_reader.hpp"
+#include "io/dxf/reader/pair_reader.hpp"
+
+namespace tessark {
+
+// The argument of the DXF reader; the read owns it and its pair reader.
+struct DxfReadOptions {
+    std::optional<std::string> code_page;  // a code-page name such as "ANSI_1252"
+    bool failsafe = false;
+    std::unique_ptr<DxfPairReader> reader;
+    std::uint64_t capacity_hint = 16;  // entities to reserve room for
+};
+
+// What the section loop hands the TABLES, ENTITIES and OBJECTS readers.
+struct SectionReadContext {
+    DxfPairReader& reader;
+    std::uint64_t records_read = 0;
+};
+
+// Reads a DXF drawing; the read report is dropped.
+Result<Document> read_dxf_document(DxfReadOptions options);
+// Reads a DXF drawing with its read report.
+Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options);
+
+// Reads and drops pairs up to and including 0/ENDSEC or to the end.
+Status skip_section(DxfPairReader& reader);
+
+// What the first bytes of a DXF file say about its form.
+struct DxfForm {
+    bool binary = false;
+    bool one_byte_group_codes = false;
+};
+// Binary when the first 18 bytes are "AutoCAD Binary DXF"; then the 22-byte
+// sentinel must be complete and exact, and the two bytes after it tell the
+// width of the group codes.
+Result<DxfForm> probe_dxf_form(std::span<const std::uint8_t> head);
+
+// The pair reader for a DXF stream of that form (positioned at its start).
+std::unique_ptr<DxfPairReader> make_pair_reader(std::unique_ptr<std::istream> in, const DxfForm& form);
+
+// The DXF file at the path as a document: examined, read with the
+// converter's options (no code page, failsafe off, the capacity hint from
+// the file length).
+Result<Document> read_dxf_file(const std::string& path);
+
+// --- Section readers (each consumes its section up to and including 0/ENDSEC) ---
+Status read_dxf_header(DxfPairReader& reader, Document& doc);
+Status read_classes_section(DxfPairReader& reader, Document& doc);
+Status read_tables_section(SectionReadContext& ctx, Document& doc);
+Status read_entities_section(SectionReadContext& ctx, Document& doc);
+// One block definition after its 0/BLOCK pair: true when it was stored.
+Result<bool> read_block_definition(DxfPairReader& reader, Document& doc);
+
+// The last step of a DXF read: every table entry and block record gets a
+// unique non-zero handle (the file's own where it is free), and so do the
+// attributes, vertices and faces that entities hold; the counters
+// pass every handle in use, and the header's handles follow the names it
+// gives.
+void give_records_unique_handles(Document& doc);
+
+}  // namespace tessark

@@ -1,0 +1,222 @@
+// The HEADER section: one table of variable name -> header field and the
+// rule by which its value pair is taken.
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "io/dxf/reader/section_reader.hpp"
+#include "io/dxf/reader/section_reader/record_codes.hpp"
+
+namespace tessark {
+
+namespace {
+
+using H = HeaderVariables;
+
+struct IntFlag {
+    std::uint8_t H::*field;
+};
+struct BoolFlag {
+    std::uint8_t H::*field;
+};
+struct Ignored {};
+enum class Special { AcadVer, CodePage, HandSeed, SkPoly, DimDsep, SkTolerance };
+
+using Rule = std::variant<std::string H::*, std::int16_t H::*, std::int32_t H::*, std::uint64_t H::*, double H::*,
+                          IntFlag, BoolFlag, Color H::*, Vector3 H::*, Vector2 H::*, Ignored, Special>;
+
+struct Variable {
+    std::string_view name;
+    Rule rule;
+};
+
+#define V(n) Variable{"$" #n, &H::n}
+#define FI(n) Variable{"$" #n, IntFlag{&H::n}}
+#define FB(n) Variable{"$" #n, BoolFlag{&H::n}}
+
+const Variable kVariables[] = {
+    // Texts.
+    V(CANNOSCALE), V(CELTYPE), V(CLAYER), V(CMLEADERSTYLE), V(CMLSTYLE), V(CTABLESTYLE), V(DIMAPOST), V(DIMBLK),
+    V(DIMBLK1), V(DIMBLK2), V(DIMLDRBLK), V(DIMPOST), V(DIMSTYLE), V(FINGERPRINTGUID), V(HYPERLINKBASE),
+    V(LASTSAVEDBY), V(MENU), V(PROJECTNAME), V(PUCSNAME), V(STYLESHEET), V(TEXTSTYLE), V(UCSBASE), V(UCSNAME),
+    V(VERSIONGUID),
+    // 16-bit integers.
+    V(ANGDIR), V(ATTMODE), V(AUNITS), V(AUPREC), V(CELWEIGHT), V(CEPSNTYPE), V(CMLJUST), V(COORDS), V(DIMADEC),
+    V(DIMALTD), V(DIMALTTD), V(DIMALTTZ), V(DIMALTU), V(DIMALTZ), V(DIMASSOC), V(DIMATFIT), V(DIMAUNIT), V(DIMAZIN),
+    V(DIMDEC), V(DIMFRAC), V(DIMJUST), V(DIMLUNIT), V(DIMLWD), V(DIMLWE), V(DIMTAD), V(DIMTDEC), V(DIMTMOVE),
+    V(DIMTOLJ), V(DIMTZIN), V(DIMZIN), V(DRAGMODE), V(ENDCAPS), V(HALOGAP), V(HIDETEXT), V(INDEXCTL), V(INSUNITS),
+    V(INTERSECTIONCOLOR), V(INTERSECTIONDISPLAY), V(ISOLINES), V(JOINSTYLE), V(LOFTNORMALS), V(LOFTPARAM), V(LUNITS),
+    V(LUPREC), V(MAXACTVP), V(MEASUREMENT), V(OBSCOLOR), V(OBSLTYPE), V(PDMODE), V(PICKSTYLE), V(PROXYGRAPHICS),
+    V(PUCSORTHOVIEW), V(SHADEDGE), V(SHADEDIF), V(SORTENTS), V(SPLINESEGS), V(SPLINETYPE), V(SURFTAB1), V(SURFTAB2),
+    V(SURFTYPE), V(SURFU), V(SURFV), V(TEXTQLTY), V(TREEDEPTH), V(UCSORTHOVIEW), V(USERI1), V(USERI2), V(USERI3),
+    V(USERI4), V(USERI5), V(XCLIPFRAME),
+    Variable{"$DIMFIT", &H::DIMATFIT},
+    // 32- and 64-bit integers.
+    V(OSMODE), V(TIMEZONE), V(REQUIREDVERSIONS),
+    // Reals; dates stay the reals of the file.
+    V(ANGBASE), V(CAMERAHEIGHT), V(CANNOSCALEVALUE), V(CELTSCALE), V(CHAMFERA), V(CHAMFERB), V(CHAMFERC),
+    V(CHAMFERD), V(CMLSCALE), V(DIMALTF), V(DIMALTRND), V(DIMASZ), V(DIMCEN), V(DIMDLE), V(DIMDLI), V(DIMEXE),
+    V(DIMEXO), V(DIMGAP), V(DIMLFAC), V(DIMRND), V(DIMSCALE), V(DIMTFAC), V(DIMTM), V(DIMTP), V(DIMTSZ), V(DIMTVP),
+    V(DIMTXT), V(ELEVATION), V(FACETRES), V(FILLETRAD), V(LATITUDE), V(LENSLENGTH), V(LOFTANG1), V(LOFTANG2),
+    V(LOFTMAG1), V(LOFTMAG2), V(LONGITUDE), V(LTSCALE), V(NORTHDIRECTION), V(PDSIZE), V(PELEVATION), V(PLINEWID),
+    V(PSVPSCALE), V(SHADOWPLANELOCATION), V(SKETCHINC), V(STEPSIZE), V(STEPSPERSEC), V(TDCREATE), V(TDINDWG),
+    V(TDUPDATE), V(TDUSRTIMER), V(TEXTSIZE), V(THICKNESS), V(TRACEWID), V(USERR1), V(USERR2), V(USERR3), V(USERR4),
+    V(USERR5), V(VIEWTWIST),
+    // Flags: from the integer 1, or from a boolean.
+    FI(ATTDIA), FI(ATTREQ), FI(BLIPMODE), FI(DELOBJ), FI(DIMALT), FI(DIMASO), FI(DIMLIM), FI(DIMSAH), FI(DIMSD1),
+    FI(DIMSD2), FI(DIMSE1), FI(DIMSE2), FI(DIMSHO), FI(DIMSOXD), FI(DIMTIH), FI(DIMTIX), FI(DIMTOFL), FI(DIMTOH),
+    FI(DIMTOL), FI(DIMUPT), FI(DISPSILH), FI(FILLMODE), FI(LIMCHECK), FI(MIRRTEXT), FI(ORTHOMODE), FI(PLIMCHECK),
+    FI(PLINEGEN), FI(PSLTSCALE), FI(QTEXTMODE), FI(REGENMODE), FI(SPLFRAME), FI(TILEMODE), FI(USRTIMER),
+    FI(VISRETAIN), FI(WORLDVIEW),
+    FB(CAMERADISPLAY), FB(EXTNAMES), FB(LWDISPLAY), FB(OLESTARTUP), FB(PSTYLEMODE), FB(XEDIT),
+    // Colours and points.
+    V(CECOLOR), V(DIMCLRD), V(DIMCLRE), V(DIMCLRT),
+    V(EXTMAX), V(EXTMIN), V(INSBASE), V(PEXTMAX), V(PEXTMIN), V(PINSBASE), V(PUCSORG), V(PUCSXDIR), V(PUCSYDIR),
+    V(UCSORG), V(UCSXDIR), V(UCSYDIR),
+    V(LIMMAX), V(LIMMIN), V(PLIMMAX), V(PLIMMIN),
+    // Read and dropped.
+    Variable{"$ACADMAINTVER", Ignored{}}, Variable{"$TDUCREATE", Ignored{}}, Variable{"$TDUUPDATE", Ignored{}},
+    // One by one.
+    Variable{"$ACADVER", Special::AcadVer}, Variable{"$DWGCODEPAGE", Special::CodePage},
+    Variable{"$HANDSEED", Special::HandSeed}, Variable{"$SKPOLY", Special::SkPoly},
+    Variable{"$DIMDSEP", Special::DimDsep}, Variable{"$SKTOLERANCE", Special::SkTolerance},
+};
+
+#undef V
+#undef FI
+#undef FB
+
+const Variable* find_variable(std::string_view name) {
+    for (const Variable& v : kVariables)
+        if (v.name == name) return &v;
+    return nullptr;
+}
+
+// Up to three coordinate pairs, assigned by code; a pair that is no
+// coordinate is pushed back and ends the point.
+Status read_header_point3(DxfPairReader& reader, Vector3& point) {
+    for (int i = 0; i < 3; ++i) {
+        auto p = reader.read_pair();
+        if (!p) return fail(p.error());
+        if (!*p) continue;
+        const std::int32_t r = (*p)->code % 100;
+        if (r < 10 || r > 39) {
+            reader.push_back(std::move(**p));
+            return {};
+        }
+        if (const auto d = (*p)->value.as_double()) (r < 20 ? point.x : r < 30 ? point.y : point.z) = *d;
+    }
+    return {};
+}
+
+// Two pairs, whatever they are.
+Status read_header_point2(DxfPairReader& reader, Vector2& point) {
+    for (int i = 0; i < 2; ++i) {
+        auto p = reader.read_pair();
+        if (!p) return fail(p.error());
+        if (!*p) continue;
+        if (const auto d = (*p)->value.as_double()) ((*p)->code % 100 >= 20 ? point.y : point.x) = *d;
+    }
+    return {};
+}
+
+void apply_special(Special s, const DxfPair& pair, DxfPairReader& reader, Document& doc) {
+    H& h = doc.header;
+    switch (s) {
+        case Special::AcadVer: {
+            const std::uint8_t v = parse_dwg_version(pair.text);
+            doc.version = v == kNoDwgVersion ? DwgVersion::Unknown : static_cast<DwgVersion>(v);
+            // From AC1021 on, texts are UTF-8.
+            if (doc.version >= DwgVersion::AC1021) reader.set_encoding(platform::Encoding::Utf8);
+            break;
+        }
+        case Special::CodePage:
+            h.DWGCODEPAGE = pair.text;
+            // A name that denotes UTF-8 leaves the encoding as it is.
+            if (doc.version < DwgVersion::AC1021)
+                if (const auto enc = encoding_for_code_page_name(h.DWGCODEPAGE)) reader.set_encoding(*enc);
+            break;
+        case Special::HandSeed:
+            if (const auto seed = parse_untrimmed_hex_handle(pair.text)) h.HANDSEED = *seed;
+            break;
+        case Special::SkPoly:
+            if (const auto v = pair.value.as_i16()) h.SKPOLY = std::clamp<std::int16_t>(*v, 0, 2);
+            break;
+        case Special::DimDsep:
+            if (const auto v = pair.value.as_i16()) h.DIMDSEP = static_cast<char32_t>(static_cast<std::uint8_t>(*v));
+            break;
+        case Special::SkTolerance:
+            if (const auto d = pair.value.as_double()) h.SKTOLERANCE = std::isfinite(*d) ? std::clamp(*d, 0.0, 1.0) : 0.5;
+            break;
+    }
+}
+
+}  // namespace
+
+Status read_dxf_header(DxfPairReader& reader, Document& doc) {
+    H& h = doc.header;
+    for (;;) {
+        auto p = reader.read_pair();
+        if (!p) return fail(p.error());
+        if (!*p) return {};
+        const DxfPair& name_pair = **p;
+        if (name_pair.code == 0) {
+            if (name_pair.text == "ENDSEC") return {};
+            continue;
+        }
+        if (name_pair.code != 9) continue;
+        const Variable* var = find_variable(name_pair.text);
+        if (!var) {
+            // An unknown variable is skipped with its values.
+            for (;;) {
+                auto q = reader.read_pair();
+                if (!q) return fail(q.error());
+                if (!*q) break;
+                if ((*q)->code == 0 || (*q)->code == 9) {
+                    reader.push_back(std::move(**q));
+                    break;
+                }
+            }
+            continue;
+        }
+        if (const auto* f = std::get_if<Vector3 H::*>(&var->rule)) {
+            if (auto st = read_header_point3(reader, h.**f); !st) return st;
+            continue;
+        }
+        if (const auto* f = std::get_if<Vector2 H::*>(&var->rule)) {
+            if (auto st = read_header_point2(reader, h.**f); !st) return st;
+            continue;
+        }
+        auto q = reader.read_pair();
+        if (!q) return fail(q.error());
+        if (!*q) continue;
+        const DxfPair& value = **q;
+        const DxfValue& v = value.value;
+        std::visit(
+            [&](const auto& rule) {
+                using R = std::decay_t<decltype(rule)>;
+                if constexpr (std::is_same_v<R, std::string H::*>) {
+                    h.*rule = value.text;
+                } else if constexpr (std::is_same_v<R, std::int16_t H::*>) {
+                    if (const auto i = v.as_i16()) h.*rule = *i;
+                } else if constexpr (std::is_same_v<R, std::int32_t H::*>) {
+                    if (const auto i = v.as_i32()) h.*rule = *i;
+                } else if constexpr (std::is_same_v<R, std::uint64_t H::*>) {
+                    if (const auto i = v.as_int()) h.*rule = static_cast<std::uint64_t>(*i);
+                } else if constexpr (std::is_same_v<R, double H::*>) {
+                    if (const auto d = v.as_double()) h.*rule = *d;
+                } else if constexpr (std::is_same_v<R, IntFlag>) {
+                    h.*(rule.field) = v.as_int() == 1 ? 1 : 0;
+                } else if constexpr (std::is_same_v<R, BoolFlag>) {
+                    h.*(rule.field) = v.as_bool() == true ? 1 : 0;
+                } else if constexpr (std::is_same_v<R, Color H::*>) {
+                    if (const auto i = v.as_i16()) h.*rule = color_from_index(*i);
+                } else if constexpr (std::is_same_v<R, Special>) {
+                    apply_special(rule, value, reader, doc);
+                }
+            },
+            var->rule);
+    }
+}
+
+}  // namespace tessark

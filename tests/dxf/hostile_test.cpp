@@ -1,0 +1,173 @@
+// Damaged and hostile DXF input: every read ends with a document or a clear
+// error, never a crash, a hang or an unbounded allocation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "dxf_support.hpp"
+#include "entities/entity.hpp"
+
+using namespace tessark;
+using dxf_test::ascii;
+using dxf_test::drawing;
+using dxf_test::read_text;
+
+namespace {
+
+const std::filesystem::path kFixtures = TESSARK_FIXTURES_DIR;
+
+std::string file_bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Result<Document> read_bytes(const std::string& bytes, bool failsafe) {
+    const std::span<const std::uint8_t> head(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                             std::min<std::size_t>(bytes.size(), 24));
+    auto form = probe_dxf_form(head);
+    if (!form) return fail(form.error());
+    DxfReadOptions options;
+    options.reader = make_pair_reader(std::make_unique<std::istringstream>(bytes), *form);
+    options.failsafe = failsafe;
+    return read_dxf_document(std::move(options));
+}
+
+}  // namespace
+
+TEST(HostileDxf, TruncatedAtManyPoints) {
+    for (const char* name : {"ac1009_binary.dxf", "ac1015_binary.dxf", "ac1014_small_r14.dxf"}) {
+        const std::string bytes = file_bytes(kFixtures / "dxf" / name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        ASSERT_TRUE(read_bytes(bytes, false)) << name;
+        const std::size_t step = std::max<std::size_t>(1, bytes.size() / 97);
+        for (std::size_t cut = 0; cut < bytes.size(); cut += step) {
+            for (bool failsafe : {false, true}) {
+                auto doc = read_bytes(bytes.substr(0, cut), failsafe);
+                if (!doc) {
+            EXPECT_FALSE(doc.error().to_string().empty());
+        }
+            }
+        }
+    }
+}
+
+TEST(HostileDxf, FlippedBytesInBinaryDrawings) {
+    const std::string bytes = file_bytes(kFixtures / "dxf" / "ac1015_binary.dxf");
+    ASSERT_FALSE(bytes.empty());
+    for (std::size_t at = 22; at < bytes.size(); at += 37) {
+        std::string damaged = bytes;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0xFF);
+        auto doc = read_bytes(damaged, true);
+        if (!doc) {
+            EXPECT_FALSE(doc.error().to_string().empty());
+        }
+    }
+}
+
+TEST(HostileDxf, GroupsLeftOpenDoNotSwallowRecords) {
+    Document doc = *read_text(drawing({{"ENTITIES",
+                                        {{0, "LINE"}, {102, "{ACAD_REACTORS"}, {330, "1A"},
+                                         {0, "LINE"}, {102, "{ACAD_XDICTIONARY"}, {360, "2B"},
+                                         {0, "LINE"}, {102, "{SOMEAPP"}, {1, "x"},
+                                         {0, "CIRCLE"}, {1001, "APP"}, {1000, "x"}}},
+                                       {"BLOCKS", {{0, "BLOCK"}, {2, "B"}, {0, "LINE"}, {0, "ENDBLK"}}}}));
+    std::size_t lines = 0, circles = 0;
+    for (const auto& e : doc.entities) {
+        lines += e->is<Line>();
+        circles += e->is<Circle>();
+    }
+    EXPECT_EQ(lines, 4u);
+    EXPECT_EQ(circles, 1u);
+    EXPECT_NE(doc.block_records.get("B"), nullptr);
+}
+
+TEST(HostileDxf, HugeCountsReserveNothing) {
+    // Counts that promise billions of items come with none.
+    Document doc = *read_text(drawing(
+        {{"TABLES", {{0, "TABLE"}, {2, "LTYPE"}, {70, "2147483647"}, {0, "LTYPE"}, {2, "X"}, {73, "32767"}, {0, "ENDTAB"}}},
+         {"ENTITIES",
+          {{0, "LWPOLYLINE"}, {90, "2147483647"}, {10, "1"}, {20, "2"},
+           {0, "MTEXT"}, {75, "2"}, {76, "32767"}, {50, "1"},
+           {0, "HATCH"}, {91, "2147483647"}, {78, "32767"}, {98, "2147483647"},
+           {0, "SPLINE"}, {72, "2147483647"}, {73, "2147483647"}}}}));
+    EXPECT_EQ(doc.line_types.get("X")->elements.size(), 0u);
+    EXPECT_GE(doc.entities.size(), 4u);
+}
+
+TEST(HostileDxf, CodeZeroInsideAnyRecordEndsIt) {
+    // A record cut short by the next record: each reader leaves the 0 pair
+    // to the section, whatever code it expected next.
+    const std::vector<std::string> kinds = {"POINT", "LINE", "CIRCLE", "ARC", "ELLIPSE", "POLYLINE", "LWPOLYLINE",
+                                            "TEXT", "MTEXT", "SOLID", "3DFACE", "INSERT", "ATTDEF", "ATTRIB",
+                                            "XLINE", "RAY", "SHAPE", "TOLERANCE", "WALL", "HATCH", "VERTEX"};
+    for (const std::string& kind : kinds) {
+        for (int cut_code : {10, 66, 70, 101, 102, 1001}) {
+            std::vector<std::pair<int, std::string>> body = {{0, kind}, {66, "1"}, {cut_code, cut_code == 102 ? "{X" : "1"},
+                                                             {0, "CIRCLE"}, {40, "3"}};
+            auto doc = read_text(drawing({{"ENTITIES", body}}));
+            ASSERT_TRUE(doc) << kind;
+            bool circle = false;
+            for (const auto& e : doc->entities)
+                if (const auto* c = e->get_if<Circle>()) circle |= c->radius == 3.0;
+            EXPECT_TRUE(circle) << kind << " cut by code " << cut_code;
+        }
+    }
+}
+
+TEST(HostileDxf, WrongBinaryWidthsAndSentinels) {
+    const std::string bytes = file_bytes(kFixtures / "dxf" / "ac1009_binary.dxf");
+    ASSERT_GE(bytes.size(), 24u);
+    // Read with the other code width: a clear error or a document.
+    for (bool one_byte : {false, true}) {
+        DxfReadOptions options;
+        options.reader = std::make_unique<BinaryPairReader>(std::make_unique<std::istringstream>(bytes), one_byte);
+        auto doc = read_dxf_document(std::move(options));
+        if (!doc) {
+            EXPECT_FALSE(doc.error().to_string().empty());
+        }
+    }
+    std::string bad = bytes;
+    bad[20] = 'x';
+    auto r = read_bytes(bad, false);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().to_string(), "Parse error: Invalid binary DXF sentinel");
+    EXPECT_EQ(read_bytes(bytes.substr(0, 20), false).error().kind(), CadError::Kind::Io);
+}
+
+TEST(HostileDxf, EndOfFileInsideSections) {
+    // The stream ends inside a block, a table, an entity and the header.
+    for (const std::string& text :
+         {ascii({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "LINE"}}),
+          ascii({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "L"}}),
+          ascii({{0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {66, "1"}, {0, "ATTRIB"}}),
+          ascii({{0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, "1"}}),
+          ascii({{0, "SECTION"}, {2, "ENTITIES"}, {0, "EOF"}})}) {
+        auto strict = read_text(text);
+        (void)strict;
+        auto kept = read_text(text, true);
+        if (!kept) {
+            EXPECT_FALSE(kept.error().to_string().empty());
+        }
+    }
+    // An ENTITIES section that runs into EOF keeps an entity named EOF.
+    auto doc = read_text(ascii({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {0, "EOF"}}), true);
+    ASSERT_TRUE(doc);
+    bool eof_entity = false;
+    for (const auto& e : doc->entities)
+        if (const auto* u = e->get_if<UnknownEntity>()) eof_entity |= u->name == "EOF";
+    EXPECT_TRUE(eof_entity);
+}
+
+TEST(HostileDxf, LongLinesAndManyNotifications) {
+    std::vector<std::pair<int, std::string>> body;
+    for (int i = 0; i < 3000; ++i) body.push_back({0, "NOSUCHKIND"});
+    body.push_back({0, "TEXT"});
+    body.push_back({1, std::string(1 << 20, 'x')});
+    auto doc = read_text(drawing({{"ENTITIES", body}}));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->notifications.entries.size(), NotificationList::kLimit);
+    EXPECT_EQ(doc->notifications.dropped, 2000u);
+}
