@@ -38,7 +38,9 @@ Result<ObjectWriter> new_object_writer(const Document& document) {
     if (document.version == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown"));
     const DwgVersion version = document.version;
     const FormatFamily family = stream_format_family(version);
-    const Encoding encoding = encoding_for_code_page_name(document.header.DWGCODEPAGE).value_or(Encoding::Windows1252);
+    // The encoding that the header's code-page label names (the writer top
+    // stores the same choice's number).
+    const Encoding encoding = code_page_for_writing(document.header.DWGCODEPAGE).encoding;
     ObjectWriter w(MergedStreamWriter(family, version, encoding));
     w.document = &document;
     w.family = family;
