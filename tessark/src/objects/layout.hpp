@@ -50,15 +50,29 @@ struct PlotSettingsData {
 };
 
 // A named page setup. Its codes are held normalised (paper units 0..2, plot
-// rotation 0..3, plot type 0..5 and so on).
+// rotation 0..3, plot type 0..5 and so on) and its window corners in order.
 struct PlotSettings {
     static constexpr ObjectKind kKind = ObjectKind::PlotSettings;
     PlotSettingsData settings;
     Handle handle = 0;
     Handle owner_handle = 0;
     ObjectLinks links;
-    bool operator==(const PlotSettings&) const = default;
+    // The page setup as the record gave it (codes and corners before
+    // normalising). The writer takes a code or the corners from here while
+    // they still give the held values, so that an unchanged page setup is
+    // written back with its own values. Not part of the value.
+    std::optional<PlotSettingsData> as_read;
+    bool operator==(const PlotSettings& o) const {
+        return settings == o.settings && handle == o.handle && owner_handle == o.owner_handle && links == o.links;
+    }
 };
+
+// The normalising of a page setup's codes and window.
+std::uint8_t normalize_plot_code(std::int16_t scale_type);
+PlotSettingsData normalized_plot_settings(const PlotSettingsData& as_read);
+// The values to write: the held ones, with each code (and the window) taken
+// from `as_read` where normalising it gives the held value.
+PlotSettingsData plot_settings_to_write(const PlotSettings& p);
 
 struct Layout {
     static constexpr ObjectKind kKind = ObjectKind::Layout;

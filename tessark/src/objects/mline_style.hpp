@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -14,6 +15,10 @@ struct MLineStyleElement {
     std::string line_type;  // line-type name
     double offset = 0.0;
     Color color = Color::by_layer();
+    // The line type as the record holds it: an index into the line-type
+    // table before AC1032 (32767 ByLayer), a handle from AC1032.
+    std::int16_t line_type_index = 0x7FFF;
+    Handle line_type_handle = 0;
     bool operator==(const MLineStyleElement&) const = default;
 };
 
@@ -35,6 +40,7 @@ struct MLineStyle {
     double start_angle = std::numbers::pi / 2;
     double end_angle = std::numbers::pi / 2;
     std::vector<MLineStyleElement> elements;
+    std::uint16_t other_flag_bits = 0;  // bits of the record's flag word that name no flag
     Handle handle = 0;
     Handle owner_handle = 0;
     bool operator==(const MLineStyle&) const = default;

@@ -40,6 +40,7 @@ struct ImageDefinitionReactor {
     Handle handle = 0;
     Handle owner_handle = 0;
     Handle image = 0;  // kept 0
+    std::uint32_t class_version = 2;
     bool operator==(const ImageDefinitionReactor&) const = default;
 };
 
@@ -51,6 +52,7 @@ struct Scale {
     double drawing_units = 1.0;
     bool is_unit_scale = false;
     bool is_temporary = false;
+    std::int16_t flags = 0;  // the record's leading word
     Handle handle = 0;
     Handle owner_handle = 0;
     bool operator==(const Scale&) const = default;

@@ -31,6 +31,10 @@ struct VisualStyle {
     Handle handle = 0;
     Handle owner_handle = 0;
     ObjectLinks links;
+    std::string description;
+    std::int16_t style_type = 0;
+    std::int16_t internal_short = 2;  // from AC1024
+    bool internal_flag = false;
     // The property values as the file stored them (24 or 28 of them, or a
     // partial list from DXF).
     std::vector<VisualStyleProperty> properties;

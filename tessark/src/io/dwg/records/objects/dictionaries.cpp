@@ -1,0 +1,95 @@
+#include "io/dwg/records/objects/dictionaries.hpp"
+
+#include "io/dwg/records/objects/field_helpers.hpp"
+#include "platform/encoding.hpp"
+
+namespace tessark {
+
+namespace {
+
+constexpr std::size_t kMaxEntries = 100000;
+
+// Names are cut when read; the writer writes what the document holds.
+template <class C, class E>
+void entry_fields(C& c, E& e) {
+    c.t(e.name);
+    if constexpr (C::kReading) e.name = cut_at_control_character(e.name);
+    c.h(e.handle, 2);  // soft owner
+}
+
+template <class C, class D>
+void entries(C& c, D& d, std::size_t n) {
+    c.items(d.entries, n, [&](auto& e) { entry_fields(c, e); });
+}
+
+template <class C, class D>
+void dictionary_fields(C& c, D& d) {
+    // Every entry holds at least one handle reference of eight bits.
+    const std::size_t n = object_fields::capped<C>(c.count_bl_handles(d.entries.size()), kMaxEntries);
+    if (c.ctx().version == DwgVersion::AC1014) {
+        std::uint8_t owner = d.hard_owner ? 1 : 0;
+        c.rc(owner);
+        if constexpr (C::kReading) d.hard_owner = owner != 0;
+    } else if (c.ctx().family != FormatFamily::AC12) {
+        std::uint8_t owner = d.hard_owner ? 1 : 0;
+        c.bs(d.cloning_flag);
+        c.rc(owner);
+        if constexpr (C::kReading) d.hard_owner = owner != 0;
+    }
+    entries(c, d, n);
+}
+
+// The dictionary with a default entry reads its flags in every version.
+template <class C, class D>
+void dictionary_with_default_fields(C& c, D& d) {
+    const std::size_t n = object_fields::capped<C>(c.count_bl_handles(d.entries.size()), kMaxEntries);
+    std::uint8_t owner = d.hard_owner ? 1 : 0;
+    c.bs(d.cloning_flag);
+    c.rc(owner);
+    if constexpr (C::kReading) d.hard_owner = owner != 0;
+    entries(c, d, n);
+    c.h(d.default_entry, 5);  // hard pointer
+}
+
+template <class C, class V>
+void dictionary_variable_fields(C& c, V& v) {
+    std::uint8_t schema = static_cast<std::uint8_t>(v.schema);
+    c.rc(schema);
+    if constexpr (C::kReading) v.schema = schema;
+    c.t(v.value);
+}
+
+}  // namespace
+
+std::string cut_at_control_character(std::string_view name) {
+    std::size_t i = 0;
+    while (i < name.size()) {
+        char32_t cp = 0;
+        std::size_t len = platform::read_utf8_sequence(name, i, cp);
+        if (len == 0) {  // not UTF-8 here: the byte stands for itself
+            cp = static_cast<unsigned char>(name[i]);
+            len = 1;
+        }
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F && len > 1) || cp == 0x7F) break;
+        i += len;
+    }
+    return std::string(name.substr(0, i));
+}
+
+Dictionary decode_dictionary(ObjectReader& reader, FormatFamily family) {
+    RecordContext ctx = make_record_context(reader.version, reader.main.encoding());
+    ctx.family = family;
+    RecordReadCodec c(reader, ctx);
+    Dictionary d;
+    dictionary_fields(c, d);
+    return d;
+}
+
+void read_body(RecordReadCodec& c, Dictionary& d) { dictionary_fields(c, d); }
+void write_body(RecordWriteCodec& c, const Dictionary& d) { dictionary_fields(c, d); }
+void read_body(RecordReadCodec& c, DictionaryWithDefault& d) { dictionary_with_default_fields(c, d); }
+void write_body(RecordWriteCodec& c, const DictionaryWithDefault& d) { dictionary_with_default_fields(c, d); }
+void read_body(RecordReadCodec& c, DictionaryVariable& v) { dictionary_variable_fields(c, v); }
+void write_body(RecordWriteCodec& c, const DictionaryVariable& v) { dictionary_variable_fields(c, v); }
+
+}  // namespace tessark

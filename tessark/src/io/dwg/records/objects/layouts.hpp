@@ -1,0 +1,27 @@
+#pragma once
+// Page setups and layouts: PLOTSETTINGS and LAYOUT bodies.
+#include "io/dwg/record_codec.hpp"
+#include "io/dwg/record_contract.hpp"
+#include "objects/layout.hpp"
+
+namespace tessark {
+
+// The page-setup part that both records begin with, as the record holds it.
+void read_body(RecordReadCodec& c, PlotSettingsData& p);
+void write_body(RecordWriteCodec& c, const PlotSettingsData& p);
+
+// A PLOTSETTINGS body: read, its codes normalised and its window put in
+// order (the values as read kept in `as_read`); written from the held values.
+void read_body(RecordReadCodec& c, PlotSettings& p);
+void write_body(RecordWriteCodec& c, const PlotSettings& p);
+
+// A LAYOUT body: the page-setup part as read, then the layout's own fields.
+// Writing sets the model-type flag for a layout named exactly "Model".
+void read_body(RecordReadCodec& c, Layout& l);
+void write_body(RecordWriteCodec& c, const Layout& l);
+
+// After reading: an empty plot-view name of a page setup that names a plot
+// view takes that view's name from the lookups.
+void resolve_plot_view_name(PlotSettingsData& p, const RecordLookups& lookups);
+
+}  // namespace tessark

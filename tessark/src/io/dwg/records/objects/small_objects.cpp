@@ -1,0 +1,147 @@
+#include "io/dwg/records/objects/small_objects.hpp"
+
+#include <cmath>
+
+#include "io/dwg/dwg_stream_readers/bit_reader.hpp"
+#include "io/dwg/records/objects/field_helpers.hpp"
+
+namespace tessark {
+
+std::uint32_t pixel_count(double v) {
+    if (std::isnan(v) || v <= 0.0) return 0;
+    if (v >= 4294967295.0) return 4294967295u;
+    return static_cast<std::uint32_t>(v);
+}
+
+namespace {
+
+template <class C, class O>
+void image_definition_fields(C& c, O& o) {
+    c.bl(o.class_version);
+    double w = o.pixel_width, h = o.pixel_height;
+    c.rd(w);
+    c.rd(h);
+    c.t(o.file_path);
+    c.b(o.is_loaded);
+    std::uint8_t units = o.resolution_units;
+    c.rc(units);
+    c.rd(o.pixel_size.x);
+    c.rd(o.pixel_size.y);
+    if constexpr (C::kReading) {
+        o.pixel_width = pixel_count(w);
+        o.pixel_height = pixel_count(h);
+        o.resolution_units = units == 5 || units == 2 ? units : 0;
+    }
+}
+
+template <class C, class O>
+void scale_fields(C& c, O& o) {
+    c.bs(o.flags);
+    c.t(o.name);
+    c.bd(o.paper_units);
+    c.bd(o.drawing_units);
+    c.b(o.is_unit_scale);
+}
+
+// A handle written into the data stream (the sort handles of a draw-order
+// table), relative to the record's own handle when read.
+template <class C, class V>
+void main_stream_handle(C& c, V& h) {
+    if constexpr (C::kReading)
+        h = c.reader().main.read_handle_reference(c.reader().own_handle);
+    else
+        c.data().write_handle_reference(0, h);
+}
+
+void sort_table_read(RecordReadCodec& c, SortEntitiesTable& o) {
+    // Every entry has a sort handle of at least eight bits in the data stream.
+    const std::size_t n = std::min<std::size_t>(c.count_bl(0, 8), 100000);
+    std::vector<Handle> sorts(n);
+    for (auto& s : sorts) main_stream_handle(c, s);
+    c.h(o.block, 4);
+    o.entries.clear();
+    o.index.clear();
+    for (Handle s : sorts) {
+        Handle entity = 0;
+        c.h(entity, 4);
+        o.set_sort_handle(entity, s);
+    }
+}
+
+void sort_table_write(RecordWriteCodec& c, const SortEntitiesTable& o) {
+    c.count_bl(o.entries.size(), 8);
+    for (const auto& e : o.entries) main_stream_handle(c, e.sort);
+    c.h(o.block, 4);
+    for (const auto& e : o.entries) c.h(e.entity, 4);
+}
+
+template <class C, class O>
+void raster_variables_fields(C& c, O& o) {
+    c.bl(o.class_version);
+    c.bs(o.image_frame);
+    c.bs(o.image_quality);
+    c.bs(o.units);
+}
+
+// The CMC colour word of a colour (the index-colour flag in bit 24).
+std::uint32_t color_word(const Color& color) {
+    switch (color.tag) {
+        case Color::Tag::ByLayer: return 0xC0000000u;
+        case Color::Tag::ByBlock: return 0xC1000000u;
+        case Color::Tag::None: return 0xC8000000u;
+        case Color::Tag::Index: return 0xC3000000u | color.v0;
+        case Color::Tag::Rgb: return 0xC2000000u | color.rgb_value();
+    }
+    return 0xC0000000u;
+}
+
+template <class C, class O>
+void db_color_fields(C& c, O& o) {
+    if (!c.ctx().r2004_plus()) {
+        std::int16_t number = 0;
+        if constexpr (!C::kReading) number = color_number_for_writing(o.color);
+        c.bs(number);
+        if constexpr (C::kReading) o.color = color_from_index(number);
+        return;
+    }
+    std::int16_t lead = 0;
+    c.bs(lead);
+    std::int32_t word = 0;
+    if constexpr (!C::kReading) word = static_cast<std::int32_t>(color_word(o.color));
+    c.bl(word);
+    std::uint8_t flags = 0;
+    if constexpr (!C::kReading) flags = (o.color_name.empty() ? 0 : 1) | (o.book_name.empty() ? 0 : 2);
+    c.rc(flags);
+    if (flags & 1u) c.t(o.color_name);
+    if (flags & 2u) c.t(o.book_name);
+    if constexpr (C::kReading) o.color = color_from_cmc_word(static_cast<std::uint32_t>(word));
+}
+
+}  // namespace
+
+void read_body(RecordReadCodec&, PlaceHolder&) {}
+void write_body(RecordWriteCodec&, const PlaceHolder&) {}
+void read_body(RecordReadCodec& c, ImageDefinition& o) { image_definition_fields(c, o); }
+void write_body(RecordWriteCodec& c, const ImageDefinition& o) { image_definition_fields(c, o); }
+void read_body(RecordReadCodec& c, ImageDefinitionReactor& o) { c.bl(o.class_version); }
+void write_body(RecordWriteCodec& c, const ImageDefinitionReactor& o) { c.bl(o.class_version); }
+void read_body(RecordReadCodec& c, Scale& o) { scale_fields(c, o); }
+void write_body(RecordWriteCodec& c, const Scale& o) { scale_fields(c, o); }
+void read_body(RecordReadCodec& c, SortEntitiesTable& o) { sort_table_read(c, o); }
+void write_body(RecordWriteCodec& c, const SortEntitiesTable& o) { sort_table_write(c, o); }
+void read_body(RecordReadCodec& c, RasterVariables& o) { raster_variables_fields(c, o); }
+void write_body(RecordWriteCodec& c, const RasterVariables& o) { raster_variables_fields(c, o); }
+void read_body(RecordReadCodec& c, DbColor& o) { db_color_fields(c, o); }
+void write_body(RecordWriteCodec& c, const DbColor& o) { db_color_fields(c, o); }
+void read_body(RecordReadCodec& c, WipeoutVariables& o) { c.bs(o.display_frame); }
+void write_body(RecordWriteCodec& c, const WipeoutVariables& o) { c.bs(o.display_frame); }
+void read_body(RecordReadCodec& c, UnderlayDefinition& o) {
+    c.t(o.file_path);
+    c.t(o.name);
+}
+void write_body(RecordWriteCodec& c, const UnderlayDefinition& o) {
+    c.t(o.file_path);
+    c.t(o.name);
+}
+
+}  // namespace tessark

@@ -1,0 +1,33 @@
+#pragma once
+// The short object records: placeholders, image definitions and their
+// reactors, scales, draw-order tables, raster and wipeout variables, book
+// colours and underlay definitions.
+#include "io/dwg/record_codec.hpp"
+#include "objects/small_objects.hpp"
+
+namespace tessark {
+
+void read_body(RecordReadCodec& c, PlaceHolder& o);
+void write_body(RecordWriteCodec& c, const PlaceHolder& o);
+void read_body(RecordReadCodec& c, ImageDefinition& o);
+void write_body(RecordWriteCodec& c, const ImageDefinition& o);
+void read_body(RecordReadCodec& c, ImageDefinitionReactor& o);
+void write_body(RecordWriteCodec& c, const ImageDefinitionReactor& o);
+void read_body(RecordReadCodec& c, Scale& o);
+void write_body(RecordWriteCodec& c, const Scale& o);
+void read_body(RecordReadCodec& c, SortEntitiesTable& o);
+void write_body(RecordWriteCodec& c, const SortEntitiesTable& o);
+void read_body(RecordReadCodec& c, RasterVariables& o);
+void write_body(RecordWriteCodec& c, const RasterVariables& o);
+void read_body(RecordReadCodec& c, DbColor& o);
+void write_body(RecordWriteCodec& c, const DbColor& o);
+void read_body(RecordReadCodec& c, WipeoutVariables& o);
+void write_body(RecordWriteCodec& c, const WipeoutVariables& o);
+void read_body(RecordReadCodec& c, UnderlayDefinition& o);
+void write_body(RecordWriteCodec& c, const UnderlayDefinition& o);
+
+// An image size in pixels from its stored double: truncated toward zero,
+// negative and not-a-number values 0, values above 4294967295 that value.
+std::uint32_t pixel_count(double v);
+
+}  // namespace tessark

@@ -1,0 +1,28 @@
+#pragma once
+// Multiline styles, groups and multileader styles: MLINESTYLE, GROUP and
+// MLEADERSTYLE bodies.
+#include "document/document.hpp"
+#include "io/dwg/record_codec.hpp"
+#include "io/dwg/record_contract.hpp"
+#include "objects/mline_style.hpp"
+#include "objects/multileader_style.hpp"
+
+namespace tessark {
+
+void read_body(RecordReadCodec& c, MLineStyle& s);
+void write_body(RecordWriteCodec& c, const MLineStyle& s);
+void read_body(RecordReadCodec& c, Group& g);
+void write_body(RecordWriteCodec& c, const Group& g);
+void read_body(RecordReadCodec& c, MultiLeaderStyle& s);
+void write_body(RecordWriteCodec& c, const MultiLeaderStyle& s);
+
+// After reading: each element's line-type name from its index (before
+// AC1032) or handle (AC1032): index 32767 "ByLayer", an index or handle that
+// names no line type "BYLAYER".
+void resolve_mline_style_line_types(MLineStyle& s, DwgVersion version, const RecordLookups& lookups);
+// Before writing: each element's index and handle from its line-type name in
+// the document's table (32767 and 0 for "ByLayer", "ByBlock", an empty or
+// unknown name; "ByLayer" and "ByBlock" entries are not counted).
+MLineStyle mline_style_for_writing(MLineStyle s, const Document& doc);
+
+}  // namespace tessark

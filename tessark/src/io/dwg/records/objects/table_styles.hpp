@@ -1,0 +1,25 @@
+#pragma once
+// Table styles and the named cell styles they (and cell-style maps) hold.
+#include "io/dwg/record_codec.hpp"
+#include "objects/cell_style.hpp"
+#include "objects/table_style.hpp"
+
+namespace tessark {
+
+// One named cell style: type and data flags, the style's look when the data
+// flags are not 0, then its id, class and name. Colours in the AC1018 form
+// whatever the version; a border is visible when its stored word is 0.
+void read_body(RecordReadCodec& c, NamedCellStyle& s);
+void write_body(RecordWriteCodec& c, const NamedCellStyle& s);
+
+// A TABLESTYLE body: three row styles up to AC1021; from AC1024 the table's
+// named cell style (its look also filling the first row style) and the
+// further cell styles.
+void read_body(RecordReadCodec& c, TableStyle& s);
+void write_body(RecordWriteCodec& c, const TableStyle& s);
+
+// The table's cell style that an older table style stands for when written
+// from AC1024: built from its first (data) row style and its margins.
+NamedCellStyle table_cell_style_from_rows(const TableStyle& s);
+
+}  // namespace tessark
