@@ -213,14 +213,21 @@ TEST(Ac18ContainerRoundTrip, SectionsOfVariedSizesForEveryVersion) {
         EXPECT_EQ(file.header.maintenance_version, ac18_maintenance_version(v));
         EXPECT_EQ(file.header.code_page, 30);
         ASSERT_EQ(file.header.sections.size(), sections.size());
+        std::uint32_t next_free = kAc18FirstFreeSectionId;
         for (std::size_t k = 0; k < sections.size(); ++k) {
-            const SectionDescriptor& d = file.header.sections[k];
-            EXPECT_EQ(d.name, sections[k].name);
+            const SectionDescriptor* found = find_section(file.header, sections[k].name);
+            ASSERT_NE(found, nullptr) << sections[k].name;
+            const SectionDescriptor& d = *found;
             EXPECT_EQ(d.compressed, sections[k].compressed ? 2u : 1u);
             auto data = file.section(d.name);
             ASSERT_TRUE(data.has_value()) << d.name << ": " << data.error().to_string();
             EXPECT_EQ(*data, sections[k].data) << d.name;
-            EXPECT_EQ(writer.sections[k].section_id, k);
+            // Names of real files keep their fixed ids; others follow them.
+            std::uint32_t expected_id = 0;
+            for (const auto& [name, id] : kAc18SectionIds)
+                if (name == sections[k].name) expected_id = id;
+            if (expected_id == 0) expected_id = next_free++;
+            EXPECT_EQ(writer.sections[k].section_id, expected_id) << sections[k].name;
         }
         EXPECT_EQ(file.errors(), 0u);
         EXPECT_EQ(find_section(file.header, "AcDb:Empty")->pages.size(), 0u);
@@ -307,8 +314,11 @@ TEST(Ac18ContainerWrite, StoredPagesRepeatedNamesAndPageSizes) {
                                         &writer);
     ASSERT_EQ(writer.sections.size(), 3u);
     EXPECT_EQ(writer.sections[0].name, "AcDb:A");
-    EXPECT_EQ(writer.sections[0].section_id, 2u);
-    EXPECT_EQ(writer.sections[1].section_id, 1u);
+    // Names without a fixed id take ids after the fixed ones; a name added
+    // again keeps its id.
+    EXPECT_EQ(writer.sections[0].section_id, kAc18FirstFreeSectionId);
+    EXPECT_EQ(writer.sections[1].section_id, kAc18FirstFreeSectionId + 1);
+    EXPECT_EQ(writer.sections[2].section_id, 10u);  // "AcDb:Preview"
     // A stored page of 0x80 bytes: 32 header bytes and the data, no padding.
     const WrittenPage& stored = writer.pages[0];
     EXPECT_EQ(stored.size_in_file, 0xA0u);
@@ -530,7 +540,7 @@ TEST(Ac18ContainerRead, DataPagesPlacedByStartOffsetAndDamageNoted) {
     Handmade h;
     // Page 1: compressed, placed at 100. Page 2: compressed size 0 (noted).
     // Page 3: damaged stream (noted, left zero). Page 4: runs past the end
-    // (cut). Page 5: starts beyond the end (dropped).
+    // (cut). Page 5: starts beyond the end (dropped, noted).
     std::vector<std::uint64_t> offsets;
     auto add_page = [&](const Bytes& stored, std::uint64_t start, std::uint32_t size_field) {
         const std::uint64_t at = h.bytes.size();
@@ -554,7 +564,8 @@ TEST(Ac18ContainerRead, DataPagesPlacedByStartOffsetAndDamageNoted) {
     d.total_size = 1000;
     d.max_page_size = 0x7400;
     d.compressed = 2;
-    for (int k = 1; k <= 5; ++k) d.pages.push_back(SectionPageEntry{k, 0, 0x7400, 0, 0, 0, 0});
+    // The map's data sizes (here a full page each) bound what a page gives.
+    for (int k = 1; k <= 5; ++k) d.pages.push_back(SectionPageEntry{k, 0, 0x7400, 0, 0x7400, 0, 0});
     h.header.sections.push_back(d);
     h.header.paged = true;
 
@@ -565,11 +576,11 @@ TEST(Ac18ContainerRead, DataPagesPlacedByStartOffsetAndDamageNoted) {
     std::copy(b.begin(), b.begin() + 100, expected.begin() + 900);
     EXPECT_EQ(*out, expected);
     const auto& notes = h.reader.notifications.entries;
-    ASSERT_EQ(notes.size(), 2u);
+    ASSERT_EQ(notes.size(), 3u);
     EXPECT_EQ(notes[0].message, "AC18: Invalid compressed size 0 for page 2 in section 'AcDb:AcDbObjects'");
-    EXPECT_EQ(notes[0].kind, NotificationKind::Info);
-    EXPECT_TRUE(notes[1].message.starts_with("AC18: Damaged page 3 in section 'AcDb:AcDbObjects'")) << notes[1].message;
-    EXPECT_EQ(notes[1].kind, NotificationKind::Error);
+    EXPECT_EQ(notes[1].message, "AC18: page 5 of section 'AcDb:AcDbObjects' starts at 5000, past the section's 1000 bytes");
+    EXPECT_TRUE(notes[2].message.starts_with("AC18: Damaged page 3 in section 'AcDb:AcDbObjects'")) << notes[2].message;
+    for (const auto& n : notes) EXPECT_EQ(n.kind, NotificationKind::Error) << n.message;
 
     // Failures of the whole section.
     auto none = read_section_ac18(h.reader, h.header, "AcDb:Nothing");

@@ -322,3 +322,21 @@ TEST(Ac21Write, TimingLineWhenPerfIsSet) {
     ASSERT_TRUE(add_section_ac21(writer, out, "AcDb:Header", random_bytes(30, 1)));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
+
+// A page of a compressed section is stored compressed also when that saves
+// nothing (an 8-byte handle map, random bytes), as real files store it.
+TEST(Ac21Write, PagesOfCompressedSectionsAreStoredCompressed) {
+    const Bytes small_map = {0x00, 0x08, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+    const Bytes noise = random_bytes(0x800, 11);
+    const Bytes file = write_container({{"AcDb:Handles", small_map}, {"AcDb:AuxHeader", noise}});
+    OpenedFile f(file);
+    ASSERT_TRUE(f.open());
+    for (const char* name : {"AcDb:Handles", "AcDb:AuxHeader"}) {
+        const SectionDescriptor* s = find_section(f.header, name);
+        ASSERT_NE(s, nullptr) << name;
+        for (const SectionPageEntry& p : s->pages) EXPECT_NE(p.compressed_size, p.uncompressed_size) << name;
+        auto back = extract_section(f, name);
+        ASSERT_TRUE(back) << name;
+        EXPECT_EQ(*back, std::string(name) == "AcDb:Handles" ? small_map : noise);
+    }
+}

@@ -5,6 +5,7 @@
 #include "container_helpers.hpp"
 #include "io/dwg/decompressor_ac21.hpp"
 #include "io/dwg/reed_solomon.hpp"
+#include "io/dwg/section_reader.hpp"
 
 using namespace tessark;
 using namespace ac21_test;
@@ -132,9 +133,12 @@ TEST(Ac21Damaged, SizesFromTheMetadataAreBoundedBeforeUse) {
         {"stored size beyond the file", [](Ac21Metadata& m) { m.pages_map_size_compressed = 5000000; },
          "Invalid file format: AC21 page stored size 5000000 exceeds the file length"},
         {"uncompressed size no stream can reach", [](Ac21Metadata& m) { m.pages_map_size_uncompressed = 1ull << 40; },
-         "Decompression error: AC21 page of"},
+         "Invalid file format: AC21 system page claims 1099511627776 bytes, more than a file of 56064 bytes"},
         {"uncompressed size near the top", [](Ac21Metadata& m) { m.sections_map_size_uncompressed = UINT64_MAX - 10; },
-         "Decompression error: AC21 page of"},
+         "Invalid file format: AC21 system page claims 18446744073709551605 bytes"},
+        {"map larger than the file can describe",
+         [](Ac21Metadata& m) { m.sections_map_size_uncompressed = 4 * 56064 + 0x10001; },
+         "Invalid file format: AC21 system page claims"},
         {"repeat factor that overflows", [](Ac21Metadata& m) { m.pages_map_correction = 1ull << 62; },
          "Invalid file format: Invalid page buffer size:"},
         {"pages map past the end", [](Ac21Metadata& m) { m.pages_map_offset = UINT64_MAX - 3; }, "IO error: "},
@@ -145,8 +149,113 @@ TEST(Ac21Damaged, SizesFromTheMetadataAreBoundedBeforeUse) {
         const std::string e = open_error(with_metadata(real, c.change));
         EXPECT_TRUE(e.starts_with(c.error_start)) << c.what << ": " << e;
     }
-    // A pages map far behind the end of the file reads as zeros: an empty
-    // map, so the sections map page is not found.
+    // A map behind the end of the file, or cut off by it, is a damaged map,
+    // not an empty one.
     const std::string e = open_error(with_metadata(real, [](Ac21Metadata& m) { m.pages_map_offset = 1u << 30; }));
-    EXPECT_TRUE(e.starts_with("Invalid file format: Section map page ID")) << e;
+    EXPECT_TRUE(e.starts_with("Invalid file format: AC21 system page at offset 1073741824 is cut short")) << e;
+    // A file cut inside its pages map.
+    Ac21Metadata meta;
+    (void)with_metadata(real, [&](Ac21Metadata& m) { meta = m; });
+    const Bytes cut(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(0x480 + meta.pages_map_offset + 20));
+    const std::string c = open_error(cut);
+    EXPECT_TRUE(c.find("is cut short by the end of the file") != std::string::npos) << c;
+}
+
+// Page claims of a section map: bounded before any buffer is sized, and a
+// damaged page never moves the pages after it.
+TEST(Ac21Damaged, SectionPagesAreBoundedAndDamageIsNoted) {
+    const Bytes objects = record_like(0xF800 * 3 + 100, 4);
+    const Bytes file = write_container({{"AcDb:AcDbObjects", objects}});
+    const auto read = [&](const std::function<void(SectionDescriptor&)>& change, bool failsafe,
+                          const Bytes& bytes) -> std::pair<Result<Bytes>, std::vector<std::string>> {
+        OpenedFile f(bytes);
+        if (auto st = f.open(); !st) return {fail(st.error()), {}};
+        SectionDescriptor* s = nullptr;
+        for (auto& d : f.header.sections)
+            if (d.name == "AcDb:AcDbObjects") s = &d;
+        if (s == nullptr) return {fail(CadError::parse("no objects section")), {}};
+        change(*s);
+        f.reader.failsafe = failsafe;
+        f.reader.notifications = {};
+        auto out = read_section_ac21(f.reader, f.header, "AcDb:AcDbObjects");
+        std::vector<std::string> notes;
+        for (const auto& n : f.reader.notifications.entries)
+            if (n.kind == NotificationKind::Error) notes.push_back(n.message);
+        return {std::move(out), notes};
+    };
+    {
+        auto [out, notes] = read([](SectionDescriptor&) {}, false, file);
+        ASSERT_TRUE(out) << out.error().to_string();
+        EXPECT_EQ(*out, objects);
+        EXPECT_TRUE(notes.empty());
+    }
+    {
+        // A total size beyond what the pages claim.
+        auto [out, notes] = read([](SectionDescriptor& s) { s.total_size = 1ull << 40; }, true, file);
+        ASSERT_FALSE(out);
+        EXPECT_EQ(out.error().to_string(),
+                  "Invalid file format: AC21 section 'AcDb:AcDbObjects' claims 1099511627776 bytes, more than its 4 "
+                  "pages can hold");
+    }
+    {
+        // A page that claims far more than a page can hold, with and without
+        // the failsafe flag: its range stays zero, the other pages in place.
+        const auto huge = [](SectionDescriptor& s) { s.pages[1].uncompressed_size = 13159ull * s.pages[1].compressed_size; };
+        auto [strict, strict_notes] = read(huge, false, file);
+        ASSERT_FALSE(strict);
+        EXPECT_TRUE(strict.error().to_string().find("more than a page can hold") != std::string::npos)
+            << strict.error().to_string();
+        auto [out, notes] = read(huge, true, file);
+        ASSERT_TRUE(out) << out.error().to_string();
+        ASSERT_EQ(out->size(), objects.size());
+        Bytes expected = objects;
+        std::fill(expected.begin() + 0xF800, expected.begin() + 2 * 0xF800, 0);
+        EXPECT_EQ(*out, expected);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_TRUE(notes[0].starts_with("Failsafe: skipped corrupt page")) << notes[0];
+    }
+    {
+        // A page that starts later than the one before ends: the gap is noted
+        // and stays zero; the later pages keep their offsets.
+        auto [out, notes] = read([](SectionDescriptor& s) { s.pages[1].start_offset += 100; }, false, file);
+        ASSERT_TRUE(out) << out.error().to_string();
+        ASSERT_EQ(out->size(), objects.size());
+        EXPECT_TRUE(std::equal(objects.begin() + 2 * 0xF800, objects.end(), out->begin() + 2 * 0xF800));
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0], "AC21: page " + std::to_string(1) + " of section 'AcDb:AcDbObjects' holds 63488 of its 63588 bytes; the rest is left as zero bytes")
+            << notes[0];
+    }
+    {
+        // A page past the section's end: dropped, and the page before it now
+        // falls short of where the dropped one should start.
+        auto [out, notes] = read([](SectionDescriptor& s) { s.pages[3].start_offset = s.total_size; }, false, file);
+        ASSERT_TRUE(out) << out.error().to_string();
+        ASSERT_EQ(notes.size(), 2u);
+        EXPECT_TRUE(notes[0].find("the rest is left as zero bytes") != std::string::npos) << notes[0];
+        EXPECT_TRUE(notes[1].find("past the section's") != std::string::npos) << notes[1];
+    }
+    {
+        // A file cut inside the last page: decoded from what there is, noted.
+        OpenedFile whole(file);
+        ASSERT_TRUE(whole.open());
+        const SectionDescriptor* s = find_section(whole.header, "AcDb:AcDbObjects");
+        ASSERT_NE(s, nullptr);
+        const auto entry = whole.header.page_map.find(static_cast<std::uint32_t>(s->pages.back().page_number));
+        ASSERT_NE(entry, whole.header.page_map.end());
+        const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(kAc21PagesBase + entry->second.offset + 40));
+        // The maps lie after the data pages: the cut copy keeps the header
+        // read from the whole file.
+        whole.reader.notifications = {};
+        std::istringstream in(std::string(cut.begin(), cut.end()));
+        whole.reader.file = &in;
+        whole.reader.failsafe = true;
+        auto out = read_section_ac21(whole.reader, whole.header, "AcDb:AcDbObjects");
+        bool noted = false;
+        for (const auto& n : whole.reader.notifications.entries)
+            noted = noted || n.message.find("is cut short by the end of the file") != std::string::npos;
+        EXPECT_TRUE(noted);
+        if (out) {
+            EXPECT_EQ(out->size(), objects.size());
+        }
+    }
 }

@@ -222,7 +222,7 @@ TEST(DefaultContent, Classes) {
     const char* inline_first[] = {"ACDBDICTIONARYWDFLT", "DICTIONARYVAR", "LAYOUT",
                                   "ACDBPLACEHOLDER",     "PLOTSETTINGS",  "SCALE"};
     for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(nth(doc.classes, i).first, inline_first[i]);
+        EXPECT_EQ(nth(doc.classes, i).second.dxf_name, inline_first[i]);
         EXPECT_EQ(nth(doc.classes, i).second.app_name, "ObjectDBX Classes");
         EXPECT_EQ(nth(doc.classes, i).second.proxy_flags, 0);
     }
@@ -238,7 +238,7 @@ TEST(DefaultContent, Classes) {
     EXPECT_TRUE(table->is_entity);
     EXPECT_EQ(table->item_class_id, 498);
     EXPECT_EQ(table->proxy_flags, 1025);
-    EXPECT_EQ(nth(doc.classes, 6).first, "MESH");
+    EXPECT_EQ(nth(doc.classes, 6).second.dxf_name, "MESH");
     EXPECT_EQ(find_class(doc.classes, "MESH")->proxy_flags, 4095);
     EXPECT_EQ(find_class(doc.classes, "IMAGE")->app_name, "ISM");
     EXPECT_EQ(find_class(doc.classes, "CSACDOCUMENTOPTIONS")->app_name, "\"DERU003_CSAPP\"");
@@ -269,6 +269,41 @@ TEST(Classes, AddOrUpdateAndNumbering) {
     numbered.class_number = 512;
     add_or_update_class(fresh, numbered);
     EXPECT_EQ(find_class(fresh, "A")->class_number, 512);
+    // A new name whose number is taken goes after the largest number held.
+    ClassRecord clash = new_class_record("C", "D");
+    clash.class_number = 512;
+    add_or_update_class(fresh, clash);
+    EXPECT_EQ(find_class(fresh, "C")->class_number, 513);
+    EXPECT_EQ(find_class_by_number(fresh, 512)->dxf_name, "A");
+    EXPECT_EQ(find_class_by_number(fresh, 513)->dxf_name, "C");
+    EXPECT_EQ(find_class_by_number(fresh, 514), nullptr);
+    EXPECT_EQ(fresh.largest_number(), 513);
+}
+
+TEST(Classes, KeyedByNumberWithEveryRecordOfOneNameKept) {
+    ClassCollection classes;
+    ClassRecord first = new_class_record("SHARED", "AcDbFirst");
+    first.class_number = 500;
+    ClassRecord second = new_class_record("shared", "AcDbSecond");
+    second.class_number = 501;
+    ClassRecord other = new_class_record("OTHER", "AcDbOther");
+    other.class_number = 502;
+    classes.insert(first);
+    classes.insert(second);
+    classes.insert(other);
+    ASSERT_EQ(classes.size(), 3u);
+    EXPECT_EQ(find_class_by_number(classes, 500)->class_name, "AcDbFirst");
+    EXPECT_EQ(find_class_by_number(classes, 501)->class_name, "AcDbSecond");
+    EXPECT_EQ(find_class(classes, "Shared")->class_name, "AcDbSecond");  // the later record of the name
+    // Replacing number 501 by another name leads the shared name back to 500.
+    ClassRecord replaced = new_class_record("NEW", "AcDbNew");
+    replaced.class_number = 501;
+    classes.insert(replaced);
+    EXPECT_EQ(classes.size(), 3u);
+    EXPECT_EQ(find_class(classes, "SHARED")->class_name, "AcDbFirst");
+    EXPECT_EQ(find_class(classes, "NEW")->class_number, 501);
+    EXPECT_EQ(std::next(classes.begin())->second.dxf_name, "NEW");  // in its place
+    EXPECT_EQ(classes.largest_number(), 502);
 }
 
 TEST(Classes, CanonicalNames) {

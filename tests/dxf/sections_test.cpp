@@ -86,7 +86,7 @@ TEST(DxfClasses, RecordsAndTheirValues) {
                                       {280, "0"}, {281, "1"},
                                       {0, "CLASS"}, {2, "NoName"},
                                       {0, "CLASS"}, {1, "MYCLASS"}, {91, "7"}}}}));
-    const ClassRecord* c = doc.classes.get("MYCLASS");
+    const ClassRecord* c = find_class(doc.classes, "MYCLASS");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->proxy_flags, 4464);
     EXPECT_EQ(c->instance_count, 7u);  // the second record only updates the count

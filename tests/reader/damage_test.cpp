@@ -43,7 +43,8 @@ Outcome read_bytes(const std::string& bytes, bool failsafe) {
 const std::set<std::string> kReaderCodes = {
     "file-header-read-failed", "classes-extract-failed", "classes-decode-failed", "header-extract-failed",
     "header-decode-failed",    "handles-extract-failed", "handles-decode-failed", "objects-extract-failed",
-    "objects-init-failed",     "diagnostic-limit-reached"};
+    "objects-init-failed",     "diagnostic-limit-reached", "classes-frame-damaged", "header-frame-damaged",
+    "handles-crc-mismatch",    "handles-above-seed",     "handles-offset-outside"};
 
 // Whatever the damage: a failsafe read gives a document, its lists stay
 // within their limits and every diagnostic carries one of the reader's codes.
@@ -62,7 +63,13 @@ void check_forgiving(const std::string& bytes, const std::string& what) {
         EXPECT_TRUE(kReaderCodes.contains(d.code)) << d.code;
         if (std::getenv("SHOW_CODES")) std::printf("%s %s\n", d.code.c_str(), d.message.substr(0, 150).c_str());
     }
-    if (!plain.result) {
+    const bool nothing_read = !plain.result && plain.result.error().text_value().starts_with("No section of the file");
+    if (nothing_read) {
+        // Sections were looked for and none could be read: failsafe keeps
+        // the default document with the notes of every failed section.
+        EXPECT_TRUE(report.file_header_read);
+        EXPECT_FALSE(report.diagnostics.entries.empty());
+    } else if (!plain.result) {
         // Only a failure before the sections ends a read; failsafe turns it
         // into the default document with one diagnostic.
         EXPECT_FALSE(report.file_header_read);
@@ -193,4 +200,61 @@ TEST(DamagedFiles, MissingHandleMapLeavesClassesAndHeaderButNoObjects) {
     EXPECT_EQ(r.error_count, 1u);
     EXPECT_GT(out.result->document.classes.size(), 0u);
     EXPECT_EQ(out.result->document.header.FINGERPRINTGUID, "{FDEAD578-A652-11D2-9A35-0060089B3A3F}");
+}
+
+// Damage that the read survives is noted: a header section whose CRC fails,
+// a handle-map block whose CRC fails, a record offset outside the objects
+// section, and a handle seed below the map's handles (which is raised).
+TEST(DamagedFiles, DamageInsideReadSectionsIsNoted) {
+    const std::string path = std::string(TESSARK_FIXTURES_DIR) + "/dwg/ac1015_example.dwg";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "missing fixture " << path;
+    const std::string real((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto* b = reinterpret_cast<const std::uint8_t*>(real.data());
+    std::size_t header_at = 0, header_size = 0, handles_at = 0;
+    for (std::size_t r = 0; r < load_u32_le(b + 0x15); ++r) {
+        const std::size_t rec = 0x19 + 9 * r;
+        if (b[rec] == 0) header_at = load_u32_le(b + rec + 1), header_size = load_u32_le(b + rec + 5);
+        if (b[rec] == 2) handles_at = load_u32_le(b + rec + 1);
+    }
+    ASSERT_GT(header_size, 100u);
+    ASSERT_GT(handles_at, 0u);
+    const auto codes_of = [](const std::string& bytes) {
+        Outcome o = read_bytes(bytes, false);
+        std::set<std::string> codes;
+        EXPECT_TRUE(o.result.has_value());
+        if (o.result)
+            for (const ReadDiagnostic& d : o.result->report.diagnostics.entries) codes.insert(d.code);
+        return std::pair{std::move(o), codes};
+    };
+    {
+        auto [o, codes] = codes_of(real);
+        EXPECT_TRUE(codes.empty());
+    }
+    {
+        // The last byte of the header's data: the variables still read.
+        std::string bytes = real;
+        bytes[header_at + header_size - 19] ^= 0x01;
+        auto [o, codes] = codes_of(bytes);
+        EXPECT_TRUE(codes.contains("header-frame-damaged"));
+        bool noted = false;
+        for (const auto& n : o.result->document.notifications.entries)
+            noted = noted || n.message.starts_with("Section AcDb:Header is damaged: CRC checksum mismatch");
+        EXPECT_TRUE(noted);
+    }
+    {
+        // The end sentinel of the header.
+        std::string bytes = real;
+        bytes[header_at + header_size - 1] ^= 0x01;
+        auto [o, codes] = codes_of(bytes);
+        EXPECT_TRUE(codes.contains("header-frame-damaged"));
+    }
+    {
+        // A byte of the handle map's first entry: the block's CRC no longer
+        // matches.
+        std::string bytes = real;
+        bytes[handles_at + 3] ^= 0x01;
+        auto [o, codes] = codes_of(bytes);
+        EXPECT_TRUE(codes.contains("handles-crc-mismatch")) << codes.size();
+    }
 }

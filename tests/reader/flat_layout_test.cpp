@@ -167,6 +167,32 @@ TEST(FlatLayout, WriterLayoutsReadBackEveryObjectRecord) {
 
 // A layout in which a located section lies between the objects and the
 // handle map: the object map's first record sets the start.
+TEST(FlatLayout, HandleSeedIsRaisedAboveTheMapAndOffsetsOutsideAreNoted) {
+    HeaderVariables vars;
+    vars.HANDSEED = 3;  // below the map's handles 1 to 5
+    const Bytes header = synthetic::header_section(DwgVersion::AC1015, vars);
+    const Bytes classes = synthetic::classes_section(DwgVersion::AC1015, {});
+    const Bytes free_space(53, 0), templ(4, 0), aux(40, 0);
+    const std::uint32_t before =
+        static_cast<std::uint32_t>(97 + header.size() + classes.size() + free_space.size() + templ.size() + aux.size());
+    Objects objects = objects_at(before);
+    objects.map.push_back({6, before + 100000});  // far past the objects
+    const Bytes handles = synthetic::handle_section(objects.map);
+    const std::string file = synthetic::flat_file(
+        "AC1015", {{0, header}, {1, classes}, {3, free_space}, {4, templ}, {5, aux}, {-1, objects.bytes}, {2, handles}});
+    Opened f(file);
+    auto result = read_dwg(f.reader);
+    ASSERT_TRUE(result.has_value()) << result.error().to_string();
+    EXPECT_EQ(result->document.header.HANDSEED, 7u);
+    std::vector<std::string> codes;
+    for (const ReadDiagnostic& d : result->report.diagnostics.entries) codes.push_back(d.code);
+    EXPECT_EQ(codes, (std::vector<std::string>{"handles-above-seed", "handles-offset-outside"}));
+    EXPECT_EQ(result->report.diagnostics.entries[0].message,
+              "Handle map holds handle 0x6, not below the handle seed 0x3; the seed is raised");
+    EXPECT_TRUE(result->report.diagnostics.entries[1].message.starts_with(
+        "Handle map: 1 record offset(s) lie outside the"));
+}
+
 TEST(FlatLayout, RecordsBeforeTheLocatedStartAreNotCutOff) {
     HeaderVariables vars;
     const Bytes header = synthetic::header_section(DwgVersion::AC1014, vars);
@@ -182,4 +208,37 @@ TEST(FlatLayout, RecordsBeforeTheLocatedStartAreNotCutOff) {
     ASSERT_TRUE(result->object_section.has_value());
     for (const auto& [h, absolute] : objects.map)
         EXPECT_EQ(result->object_section->bytes[static_cast<std::size_t>(result->object_section->handle_map.at(h))], h);
+}
+
+TEST(FlatLayout, AFileOfWhichNoSectionReadsFailsAndVersionTextIsEscaped) {
+    // A flat file without locators is still read as a flat file: every
+    // section is missing, and the read fails instead of returning an empty
+    // drawing; with the failsafe flag the default document comes back noted.
+    const std::string file = synthetic::flat_file("AC1015", {});
+    {
+        Opened f(file);
+        auto result = read_dwg(f.reader);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().to_string(),
+                  "Invalid file format: No section of the file could be read (classes, header, handle map and "
+                  "objects all failed)");
+        bool flat = false;
+        for (const auto& n : f.reader.notifications.entries)
+            flat = flat || n.message.find("not found in AC15 locator records") != std::string::npos;
+        EXPECT_TRUE(flat);
+    }
+    {
+        Opened f(file);
+        f.reader.failsafe = true;
+        auto result = read_dwg(f.reader);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_GE(result->report.error_count, 3u);
+    }
+    // Control characters of an unsupported version code never reach a
+    // message as they are.
+    Opened bad(std::string("AC\n0\x01\x7F", 6) + std::string(100, '\0'));
+    auto result = read_dwg(bad.reader);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().to_string(), "Unsupported CAD version: AC\\x0A0\\x01\\x7F");
+    EXPECT_EQ(escape_control_characters("a\\b\xC2\x85z\xC3\xA4"), "a\\x5Cb\\x85z\xC3\xA4");
 }

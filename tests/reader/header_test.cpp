@@ -190,6 +190,14 @@ TEST(HeaderSection, DefaultsGiveTheKnownFlagsWordAndDatesSplitIntoDaysAndMillise
     EXPECT_EQ(split_header_date(-2.5).milliseconds, -43'200'000);
     EXPECT_EQ(split_header_date(std::numeric_limits<double>::quiet_NaN()).days, 0);
     EXPECT_EQ(split_header_date(1e300).days, std::numeric_limits<std::int32_t>::max());
+    // Whole milliseconds come back exactly: the day fraction is rounded.
+    for (std::int32_t ms : {0, 1, 999, 43'200'001, 70'406'233, 86'399'999}) {
+        const double date = 2454762.0 + static_cast<double>(ms) / 86'400'000.0;
+        EXPECT_EQ(split_header_date(date).days, 2454762) << ms;
+        EXPECT_EQ(split_header_date(date).milliseconds, ms) << ms;
+    }
+    EXPECT_EQ(split_header_date(9.9999999999).days, 10);  // rounds up into the next day
+    EXPECT_EQ(split_header_date(9.9999999999).milliseconds, 0);
 
     EXPECT_EQ(intersection_color(257), Color::none());
     EXPECT_EQ(intersection_color(300), Color::index(7));

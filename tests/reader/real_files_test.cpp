@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "io/dwg/dwg_reader.hpp"
 
@@ -18,23 +19,25 @@ std::string fixture(const std::string& name) { return std::string(TESSARK_FIXTUR
 struct RealFile {
     const char* name;
     DwgVersion version;
+    std::size_t classes;       // records of the classes section
+    std::int16_t measurement;  // of the template section (the DXF twins' $MEASUREMENT)
 };
 
 const RealFile kRealFiles[] = {
-    {"ac1012_example_r13.dwg", DwgVersion::AC1012},
-    {"ac1014_example_r14.dwg", DwgVersion::AC1014},
-    {"ac1015_example.dwg", DwgVersion::AC1015},
-    {"ac1015_ts1_allentities_acad2000.dwg", DwgVersion::AC1015},
-    {"ac1018_example.dwg", DwgVersion::AC1018},
-    {"ac1018_gradient_hatch_acad2018.dwg", DwgVersion::AC1018},
-    {"ac1021_example.dwg", DwgVersion::AC1021},
-    {"ac1021_sheet_xrefs_autodesk.dwg", DwgVersion::AC1021},
-    {"ac1024_example.dwg", DwgVersion::AC1024},
-    {"ac1024_leader_mleader_acad2018.dwg", DwgVersion::AC1024},
-    {"ac1027_example.dwg", DwgVersion::AC1027},
-    {"ac1027_lt2017_small.dwg", DwgVersion::AC1027},
-    {"ac1032_example.dwg", DwgVersion::AC1032},
-    {"ac1032_sample_acad2018.dwg", DwgVersion::AC1032},
+    {"ac1012_example_r13.dwg", DwgVersion::AC1012, 40, 1},
+    {"ac1014_example_r14.dwg", DwgVersion::AC1014, 38, 1},
+    {"ac1015_example.dwg", DwgVersion::AC1015, 35, 1},
+    {"ac1015_ts1_allentities_acad2000.dwg", DwgVersion::AC1015, 20, 0},
+    {"ac1018_example.dwg", DwgVersion::AC1018, 35, 1},
+    {"ac1018_gradient_hatch_acad2018.dwg", DwgVersion::AC1018, 22, 0},
+    {"ac1021_example.dwg", DwgVersion::AC1021, 35, 1},
+    {"ac1021_sheet_xrefs_autodesk.dwg", DwgVersion::AC1021, 20, 0},
+    {"ac1024_example.dwg", DwgVersion::AC1024, 35, 1},
+    {"ac1024_leader_mleader_acad2018.dwg", DwgVersion::AC1024, 26, 0},
+    {"ac1027_example.dwg", DwgVersion::AC1027, 35, 1},
+    {"ac1027_lt2017_small.dwg", DwgVersion::AC1027, 33, 1},
+    {"ac1032_example.dwg", DwgVersion::AC1032, 35, 1},
+    {"ac1032_sample_acad2018.dwg", DwgVersion::AC1032, 11, 1},
 };
 
 bool plausible(const Vector3& v) {
@@ -86,11 +89,21 @@ TEST(RealFiles, EveryFixtureReadsWithItsSectionsHeaderAndClasses) {
         EXPECT_TRUE(objects.handle_map.contains(doc.header.layer_control_handle));
         EXPECT_TRUE(objects.handle_map.contains(doc.header.named_objects_dictionary_handle));
         EXPECT_TRUE(objects.handle_map.contains(doc.header.model_space_block_handle));
-        EXPECT_GT(doc.classes.size(), 0u);
+        // Every record of the classes section, numbered from 500 without gaps
+        // and found again by its number.
+        EXPECT_EQ(doc.classes.size(), f.classes);
+        std::int16_t number = 500;
         for (const auto& [key, c] : doc.classes) {
-            EXPECT_GE(c.class_number, 500);
+            EXPECT_EQ(key, number);
+            EXPECT_EQ(c.class_number, number);
+            EXPECT_EQ(find_class_by_number(doc.classes, number), &c);
             EXPECT_FALSE(c.dxf_name.empty());
+            EXPECT_FALSE(c.class_name.empty());
+            EXPECT_EQ(c.is_entity, c.item_class_id == 498);
+            ++number;
         }
+        EXPECT_EQ(doc.classes.largest_number(), static_cast<std::int16_t>(499 + f.classes));
+        EXPECT_EQ(doc.header.MEASUREMENT, f.measurement);
         if (false) std::printf("%s: handles=%zu seed=%llx classes=%zu ext=(%g %g)-(%g %g) cp=%s menu=%s preview=%d\n", f.name,
                     objects.handle_map.size(), (unsigned long long)doc.header.HANDSEED, doc.classes.size(),
                     doc.header.EXTMIN.x, doc.header.EXTMIN.y, doc.header.EXTMAX.x, doc.header.EXTMAX.y,
@@ -131,5 +144,63 @@ TEST(RealFiles, ExampleDrawingHeaderMatchesItsDxfExport) {
             EXPECT_EQ(h.TIMEZONE, -8000);
         }
         EXPECT_TRUE(result->document.preview.has_value());
+    }
+}
+
+namespace {
+
+// The CLASS entries of a DXF file's CLASSES section: DXF name, class name,
+// application name and proxy flags, in file order.
+std::vector<ClassRecord> dxf_classes(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<ClassRecord> out;
+    std::string code, value;
+    bool inside = false;
+    auto trim = [](std::string s) {
+        while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+        while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+        return s;
+    };
+    while (std::getline(in, code) && std::getline(in, value)) {
+        code = trim(code);
+        value = trim(value);
+        if (code == "2" && value == "CLASSES") inside = true;
+        else if (code == "0" && value == "ENDSEC" && inside) break;
+        else if (inside && code == "0" && value == "CLASS") out.emplace_back();
+        else if (inside && !out.empty()) {
+            if (code == "1") out.back().dxf_name = value;
+            else if (code == "2") out.back().class_name = value;
+            else if (code == "3") out.back().app_name = value;
+            else if (code == "90") out.back().proxy_flags = static_cast<std::uint16_t>(std::stoi(value));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(RealFiles, ClassRecordsMatchTheDxfExport) {
+    std::ifstream file(fixture("ac1015_example.dwg"), std::ios::binary);
+    ASSERT_TRUE(file.is_open()) << "missing fixture " << fixture("ac1015_example.dwg");
+    DwgReader reader;
+    reader.file = &file;
+    auto result = read_dwg(reader);
+    ASSERT_TRUE(result.has_value()) << result.error().to_string();
+    const std::vector<ClassRecord> expected =
+        dxf_classes(std::string(TESSARK_FIXTURES_DIR) + "/dxf/ac1015_example.dxf");
+    ASSERT_EQ(expected.size(), 35u);
+    ASSERT_EQ(result->document.classes.size(), expected.size());
+    auto it = result->document.classes.begin();
+    for (const ClassRecord& e : expected) {
+        SCOPED_TRACE(e.dxf_name);
+        // The export spells one DXF name differently ("ACDBDATATABLE" for the
+        // drawing's "DATATABLE"); the class names identify the classes.
+        if (e.dxf_name != "ACDBDATATABLE") {
+            EXPECT_EQ(it->second.dxf_name, e.dxf_name);
+        }
+        EXPECT_EQ(it->second.class_name, e.class_name);
+        EXPECT_EQ(it->second.app_name, e.app_name);
+        EXPECT_EQ(it->second.proxy_flags, e.proxy_flags);
+        ++it;
     }
 }

@@ -27,6 +27,7 @@ struct Ac21File {
     DwgFileHeader header;
     explicit Ac21File(const std::string& bytes) : in(bytes, std::ios::binary) {
         reader.file = &in;
+        header.format_family = FormatFamily::AC21;
         in.seekg(6);
         EXPECT_TRUE(read_file_header_fields_ac18(in, header).has_value());
         EXPECT_TRUE(read_file_header_ac21(reader, header).has_value());

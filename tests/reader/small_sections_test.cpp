@@ -58,7 +58,7 @@ TEST(ClassesSection, ReadsBackInEveryVersion) {
     }
 }
 
-TEST(ClassesSection, RecordsEndAtAnOutOfRangeNumberAndDuplicatesKeepTheLaterRecord) {
+TEST(ClassesSection, RecordsEndAtAnOutOfRangeNumberAndEveryRecordOfOneNameStays) {
     std::vector<ClassRecord> classes = sample_classes();
     ClassRecord again = new_class_record("mesh", "AcDbSubDMeshAgain");
     again.class_number = 520;
@@ -72,10 +72,12 @@ TEST(ClassesSection, RecordsEndAtAnOutOfRangeNumberAndDuplicatesKeepTheLaterReco
     auto read = read_classes_section(synthetic::classes_section(DwgVersion::AC1015, classes), DwgVersion::AC1015, 0,
                                      Encoding::Windows1252);
     ASSERT_TRUE(read.has_value());
-    ASSERT_EQ(read->size(), 2u);  // 499 ends the list; "mesh" replaced "MESH" in its place
+    ASSERT_EQ(read->size(), 3u);  // 499 ends the list; both records named "MESH" stay
     EXPECT_EQ(find_class(*read, "MESH")->class_name, "AcDbSubDMeshAgain");
     EXPECT_EQ(find_class(*read, "MESH")->class_number, 520);
-    EXPECT_EQ(std::next(read->begin())->second.class_name, "AcDbSubDMeshAgain");
+    EXPECT_EQ(std::next(read->begin(), 2)->second.class_name, "AcDbSubDMeshAgain");
+    EXPECT_EQ(find_class_by_number(*read, sample_classes()[1].class_number)->class_name,
+              sample_classes()[1].class_name);
     EXPECT_EQ(find_class(*read, "AFTER"), nullptr);
 }
 

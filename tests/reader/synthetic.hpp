@@ -9,7 +9,10 @@
 #include "document/header_variables.hpp"
 #include "io/dwg/dwg_stream_readers/classes_reader.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
+#include "io/dwg/crc.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
+#include "io/dwg/dwg_stream_writers/classes_writer.hpp"
+#include "io/dwg/dwg_stream_writers/header_writer.hpp"
 #include "io/dwg/file_header_ac18.hpp"
 #include "io/dwg/header_variable_order.hpp"
 
@@ -22,15 +25,20 @@ inline void append_u32(Bytes& b, std::uint32_t v) {
     for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
 }
 
-// Start sentinel, size word(s), data, a CRC placeholder and 16 end bytes.
-inline Bytes framed(const std::uint8_t (&sentinel)[16], const Bytes& data, bool high_word, bool trailer) {
+// Start sentinel, size word(s), data, the CRC-16 of the size words and the
+// data, and the end sentinel.
+inline Bytes framed(const std::uint8_t (&sentinel)[16], const std::uint8_t (&end_sentinel)[16], const Bytes& data,
+                    bool high_word, bool trailer) {
     Bytes s;
     s.reserve(data.size() + 64);
     for (std::uint8_t b : sentinel) s.push_back(b);
     append_u32(s, static_cast<std::uint32_t>(data.size()));
     if (high_word) append_u32(s, 0);
     s.insert(s.end(), data.begin(), data.end());
-    s.insert(s.end(), 18, 0);
+    const std::uint16_t crc = crc16(kCrc16Seed, std::span<const std::uint8_t>(s).subspan(16));
+    s.push_back(static_cast<std::uint8_t>(crc));
+    s.push_back(static_cast<std::uint8_t>(crc >> 8));
+    for (std::uint8_t b : end_sentinel) s.push_back(b);
     if (trailer) s.insert(s.end(), 8, 0);
     return s;
 }
@@ -46,7 +54,7 @@ inline Bytes header_section(DwgVersion version, const HeaderVariables& h, std::u
         w.plain()->align_to_byte();
         data = w.plain()->take_buffer();
     }
-    return framed(kHeaderStartSentinel, data, has_high_size_word(version, maintenance), version >= DwgVersion::AC1018);
+    return framed(kHeaderStartSentinel, kHeaderEndSentinel, data, has_high_size_word(version, maintenance), version >= DwgVersion::AC1018);
 }
 
 inline Bytes classes_section(DwgVersion version, const std::vector<ClassRecord>& classes, std::uint8_t maintenance = 0) {
@@ -73,7 +81,7 @@ inline Bytes classes_section(DwgVersion version, const std::vector<ClassRecord>&
                 w.data.write_bit_long(static_cast<std::int32_t>(v));
         }
     }
-    return framed(kClassesStartSentinel, w.merge_streams(), has_high_size_word(version, maintenance),
+    return framed(kClassesStartSentinel, kClassesEndSentinel, w.merge_streams(), has_high_size_word(version, maintenance),
                   version >= DwgVersion::AC1018);
 }
 
@@ -94,7 +102,10 @@ inline Bytes handle_section(const std::vector<std::pair<std::uint64_t, std::int6
     s.push_back(static_cast<std::uint8_t>(size >> 8));
     s.push_back(static_cast<std::uint8_t>(size));
     s.insert(s.end(), entries.begin(), entries.end());
-    s.insert(s.end(), {0, 0, 0x00, 0x02, 0, 0});
+    const std::uint16_t crc = crc16(kCrc16Seed, s);
+    s.push_back(static_cast<std::uint8_t>(crc >> 8));
+    s.push_back(static_cast<std::uint8_t>(crc));
+    s.insert(s.end(), {0x00, 0x02, 0, 0});
     return s;
 }
 

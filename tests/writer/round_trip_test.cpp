@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "io/dwg/container_ac18.hpp"
+#include "io/dwg/decompressor_ac18.hpp"
+#include "io/dwg/file_header_ac18.hpp"
+#include "io/dwg/preview.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
 #include "io/dwg/dwg_stream_writers/header_writer.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "io/dwg/header_preparation.hpp"
+#include "io/dwg/header_variable_order.hpp"
 
 namespace tessark {
 namespace {
@@ -51,6 +56,55 @@ std::uint32_t u32_at(const Bytes& b, std::size_t at) {
     std::uint32_t v = 0;
     for (int k = 3; k >= 0; --k) v = (v << 8) | b.at(at + static_cast<std::size_t>(k));
     return v;
+}
+
+// The section map of a paged file: (id, name) in map order.
+std::vector<std::pair<std::uint32_t, std::string>> ac18_section_map(const Bytes& file) {
+    std::vector<std::pair<std::uint32_t, std::string>> out;
+    std::istringstream in(std::string(file.begin(), file.end()), std::ios::binary);
+    DwgReader reader;
+    reader.file = &in;
+    DwgFileHeader header;
+    header.format_family = FormatFamily::AC18;
+    if (!read_paged_file_header_ac18(reader, header)) return out;
+    auto record = read_exact_at(reader, kAc18InnerHeaderOffset, kAc18InnerHeaderSize);
+    if (!record) return out;
+    mask_ac18_header_record(*record);
+    auto inner = parse_ac18_inner_header(*record);
+    if (!inner) return out;
+    const auto page = header.page_map.find(inner->section_map_id);
+    if (page == header.page_map.end()) return out;
+    auto head = read_exact_at(reader, page->second.offset, kAc18SystemPageHeaderSize);
+    if (!head) return out;
+    auto raw = read_exact_at(reader, page->second.offset + kAc18SystemPageHeaderSize, u32_at(*head, 8));
+    if (!raw) return out;
+    auto map = decompress_ac18(*raw, u32_at(*head, 4));
+    if (!map || map->size() < 20) return out;
+    std::size_t at = 20;
+    for (std::uint32_t k = 0, n = u32_at(*map, 0); k < n && at + 96 <= map->size(); ++k) {
+        const char* name = reinterpret_cast<const char*>(map->data() + at + 32);
+        out.emplace_back(u32_at(*map, at + 24), std::string(name, strnlen(name, 64)));
+        at += 96 + 16 * static_cast<std::size_t>(u32_at(*map, at + 8));
+    }
+    return out;
+}
+
+// The file header's preview address names the preview section, and the
+// image records point inside the file after it.
+void expect_preview_where_the_header_says(const Bytes& file) {
+    const std::uint32_t at = u32_at(file, 0x0D);
+    if (at == 0) return;
+    ASSERT_LE(static_cast<std::uint64_t>(at) + 21, file.size());
+    EXPECT_TRUE(std::equal(std::begin(kPreviewStartSentinel), std::end(kPreviewStartSentinel),
+                           file.begin() + at))
+        << "no preview at " << at;
+    const std::size_t count = file[at + 20];
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t start = u32_at(file, at + 21 + 9 * k + 1);
+        const std::uint32_t size = u32_at(file, at + 21 + 9 * k + 5);
+        EXPECT_GT(start, at);
+        EXPECT_LE(static_cast<std::uint64_t>(start) + size, file.size());
+    }
 }
 
 std::vector<std::filesystem::path> fixture_files() {
@@ -125,6 +179,18 @@ TEST(WriteDwg, AFailedFileWriteLeavesNoPartialFile) {
     EXPECT_TRUE(write_dwg_file(path, doc));
     EXPECT_GT(std::filesystem::file_size(target), 1000u);
     EXPECT_FALSE(std::filesystem::exists(folder / "out.dwg.part"));
+    // A folder of the target's name, empty or not, fails the write and stays.
+    for (bool empty : {true, false}) {
+        const std::filesystem::path clash = folder / (empty ? "empty.dwg" : "full.dwg");
+        std::filesystem::create_directories(clash);
+        if (!empty) { std::ofstream(clash / "inside.txt") << "x"; }
+        auto st = write_dwg_file(clash.string(), doc);
+        ASSERT_FALSE(st);
+        EXPECT_EQ(st.error().kind(), CadError::Kind::Io);
+        EXPECT_TRUE(std::filesystem::is_directory(clash));
+        EXPECT_EQ(std::filesystem::exists(clash / "inside.txt"), !empty);
+        EXPECT_FALSE(std::filesystem::exists(folder / (clash.filename().string() + ".part")));
+    }
     std::filesystem::remove_all(folder);
 }
 
@@ -187,10 +253,21 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
     const auto files = fixture_files();
     ASSERT_GE(files.size(), 14u) << "fixtures missing in " << kFixtures;
     std::size_t with_preview = 0;
+    // The maps of real AC1018 and AC1032 files; every name they hold keeps
+    // its id in the others of their family.
+    std::vector<std::vector<std::pair<std::uint32_t, std::string>>> real_maps;
+    for (const char* name : {"ac1018_example.dwg", "ac1032_example.dwg"}) {
+        std::ifstream in(kFixtures / name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        const Bytes real((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        real_maps.push_back(ac18_section_map(real));
+        ASSERT_GE(real_maps.back().size(), 13u) << name;
+    }
     for (const auto& path : files) {
         auto read = read_path(path);
         ASSERT_TRUE(read) << path << ": " << read.error().to_string();
         Document& doc = read->document;
+        const DwgVersion source_version = doc.version;
         for (DwgVersion v : kTargets) {
             SCOPED_TRACE(path.filename().string() + " as " + std::string(display_dwg_version(v)));
             doc.version = v;
@@ -203,21 +280,29 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
             ASSERT_TRUE(back) << back.error().to_string();
             const Document& got = back->document;
             EXPECT_EQ(got.version, v);
-            // The header as prepared: the file carries what the header section
-            // of the prepared copy decodes to.
-            const HeaderVariables prepared = prepare_header_for_write(doc, {}, std::nullopt);
-            const std::uint8_t m = v >= DwgVersion::AC1018 && v != DwgVersion::AC1021
-                                       ? ac18_maintenance_version(v)
-                                       : doc.maintenance_version;
-            const Encoding enc = encoding_for_code_page_name(prepared.DWGCODEPAGE).value_or(Encoding::Windows1252);
-            auto expected = read_header_section(build_header_section(v, prepared, m, enc), v, m, enc);
-            ASSERT_TRUE(expected);
-            EXPECT_TRUE(got.header == *expected);
-            EXPECT_NEAR(got.header.TDCREATE, prepared.TDCREATE, 2.0 / 86'400'000);  // days and whole milliseconds
-            EXPECT_EQ(got.header.HANDSEED, prepared.HANDSEED);
-            EXPECT_EQ(got.header.EXTMIN, prepared.EXTMIN);
-            // Classes in order with their names and numbers.
+            // The header carries the source file's values: dates to the
+            // millisecond as the file stored them, measurement, code page,
+            // units and styles; the handle seed never falls below the source's.
+            const HeaderVariables& src = doc.header;
+            EXPECT_EQ(split_header_date(got.header.TDCREATE).days, split_header_date(src.TDCREATE).days);
+            EXPECT_EQ(split_header_date(got.header.TDCREATE).milliseconds,
+                      split_header_date(src.TDCREATE).milliseconds);
+            EXPECT_EQ(split_header_date(got.header.TDUPDATE).milliseconds,
+                      split_header_date(src.TDUPDATE).milliseconds);
+            EXPECT_EQ(got.header.MEASUREMENT, src.MEASUREMENT);
+            EXPECT_EQ(got.header.DWGCODEPAGE, src.DWGCODEPAGE);
+            EXPECT_EQ(got.header.LUNITS, src.LUNITS);
+            EXPECT_EQ(got.header.DIMTXT, src.DIMTXT);
+            EXPECT_EQ(got.header.MENU, src.MENU);
+            EXPECT_EQ(got.header.EXTMIN, src.EXTMIN);
+            EXPECT_EQ(got.header.EXTMAX, src.EXTMAX);
+            EXPECT_GE(got.header.HANDSEED, src.HANDSEED);
+            if (v >= DwgVersion::AC1015 && source_version >= DwgVersion::AC1015) {
+                EXPECT_EQ(got.header.INSUNITS, src.INSUNITS);
+            }
+            // Every class of the source, in order with its names and numbers.
             ASSERT_EQ(got.classes.size(), doc.classes.size());
+            EXPECT_EQ(got.classes.largest_number(), doc.classes.largest_number());
             auto it = got.classes.begin();
             for (const auto& [key, c] : doc.classes) {
                 EXPECT_EQ(it->second.dxf_name, c.dxf_name);
@@ -228,9 +313,53 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
             }
             EXPECT_EQ(got.preview, doc.preview);
             if (doc.preview && !doc.preview->data.empty()) ++with_preview;
+            expect_preview_where_the_header_says(*bytes);
+            // The drawing's properties (the flat layouts have no place for them).
+            if (v >= DwgVersion::AC1018) {
+                EXPECT_EQ(got.summary_info.value_or(SummaryInfo{}), doc.summary_info.value_or(SummaryInfo{}));
+            }
+            if (v >= DwgVersion::AC1018 && v != DwgVersion::AC1021) {
+                // The section map numbers and orders the sections as the real
+                // file of the version does.
+                const auto& real = real_maps.at(v == DwgVersion::AC1018 ? 0 : 1);
+                const auto map = ac18_section_map(*bytes);
+                ASSERT_GE(map.size(), 2u);
+                EXPECT_EQ(map[0], (std::pair<std::uint32_t, std::string>{0, ""}));
+                for (std::size_t k = 1; k < map.size(); ++k) {
+                    if (k > 1) {
+                        EXPECT_LT(map[k].first, map[k - 1].first) << map[k].second;
+                    }
+                    for (const auto& [id, name] : real)
+                        if (name == map[k].second) {
+                            EXPECT_EQ(map[k].first, id) << name;
+                        }
+                }
+            }
         }
     }
     EXPECT_GT(with_preview, 0u) << "no drawing carried a preview image";
+}
+
+}  // namespace
+}  // namespace tessark
+
+namespace tessark {
+namespace {
+
+// Every layout stores the drawing's code page, AC1021 as well.
+TEST(WriteDwg, TheDrawingsCodePageIsStoredInEveryLayout) {
+    Document doc = new_document();
+    doc.header.DWGCODEPAGE = "ANSI_1251";
+    for (DwgVersion v : kTargets) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        doc.version = v;
+        auto bytes = write_bytes(doc);
+        ASSERT_TRUE(bytes) << bytes.error().to_string();
+        EXPECT_EQ((*bytes)[0x13] | ((*bytes)[0x14] << 8), code_page_number_for_name("ANSI_1251"));
+        auto back = read_bytes(*bytes);
+        ASSERT_TRUE(back) << back.error().to_string();
+        EXPECT_EQ(back->document.header.DWGCODEPAGE, "ANSI_1251");
+    }
 }
 
 }  // namespace

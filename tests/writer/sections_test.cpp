@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "document/document.hpp"
 #include "io/dwg/crc.hpp"
@@ -38,14 +39,31 @@ constexpr DwgVersion kAllVersions[] = {DwgVersion::AC1012, DwgVersion::AC1014, D
                                        DwgVersion::AC1027, DwgVersion::AC1032};
 
 TEST(SmallSections, SummaryInfoIsEmptyTextsInTheVersionsWidth) {
-    const Bytes narrow = build_summary_info_section(DwgVersion::AC1015);
+    const Bytes narrow = build_summary_info_section(DwgVersion::AC1015, std::nullopt, Encoding::Windows1252);
     ASSERT_EQ(narrow.size(), 58u);
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(narrow[3 * k], 1);
         EXPECT_EQ(narrow[3 * k + 1], 0);
         EXPECT_EQ(narrow[3 * k + 2], 0);
     }
-    EXPECT_EQ(build_summary_info_section(DwgVersion::AC1021).size(), 66u);
+    EXPECT_EQ(build_summary_info_section(DwgVersion::AC1021, std::nullopt, Encoding::Windows1252).size(), 66u);
+}
+
+TEST(SmallSections, SummaryInfoCarriesTextsTimesAndProperties) {
+    SummaryInfo info;
+    info.texts = {"Title", "Subject", "Änne Author", "keys", "a comment", "saver", "rev 3", "http://example.invalid/"};
+    for (std::size_t i = 0; i < info.times.size(); ++i) info.times[i] = static_cast<std::uint8_t>(i + 1);
+    info.properties = {{"Client", "Qel"}, {"Empty", ""}};
+    info.trailer = {7, 9};
+    for (DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1032}) {
+        SCOPED_TRACE(display_dwg_version(v));
+        const Bytes bytes = build_summary_info_section(v, info, Encoding::Windows1252);
+        EXPECT_EQ(read_summary_info_section(bytes, v, Encoding::Windows1252), info);
+        // A count that runs past the section gives no properties at all.
+        EXPECT_EQ(read_summary_info_section(std::span(bytes).first(bytes.size() - 12), v, Encoding::Windows1252),
+                  std::nullopt);
+    }
+    EXPECT_EQ(read_summary_info_section(Bytes{0xFF, 0xFF}, DwgVersion::AC1015, Encoding::Windows1252), std::nullopt);
 }
 
 TEST(SmallSections, AppInfoStartsWithItsVersionWordAndCountedTexts) {
@@ -89,13 +107,37 @@ TEST(SmallSections, AuxHeaderVersionNumbersDatesAndSeed) {
     EXPECT_EQ(build_aux_header_section(DwgVersion::AC1032, h).size(), 129u);
 }
 
+TEST(SmallSections, TemplateMeasurement) {
+    struct Case {
+        Bytes bytes;
+        DwgVersion version;
+        std::optional<std::int16_t> measurement;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 0}, DwgVersion::AC1015, 1},
+        {{0, 0, 0, 0}, DwgVersion::AC1032, 0},
+        {{2, 0, 'a', 'b', 1, 0}, DwgVersion::AC1018, 1},           // a two-byte description
+        {{2, 0, 'a', 0, 'b', 0, 1, 0}, DwgVersion::AC1021, 1},     // two UTF-16 units
+        {{2, 0, 'a', 0, 'b', 0, 1, 0}, DwgVersion::AC1018, std::nullopt},  // value 'b' 0 is no measurement
+        {{9, 0, 1, 0}, DwgVersion::AC1015, std::nullopt},          // description past the end
+        {{0, 0, 1}, DwgVersion::AC1015, std::nullopt},             // too short
+        {{0, 0, 7, 0}, DwgVersion::AC1015, std::nullopt},          // neither 0 nor 1
+        {{0xFF, 0xFF, 1, 0}, DwgVersion::AC1032, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        EXPECT_EQ(read_template_measurement(c.bytes, c.version), c.measurement);
+    }
+}
+
 TEST(SmallSections, FixedSections) {
     const Bytes free_space = build_obj_free_space_section(1234);
     ASSERT_EQ(free_space.size(), 53u);
     EXPECT_EQ(u32_at(free_space, 4), 1234u);
     EXPECT_EQ(free_space[20], 4);
     EXPECT_EQ(build_rev_history_section(), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(build_template_section(), Bytes(4, 0));
+    EXPECT_EQ(build_template_section(0), Bytes(4, 0));
+    EXPECT_EQ(build_template_section(1), (Bytes{0, 0, 1, 0}));
     EXPECT_EQ(build_file_dep_list_section(), Bytes(8, 0));
 }
 

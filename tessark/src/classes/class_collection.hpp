@@ -25,17 +25,57 @@ struct ClassRecord {
     bool operator==(const ClassRecord&) const = default;
 };
 
-// The drawing's classes keyed by the DXF name with ASCII letters upper-cased,
-// in the order first added.
-using ClassCollection = platform::OrderedMap<std::string, ClassRecord>;
+// The drawing's classes, keyed by class number, in the order first added.
+// Every record is kept, also when several share a DXF name (real files hold
+// distinct classes of one name); a lookup by name finds the latest record of
+// that name (ASCII letters compared case-insensitively).
+//
+// Records are reached read-only through iteration; `find_number` gives
+// mutable access for the fields other than the name and the number.
+class ClassCollection {
+public:
+    using Entries = platform::OrderedMap<std::int16_t, ClassRecord>;
+    using const_iterator = Entries::const_iterator;
+
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    void reserve(std::size_t count);
+
+    // Adds the record under its number as it stands; a record of a number
+    // already held replaces that one in its place.
+    ClassRecord& insert(ClassRecord record);
+
+    const ClassRecord* find_number(std::int16_t number) const { return entries_.get(number); }
+    ClassRecord* find_number(std::int16_t number) { return entries_.get(number); }
+    const ClassRecord* find_name(std::string_view dxf_name) const;
+    ClassRecord* find_name(std::string_view dxf_name);
+
+    // The largest class number held, compared as signed 16-bit values; 0 when empty.
+    std::int16_t largest_number() const { return largest_; }
+
+    bool operator==(const ClassCollection& other) const;
+
+private:
+    Entries entries_;
+    platform::HashMap<std::string, std::int16_t> names_;  // upper-cased DXF name -> latest number
+    std::int16_t largest_ = 0;
+};
 
 ClassRecord new_class_record(std::string dxf_name, std::string class_name);
 
 // A known name takes over only the new record's instance count; a new one is
-// appended, numbered 500 + the collection's size when its number is below 500.
+// appended. Its number stays when it is 500 or above and free; otherwise it
+// takes the next number after the largest held (at least 500), so that the
+// numbers stay without gaps.
 void add_or_update_class(ClassCollection& classes, ClassRecord record);
 
+// The latest class of a DXF name (ASCII letters folded), or null.
 const ClassRecord* find_class(const ClassCollection& classes, std::string_view dxf_name);
+
+// The class of a class number, or null.
+const ClassRecord* find_class_by_number(const ClassCollection& classes, std::int16_t number);
 
 // The spelling in which class and record names are compared.
 std::string canonical_class_name(std::string_view name);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "document/handle.hpp"
@@ -77,5 +78,10 @@ using Result = std::expected<T, CadError>;
 using Status = std::expected<void, CadError>;
 
 inline std::unexpected<CadError> fail(CadError e) { return std::unexpected<CadError>(std::move(e)); }
+
+// A text taken from a file, made safe for a message or a log line: control
+// characters (U+0000 to U+001F, U+007F to U+009F) and backslashes are written
+// as \xNN escapes, so that the text can neither split nor forge lines.
+std::string escape_control_characters(std::string_view text);
 
 }  // namespace tessark

@@ -12,6 +12,7 @@
 #include "document/header_variables.hpp"
 #include "document/notifications.hpp"
 #include "document/preview_image.hpp"
+#include "document/summary_info.hpp"
 #include "document/table.hpp"
 #include "document/version.hpp"
 #include "entities/entity_common.hpp"
@@ -55,6 +56,7 @@ struct Document {
     std::vector<Handle> pending_modeler_handles;  // ascending
     std::vector<DataStoreFingerprint> data_store_fingerprints;
     std::optional<PreviewImage> preview;
+    std::optional<SummaryInfo> summary_info;  // from a DWG file's summary section
     HandleMap<std::size_t> entity_index;  // handle -> position in entities
     HandleMap<NonGraphicalObject> objects;
     HandleMap<std::vector<RawXData>> object_extended_data;  // of records that are not entities

@@ -9,6 +9,7 @@
 
 #include "io/dwg/crc.hpp"
 #include "io/dwg/decompressor_ac18.hpp"
+#include "io/dwg/section_reader.hpp"
 #include "platform/encoding.hpp"
 #include "platform/files.hpp"
 #include "platform/thread_pool.hpp"
@@ -171,24 +172,31 @@ Result<std::vector<std::uint8_t>> read_section_ac18(DwgReader& reader, const Dwg
     // The total size is a claim of the file. It may not exceed what the
     // section's pages can deliver, plus one page for a zero tail that a writer
     // leaves out: a stored page gives at most its stored bytes, a compressed
-    // one at most its maximum page size and what those bytes expand to, and
+    // one at most the format's page size (and what its bytes can expand to);
     // no page holds more than the file or the largest accepted page.
     auto length = file_length(*reader.file);
     if (!length) return fail(length.error());
     const std::uint64_t readable = std::min(*length, kAc18MaxCompressedPageSize);
-    const std::uint64_t per_page =
-        compressed ? std::min(section->max_page_size, max_decompressed_size_ac18(readable)) : readable;
-    const std::uint64_t slots = section->pages.size() + 1;
-    const std::uint64_t bound =
-        per_page > std::numeric_limits<std::uint64_t>::max() / slots ? std::numeric_limits<std::uint64_t>::max()
-                                                                      : per_page * slots;
+    const std::uint64_t page_limit =
+        compressed ? std::min<std::uint64_t>(section->max_page_size, kAc18DefaultPageSize) : readable;
+    std::uint64_t bound = compressed ? page_limit : 0;
+    for (const SectionPageEntry& page : section->pages) {
+        const std::uint64_t stored = std::min(page.compressed_size, readable);
+        bound += compressed ? std::min(page_limit, max_decompressed_size_ac18(stored)) : stored;
+    }
     if (section->total_size > bound) {
         return fail(CadError::invalid_file_format(
             fmt::format("AC18 section '{}' claims {} bytes, more than its {} pages can hold", name,
                         section->total_size, section->pages.size())));
     }
+    if (compressed && section->max_page_size > kAc18DefaultPageSize)
+        push_notification(reader.notifications, NotificationKind::Error,
+                          fmt::format("AC18: section '{}' claims pages of {} bytes; its pages are read as at most {}",
+                                      name, section->max_page_size, kAc18DefaultPageSize));
 
-    Bytes output(static_cast<std::size_t>(section->total_size), 0);
+    // The buffer grows with the data placed; a range no page fills stays zero.
+    Bytes output;
+    output.reserve(static_cast<std::size_t>(section->total_size));
     const std::size_t batch = page_batch_size();
     for (std::size_t first = 0; first < section->pages.size(); first += batch) {
         const std::size_t last = std::min(section->pages.size(), first + batch);
@@ -209,10 +217,17 @@ Result<std::vector<std::uint8_t>> read_section_ac18(DwgReader& reader, const Dwg
             const std::uint32_t size = load_u32_le(page_head->data() + 0x08);
             const std::uint64_t start = load_u64_le(page_head->data() + 0x10);
             if (size == 0 || size > kAc18MaxCompressedPageSize) {
-                push_notification(reader.notifications, NotificationKind::Info,
+                push_notification(reader.notifications, NotificationKind::Error,
                                   fmt::format("AC18: Invalid compressed size {} for page {} in section '{}'",
                                               static_cast<std::int32_t>(size), static_cast<std::int32_t>(number),
                                               name));
+                continue;
+            }
+            if (start >= section->total_size) {
+                push_notification(reader.notifications, NotificationKind::Error,
+                                  fmt::format("AC18: page {} of section '{}' starts at {}, past the section's {} "
+                                              "bytes",
+                                              number, name, start, section->total_size));
                 continue;
             }
             auto bytes = read_exact_at(reader, offset + kAc18DataPageHeaderSize, size);
@@ -220,7 +235,7 @@ Result<std::vector<std::uint8_t>> read_section_ac18(DwgReader& reader, const Dwg
             jobs.push_back(Ac18PageJob{start, std::move(*bytes)});
             numbers.push_back(number);
         }
-        auto results = decompress_pages_parallel_ac18(std::move(jobs), compressed, section->max_page_size);
+        auto results = decompress_pages_parallel_ac18(std::move(jobs), compressed, page_limit);
         for (std::size_t r = 0; r < results.size(); ++r) {
             Ac18PageResult& result = results[r];
             if (!result.data) {
@@ -229,12 +244,13 @@ Result<std::vector<std::uint8_t>> read_section_ac18(DwgReader& reader, const Dwg
                                               numbers[r], name, result.data.error().to_string()));
                 continue;
             }
-            if (result.start_offset >= output.size()) continue;
             const std::size_t at = static_cast<std::size_t>(result.start_offset);
-            const std::size_t n = std::min(output.size() - at, result.data->size());
-            if (n > 0) std::memcpy(output.data() + at, result.data->data(), n);
+            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(section->total_size) - at,
+                                                        result.data->size());
+            place_bytes(output, at, std::span(result.data->data(), n));
         }
     }
+    output.resize(static_cast<std::size_t>(section->total_size), 0);
     return output;
 }
 
@@ -388,6 +404,19 @@ std::vector<Ac18PageOutput> compress_pages_ac18(std::span<const Ac18PageInput> p
     }, [&](std::size_t i) { return Ac18PageOutput{pages[i].start_offset, pages[i].data_length, {}, true}; });
 }
 
+namespace {
+
+std::uint32_t ac18_section_id(Ac18ContainerWriter& writer, std::string_view name) {
+    for (const WrittenSection& s : writer.sections)
+        if (s.name == name) return s.section_id;
+    for (const auto& [known, id] : kAc18SectionIds)
+        if (known == name) return id;
+    // Sections real files do not name get ids after the fixed ones.
+    return std::max<std::uint32_t>(writer.next_section_id++, kAc18FirstFreeSectionId);
+}
+
+}  // namespace
+
 Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::string_view name,
                         std::span<const std::uint8_t> data, bool compressed, std::uint32_t page_size) {
     const bool perf = platform::get_env("PERF").has_value();
@@ -401,7 +430,7 @@ Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::str
     section.total_size = data.size();
     section.page_size = page_size;
     section.compressed = compressed ? 2 : 1;
-    section.section_id = writer.next_section_id++;
+    section.section_id = ac18_section_id(writer, name);
 
     // Full pages, then the tail when it holds a non-zero byte (a reader
     // zero-fills what no page covers).
@@ -527,14 +556,30 @@ Result<WrittenPage> begin_system_page(std::ostream& out, std::uint32_t page_type
 }
 
 Status write_ac18_section_info(Ac18ContainerWriter& writer, std::ostream& out) {
+    // As real files hold it: an unnamed entry of id 0 first, then the
+    // sections by descending id.
+    std::vector<const WrittenSection*> ordered;
+    ordered.reserve(writer.sections.size());
+    for (const WrittenSection& s : writer.sections) ordered.push_back(&s);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const WrittenSection* a, const WrittenSection* b) { return a->section_id > b->section_id; });
     Bytes map;
-    const auto count = static_cast<std::uint32_t>(writer.sections.size());
+    const auto count = static_cast<std::uint32_t>(writer.sections.size() + 1);
     write_u32_le(map, count);
     write_u32_le(map, 2);
     write_u32_le(map, kAc18DefaultPageSize);
     write_u32_le(map, 0);
     write_u32_le(map, count);
-    for (const WrittenSection& s : writer.sections) {
+    write_u64_le(map, 0);
+    write_u32_le(map, 0);
+    write_u32_le(map, kAc18DefaultPageSize);
+    write_u32_le(map, 1);
+    write_u32_le(map, 2);
+    write_u32_le(map, 0);
+    write_u32_le(map, 0);
+    map.insert(map.end(), kNameFieldSize, 0);
+    for (const WrittenSection* section : ordered) {
+        const WrittenSection& s = *section;
         write_u64_le(map, s.total_size);
         write_u32_le(map, s.page_count);
         write_u32_le(map, s.page_size);

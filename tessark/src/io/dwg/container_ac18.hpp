@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/cad_error.hpp"
@@ -106,6 +107,17 @@ struct WrittenSection {
     std::uint32_t encrypted = 0;
 };
 
+// The ids of the sections in the section map, fixed across versions as real
+// files number them; they are listed by descending id after an unnamed entry
+// of id 0.
+inline constexpr std::pair<std::string_view, std::uint32_t> kAc18SectionIds[] = {
+    {"AcDb:Header", 1},      {"AcDb:AuxHeader", 2},    {"AcDb:Classes", 3},      {"AcDb:Handles", 4},
+    {"AcDb:Template", 5},    {"AcDb:ObjFreeSpace", 6}, {"AcDb:AcDbObjects", 7},  {"AcDb:RevHistory", 8},
+    {"AcDb:SummaryInfo", 9}, {"AcDb:Preview", 10},     {"AcDb:AppInfo", 11},     {"AcDb:AppInfoHistory", 12},
+    {"AcDb:AcDsPrototype_1b", 13},
+};
+inline constexpr std::uint32_t kAc18FirstFreeSectionId = 14;
+
 struct Ac18ContainerWriter {
     // Insertion order; a name added again keeps its place and takes the new record.
     std::vector<WrittenSection> sections;
@@ -114,7 +126,7 @@ struct Ac18ContainerWriter {
     std::uint64_t last_page_end_address = 0;
     std::uint64_t second_header_address = 0;
     std::uint64_t page_map_address = 0;
-    std::uint32_t next_section_id = 0;
+    std::uint32_t next_section_id = kAc18FirstFreeSectionId;  // for names without a fixed id
     std::uint32_t page_array_size = 0;
     std::uint32_t page_map_page_number = 0;
     std::uint32_t section_map_page_number = 0;

@@ -236,10 +236,24 @@ Result<std::vector<std::uint8_t>> read_ac21_system_page(std::istream& file, std:
     if (!length) return fail(length.error());
     auto layout = ac21_page_layout(stored_size, factor, kRsSystemDataBytes, *length);
     if (!layout) return fail(layout.error());
+    // A map describes pages of the file: sixteen bytes per page in the pages
+    // map, 56 per page in the sections map, and every page takes at least 32
+    // bytes of the file. A larger claim is damage; no buffer is sized by it.
+    const std::uint64_t map_limit = 4 * *length + 0x10000;
+    if (uncompressed_size > map_limit)
+        return fail(CadError::invalid_file_format(fmt::format(
+            "AC21 system page claims {} bytes, more than a file of {} bytes can describe", uncompressed_size,
+            *length)));
     if (offset > UINT64_MAX - kAc21PagesBase)
         return fail(CadError::io(fmt::format("seek to offset {} failed", offset)));
     auto coded = read_available(file, kAc21PagesBase + offset, layout->coded_length);
     if (!coded) return fail(coded.error());
+    // A map cut off by the end of the file would read as zeros, that is as
+    // a map without its records: it is a damaged map instead.
+    if (coded->size() < layout->coded_length)
+        return fail(CadError::invalid_file_format(
+            fmt::format("AC21 system page at offset {} is cut short by the end of the file ({} of {} bytes)",
+                        offset, coded->size(), layout->coded_length)));
     return decode_page_ac21(*coded, static_cast<std::size_t>(layout->data_length),
                             static_cast<std::size_t>(layout->blocks), kRsSystemDataBytes, stored_size,
                             uncompressed_size);

@@ -25,6 +25,8 @@ inline constexpr std::size_t kAc21MetadataSize = 0x110;
 inline constexpr std::size_t kAc21CheckDataOffset = 0x3D8;
 // No page buffer holds more data than this.
 inline constexpr std::uint64_t kAc21MaxPageData = 100000000;
+// The largest maximum page size of the layout's sections.
+inline constexpr std::uint64_t kAc21LargestPageSize = 0xF800;
 inline constexpr std::uint64_t kAc21EncodingCoded = 4;
 inline constexpr std::uint64_t kAc21EncodingStored = 1;
 inline constexpr std::size_t kAc21SectionRecordHead = 64;

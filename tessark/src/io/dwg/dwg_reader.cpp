@@ -12,11 +12,14 @@
 #include "io/dwg/data_store.hpp"
 #include "io/dwg/dwg_stream_readers/classes_reader.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
+#include "io/dwg/dwg_stream_writers/classes_writer.hpp"
+#include "io/dwg/dwg_stream_writers/header_writer.hpp"
 #include "io/dwg/file_header_ac18.hpp"
 #include "io/dwg/file_header_flat.hpp"
 #include "io/dwg/post_read_fixups.hpp"
 #include "io/dwg/preview.hpp"
 #include "io/dwg/section_reader.hpp"
+#include "io/dwg/small_sections.hpp"
 #include "platform/encoding.hpp"
 #include "platform/files.hpp"
 
@@ -29,6 +32,8 @@ constexpr std::string_view kHeader = "AcDb:Header";
 constexpr std::string_view kHandles = "AcDb:Handles";
 constexpr std::string_view kObjects = "AcDb:AcDbObjects";
 constexpr std::string_view kDataStore = "AcDb:AcDsPrototype_1b";
+constexpr std::string_view kTemplate = "AcDb:Template";
+constexpr std::string_view kSummaryInfo = "AcDb:SummaryInfo";
 
 std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) {
     return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -92,6 +97,16 @@ void widen_flat_objects(DwgFileHeader& header, const ObjectHandleMap& map) {
     if (first < 0 || first >= start || first >= end) return;
     header.locators.insert_or_assign(std::string(kObjects), SectionLocation{first, end - first});
     header.objects_offset = first;
+}
+
+// A header or classes section that decoded but whose CRC or end sentinel is
+// wrong: noted, the data kept.
+void note_frame_damage(DwgReader& reader, DiagnosticList& diagnostics, std::span<const std::uint8_t> bytes,
+                       DwgVersion version, std::uint8_t maintenance_version, std::string_view section,
+                       const std::uint8_t (&end_sentinel)[16], DiagnosticArea area, const char* code) {
+    if (auto st = check_sized_section_frame(bytes, version, maintenance_version, end_sentinel); !st)
+        report_section_failure(reader.notifications, diagnostics, code, area, std::string(section),
+                               fmt::format("Section {} is damaged: {}", section, st.error().to_string()));
 }
 
 Result<DwgReadResult> failsafe_document(DwgReader& reader, DiagnosticList diagnostics, const CadError& error) {
@@ -183,7 +198,9 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
             if (reader.failsafe) return failsafe_document(reader, std::move(diagnostics), text.error());
             return fail(text.error());
         }
-        header.version_text = std::move(*text);
+        // The text comes from the file: control characters are escaped
+        // before it reaches any message.
+        header.version_text = escape_control_characters(*text);
         auto family = accept_version_code(header.version_text);
         if (!family) {
             if (reader.failsafe) return failsafe_document(reader, std::move(diagnostics), family.error());
@@ -214,6 +231,7 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
     const Encoding encoding = encoding_for_code_page(header.code_page);
 
     // 6. Classes.
+    std::uint64_t sections_read = 0;
     if (auto bytes = extract_section(reader, kClasses, header); !bytes) {
         report_section_failure(reader.notifications, diagnostics, "classes-extract-failed", DiagnosticArea::Classes,
                                std::string(kClasses),
@@ -223,6 +241,9 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                                std::string(kClasses),
                                fmt::format("Failed to read classes: {}", classes.error().to_string()));
     } else {
+        ++sections_read;
+        note_frame_damage(reader, diagnostics, *bytes, version, header.maintenance_version, kClasses,
+                          kClassesEndSentinel, DiagnosticArea::Classes, "classes-frame-damaged");
         doc.classes = std::move(*classes);
     }
     report_progress(reader, 30);
@@ -237,9 +258,16 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                                std::string(kHeader),
                                fmt::format("Failed to read header: {}", vars.error().to_string()));
     } else {
+        ++sections_read;
+        note_frame_damage(reader, diagnostics, *bytes, version, header.maintenance_version, kHeader,
+                          kHeaderEndSentinel, DiagnosticArea::Header, "header-frame-damaged");
         doc.header = std::move(*vars);
     }
     doc.header.DWGCODEPAGE = std::string(code_page_name(header.code_page));
+    // The measurement system lives in the template section; a file without
+    // one (or with a damaged one) keeps the default.
+    if (auto bytes = extract_section(reader, kTemplate, header))
+        if (auto measurement = read_template_measurement(*bytes, version)) doc.header.MEASUREMENT = *measurement;
     report_progress(reader, 40);
 
     // 8. Handle map.
@@ -251,7 +279,27 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                                fmt::format("Failed to extract handles section: {}", bytes.error().to_string()));
     } else {
         ++sections_extracted;
-        handle_map = read_handle_map(*bytes);
+        ++sections_read;
+        std::size_t crc_failures = 0;
+        handle_map = read_handle_map(*bytes, &crc_failures);
+        if (crc_failures > 0)
+            report_section_failure(reader.notifications, diagnostics, "handles-crc-mismatch", DiagnosticArea::Handles,
+                                   std::string(kHandles),
+                                   fmt::format("Handle map: {} block(s) fail their CRC check", crc_failures));
+    }
+    // New handles must never clash with the map's: the handle seed lies
+    // above the largest handle the map holds.
+    if (!handle_map.empty()) {
+        Handle largest = 0;
+        for (const auto& [handle, offset] : handle_map) largest = std::max(largest, handle);
+        if (largest >= doc.header.HANDSEED) {
+            report_section_failure(
+                reader.notifications, diagnostics, "handles-above-seed", DiagnosticArea::Handles,
+                std::string(kHandles),
+                fmt::format("Handle map holds handle 0x{:X}, not below the handle seed 0x{:X}; the seed is raised",
+                            largest, doc.header.HANDSEED));
+            doc.header.HANDSEED = largest + 1;
+        }
     }
     if (!header.locators.empty()) widen_flat_objects(header, handle_map);
     if (header.objects_offset != 0) {
@@ -271,6 +319,21 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                                    fmt::format("Failed to extract objects section: {}", bytes.error().to_string()));
         } else {
             ++sections_extracted;
+            ++sections_read;
+            std::uint64_t outside = 0;
+            Handle first_outside = 0;
+            for (const auto& [handle, offset] : handle_map)
+                if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes->size()) {
+                    if (outside == 0 || handle < first_outside) first_outside = handle;
+                    ++outside;
+                }
+            if (outside > 0)
+                report_section_failure(
+                    reader.notifications, diagnostics, "handles-offset-outside", DiagnosticArea::Handles,
+                    std::string(kHandles),
+                    fmt::format("Handle map: {} record offset(s) lie outside the {}-byte objects section (first "
+                                "handle 0x{:X})",
+                                outside, bytes->size(), first_outside));
             auto objects = new_object_section_reader(std::move(*bytes), version, std::move(handle_map), encoding);
             if (!objects) {
                 report_section_failure(reader.notifications, diagnostics, "objects-init-failed",
@@ -287,6 +350,12 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
         write_perf_line(fmt::format("[perf] dwg-read objects={:.1f}ms handles={} entities={} objects={}\n",
                                     platform::monotonic_ms() - t2, handle_count, count_drawn_entities(doc),
                                     doc.objects.size()));
+
+    // A file of which no section could be read holds no drawing: returning
+    // the default document would pass it off as an empty one.
+    if (sections_read == 0 && !reader.failsafe)
+        return fail(CadError::invalid_file_format(
+            "No section of the file could be read (classes, header, handle map and objects all failed)"));
 
     // 11. Data store.
     if (auto bytes = extract_section(reader, kDataStore, header)) {
@@ -305,6 +374,11 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
         }
     }
     report_progress(reader, 970);
+
+    // The drawing's properties, carried to the write; a missing or damaged
+    // section leaves none.
+    if (auto bytes = extract_section(reader, kSummaryInfo, header))
+        doc.summary_info = read_summary_info_section(*bytes, version, encoding);
 
     // 12. Preview.
     if (auto preview = read_preview_at(reader, header.preview_address)) doc.preview = std::move(*preview);

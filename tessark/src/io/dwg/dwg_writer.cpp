@@ -87,7 +87,7 @@ Status write_flat(std::ostream& out, const Document& doc) {
     set("AcDb:Classes", build_classes_section(v, doc.classes, doc.maintenance_version, p.encoding));
     set("AcDb:AcDbObjects", std::move(p.written.objects));
     set("AcDb:ObjFreeSpace", build_obj_free_space_section(p.written.object_offsets.size()));
-    set("AcDb:Template", build_template_section());
+    set("AcDb:Template", build_template_section(p.header.MEASUREMENT));
     set("AcDb:AuxHeader", build_aux_header_section(v, p.header));
 
     const std::uint64_t header_size = flat_header_size(v);
@@ -129,7 +129,11 @@ Status write_paged(std::ostream& out, const Document& doc) {
     if (auto st = add("AcDb:Header", build_header_section(v, p.header, m, p.encoding), true, kPage); !st) return st;
     if (auto st = add("AcDb:Classes", build_classes_section(v, doc.classes, m, p.encoding), true, kPage); !st)
         return st;
-    if (auto st = add("AcDb:SummaryInfo", build_summary_info_section(v), false, 0x100); !st) return st;
+    {
+        const std::vector<std::uint8_t> summary = build_summary_info_section(v, doc.summary_info, p.encoding);
+        const auto page = static_cast<std::uint32_t>(std::max<std::size_t>(0x100, (summary.size() + 31) / 32 * 32));
+        if (auto st = add("AcDb:SummaryInfo", summary, false, page); !st) return st;
+    }
     {
         auto end = end_of_output(out);
         if (!end) return fail(end.error());
@@ -152,7 +156,7 @@ Status write_paged(std::ostream& out, const Document& doc) {
                       kPage);
         !st)
         return st;
-    if (auto st = add("AcDb:Template", build_template_section(), true, kPage); !st) return st;
+    if (auto st = add("AcDb:Template", build_template_section(p.header.MEASUREMENT), true, kPage); !st) return st;
     if (auto st = add("AcDb:Handles", build_handle_map_section(p.map_entries, 0), true, kPage); !st) return st;
     return write_ac18_file_header(container, out);
 }
@@ -163,10 +167,11 @@ Status write_ac21(std::ostream& out, const Document& doc) {
     if (auto st = write_bytes(out, head); !st) return st;
     Ac21ContainerWriter container;
     Prepared p = object_step(doc, "ac21");
+    container.code_page = p.code_page;
     auto add = [&](std::string_view name, const std::vector<std::uint8_t>& bytes) {
         return add_section_ac21(container, out, name, bytes);
     };
-    if (auto st = add("AcDb:SummaryInfo", build_summary_info_section(v)); !st) return st;
+    if (auto st = add("AcDb:SummaryInfo", build_summary_info_section(v, doc.summary_info, p.encoding)); !st) return st;
     {
         auto end = end_of_output(out);
         if (!end) return fail(end.error());
@@ -182,7 +187,7 @@ Status write_ac21(std::ostream& out, const Document& doc) {
             return st;
     if (auto st = add("AcDb:ObjFreeSpace", build_obj_free_space_section(p.written.object_offsets.size())); !st)
         return st;
-    if (auto st = add("AcDb:Template", build_template_section()); !st) return st;
+    if (auto st = add("AcDb:Template", build_template_section(p.header.MEASUREMENT)); !st) return st;
     if (auto st = add("AcDb:Handles", build_handle_map_section(p.map_entries, 0)); !st) return st;
     if (auto st = add("AcDb:Classes", build_classes_section(v, doc.classes, doc.maintenance_version, p.encoding));
         !st)
@@ -247,6 +252,12 @@ Status write_dwg_file(const std::string& path, const Document& document) {
     const std::filesystem::path target(reinterpret_cast<const char8_t*>(path.c_str()));
     std::filesystem::path temporary = target;
     temporary += u8".part";
+    // A folder of the target's name is never replaced (nor removed when empty).
+    {
+        std::error_code ec;
+        if (std::filesystem::is_directory(target, ec))
+            return fail(CadError::io(std::generic_category().message(EISDIR)));
+    }
     {
         std::vector<char> buffer(8192);  // outlives the stream that uses it
         std::ofstream file;
@@ -269,9 +280,10 @@ Status write_dwg_file(const std::string& path, const Document& document) {
     std::error_code ec;
     std::filesystem::rename(temporary, target, ec);
     if (ec) {
-        // Some platforms refuse to rename over an existing file.
+        // Some platforms refuse to rename over an existing file; a folder
+        // that appeared meanwhile stays.
         std::error_code ignored;
-        std::filesystem::remove(target, ignored);
+        if (!std::filesystem::is_directory(target, ignored)) std::filesystem::remove(target, ignored);
         ec.clear();
         std::filesystem::rename(temporary, target, ec);
     }

@@ -110,8 +110,12 @@ Ac21EncodedPage encode_page(std::span<const std::uint8_t> page, std::uint64_t in
         out.coded.assign(page.begin(), page.end());
         return out;
     }
+    // Every page of a compressed section is stored compressed, as real files
+    // store them, also when that does not save room: readers take a page
+    // whose stored size equals its size as uncompressed, so only a compressed
+    // form of exactly the page's size stays raw.
     std::vector<std::uint8_t> compressed = compress_ac21(page);
-    const bool use_compressed = !no_compression && compressed.size() < page.size();
+    const bool use_compressed = !no_compression && compressed.size() != page.size();
     const std::span<const std::uint8_t> stored = use_compressed ? std::span<const std::uint8_t>(compressed) : page;
     out.stored_size = stored.size();
     out.crc = crc64_mirrored(crc_seed_for_length(stored.size()), stored);
@@ -466,7 +470,8 @@ Status write_ac21_prefix(const Ac21ContainerWriter& writer, std::ostream& out) {
     store_u32_le(prefix.data() + 0x0D, address_of("AcDb:Preview"));
     prefix[0x11] = 0x1B;
     prefix[0x12] = 0x19;
-    prefix[0x13] = 0x1E;
+    prefix[0x13] = static_cast<std::uint8_t>(writer.code_page);
+    prefix[0x14] = static_cast<std::uint8_t>(writer.code_page >> 8);
     store_u32_le(prefix.data() + 0x20, address_of("AcDb:SummaryInfo"));
     store_u32_le(prefix.data() + 0x24, address_of("AcDb:VBAProject"));
     store_u32_le(prefix.data() + 0x28, 0x80);

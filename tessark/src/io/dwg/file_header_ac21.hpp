@@ -48,6 +48,7 @@ struct Ac21ContainerWriter {
     std::uint64_t next_page_number = 1;
     bool no_compression = false;  // data pages stored raw (still coded)
     DwgVersion version = DwgVersion::AC1021;
+    std::uint16_t code_page = 30;  // the drawing's code page number (30: ANSI_1252)
 };
 
 // One data page ready to be written.

@@ -390,7 +390,19 @@ Color intersection_color(std::int16_t number) {
 HeaderDate split_header_date(double value) {
     HeaderDate d;
     d.days = clamp_to_i32(value);
-    d.milliseconds = std::isnan(value) ? 0 : clamp_to_i32((value - static_cast<double>(d.days)) * kMillisecondsPerDay);
+    if (std::isnan(value) || std::isinf(value)) return d;
+    // The file holds whole milliseconds: the day fraction is rounded to the
+    // nearest, so that a date read from a file is written back as it was.
+    const double ms = std::round((value - static_cast<double>(d.days)) * kMillisecondsPerDay);
+    if (ms >= kMillisecondsPerDay && d.days < std::numeric_limits<std::int32_t>::max()) {
+        ++d.days;
+        d.milliseconds = clamp_to_i32(ms - kMillisecondsPerDay);
+    } else if (ms <= -kMillisecondsPerDay && d.days > std::numeric_limits<std::int32_t>::min()) {
+        --d.days;
+        d.milliseconds = clamp_to_i32(ms + kMillisecondsPerDay);
+    } else {
+        d.milliseconds = clamp_to_i32(ms);
+    }
     return d;
 }
 

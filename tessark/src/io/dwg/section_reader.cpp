@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -55,6 +56,18 @@ Result<std::vector<std::uint8_t>> read_up_to(std::istream& file, std::uint64_t o
     return bytes;
 }
 
+}  // namespace
+
+void place_bytes(std::vector<std::uint8_t>& output, std::size_t at, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    if (output.size() < at) output.resize(at, 0);
+    const std::size_t overlap = std::min(output.size() - at, bytes.size());
+    if (overlap > 0) std::memcpy(output.data() + at, bytes.data(), overlap);
+    output.insert(output.end(), bytes.begin() + static_cast<std::ptrdiff_t>(overlap), bytes.end());
+}
+
+namespace {
+
 std::size_t pool_batch_size() { return 2 * std::max<std::size_t>(1, platform::worker_count()); }
 
 }  // namespace
@@ -68,10 +81,23 @@ Result<std::vector<std::uint8_t>> read_section_ac21(DwgReader& reader, const Dwg
     if (!length) return fail(length.error());
     const bool stored = section->compressed == kAc21EncodingStored;
 
+    // Sizes are claims of the file. A stored page holds at most the file's
+    // bytes. A coded page decodes to at most twice the largest page size of
+    // the layout (real files fill pages to about 1.12 times their section's
+    // page size); the section holds no more than its pages.
+    const std::uint64_t page_limit = stored ? *length : 2 * kAc21LargestPageSize;
+    const std::size_t count = section->pages.size();
+    std::uint64_t section_limit = 0;
+    for (const SectionPageEntry& page : section->pages)
+        section_limit += std::min(page.uncompressed_size, page_limit);
+    if (section->total_size > section_limit)
+        return fail(CadError::invalid_file_format(fmt::format(
+            "AC21 section '{}' claims {} bytes, more than its {} pages can hold", name, section->total_size, count)));
+
     std::vector<std::uint8_t> output;
+    output.reserve(static_cast<std::size_t>(section->total_size));
     std::uint64_t skipped = 0;
     const std::size_t batch = pool_batch_size();
-    const std::size_t count = section->pages.size();
     for (std::size_t first = 0; first < count; first += batch) {
         const std::size_t last = std::min(count, first + batch);
         std::vector<Ac21PageJob> jobs;
@@ -95,6 +121,10 @@ Result<std::vector<std::uint8_t>> read_section_ac21(DwgReader& reader, const Dwg
                     return fail(CadError::parse(fmt::format("Page {} not found in page map", page.page_number)));
                 job.kind = Ac21PageJob::Kind::Failed;
                 job.error = fmt::format("page {} not found in page map", page.page_number);
+            } else if (page.uncompressed_size > page_limit) {
+                status = failed(CadError::invalid_file_format(
+                    fmt::format("page {} claims {} bytes, more than a page can hold ({})", page.page_number,
+                                page.uncompressed_size, page_limit)));
             } else if (entry->second.offset > std::numeric_limits<std::uint64_t>::max() - kAc21PagesBase) {
                 status = failed(CadError::io(fmt::format("seek to offset {} failed", entry->second.offset)));
             } else {
@@ -114,6 +144,15 @@ Result<std::vector<std::uint8_t>> read_section_ac21(DwgReader& reader, const Dwg
                     status = failed(layout.error());
                 } else if (auto bytes = read_up_to(*reader.file, position,
                                                    static_cast<std::size_t>(layout->coded_length), *length)) {
+                    // A page that the end of the file cuts short is decoded
+                    // from what there is, and noted.
+                    if (position >= *length || *length - position < layout->coded_length)
+                        push_notification(reader.notifications, NotificationKind::Error,
+                                          fmt::format("AC21: page {} of section '{}' is cut short by the end of "
+                                                      "the file ({} of {} bytes)",
+                                                      page.page_number, name,
+                                                      position >= *length ? 0 : *length - position,
+                                                      layout->coded_length));
                     job.kind = Ac21PageJob::Kind::Encoded;
                     job.bytes = std::move(*bytes);
                     job.data_length = layout->data_length;
@@ -126,26 +165,47 @@ Result<std::vector<std::uint8_t>> read_section_ac21(DwgReader& reader, const Dwg
             jobs.push_back(std::move(job));
         }
         auto results = decode_pages_parallel_ac21(std::move(jobs), 251);
-        for (Ac21PageResult& r : results) {
-            if (!r.failed) {
-                output.insert(output.end(), r.bytes.begin(), r.bytes.end());
+        for (std::size_t r = 0; r < results.size(); ++r) {
+            Ac21PageResult& result = results[r];
+            const SectionPageEntry& page = section->pages[first + r];
+            // Each page goes to its own offset, so that a damaged page never
+            // moves the pages after it.
+            const std::uint64_t at = page.start_offset;
+            if (at >= section->total_size) {
+                push_notification(reader.notifications, NotificationKind::Error,
+                                  fmt::format("AC21: page {} of section '{}' starts at {}, past the section's {} "
+                                              "bytes",
+                                              page.page_number, name, at, section->total_size));
                 continue;
             }
-            ++skipped;
-            push_notification(reader.notifications, NotificationKind::Error,
-                              fmt::format("Failsafe: skipped corrupt page {} in section '{}': {}", r.page_number, name,
-                                          r.error));
-            // The zero fill stands for the page's data; it never reaches past
-            // the section's size or what a page could decode to.
-            const std::uint64_t room = section->total_size > output.size() ? section->total_size - output.size() : 0;
-            const std::uint64_t fill = std::min({r.uncompressed_size, room, kAc21MaxPageData});
-            output.resize(output.size() + static_cast<std::size_t>(fill), 0);
+            if (result.failed) {
+                ++skipped;
+                push_notification(reader.notifications, NotificationKind::Error,
+                                  fmt::format("Failsafe: skipped corrupt page {} in section '{}': {}",
+                                              result.page_number, name, result.error));
+                continue;  // its range stays zero
+            }
+            const std::uint64_t room = section->total_size - at;
+            const std::uint64_t n = std::min<std::uint64_t>(result.bytes.size(), room);
+            // A page shorter than its share of the section, other than the
+            // last, leaves a gap: the pages after it stay in place.
+            const std::uint64_t share = first + r + 1 < count
+                                            ? std::min(room, section->pages[first + r + 1].start_offset > at
+                                                                 ? section->pages[first + r + 1].start_offset - at
+                                                                 : room)
+                                            : room;
+            if (n < share)
+                push_notification(reader.notifications, NotificationKind::Error,
+                                  fmt::format("AC21: page {} of section '{}' holds {} of its {} bytes; the rest is "
+                                              "left as zero bytes",
+                                              page.page_number, name, n, share));
+            place_bytes(output, static_cast<std::size_t>(at), std::span(result.bytes.data(), static_cast<std::size_t>(n)));
         }
     }
     if (skipped > 0)
         push_notification(reader.notifications, NotificationKind::Info,
                           fmt::format("Failsafe: {} of {} pages skipped in section '{}'", skipped, count, name));
-    if (output.size() > section->total_size) output.resize(static_cast<std::size_t>(section->total_size));
+    output.resize(static_cast<std::size_t>(section->total_size), 0);
     return output;
 }
 
@@ -154,18 +214,22 @@ Result<std::vector<std::uint8_t>> extract_section(DwgReader& reader, std::string
     const bool perf = perf_enabled();
     const double started = perf ? platform::monotonic_ms() : 0.0;
     const auto elapsed = [&] { return platform::monotonic_ms() - started; };
-    if (!header.locators.empty()) {
-        auto bytes = read_section_flat(reader, header, name);
-        if (bytes && perf)
-            write_perf_line(fmt::format("[perf] dwg-section name={} format=ac15 time={:.1f}ms bytes={}\n", name,
-                                        elapsed(), bytes->size()));
-        return bytes;
-    }
+    // The layout follows from the version (the paged mark of the AC18 inner
+    // header, else the family), never from what the file header happened to
+    // fill in: a flat file without locators still reads as a flat file.
     if (header.paged) {
         auto bytes = read_section_ac18(reader, header, name);
         if (perf)
             write_perf_line(fmt::format("[perf] dwg-section name={} format=ac18 time={:.1f}ms bytes={}\n", name,
                                         elapsed(), bytes ? bytes->size() : 0));
+        return bytes;
+    }
+    if (header.format_family == FormatFamily::AC12 || header.format_family == FormatFamily::AC15 ||
+        !header.locators.empty()) {
+        auto bytes = read_section_flat(reader, header, name);
+        if (bytes && perf)
+            write_perf_line(fmt::format("[perf] dwg-section name={} format=ac15 time={:.1f}ms bytes={}\n", name,
+                                        elapsed(), bytes->size()));
         return bytes;
     }
     auto bytes = read_section_ac21(reader, header, name);

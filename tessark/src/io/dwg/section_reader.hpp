@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,11 @@ Result<std::vector<std::uint8_t>> read_section_flat(DwgReader& reader, const Dwg
 // noted and replaced by zero bytes.
 Result<std::vector<std::uint8_t>> read_section_ac21(DwgReader& reader, const DwgFileHeader& header,
                                                     std::string_view name);
+
+// Writes bytes into a section buffer at `at`: a gap before them is filled
+// with zero bytes, bytes already there are overwritten, the rest appended.
+// The buffer grows only by what is placed.
+void place_bytes(std::vector<std::uint8_t>& output, std::size_t at, std::span<const std::uint8_t> bytes);
 
 // True when the environment variable PERF is set (to any value).
 bool perf_enabled();

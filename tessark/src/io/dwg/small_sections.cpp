@@ -1,6 +1,8 @@
 // The small sections that the writer produces and no reader interprets.
 #include "io/dwg/small_sections.hpp"
 
+#include <algorithm>
+
 #include "io/dwg/header_variable_order.hpp"
 #include "platform/encoding.hpp"
 
@@ -38,19 +40,94 @@ void write_counted_utf16(std::vector<std::uint8_t>& out, std::string_view utf8) 
     le::put_u16(out, 0);
 }
 
-std::vector<std::uint8_t> build_summary_info_section(DwgVersion version) {
+namespace {
+
+void write_summary_text(std::vector<std::uint8_t>& out, std::string_view text, bool wide, Encoding encoding) {
+    if (wide) {
+        const std::u16string units = platform::utf8_to_utf16(text);
+        const std::size_t n = std::min<std::size_t>(units.size(), 0xFFFE);
+        le::put_u16(out, static_cast<std::uint16_t>(n + 1));
+        for (std::size_t i = 0; i < n; ++i) le::put_u16(out, static_cast<std::uint16_t>(units[i]));
+        le::put_u16(out, 0);
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = platform::encode(encoding, text);
+    const std::size_t n = std::min<std::size_t>(bytes.size(), 0xFFFE);
+    le::put_u16(out, static_cast<std::uint16_t>(n + 1));
+    append_bytes(out, std::span(bytes.data(), n));
+    le::put_u8(out, 0);
+}
+
+// One text at `at`; false when its count runs past the bytes.
+bool read_summary_text(std::span<const std::uint8_t> bytes, std::size_t& at, bool wide, Encoding encoding,
+                       std::string& text) {
+    if (!le::fits(bytes.size(), at, 2)) return false;
+    const std::size_t count = le::u16(bytes, at);
+    const std::size_t length = wide ? 2 * count : count;
+    if (!le::fits(bytes.size(), at + 2, length)) return false;
+    const auto chars = bytes.subspan(at + 2, length);
+    at += 2 + length;
+    if (wide) {
+        std::u16string units;
+        units.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) units.push_back(static_cast<char16_t>(le::u16(chars, 2 * i)));
+        while (!units.empty() && units.back() == 0) units.pop_back();
+        text = platform::utf16_to_utf8(units);
+    } else {
+        std::size_t n = chars.size();
+        while (n > 0 && chars[n - 1] == 0) --n;
+        text = platform::decode(encoding, chars.first(n));
+    }
+    std::erase(text, '\0');
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> build_summary_info_section(DwgVersion version, const std::optional<SummaryInfo>& info,
+                                                     Encoding encoding) {
     const bool wide = version >= DwgVersion::AC1021;
+    const SummaryInfo empty;
+    const SummaryInfo& s = info ? *info : empty;
     std::vector<std::uint8_t> out;
     out.reserve(66);
-    for (int k = 0; k < 8; ++k) {
-        le::put_u16(out, 1);
-        append_fill(out, wide ? 2 : 1, 0);
+    for (const std::string& text : s.texts) write_summary_text(out, text, wide, encoding);
+    append_bytes(out, s.times);
+    const std::size_t count = std::min<std::size_t>(s.properties.size(), 0xFFFF);
+    le::put_u16(out, static_cast<std::uint16_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        write_summary_text(out, s.properties[i].first, wide, encoding);
+        write_summary_text(out, s.properties[i].second, wide, encoding);
     }
-    append_fill(out, 24, 0);
-    le::put_u16(out, 0);  // no custom properties
-    le::put_u32(out, 0);
-    le::put_u32(out, 0);
+    le::put_u32(out, s.trailer[0]);
+    le::put_u32(out, s.trailer[1]);
     return out;
+}
+
+std::optional<SummaryInfo> read_summary_info_section(std::span<const std::uint8_t> bytes, DwgVersion version,
+                                                     Encoding encoding) {
+    const bool wide = version >= DwgVersion::AC1021;
+    SummaryInfo s;
+    std::size_t at = 0;
+    for (std::string& text : s.texts)
+        if (!read_summary_text(bytes, at, wide, encoding, text)) return std::nullopt;
+    if (!le::fits(bytes.size(), at, 26)) return std::nullopt;
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), 24, s.times.begin());
+    at += 24;
+    const std::size_t count = le::u16(bytes, at);
+    at += 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::pair<std::string, std::string> property;
+        if (!read_summary_text(bytes, at, wide, encoding, property.first) ||
+            !read_summary_text(bytes, at, wide, encoding, property.second))
+            return std::nullopt;
+        s.properties.push_back(std::move(property));
+    }
+    if (le::fits(bytes.size(), at, 8)) {
+        s.trailer[0] = le::u32(bytes, at);
+        s.trailer[1] = le::u32(bytes, at + 4);
+    }
+    return s;
 }
 
 std::vector<std::uint8_t> build_app_info_section(DwgVersion version) {
@@ -130,7 +207,22 @@ std::vector<std::uint8_t> build_obj_free_space_section(std::uint64_t object_coun
     return out;
 }
 
-std::vector<std::uint8_t> build_template_section() { return std::vector<std::uint8_t>(4, 0); }
+std::vector<std::uint8_t> build_template_section(std::int16_t measurement) {
+    std::vector<std::uint8_t> out;
+    le::put_u16(out, 0);
+    le::put_u16(out, static_cast<std::uint16_t>(measurement));
+    return out;
+}
+
+std::optional<std::int16_t> read_template_measurement(std::span<const std::uint8_t> bytes, DwgVersion version) {
+    if (bytes.size() < 4) return std::nullopt;
+    const std::uint64_t length = le::u16(bytes, 0);
+    const std::uint64_t text_bytes = version >= DwgVersion::AC1021 ? 2 * length : length;
+    if (2 + text_bytes + 2 > bytes.size()) return std::nullopt;
+    const auto value = static_cast<std::int16_t>(le::u16(bytes, static_cast<std::size_t>(2 + text_bytes)));
+    if (value != 0 && value != 1) return std::nullopt;
+    return value;
+}
 
 std::vector<std::uint8_t> build_file_dep_list_section() { return std::vector<std::uint8_t>(8, 0); }
 

@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "io/byte_io.hpp"
 #include "document/header_variables.hpp"
+#include "document/summary_info.hpp"
 #include "document/version.hpp"
 
 namespace tessark {
@@ -28,9 +30,16 @@ inline void append_fill(std::vector<std::uint8_t>& out, std::size_t count, std::
 // A text as a 16-bit count (code units + 1), its UTF-16LE units and a zero unit.
 void write_counted_utf16(std::vector<std::uint8_t>& out, std::string_view utf8);
 
-// "AcDb:SummaryInfo" with eight empty texts and no properties: 58 bytes
-// before AC1021, 66 from AC1021.
-std::vector<std::uint8_t> build_summary_info_section(DwgVersion version);
+// "AcDb:SummaryInfo": eight texts (a 16-bit count of characters with the
+// closing NUL, bytes in the drawing's code page before AC1021, UTF-16 units
+// from AC1021), 24 bytes of times, the custom properties (16-bit count, then
+// name and value texts) and two 32-bit values. Without properties of a
+// drawing: eight empty texts, 58 bytes before AC1021, 66 from AC1021.
+std::vector<std::uint8_t> build_summary_info_section(DwgVersion version, const std::optional<SummaryInfo>& info,
+                                                     Encoding encoding);
+// Reads the section; none when it is cut short or a count runs past it.
+std::optional<SummaryInfo> read_summary_info_section(std::span<const std::uint8_t> bytes, DwgVersion version,
+                                                     Encoding encoding);
 
 // "AcDb:AppInfo": the writing program's name, version and description.
 std::vector<std::uint8_t> build_app_info_section(DwgVersion version);
@@ -42,7 +51,14 @@ std::vector<std::uint8_t> build_aux_header_section(DwgVersion version, const Hea
 // The fixed small sections.
 std::vector<std::uint8_t> build_rev_history_section();
 std::vector<std::uint8_t> build_obj_free_space_section(std::uint64_t object_count);
-std::vector<std::uint8_t> build_template_section();
+// "AcDb:Template": an empty description (RS 0) and the drawing's measurement
+// system (RS MEASUREMENT: 0 English, 1 metric), as real files hold it.
+std::vector<std::uint8_t> build_template_section(std::int16_t measurement);
+// The measurement system of a template section: RS description length, the
+// description (bytes before AC1021, UTF-16 units from AC1021), RS value. None
+// when the section is too short for what it claims or the value is neither
+// 0 nor 1.
+std::optional<std::int16_t> read_template_measurement(std::span<const std::uint8_t> bytes, DwgVersion version);
 std::vector<std::uint8_t> build_file_dep_list_section();
 
 }  // namespace tessark

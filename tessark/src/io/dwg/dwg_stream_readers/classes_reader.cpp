@@ -74,12 +74,7 @@ Result<ClassCollection> read_classes_section(std::span<const std::uint8_t> bytes
             c.unknown2 = static_cast<std::uint32_t>(r.read_bit_long());
         }
         c.is_entity = c.item_class_id == 498;
-        std::string key = to_upper_ascii(c.dxf_name);
-        if (ClassRecord* known = classes.get(key)) {
-            *known = std::move(c);
-        } else {
-            classes.try_emplace(std::move(key), std::move(c));
-        }
+        classes.insert(std::move(c));
     }
     return classes;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "io/dwg/crc.hpp"
+
 namespace tessark {
 
 namespace {
@@ -49,9 +51,12 @@ std::int64_t add_wrapping(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-ObjectHandleMap read_handle_map(std::span<const std::uint8_t> bytes) {
+ObjectHandleMap read_handle_map(std::span<const std::uint8_t> bytes, std::size_t* crc_failures) {
     ObjectHandleMap map;
     const std::size_t n = bytes.size();
+    // Every entry takes at least two bytes: room for all of them up front.
+    map.reserve(n / 2);
+    if (crc_failures) *crc_failures = 0;
     std::size_t pos = 0;
     while (n - pos >= 2) {
         const std::size_t size = (static_cast<std::size_t>(bytes[pos]) << 8) | bytes[pos + 1];
@@ -64,6 +69,14 @@ ObjectHandleMap read_handle_map(std::span<const std::uint8_t> bytes) {
             handle += modular_unsigned(bytes, at, n);
             offset = add_wrapping(offset, modular_signed(bytes, at, n));
             map.insert_or_assign(handle, offset);
+        }
+        if (crc_failures) {
+            if (pos + size + 2 > n) {
+                ++*crc_failures;
+            } else {
+                const std::uint16_t stored = static_cast<std::uint16_t>((bytes[pos + size] << 8) | bytes[pos + size + 1]);
+                if (crc16(kCrc16Seed, bytes.subspan(pos, size)) != stored) ++*crc_failures;
+            }
         }
         // The entries may run past the block's end; the CRC follows them.
         pos = std::max(end, at);

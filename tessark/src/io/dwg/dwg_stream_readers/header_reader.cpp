@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "io/byte_io.hpp"
+#include "io/dwg/crc.hpp"
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "io/dwg/file_header_ac18.hpp"
 #include "io/dwg/header_variable_order.hpp"
@@ -14,6 +17,22 @@ namespace tessark {
 bool has_high_size_word(DwgVersion version, std::uint8_t maintenance_version) {
     return version == DwgVersion::AC1032 ||
            ((version == DwgVersion::AC1024 || version == DwgVersion::AC1027) && maintenance_version > 3);
+}
+
+Status check_sized_section_frame(std::span<const std::uint8_t> bytes, DwgVersion version,
+                                 std::uint8_t maintenance_version, std::span<const std::uint8_t, 16> end_sentinel) {
+    if (bytes.size() < 20) return fail(CadError::parse("section too short for its frame"));
+    const std::uint64_t size = load_u32_le(bytes.data() + 16);
+    const std::size_t start = has_high_size_word(version, maintenance_version) ? 24 : 20;
+    if (!le::fits(bytes.size(), start, size) || !le::fits(bytes.size(), start + size, 18))
+        return fail(CadError::parse("section too short for its CRC and end sentinel"));
+    const auto data_end = static_cast<std::size_t>(start + size);
+    const std::uint16_t computed = crc16(kCrc16Seed, bytes.subspan(16, data_end - 16));
+    const std::uint16_t stored = le::u16(bytes, data_end);
+    if (computed != stored) return fail(CadError::checksum_mismatch(stored, computed));
+    if (!std::equal(end_sentinel.begin(), end_sentinel.end(), bytes.begin() + static_cast<std::ptrdiff_t>(data_end + 2)))
+        return fail(CadError::invalid_sentinel("end sentinel mismatch"));
+    return {};
 }
 
 Result<HeaderVariables> read_header_section(std::span<const std::uint8_t> bytes, DwgVersion version,

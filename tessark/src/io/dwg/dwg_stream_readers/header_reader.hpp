@@ -15,6 +15,13 @@ inline constexpr std::uint8_t kHeaderStartSentinel[16] = {0xCF, 0x7B, 0x1F, 0x23
 // word (AC1032, and AC1024 or AC1027 with a maintenance version above 3).
 bool has_high_size_word(DwgVersion version, std::uint8_t maintenance_version);
 
+// Checks the frame after the data of a sized section (header or classes):
+// the CRC-16 (seed 0xC0C1, over the size words and the data, little-endian)
+// and the end sentinel. Fails with ChecksumMismatch or InvalidSentinel; the
+// data itself is read whatever this says.
+Status check_sized_section_frame(std::span<const std::uint8_t> bytes, DwgVersion version,
+                                 std::uint8_t maintenance_version, std::span<const std::uint8_t, 16> end_sentinel);
+
 // Decodes an "AcDb:Header" section into a whole new record: the defaults with
 // every variable that the section carries for the version overwritten.
 Result<HeaderVariables> read_header_section(std::span<const std::uint8_t> bytes, DwgVersion version,
