@@ -80,7 +80,7 @@ TEST(Tables, ViewportsKeepSeveralOfOneName) {
     make_unique_name(vports, a);
     make_unique_name(vports, b);
     ASSERT_EQ(vports.size(), 2u);
-    EXPECT_EQ(nth(vports.entries, 1).first, std::string("*ACTIVE\0" "0x31", 12));
+    EXPECT_EQ(nth(vports.entries, 1).first, std::string("*ACTIVE\0" "31", 10));
     EXPECT_EQ(vports.get("*Active")->handle, 0x30u);
     EXPECT_EQ(nth(vports.entries, 1).second.name, "*Active");
 

@@ -44,7 +44,8 @@ const std::set<std::string> kReaderCodes = {
     "file-header-read-failed", "classes-extract-failed", "classes-decode-failed", "header-extract-failed",
     "header-decode-failed",    "handles-extract-failed", "handles-decode-failed", "objects-extract-failed",
     "objects-init-failed",     "diagnostic-limit-reached", "classes-frame-damaged", "header-frame-damaged",
-    "handles-crc-mismatch",    "handles-above-seed",     "handles-offset-outside"};
+    "handles-crc-mismatch",    "handles-above-seed",     "handles-offset-outside", "record-catalog-failed",
+    "record-read-failed"};
 
 // Whatever the damage: a failsafe read gives a document, its lists stay
 // within their limits and every diagnostic carries one of the reader's codes.
@@ -63,12 +64,19 @@ void check_forgiving(const std::string& bytes, const std::string& what) {
         EXPECT_TRUE(kReaderCodes.contains(d.code)) << d.code;
         if (std::getenv("SHOW_CODES")) std::printf("%s %s\n", d.code.c_str(), d.message.substr(0, 150).c_str());
     }
-    const bool nothing_read = !plain.result && plain.result.error().text_value().starts_with("No section of the file");
-    if (nothing_read) {
+    const bool no_section = !plain.result && plain.result.error().text_value().starts_with("No section of the file");
+    const bool no_record =
+        !plain.result && plain.result.error().to_string().find("No record of the objects section could be read") !=
+                             std::string::npos;
+    if (no_section) {
         // Sections were looked for and none could be read: failsafe keeps
         // the default document with the notes of every failed section.
         EXPECT_TRUE(report.file_header_read);
         EXPECT_FALSE(report.diagnostics.entries.empty());
+    } else if (no_record) {
+        // Not one record could be read: the plain read fails, the failsafe
+        // read keeps what the sections gave.
+        EXPECT_TRUE(report.file_header_read);
     } else if (!plain.result) {
         // Only a failure before the sections ends a read; failsafe turns it
         // into the default document with one diagnostic.

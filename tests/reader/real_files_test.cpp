@@ -65,8 +65,9 @@ TEST(RealFiles, EveryFixtureReadsWithItsSectionsHeaderAndClasses) {
         EXPECT_EQ(report.sections_extracted, 2u);
         EXPECT_TRUE(report.diagnostics.entries.empty());
         EXPECT_TRUE(report.file_header_read);
-        EXPECT_FALSE(report.objects_built);  // the records are left to the document builder
-        EXPECT_EQ(report.records_read, 0u);
+        EXPECT_TRUE(report.objects_built);  // the document builder has read the records
+        EXPECT_GT(report.records_read, 50u);
+        EXPECT_EQ(report.records_skipped, 0u);
         ASSERT_TRUE(result->object_section.has_value());
         const ObjectSectionReader& objects = *result->object_section;
         EXPECT_EQ(objects.version, f.version);

@@ -216,7 +216,7 @@ TEST(ReadDwg, AdCodeReadsLikeAcWithProgressAndNotificationsInTheDocument) {
     EXPECT_TRUE(reader.notifications.entries.empty());
     ASSERT_FALSE(result->document.notifications.entries.empty());
     EXPECT_EQ(result->document.notifications.entries[0].message, "Reading DWG file version: AD1015 (AC15)");
-    EXPECT_EQ(progress, (std::vector<std::uint16_t>{0, 20, 30, 40, 50, 930, 970, 1000}));
+    EXPECT_EQ(progress, (std::vector<std::uint16_t>{0, 20, 30, 40, 50, 55, 75, 110, 870, 875, 925, 930, 970, 1000}));
     EXPECT_GT(result->report.table_entry_count, 0u);  // the default content
     EXPECT_EQ(result->report.error_count, 0u);
 

@@ -63,6 +63,10 @@ struct Document {
     HandleMap<Handle> object_xdictionaries;
     HandleMap<std::vector<Handle>> object_reactors;
     HandleMap<std::vector<Handle>> block_entity_lists;  // block record -> entities as the source listed them
+    HandleMap<Handle> block_representation_links;       // block-representation record -> its block
+    HandleMap<Handle> context_scale_handles;            // annotation context data -> its scale
+    std::vector<Handle> section_definition_handles;     // named by view-representation section definitions
+    std::optional<std::vector<std::uint8_t>> section_view_style;  // the first such record's body
     std::shared_ptr<const std::vector<std::uint8_t>> source_data_store;
     std::uint64_t next_handle = 16;
     DwgVersion version = DwgVersion::AC1032;

@@ -1,5 +1,7 @@
 #include "document/table.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace tessark {
@@ -9,20 +11,16 @@ void insert_by_upper_name(Table<TextStyle>& table, TextStyle entry) {
     table.entries.insert_or_assign(std::move(key), std::move(entry));
 }
 
-std::string unique_table_key(const Table<VPort>::Entries& entries, std::string_view name, Handle handle) {
-    const std::string key = to_upper_full(name);
-    if (!entries.contains(key)) return key;
+std::string unique_table_key(std::string_view upper_name, Handle handle, std::size_t entry_count,
+                             const std::function<bool(const std::string&)>& taken) {
+    std::string key(upper_name);
+    if (!taken(key)) return key;
     std::string base = key;
     base.push_back('\0');
-    std::string candidate = base + (handle != 0 ? hex_form(handle) : std::to_string(entries.size()));
-    for (std::uint64_t counter = 1; entries.contains(candidate); ++counter)
+    std::string candidate = base + (handle != 0 ? fmt::format("{:X}", handle) : std::to_string(entry_count));
+    for (std::uint64_t counter = 1; taken(candidate); ++counter)
         candidate = base + std::to_string(handle) + "-" + std::to_string(counter);
     return candidate;
-}
-
-void make_unique_name(Table<VPort>& table, VPort entry) {
-    std::string key = unique_table_key(table.entries, entry.name, entry.handle);
-    table.entries.try_emplace(std::move(key), std::move(entry));
 }
 
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,13 +63,23 @@ inline TableAddResult add_app_id(Table<AppId>& t, AppId e) { return add_table_en
 // its position.
 void insert_by_upper_name(Table<TextStyle>& table, TextStyle entry);
 
-// Inserts under the upper-cased name, or, when that is taken, under a key of
-// its own made from the name, a NUL character and the handle, so that several
-// viewports may carry one name. The entry's name is not changed.
-void make_unique_name(Table<VPort>& table, VPort entry);
+// The key `make_unique_name` gives an entry with this name and handle: the
+// upper-cased name when it is free; else the name, one NUL character and the
+// handle in upper-case hexadecimal without prefix (the number of entries when
+// the handle is 0); while that is taken, the name, NUL, the handle in decimal,
+// "-" and a counter from 1.
+std::string unique_table_key(std::string_view upper_name, Handle handle, std::size_t entry_count,
+                             const std::function<bool(const std::string&)>& taken);
 
-// The key `make_unique_name` gives an entry with this name and handle.
-std::string unique_table_key(const Table<VPort>::Entries& entries, std::string_view name, Handle handle);
+// Inserts under `unique_table_key`, so that several entries may carry one
+// name (viewports, viewport entity headers, text styles without a name). The
+// entry's name is not changed.
+template <typename E>
+void make_unique_name(Table<E>& table, E entry) {
+    std::string key = unique_table_key(to_upper_full(entry.name), entry.handle, table.entries.size(),
+                                       [&](const std::string& k) { return table.entries.contains(k); });
+    table.entries.try_emplace(std::move(key), std::move(entry));
+}
 
 // Name lists whose texts differ under ASCII case-insensitive comparison.
 using NameList = std::vector<std::string>;

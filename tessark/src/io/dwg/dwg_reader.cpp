@@ -1,5 +1,7 @@
 #include "io/dwg/dwg_reader.hpp"
 
+#include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -312,6 +314,8 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
     // 9. Objects: extracted and kept, with the map, for the document builder.
     const double t2 = platform::monotonic_ms();
     const std::uint64_t handle_count = handle_map.size();
+    std::uint64_t records_read = 0, records_skipped = 0;
+    bool objects_built = false;
     if (!handle_map.empty()) {
         if (auto bytes = extract_section(reader, kObjects, header); !bytes) {
             report_section_failure(reader.notifications, diagnostics, "objects-extract-failed", DiagnosticArea::Objects,
@@ -340,6 +344,25 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                                        DiagnosticArea::Objects, std::string(kObjects),
                                        fmt::format("Failed to init object reader: {}", objects.error().to_string()));
             } else {
+                ObjectSectionInput input;
+                input.bytes = share_bytes(objects->bytes);
+                input.handle_map = objects->handle_map;
+                input.family = objects->format_family;
+                input.version = objects->version;
+                input.encoding = encoding;
+                input.progress = reader.progress;
+                input.failsafe = reader.failsafe;
+                input.workers = reader.workers;
+                BuildOutcome outcome = build_dwg_document(std::move(input), doc);
+                for (ReadDiagnostic& d : outcome.diagnostics.entries) push_diagnostic(diagnostics, std::move(d));
+                merge_notifications(reader.notifications, std::move(outcome.notifications));
+                records_read = outcome.records_read;
+                records_skipped = outcome.records_skipped;
+                objects_built = true;
+                if (outcome.nothing_read && !reader.failsafe)
+                    return fail(CadError::parse(fmt::format(
+                        "No record of the objects section could be read ({} handles in the object map)",
+                        outcome.handle_count)));
                 result.object_section = std::move(*objects);
             }
         }
@@ -399,7 +422,8 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                                     platform::monotonic_ms() - t0, count_drawn_entities(doc), doc.objects.size(),
                                     doc.classes.size()));
     report_progress(reader, 1000);
-    result.report = build_read_report(doc, sections_extracted, handle_count, 0, 0, false, reader.failsafe, true,
+    result.report = build_read_report(doc, sections_extracted, handle_count, records_read, records_skipped,
+                                      objects_built, reader.failsafe, true,
                                       std::move(diagnostics));
     return result;
 }

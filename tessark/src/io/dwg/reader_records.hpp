@@ -28,6 +28,9 @@ struct DwgReader {
     std::istream* file = nullptr;
     std::optional<ProgressCallback> progress;
     bool failsafe = false;
+    // The number of workers the document builder plans its record batches
+    // for; 0 takes the worker pool's. 1 decodes on the calling thread.
+    std::size_t workers = 0;
 };
 
 // Calls the progress sink when there is one.

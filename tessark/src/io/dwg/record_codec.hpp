@@ -213,6 +213,9 @@ public:
         if (n > most) bounded_ = true;
         return static_cast<std::size_t>(std::min(n, most));
     }
+    std::size_t count_bs_handles(std::size_t /*n*/) {
+        return bound_by(r_.main.read_bit_short(), r_.handle_reader().remaining_bits(), 8);
+    }
 
     // A count that the record stated elsewhere (or derived), bounded the same way.
     std::size_t bounded(std::int64_t n, unsigned min_item_bits) { return bound(n, min_item_bits); }
@@ -339,6 +342,7 @@ public:
             w_.data.write_raw_long(static_cast<std::uint32_t>(n));
         return n;
     }
+    std::size_t count_bs_handles(std::size_t n) { return count_bs(n, 0); }
     std::size_t bounded(std::int64_t n, unsigned) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
     template <class Vec, class F>

@@ -14,6 +14,7 @@
 #include "document/handle.hpp"
 #include "document/version.hpp"
 #include "entities/entity_type.hpp"
+#include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "objects/non_graphical_object.hpp"
 
 namespace tessark {

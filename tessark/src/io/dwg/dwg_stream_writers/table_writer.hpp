@@ -14,4 +14,11 @@ void write_table_controls_and_records(ObjectWriter& w);
 // The BLOCK_HEADER record of one block, written before its BLOCK entity.
 void write_block_header_record(ObjectWriter& w, const BlockRecord& block);
 
+// The handles a block's header lists as owned: its entities that the
+// document holds, in the order the source file listed them when that list
+// covers them all, else in the block's own order; none for external references.
+std::vector<Handle> block_owned_handles(const Document& doc, const BlockRecord& block);
+// The base point a block is written with.
+Vector3 block_base_point(const Document& doc, const BlockRecord& block);
+
 }  // namespace tessark

@@ -1,0 +1,96 @@
+#pragma once
+// The working state that the build's phases share.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "document/document.hpp"
+#include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
+#include "io/dwg/record_contract.hpp"
+
+namespace tessark {
+
+template <class R>
+struct Parsed {
+    Handle handle = 0;
+    R record;
+};
+struct BlockControlParsed {
+    Handle model_space = 0, paper_space = 0;
+};
+struct VpEntHdrControlParsed {
+    std::vector<Handle> entries;
+};
+
+// What pass 1 makes of one table object.
+using ParsedTableRecord =
+    std::variant<Parsed<LayerRecord>, Parsed<BlockHeaderRecord>, Parsed<TextStyleRecord>, Parsed<LineTypeRecord>,
+                 Parsed<DimStyleRecord>, Parsed<View>, Parsed<Ucs>, Parsed<VPortRecord>, Parsed<AppIdRecord>,
+                 Parsed<ViewportEntityHeader>, BlockControlParsed, VpEntHdrControlParsed>;
+
+// Saturating sum.
+inline std::uint64_t add_saturating_u64(std::uint64_t a, std::uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+struct BuildState {
+    BuildState(ObjectSectionInput& in, Document& d) : input(in), doc(d) {}
+    ObjectSectionInput& input;
+    Document& doc;
+    ObjectSectionContext section;
+    RecordContext ctx;
+    bool perf = false;
+    std::vector<Handle> handles;  // ascending
+    ClassTables classes;
+    Catalog catalog;
+    BuildOutcome outcome;
+
+    // Pass 1.
+    std::vector<ParsedTableRecord> parsed;  // committed kinds, in read order
+    HandleMap<std::string> layer_names, text_style_names, line_type_names, dim_style_names;
+    std::vector<std::string> line_type_name_list;
+    HandleMap<Handle> owner_links;
+    RecordLookups lookups;
+
+    // Pass 2, until the post phase.
+    std::vector<std::pair<Handle, EntityType>> pending_entities;
+    HandleMap<std::vector<VertexRecord>> vertex_records;
+    HandleMap<Handle> seqend_links;
+    HandleMap<std::vector<EntityType>> attribute_records;
+    bool lighting_units_photometric = false;
+
+    std::uint64_t catalog_failures = 0;
+    std::uint32_t table_failures = 0;
+    std::uint32_t record_failures = 0;
+    std::uint64_t tables_read = 0;
+
+    void progress(std::uint16_t value) const;
+    void perf_line(const std::string& text) const;
+    // A record that could not be read: an Error notification and a diagnostic.
+    void record_failure(std::string code, std::string message, Handle handle, std::optional<std::uint64_t> offset,
+                        std::optional<std::string> record_type);
+};
+
+double elapsed_ms(std::chrono::steady_clock::time_point since);
+
+// A pool job that could not finish (memory exhausted) breaks the build's
+// invariants: the process ends.
+[[noreturn]] void pool_job_failed(std::size_t job);
+
+// The phases, in build order.
+void run_table_pass(BuildState& s);
+void run_record_pass(BuildState& s);
+void run_post_phase(BuildState& s);
+void run_ownership_phase(BuildState& s);
+void run_handle_and_root_repair(BuildState& s);
+void run_annotative_phase(BuildState& s);
+void run_extended_data_phase(BuildState& s);
+void run_modeler_order_phase(BuildState& s);
+void run_symbol_table_repair(BuildState& s);
+
+
+}  // namespace tessark

@@ -1,0 +1,273 @@
+#include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fmt/format.h>
+
+#include "document/unicode_upper.hpp"
+#include "io/dwg/dwg_document_builder/builder_state.hpp"
+#include "io/dwg/record_codec.hpp"
+#include "io/dwg/section_reader.hpp"
+#include "platform/thread_pool.hpp"
+
+namespace tessark {
+
+void pool_job_failed(std::size_t job) {
+    std::fprintf(stderr, "document build: pool job %zu failed\n", job);
+    std::abort();
+}
+
+double elapsed_ms(std::chrono::steady_clock::time_point since) {
+    const auto d = std::chrono::steady_clock::now() - since;
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void BuildState::progress(std::uint16_t value) const {
+    if (input.progress && *input.progress && **input.progress) (**input.progress)(value);
+}
+
+void BuildState::perf_line(const std::string& text) const {
+    if (perf) write_perf_line(text);
+}
+
+void BuildState::record_failure(std::string code, std::string message, Handle handle,
+                                std::optional<std::uint64_t> offset, std::optional<std::string> record_type) {
+    push_notification(input.notifications, NotificationKind::Error, message);
+    ReadDiagnostic d = new_read_diagnostic(std::move(code), DiagnosticArea::Objects, std::move(message));
+    d.handle = handle;
+    d.position = offset;
+    d.section = "AcDb:AcDbObjects";
+    d.location_kind = "object-section-byte";
+    d.record_name = std::move(record_type);
+    push_diagnostic(outcome.diagnostics, std::move(d));
+}
+
+// ---------------------------------------------------------------------------
+// Class tables and catalogue
+
+namespace {
+
+struct ClassCode {
+    std::string_view name;
+    std::uint16_t code;
+};
+
+constexpr std::array<ClassCode, 72> kClassCodes{{
+    {"ACDBVIEWREPBLOCKREFERENCE", 7}, {"OLE2FRAME", 74}, {"LONG_TRANSACTION", 76}, {"LWPOLYLINE", 77},
+    {"HATCH", 78}, {"XRECORD", 79}, {"ACDBPLACEHOLDER", 80}, {"LAYOUT", 82}, {"TABLECONTENT", 105},
+    {"TABLESTYLE", 106}, {"ACDBDICTIONARYWDFLT", 120}, {"DICTIONARYVAR", 121}, {"PLOTSETTINGS", 122},
+    {"MLEADERSTYLE", 123}, {"IMAGEDEF", 124}, {"IMAGEDEF_REACTOR", 125}, {"SCALE", 126}, {"SORTENTSTABLE", 127},
+    {"RASTERVARIABLES", 128}, {"DBCOLOR", 129}, {"WIPEOUTVARIABLES", 130}, {"GEODATA", 131}, {"ACDBGEODATA", 131},
+    {"BLOCKVISIBILITYPARAMETER", 132}, {"BLOCKREPRESENTATION", 133}, {"ACDB_BLOCKREPRESENTATION_DATA", 133},
+    {"SPATIALFILTER", 134}, {"SPATIAL_FILTER", 134}, {"PDFDEFINITION", 135}, {"DWFDEFINITION", 136},
+    {"DGNDEFINITION", 137}, {"FIELD", 138}, {"ACDBFIELD", 138}, {"FIELDLIST", 139}, {"ACDBFIELDLIST", 139},
+    {"VISUALSTYLE", 140}, {"MATERIAL", 141}, {"OBJECT_PTR", 142}, {"ACAD_PROXY_ENTITY", 498},
+    {"ACAD_PROXY_OBJECT", 499}, {"MPOLYGON", 65508}, {"POINTCLOUDEX", 65509}, {"ACDBPOINTCLOUDEX", 65509},
+    {"POINTCLOUD", 65510}, {"ACDBPOINTCLOUD", 65510}, {"NAVISWORKSMODEL", 65511}, {"COORDINATION_MODEL", 65511},
+    {"POSITIONMARKER", 65512}, {"GEOPOSITIONMARKER", 65512}, {"RTEXT", 65513}, {"ARCALIGNEDTEXT", 65514},
+    {"SECTIONOBJECT", 65515}, {"CAMERA", 65516}, {"LARGE_RADIAL_DIMENSION", 65517}, {"ARC_DIMENSION", 65518},
+    {"LIGHT", 65519}, {"ACAD_TABLE", 65520}, {"HELIX", 65521}, {"DGNUNDERLAY", 65522}, {"DWFUNDERLAY", 65523},
+    {"PDFUNDERLAY", 65524}, {"NURBSURFACE", 65525}, {"SWEPTSURFACE", 65526}, {"REVOLVEDSURFACE", 65527},
+    {"LOFTEDSURFACE", 65528}, {"EXTRUDEDSURFACE", 65529}, {"PLANESURFACE", 65530}, {"SURFACE", 65531},
+    {"WIPEOUT", 65532}, {"MULTILEADER", 65533}, {"MESH", 65534}, {"IMAGE", 65535},
+}};
+
+}  // namespace
+
+std::optional<std::uint16_t> class_type_code(std::string_view dxf_name) {
+    const std::string upper = to_upper_full(dxf_name);
+    for (const ClassCode& c : kClassCodes)
+        if (c.name == upper) return c.code;
+    return std::nullopt;
+}
+
+ClassTables build_class_tables(const ClassCollection& classes) {
+    ClassTables t;
+    for (const auto& [key, record] : classes) {
+        const std::int16_t number = record.class_number;
+        if (number > 499) {
+            if (auto code = class_type_code(record.dxf_name)) t.type_codes[number] = *code;
+            if (record.item_class_id == 498) {
+                t.entity_classes.insert(number);
+                t.maps.entity_class_numbers.insert(number);
+            }
+        }
+        t.impl_names[number] = record.class_name;
+        t.maps.class_names_by_number[number] = record.class_name;
+        t.maps.class_dxf_names_by_number[number] = record.dxf_name;
+    }
+    return t;
+}
+
+std::optional<std::uint16_t> read_record_type_at(const std::vector<std::uint8_t>& bytes, std::uint64_t offset,
+                                                 FormatFamily family, DwgVersion version) {
+    const std::uint64_t len = bytes.size();
+    if (offset >= len) return std::nullopt;
+    std::uint64_t pos = offset, size = 0;
+    for (unsigned shift = 0; pos + 1 < len && shift < 60; shift += 15) {
+        const std::uint8_t lo = bytes[pos], hi = bytes[pos + 1];
+        pos += 2;
+        size |= (static_cast<std::uint64_t>(lo) | (static_cast<std::uint64_t>(hi & 0x7F) << 8)) << shift;
+        if ((hi & 0x80) == 0) break;
+    }
+    if (family == FormatFamily::AC24) {
+        while (pos < len) {
+            if ((bytes[pos++] & 0x80) == 0) break;
+        }
+    }
+    if (size == 0 || pos >= len) return std::nullopt;
+    const std::uint64_t view = std::min<std::uint64_t>({size, len - pos, 32});
+    BitCursor cursor{bytes.data() + pos, static_cast<std::size_t>(view), 0};
+    const std::uint8_t first = cursor.read_byte_at_bit();
+    const unsigned code = first >> 6;
+    cursor.bit_pos = 2;
+    if (version <= DwgVersion::AC1021) {
+        switch (code) {
+            case 0: {
+                const std::uint8_t lo = cursor.read_byte_at_bit();
+                const std::uint8_t hi = cursor.read_byte_at_bit();
+                return static_cast<std::uint16_t>(lo | (hi << 8));
+            }
+            case 1: return cursor.read_byte_at_bit();
+            case 2: return std::uint16_t{0};
+            default: return std::uint16_t{256};
+        }
+    }
+    switch (code) {
+        case 0: return cursor.read_byte_at_bit();
+        case 1: return static_cast<std::uint16_t>(cursor.read_byte_at_bit() + 496);
+        default: {
+            const std::uint8_t lo = cursor.read_byte_at_bit();
+            const std::uint8_t hi = cursor.read_byte_at_bit();
+            return static_cast<std::uint16_t>(lo | (hi << 8));
+        }
+    }
+}
+
+Catalog catalog_records(const std::vector<Handle>& handles, const ObjectSectionInput& input,
+                        const ClassTables& classes) {
+    using Result1 = std::variant<CatalogEntry, CatalogFailure>;
+    constexpr std::size_t kPiece = 4096;
+    const std::size_t pieces = (handles.size() + kPiece - 1) / kPiece;
+    const auto one = [&](Handle h) -> Result1 {
+        const auto found = input.handle_map.find(h);
+        if (found == input.handle_map.end()) return CatalogFailure{h, CatalogFailureKind::NoSourceOffset, 0};
+        if (found->second < 0) return CatalogFailure{h, CatalogFailureKind::NegativeSourceOffset, found->second};
+        const auto offset = static_cast<std::uint64_t>(found->second);
+        const auto raw = read_record_type_at(*input.bytes, offset, input.family, input.version);
+        if (!raw) return CatalogFailure{h, CatalogFailureKind::TypeUnreadable, found->second};
+        std::uint16_t code = *raw;
+        if (static_cast<std::int16_t>(*raw) >= 500) {
+            if (auto c = classes.type_codes.find(static_cast<std::int16_t>(*raw)); c != classes.type_codes.end())
+                code = c->second;
+        }
+        return CatalogEntry{h, offset, *raw, code};
+    };
+    auto parts = platform::parallel_map<std::vector<Result1>>(pieces, [&](std::size_t p) {
+        std::vector<Result1> out;
+        const std::size_t end = std::min(handles.size(), (p + 1) * kPiece);
+        for (std::size_t i = p * kPiece; i < end; ++i) out.push_back(one(handles[i]));
+        return out;
+    }, [](std::size_t p) -> std::vector<Result1> { pool_job_failed(p); });
+    Catalog catalog;
+    catalog.entries.reserve(handles.size());
+    for (auto& part : parts)
+        for (auto& r : part) {
+            if (auto* e = std::get_if<CatalogEntry>(&r))
+                catalog.entries.push_back(*e);
+            else
+                catalog.failures.push_back(std::get<CatalogFailure>(r));
+        }
+    return catalog;
+}
+
+// ---------------------------------------------------------------------------
+// The driver
+
+namespace {
+
+void report_catalog_failures(BuildState& s) {
+    for (const CatalogFailure& f : s.catalog.failures) {
+        s.catalog_failures = add_saturating_u64(s.catalog_failures, 1);
+        std::string message;
+        std::optional<std::uint64_t> offset;
+        switch (f.kind) {
+            case CatalogFailureKind::NoSourceOffset:
+                message = fmt::format("No source offset for handle 0x{:X}", f.handle);
+                break;
+            case CatalogFailureKind::NegativeSourceOffset:
+                message = fmt::format("Negative source offset {} for handle 0x{:X}", f.offset, f.handle);
+                break;
+            case CatalogFailureKind::TypeUnreadable:
+                message = fmt::format("Could not read record type at handle 0x{:X}", f.handle);
+                offset = static_cast<std::uint64_t>(f.offset);
+                break;
+        }
+        s.record_failure("record-catalog-failed", std::move(message), f.handle, offset, std::nullopt);
+    }
+}
+
+}  // namespace
+
+BuildOutcome build_dwg_document(ObjectSectionInput input, Document& doc) {
+    const auto start = std::chrono::steady_clock::now();
+    BuildState s(input, doc);
+    s.perf = perf_enabled();
+    s.section = ObjectSectionContext{input.bytes ? input.bytes : share_bytes({}), input.family, input.version,
+                                     input.encoding};
+    input.bytes = s.section.data;
+    s.ctx = make_record_context(input.version, input.encoding);
+
+    // The viewport entity headers come from the file alone.
+    doc.vp_ent_headers.entries.clear();
+    doc.vp_ent_headers.control_handle = doc.header.vp_ent_hdr_control_handle;
+
+    s.handles.reserve(input.handle_map.size());
+    for (const auto& [h, offset] : input.handle_map) s.handles.push_back(h);
+    std::sort(s.handles.begin(), s.handles.end());
+    s.outcome.handle_count = s.handles.size();
+    s.progress(55);
+
+    s.classes = build_class_tables(doc.classes);
+    const auto t_catalog = std::chrono::steady_clock::now();
+    s.catalog = catalog_records(s.handles, input, s.classes);
+    report_catalog_failures(s);
+    s.progress(75);
+    s.perf_line(fmt::format("[perf] dwg-build catalog={:.1f}ms records={}\n", elapsed_ms(t_catalog),
+                            s.catalog.entries.size()));
+
+    s.progress(110);
+    run_table_pass(s);
+    run_record_pass(s);
+
+    const auto t_post = std::chrono::steady_clock::now();
+    s.progress(875);
+    run_post_phase(s);
+    s.perf_line(fmt::format("[perf] dwg-build post={:.1f}ms\n", elapsed_ms(t_post)));
+
+    s.progress(925);
+    run_ownership_phase(s);
+    const auto t_tail = std::chrono::steady_clock::now();
+    run_handle_and_root_repair(s);
+
+    auto timed = [&](const char* name, auto&& phase) {
+        const auto t = std::chrono::steady_clock::now();
+        phase(s);
+        s.perf_line(fmt::format("[perf] dwg-build {}={:.1f}ms\n", name, elapsed_ms(t)));
+    };
+    timed("annotative", run_annotative_phase);
+    timed("eed", run_extended_data_phase);
+    timed("acis-order", run_modeler_order_phase);
+    timed("repair", run_symbol_table_repair);
+    s.perf_line(fmt::format("[perf] dwg-build tail={:.1f}ms total={:.1f}ms\n", elapsed_ms(t_tail), elapsed_ms(start)));
+
+    s.outcome.records_skipped = add_saturating_u64(
+        add_saturating_u64(s.catalog_failures, s.table_failures), s.record_failures);
+    s.outcome.nothing_read = !s.handles.empty() && s.outcome.records_read == 0;
+    s.outcome.notifications = std::move(input.notifications);
+    return std::move(s.outcome);
+}
+
+}  // namespace tessark

@@ -1,0 +1,87 @@
+#pragma once
+// The document builder: turns the objects section of a DWG file into the
+// content of a `Document` (table records, entities, non-graphical objects,
+// ownership, repairs).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/document.hpp"
+#include "document/notifications.hpp"
+#include "io/dwg/dwg_stream_readers/handle_reader.hpp"
+#include "io/dwg/reader_records.hpp"
+#include "io/dwg/record_contract.hpp"
+
+namespace tessark {
+
+// What the reader top hands to the builder.
+struct ObjectSectionInput {
+    SharedBytes bytes;              // the whole "AcDb:AcDbObjects" section
+    ObjectHandleMap handle_map;     // handle -> offset of its record in `bytes`
+    FormatFamily family = FormatFamily::AC15;
+    DwgVersion version = DwgVersion::AC1015;
+    Encoding encoding = Encoding::Windows1252;  // the file's code page
+    NotificationList notifications;
+    std::optional<ProgressCallback> progress;
+    bool failsafe = false;
+    // The number of workers the record pass plans for; 0 takes the pool's.
+    // With 1 every record is decoded on the calling thread.
+    std::size_t workers = 0;
+};
+
+// What the build gives back.
+struct BuildOutcome {
+    NotificationList notifications;
+    DiagnosticList diagnostics;
+    std::uint64_t records_read = 0;
+    std::uint64_t records_skipped = 0;
+    std::uint64_t handle_count = 0;
+    // The object map named records, and not one of them could be read.
+    bool nothing_read = false;
+};
+
+// Builds the document in place. Never fails: records that cannot be placed
+// or read become notes and diagnostics.
+BuildOutcome build_dwg_document(ObjectSectionInput input, Document& doc);
+
+// --- phases, for the tests --------------------------------------------------
+
+// The class tables built from the document's classes.
+struct ClassTables {
+    platform::HashMap<std::int16_t, std::uint16_t> type_codes;  // class number -> ObjectTypeCode
+    platform::HashSet<std::int16_t> entity_classes;
+    platform::HashMap<std::int16_t, std::string> impl_names;
+    RecordClassMaps maps;  // what the record readers take
+};
+ClassTables build_class_tables(const ClassCollection& classes);
+// The builder's type code of a class DXF name, or none.
+std::optional<std::uint16_t> class_type_code(std::string_view dxf_name);
+
+enum class CatalogFailureKind : std::uint8_t { NoSourceOffset, NegativeSourceOffset, TypeUnreadable };
+struct CatalogFailure {
+    Handle handle = 0;
+    CatalogFailureKind kind = CatalogFailureKind::NoSourceOffset;
+    std::int64_t offset = 0;
+};
+struct Catalog {
+    std::vector<CatalogEntry> entries;   // ascending handle
+    std::vector<CatalogFailure> failures;  // ascending handle
+};
+Catalog catalog_records(const std::vector<Handle>& handles, const ObjectSectionInput& input,
+                        const ClassTables& classes);
+// The record type at a record's start (after its MS size and, from AC1024,
+// its MC handle-stream size), or none when no byte is left.
+std::optional<std::uint16_t> read_record_type_at(const std::vector<std::uint8_t>& bytes, std::uint64_t offset,
+                                                 FormatFamily family, DwgVersion version);
+
+// Decides every entity's owner block and rebuilds the blocks' entity lists.
+void assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_links,
+                          const HandleMap<std::uint64_t>* record_offsets);
+
+// Decodes raw extended-data bytes of one application: the record, or none
+// when the bytes do not parse to their end.
+std::optional<XDataRecord> decode_extended_data_item(const std::vector<std::uint8_t>& bytes, std::string application,
+                                                     bool utf16_strings, const HandleMap<std::string>& layer_names);
+
+}  // namespace tessark

@@ -1,0 +1,608 @@
+// The phases after ownership: handle seed, block-entity handles, the root
+// dictionary, the build summary, annotative styles, entity extended data,
+// the modeler-data order and the symbol-table repair.
+#include <algorithm>
+#include <cstring>
+#include <fmt/format.h>
+
+#include "document/table.hpp"
+#include "entities/entity.hpp"
+#include "io/dwg/dwg_document_builder/builder_state.hpp"
+#include "platform/encoding.hpp"
+#include "platform/thread_pool.hpp"
+
+namespace tessark {
+
+namespace {
+
+// Every table's control handle and entry handles, in a fixed order.
+template <class F>
+void for_each_table_handle(const Document& doc, F&& f) {
+    auto table = [&](const auto& t) {
+        f(t.control_handle);
+        for (const auto& [key, e] : t.entries) f(e.handle);
+    };
+    table(doc.block_records);
+    table(doc.layers);
+    table(doc.text_styles);
+    table(doc.line_types);
+    table(doc.views);
+    table(doc.ucss);
+    table(doc.vports);
+    table(doc.app_ids);
+    table(doc.dim_styles);
+    table(doc.vp_ent_headers);
+}
+
+// The handles that no recreated record may take: objects, entities, table
+// controls and entries, block begin and end handles, the header's handles.
+platform::HashSet<Handle> handles_in_use(const BuildState& s, bool with_block_entities) {
+    const Document& doc = s.doc;
+    platform::HashSet<Handle> used;
+    platform::HashSet<Handle> brackets;  // block-begin and block-end entities
+    for (const SharedEntity& e : doc.entities) {
+        if (e->is<Block>() || e->is<BlockEnd>()) {
+            brackets.insert(entity_common(*e).handle);
+            if (!with_block_entities) continue;
+        }
+        used.insert(entity_common(*e).handle);
+    }
+    for (Handle h : s.handles)
+        if (with_block_entities || !brackets.contains(h)) used.insert(h);
+    for (const auto& [h, o] : doc.objects) used.insert(h);
+    for_each_table_handle(doc, [&](Handle h) { used.insert(h); });
+    if (with_block_entities)
+        for (const auto& [key, b] : doc.block_records.entries) {
+            used.insert(b.block_entity_handle);
+            used.insert(b.end_block_handle);
+        }
+    const HeaderVariables& hv = doc.header;
+    for (Handle h : {hv.named_objects_dictionary_handle, hv.model_space_block_handle, hv.paper_space_block_handle})
+        used.insert(h);
+    used.erase(0);
+    return used;
+}
+
+// A fresh handle that no record has.
+Handle fresh_handle(Document& doc, platform::HashSet<Handle>& used) {
+    Handle h = give_out_handle(doc);
+    while (used.contains(h)) h = give_out_handle(doc);
+    used.insert(h);
+    return h;
+}
+
+std::string recovered_key(Handle h) { return fmt::format("RECOVERED_{:X}", h); }
+
+void repair_root_dictionary(BuildState& s) {
+    Document& doc = s.doc;
+    HeaderVariables& hv = doc.header;
+    // The file's root stays, also when it is kept as an unread record (its
+    // bytes are written back as they are).
+    if (const auto root = doc.objects.find(hv.named_objects_dictionary_handle);
+        root != doc.objects.end() && (root->second.is<Dictionary>() || root->second.is<UnknownObject>()))
+        return;
+    // Adoption: the ownerless dictionary with the most entries, the larger
+    // handle among equals.
+    Handle adopted = 0;
+    std::size_t most = 0;
+    for (const auto& [h, o] : doc.objects) {
+        const auto* d = o.get_if<Dictionary>();
+        if (!d || d->owner_handle != 0) continue;
+        if (adopted == 0 || d->entries.size() > most || (d->entries.size() == most && h > adopted)) {
+            adopted = h;
+            most = d->entries.size();
+        }
+    }
+    if (adopted != 0) {
+        hv.named_objects_dictionary_handle = adopted;
+        return;
+    }
+    // The root the first-level dictionaries still name as their reactor.
+    std::vector<Handle> dictionaries;
+    for (const auto& [h, reactors] : doc.object_reactors) {
+        const auto o = doc.objects.find(h);
+        if (o != doc.objects.end() && (o->second.is<Dictionary>() || o->second.is<DictionaryWithDefault>()))
+            dictionaries.push_back(h);
+    }
+    std::sort(dictionaries.begin(), dictionaries.end());
+    std::map<Handle, std::uint64_t> votes;  // ordered: ties go to the smaller handle
+    for (Handle h : dictionaries)
+        for (Handle r : doc.object_reactors.find(h)->second) {
+            const auto o = doc.objects.find(r);
+            if (o != doc.objects.end() && o->second.is<Dictionary>()) continue;
+            ++votes[r];
+        }
+    Handle old_root = 0;
+    std::uint64_t best = 0;
+    for (const auto& [h, n] : votes)
+        if (n > best) {
+            best = n;
+            old_root = h;
+        }
+    if (old_root == 0) old_root = hv.named_objects_dictionary_handle;
+
+    platform::HashSet<Handle> used = handles_in_use(s, true);
+    const Handle root = fresh_handle(doc, used);
+    Dictionary dict;
+    dict.handle = root;
+    dict.cloning_flag = 1;
+    dict.hard_owner = false;
+    auto replace_reactor = [&](Handle h) {
+        if (auto r = doc.object_reactors.find(h); r != doc.object_reactors.end())
+            std::replace(r->second.begin(), r->second.end(), old_root, root);
+    };
+    const std::pair<const char*, Handle> from_header[] = {
+        {"ACAD_GROUP", hv.group_dictionary_handle},
+        {"ACAD_MLINESTYLE", hv.mlinestyle_dictionary_handle},
+        {"ACAD_LAYOUT", hv.layout_dictionary_handle},
+        {"ACAD_PLOTSETTINGS", hv.plotsettings_dictionary_handle},
+        {"ACAD_PLOTSTYLENAME", hv.plotstylename_dictionary_handle},
+        {"ACAD_MATERIAL", hv.material_dictionary_handle},
+        {"ACAD_COLOR", hv.color_dictionary_handle},
+        {"ACAD_VISUALSTYLE", hv.visualstyle_dictionary_handle},
+    };
+    for (const auto& [key, h] : from_header) {
+        const auto o = doc.objects.find(h);
+        if (h == 0 || o == doc.objects.end() || !(o->second.is<Dictionary>() || o->second.is<DictionaryWithDefault>()))
+            continue;
+        dict.entries.push_back({key, h});
+        o->second.set_owner_handle(root);
+        replace_reactor(h);
+    }
+    // Dictionaries that name the old root as a reactor, in ascending handle.
+    std::vector<Handle> attached;
+    for (const auto& [h, reactors] : doc.object_reactors)
+        if (std::find(reactors.begin(), reactors.end(), old_root) != reactors.end()) attached.push_back(h);
+    std::sort(attached.begin(), attached.end());
+    for (Handle h : attached) {
+        const auto o = doc.objects.find(h);
+        if (o == doc.objects.end() || !o->second.is<Dictionary>()) continue;
+        const Dictionary& d = *o->second.get_if<Dictionary>();
+        auto some_target = [&](auto tag) {
+            using K = decltype(tag);
+            return std::any_of(d.entries.begin(), d.entries.end(), [&](const DictionaryEntry& e) {
+                const auto t = doc.objects.find(e.handle);
+                return t != doc.objects.end() && t->second.template is<K>();
+            });
+        };
+        auto some_name = [&](std::string_view n) {
+            return std::any_of(d.entries.begin(), d.entries.end(),
+                               [&](const DictionaryEntry& e) { return equals_ignore_ascii_case(e.name, n); });
+        };
+        std::string key;
+        if (some_target(Layout{})) key = "ACAD_LAYOUT";
+        else if (some_target(MLineStyle{})) key = "ACAD_MLINESTYLE";
+        else if (some_target(PlotSettings{})) key = "ACAD_PLOTSETTINGS";
+        else if (some_target(MultiLeaderStyle{})) key = "ACAD_MLEADERSTYLE";
+        else if (some_target(TableStyle{})) key = "ACAD_TABLESTYLE";
+        else if (some_target(Scale{})) key = "ACAD_SCALELIST";
+        else if (some_target(VisualStyle{})) key = "ACAD_VISUALSTYLE";
+        else if (some_target(Material{})) key = "ACAD_MATERIAL";
+        else if (some_target(DbColor{})) key = "ACAD_COLOR";
+        else if (some_target(Group{})) key = "ACAD_GROUP";
+        else if (some_name("AcDsRecords") || some_name("AcDsSchemas")) key = "ACAD_ACDSRECORDS";
+        else if (some_name("CANNOSCALE")) key = "AcDbVariableDictionary";
+        else key = recovered_key(h);
+        if (std::any_of(dict.entries.begin(), dict.entries.end(),
+                        [&](const DictionaryEntry& e) { return equals_ignore_ascii_case(e.name, key); }))
+            key = recovered_key(h);
+        dict.entries.push_back({key, h});
+        if (o->second.owner_handle() == 0 || o->second.owner_handle() == old_root) o->second.set_owner_handle(root);
+        replace_reactor(h);
+    }
+    doc.objects.insert_or_assign(root, NonGraphicalObject(std::move(dict)));
+    hv.named_objects_dictionary_handle = root;
+}
+
+}  // namespace
+
+void run_handle_and_root_repair(BuildState& s) {
+    Document& doc = s.doc;
+    // 1. The seed above every handle of the file.
+    const Handle candidate = s.handles.empty() ? 1 : s.handles.back() + 1;
+    if (doc.header.HANDSEED < candidate) doc.header.HANDSEED = candidate;
+
+    // 2. Block-begin and block-end handles that are usable and unique.
+    {
+        platform::HashSet<Handle> used = handles_in_use(s, false);
+        Handle counter = doc.header.HANDSEED == 0 ? 1 : doc.header.HANDSEED;
+        auto settle = [&](Handle& h) {
+            if (h != 0 && !used.contains(h)) {
+                used.insert(h);
+                return;
+            }
+            while (used.contains(counter)) ++counter;
+            h = counter;
+            used.insert(counter);
+            ++counter;
+        };
+        for (auto& [key, b] : doc.block_records.entries) {
+            settle(b.block_entity_handle);
+            settle(b.end_block_handle);
+        }
+        doc.header.HANDSEED = std::max(doc.header.HANDSEED, counter);
+        doc.next_handle = std::max(doc.next_handle, doc.header.HANDSEED);
+    }
+
+    // 3. The root dictionary.
+    repair_root_dictionary(s);
+
+    // 4. The summary.
+    const std::uint64_t skipped =
+        add_saturating_u64(add_saturating_u64(s.catalog_failures, s.table_failures), s.record_failures);
+    if (skipped != 0) {
+        const std::uint64_t total = s.handles.size();
+        push_notification(s.input.notifications, NotificationKind::Info,
+                          fmt::format("DWG build summary: {} of {} handles processed, {} records skipped ({} table, "
+                                      "{} entity/object)",
+                                      total > skipped ? total - skipped : 0, total, skipped, s.table_failures,
+                                      s.record_failures));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Annotative styles
+
+namespace {
+
+// The length of the extended-data item at `pos`, or none when it cannot be told.
+std::optional<std::size_t> xdata_item_length(const std::vector<std::uint8_t>& b, std::size_t pos, bool utf16) {
+    const std::size_t left = b.size() - pos;
+    switch (b[pos]) {
+        case 0:
+            if (utf16) {
+                if (left < 3) return std::nullopt;
+                return 3 + 2 * static_cast<std::size_t>(b[pos + 1] | (b[pos + 2] << 8));
+            }
+            if (left < 2) return std::nullopt;
+            return 4 + static_cast<std::size_t>(b[pos + 1]);
+        case 2: return 2;
+        case 3: case 5: return 9;
+        case 4:
+            if (left < 2) return std::nullopt;
+            return 2 + static_cast<std::size_t>(b[pos + 1]);
+        case 10: case 11: case 12: case 13: return 25;
+        case 40: case 41: case 42: return 9;
+        case 70: return 3;
+        case 71: return 5;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void run_annotative_phase(BuildState& s) {
+    Document& doc = s.doc;
+    const AppId* app = doc.app_ids.get("AcadAnnotative");
+    if (!app) return;
+    const bool utf16 = s.section.family >= FormatFamily::AC21;
+    HandleMap<bool> flags;
+    for (const auto& [h, items] : doc.object_extended_data) {
+        const auto item = std::find_if(items.begin(), items.end(),
+                                       [&](const RawXData& x) { return x.application == app->handle; });
+        if (item == items.end()) continue;
+        const auto& b = item->bytes;
+        std::size_t pos = 0;
+        std::optional<std::int16_t> last70;
+        bool ok = true;
+        while (pos < b.size()) {
+            const auto len = xdata_item_length(b, pos, utf16);
+            if (!len || *len > b.size() - pos) {
+                ok = false;
+                break;
+            }
+            if (b[pos] == 70 && *len == 3 && pos + 2 < b.size())
+                last70 = static_cast<std::int16_t>(b[pos + 1] | (b[pos + 2] << 8));
+            pos += *len;
+        }
+        if (ok && pos == b.size() && last70) flags[h] = *last70 != 0;
+    }
+    for (auto& [key, t] : doc.text_styles.entries)
+        if (const auto f = flags.find(t.handle); f != flags.end()) t.annotative = f->second;
+    for (auto& [key, d] : doc.dim_styles.entries)
+        if (const auto f = flags.find(d.handle); f != flags.end()) d.annotative = f->second;
+}
+
+// ---------------------------------------------------------------------------
+// Extended data of entities
+
+std::optional<XDataRecord> decode_extended_data_item(const std::vector<std::uint8_t>& b, std::string application,
+                                                     bool utf16, const HandleMap<std::string>& layer_names) {
+    XDataRecord record;
+    record.application = std::move(application);
+    std::size_t pos = 0;
+    auto fits = [&](std::size_t n) { return n <= b.size() - pos; };
+    auto u64 = [&](std::size_t at) {
+        std::uint64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = (v << 8) | b[at + i];
+        return v;
+    };
+    auto f64 = [&](std::size_t at) {
+        const std::uint64_t v = u64(at);
+        double d;
+        std::memcpy(&d, &v, 8);
+        return d;
+    };
+    while (pos < b.size()) {
+        const std::uint8_t code = b[pos];
+        using T = XDataValue::Tag;
+        switch (code) {
+            case 0: {
+                if (utf16) {
+                    if (!fits(3)) return std::nullopt;
+                    const std::size_t n = b[pos + 1] | (b[pos + 2] << 8);
+                    if (!fits(3 + 2 * n)) return std::nullopt;
+                    std::u16string units;
+                    for (std::size_t i = 0; i < n; ++i)
+                        units.push_back(static_cast<char16_t>(b[pos + 3 + 2 * i] | (b[pos + 4 + 2 * i] << 8)));
+                    record.values.push_back(XDataValue::string(platform::utf16_to_utf8(units)));
+                    pos += 3 + 2 * n;
+                } else {
+                    if (!fits(4)) return std::nullopt;
+                    const std::size_t n = b[pos + 1];
+                    const auto page = static_cast<std::uint16_t>(b[pos + 2] | (b[pos + 3] << 8));
+                    if (!fits(4 + n)) return std::nullopt;
+                    record.values.push_back(XDataValue::string(decode_text_bytes(
+                        encoding_for_code_page(page), std::span(b.data() + pos + 4, n))));
+                    pos += 4 + n;
+                }
+                break;
+            }
+            case 2:
+                if (!fits(2)) return std::nullopt;
+                record.values.push_back(XDataValue::text(T::ControlString, b[pos + 1] == 1 ? "}" : "{"));
+                pos += 2;
+                break;
+            case 3: {
+                if (!fits(9)) return std::nullopt;
+                const auto l = layer_names.find(u64(pos + 1));
+                record.values.push_back(XDataValue::text(T::LayerName, l != layer_names.end() ? l->second : ""));
+                pos += 9;
+                break;
+            }
+            case 4: {
+                if (!fits(2)) return std::nullopt;
+                const std::size_t n = b[pos + 1];
+                if (!fits(2 + n)) return std::nullopt;
+                record.values.push_back(XDataValue::binary({b.begin() + static_cast<std::ptrdiff_t>(pos + 2),
+                                                            b.begin() + static_cast<std::ptrdiff_t>(pos + 2 + n)}));
+                pos += 2 + n;
+                break;
+            }
+            case 5:
+                if (!fits(9)) return std::nullopt;
+                record.values.push_back(XDataValue::handle(u64(pos + 1)));
+                pos += 9;
+                break;
+            case 10: case 11: case 12: case 13: {
+                if (!fits(25)) return std::nullopt;
+                static constexpr T kinds[] = {T::Point, T::WorldPosition, T::WorldDisplacement, T::WorldDirection};
+                record.values.push_back(
+                    XDataValue::point(kinds[code - 10], Vector3{f64(pos + 1), f64(pos + 9), f64(pos + 17)}));
+                pos += 25;
+                break;
+            }
+            case 40: case 41: case 42: {
+                if (!fits(9)) return std::nullopt;
+                static constexpr T kinds[] = {T::Real, T::Distance, T::ScaleFactor};
+                record.values.push_back(XDataValue::real(kinds[code - 40], f64(pos + 1)));
+                pos += 9;
+                break;
+            }
+            case 70:
+                if (!fits(3)) return std::nullopt;
+                record.values.push_back(XDataValue::int16(static_cast<std::int16_t>(b[pos + 1] | (b[pos + 2] << 8))));
+                pos += 3;
+                break;
+            case 71:
+                if (!fits(5)) return std::nullopt;
+                record.values.push_back(XDataValue::int32(static_cast<std::int32_t>(
+                    b[pos + 1] | (b[pos + 2] << 8) | (b[pos + 3] << 16) | (static_cast<std::uint32_t>(b[pos + 4]) << 24))));
+                pos += 5;
+                break;
+            default: return std::nullopt;
+        }
+    }
+    return record;
+}
+
+void run_extended_data_phase(BuildState& s) {
+    Document& doc = s.doc;
+    if (doc.app_ids.size() == 0) return;
+    HandleMap<std::string> apps, layers;
+    for (const auto& [key, a] : doc.app_ids.entries) apps[a.handle] = a.name;
+    for (const auto& [key, l] : doc.layers.entries) layers[l.handle] = l.name;
+    const bool utf16 = s.section.family >= FormatFamily::AC21;
+    constexpr std::size_t kPiece = 1024;
+    const std::size_t count = doc.entities.size();
+    const bool done = platform::parallel_for((count + kPiece - 1) / kPiece, [&](std::size_t p) {
+        const std::size_t end = std::min(count, (p + 1) * kPiece);
+        for (std::size_t i = p * kPiece; i < end; ++i) {
+            SharedEntity& slot = doc.entities[i];
+            const EntityCommon& common = entity_common(*slot);
+            if (common.raw_xdata.empty()) continue;
+            std::vector<XDataRecord> records;
+            for (const RawXData& item : common.raw_xdata) {
+                const auto app = apps.find(item.application);
+                if (app == apps.end()) continue;
+                if (std::any_of(common.xdata.begin(), common.xdata.end(),
+                                [&](const XDataRecord& r) { return r.application == app->second; }))
+                    continue;
+                if (auto r = decode_extended_data_item(item.bytes, app->second, utf16, layers))
+                    records.push_back(std::move(*r));
+            }
+            if (records.empty()) continue;
+            if (slot.use_count() > 1) slot = std::make_shared<EntityType>(*slot);
+            auto& xdata = entity_common_mut(*slot).xdata;
+            for (auto& r : records) xdata.push_back(std::move(r));
+        }
+    });
+    if (!done) pool_job_failed(0);
+}
+
+// ---------------------------------------------------------------------------
+// Modeler-data order
+
+void run_modeler_order_phase(BuildState& s) {
+    std::vector<Handle> order;
+    for (const SharedEntity& e : s.doc.entities) {
+        if (!(e->is<Solid3D>() || e->is<Region>() || e->is<Body>() || e->is<Surface>())) continue;
+        const EntityCommon& c = entity_common(*e);
+        if (c.has_ds_data) order.push_back(c.handle);
+    }
+    std::sort(order.begin(), order.end());
+    s.doc.pending_modeler_handles = std::move(order);
+}
+
+// ---------------------------------------------------------------------------
+// Symbol-table repair
+
+namespace {
+
+template <class E>
+void renumber_defaults(Document& doc, Table<E>& table, const platform::HashSet<Handle>& catalogue,
+                       const platform::HashSet<Handle>& read, platform::HashSet<Handle>& used,
+                       std::initializer_list<Handle*> followers) {
+    std::vector<Handle> picked;
+    for (const auto& [key, e] : table.entries)
+        if (e.handle != 0 && catalogue.contains(e.handle) && !read.contains(e.handle)) picked.push_back(e.handle);
+    for (Handle old : picked) {
+        const Handle fresh = fresh_handle(doc, used);
+        for (auto& [key, e] : table.entries)
+            if (e.handle == old) e.handle = fresh;
+        for (Handle* f : followers)
+            if (*f == old) *f = fresh;
+    }
+}
+
+}  // namespace
+
+void run_symbol_table_repair(BuildState& s) {
+    Document& doc = s.doc;
+    HeaderVariables& hv = doc.header;
+    platform::HashSet<Handle> catalogue;
+    for (const CatalogEntry& e : s.catalog.entries) catalogue.insert(e.handle);
+    auto keys = [](const HandleMap<std::string>& m) {
+        platform::HashSet<Handle> out;
+        for (const auto& [h, n] : m) out.insert(h);
+        return out;
+    };
+    platform::HashSet<Handle> views, ucss, vports, apps;
+    for (const auto& p : s.parsed) {
+        if (const auto* v = std::get_if<Parsed<View>>(&p)) views.insert(v->handle);
+        if (const auto* u = std::get_if<Parsed<Ucs>>(&p)) ucss.insert(u->handle);
+        if (const auto* v = std::get_if<Parsed<VPortRecord>>(&p)) vports.insert(v->handle);
+        if (const auto* a = std::get_if<Parsed<AppIdRecord>>(&p)) apps.insert(a->handle);
+    }
+    platform::HashSet<Handle> used = handles_in_use(s, true);
+
+    // 1. Entries that did not come from the file but carry a handle the file uses.
+    renumber_defaults(doc, doc.layers, catalogue, keys(s.layer_names), used, {&hv.clayer_handle});
+    renumber_defaults(doc, doc.line_types, catalogue, keys(s.line_type_names), used,
+                      {&hv.celtype_handle, &hv.continuous_linetype_handle, &hv.bylayer_linetype_handle,
+                       &hv.byblock_linetype_handle, &hv.dimltype_handle, &hv.dimltex1_handle, &hv.dimltex2_handle});
+    renumber_defaults(doc, doc.text_styles, catalogue, keys(s.text_style_names), used,
+                      {&hv.textstyle_handle, &hv.dimtxsty_handle});
+    renumber_defaults(doc, doc.dim_styles, catalogue, keys(s.dim_style_names), used, {&hv.dimstyle_handle});
+    renumber_defaults(doc, doc.views, catalogue, views, used, {});
+    renumber_defaults(doc, doc.ucss, catalogue, ucss, used, {});
+    renumber_defaults(doc, doc.vports, catalogue, vports, used, {});
+    renumber_defaults(doc, doc.app_ids, catalogue, apps, used, {});
+
+    // 2. Dimension styles that share a handle with a block record.
+    platform::HashSet<Handle> blocks;
+    for (const auto& [key, b] : doc.block_records.entries) blocks.insert(b.handle);
+    if (!blocks.empty()) {
+        std::vector<Handle> picked;
+        for (const auto& [key, d] : doc.dim_styles.entries)
+            if (blocks.contains(d.handle)) picked.push_back(d.handle);
+        for (Handle old : picked) {
+            const Handle fresh = fresh_handle(doc, used);
+            for (auto& [key, d] : doc.dim_styles.entries)
+                if (d.handle == old) d.handle = fresh;
+            if (hv.dimstyle_handle == old) hv.dimstyle_handle = fresh;
+        }
+    }
+
+    // 3. The current layer's name.
+    hv.CLAYER.clear();
+    for (const auto& [key, l] : doc.layers.entries)
+        if (l.handle == hv.clayer_handle) {
+            hv.CLAYER = l.name;
+            break;
+        }
+
+    // 4. Model and paper space that the header names but the table lacks.
+    bool created = false;
+    for (auto [slot, name] : {std::pair{&hv.model_space_block_handle, "*Model_Space"},
+                              std::pair{&hv.paper_space_block_handle, "*Paper_Space"}}) {
+        Handle h = *slot;
+        if (h == 0) continue;
+        bool present = false;
+        for (const auto& [key, b] : doc.block_records.entries) present = present || b.handle == h;
+        if (present) continue;
+        bool taken = doc.objects.contains(h) || doc.entity_index.contains(h) || h == doc.layers.control_handle ||
+                     h == doc.line_types.control_handle || h == doc.text_styles.control_handle ||
+                     h == doc.dim_styles.control_handle;
+        for (const auto& [key, l] : doc.layers.entries) taken = taken || l.handle == h;
+        if (taken) {
+            const Handle fresh = fresh_handle(doc, used);
+            for (auto& [oh, o] : doc.objects)
+                if (auto* layout = o.get_if<Layout>(); layout && layout->block_record == h) layout->block_record = fresh;
+            for (SharedEntity& e : doc.entities)
+                if (entity_common(*e).owner_handle == h) {
+                    if (e.use_count() > 1) e = std::make_shared<EntityType>(*e);
+                    entity_common_mut(*e).owner_handle = fresh;
+                }
+            h = fresh;
+            *slot = h;
+        }
+        BlockRecord b;
+        b.name = name;
+        b.handle = h;
+        used.insert(h);
+        b.block_entity_handle = fresh_handle(doc, used);
+        b.end_block_handle = fresh_handle(doc, used);
+        Handle layout_handle = 0;
+        for (const auto& [oh, o] : doc.objects)
+            if (const auto* layout = o.get_if<Layout>();
+                layout && layout->block_record == h && (layout_handle == 0 || oh < layout_handle))
+                layout_handle = oh;
+        b.layout_handle = layout_handle;
+        b.explodable = true;
+        if (add_block_record(doc.block_records, std::move(b))) created = true;
+    }
+    if (created) assign_entity_owners(doc, nullptr, nullptr);
+
+    // 5. The current annotation scale, from the first "CANNOSCALE" entry in
+    // ascending dictionary handle.
+    std::vector<Handle> dictionaries;
+    for (const auto& [h, o] : doc.objects)
+        if (o.is<Dictionary>()) dictionaries.push_back(h);
+    std::sort(dictionaries.begin(), dictionaries.end());
+    for (Handle d : dictionaries) {
+        const auto& entries = doc.objects.find(d)->second.get_if<Dictionary>()->entries;
+        const auto e = std::find_if(entries.begin(), entries.end(),
+                                    [](const DictionaryEntry& x) { return equals_ignore_ascii_case(x.name, "CANNOSCALE"); });
+        if (e == entries.end()) continue;
+        const auto v = doc.objects.find(e->handle);
+        const auto* var = v != doc.objects.end() ? v->second.get_if<DictionaryVariable>() : nullptr;
+        if (var && var->value.find_first_not_of(" \t\r\n\f\v") != std::string::npos) {
+            std::vector<Handle> scales;
+            for (const auto& [h, o] : doc.objects)
+                if (o.is<Scale>()) scales.push_back(h);
+            std::sort(scales.begin(), scales.end());
+            hv.CANNOSCALE = var->value;
+            for (Handle sh : scales) {
+                const Scale& sc = *doc.objects.find(sh)->second.get_if<Scale>();
+                if (equals_ignore_ascii_case(sc.name, var->value) && sc.drawing_units != 0) {
+                    hv.CANNOSCALEVALUE = sc.paper_units / sc.drawing_units;
+                    break;
+                }
+            }
+        }
+        break;
+    }
+}
+
+}  // namespace tessark

@@ -1,0 +1,98 @@
+// Entity ownership: which block record owns each entity, and every block's
+// entity list in a defined order.
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "entities/entity.hpp"
+#include "io/dwg/dwg_document_builder/builder_state.hpp"
+#include "platform/thread_pool.hpp"
+
+namespace tessark {
+
+namespace {
+
+struct OwnerResult {
+    bool owned = false;
+    Handle owner = 0;
+};
+
+}  // namespace
+
+void assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_links,
+                          const HandleMap<std::uint64_t>* record_offsets) {
+    platform::HashSet<Handle> block_handles;
+    for (const auto& [key, b] : doc.block_records.entries) block_handles.insert(b.handle);
+    const Handle model = doc.header.model_space_block_handle;
+    const Handle paper = doc.header.paper_space_block_handle;
+    const bool model_present = block_handles.contains(model);
+    const bool paper_present = block_handles.contains(paper);
+    const bool links = owner_links && !owner_links->empty();
+
+    auto resolve = [&](SharedEntity& slot) -> OwnerResult {
+        const EntityType& e = *slot;
+        if (e.is<Block>() || e.is<BlockEnd>() || e.is<Attribute>()) return {};
+        const EntityCommon& common = entity_common(e);
+        Handle candidate = common.owner_handle;
+        if (links)
+            if (const auto l = owner_links->find(common.handle); l != owner_links->end()) candidate = l->second;
+        if (candidate == 0)
+            candidate = (common.entity_mode && *common.entity_mode == 1 && paper_present) ? paper : model;
+        if (!(!block_handles.empty() && block_handles.contains(candidate)) && model_present) candidate = model;
+        if (candidate != common.owner_handle) {
+            if (slot.use_count() > 1) slot = std::make_shared<EntityType>(*slot);
+            entity_common_mut(*slot).owner_handle = candidate;
+        }
+        return {block_handles.contains(candidate), candidate};
+    };
+
+    constexpr std::size_t kPiece = 1024;
+    const std::size_t count = doc.entities.size();
+    std::vector<OwnerResult> results(count);
+    const bool done = platform::parallel_for((count + kPiece - 1) / kPiece, [&](std::size_t p) {
+        const std::size_t end = std::min(count, (p + 1) * kPiece);
+        for (std::size_t i = p * kPiece; i < end; ++i) results[i] = resolve(doc.entities[i]);
+    });
+    if (!done) pool_job_failed(0);
+
+    HandleMap<std::vector<Handle>> groups;
+    for (std::size_t i = 0; i < count; ++i)
+        if (results[i].owned) groups[results[i].owner].push_back(entity_common(*doc.entities[i]).handle);
+
+    for (auto& [key, block] : doc.block_records.entries) {
+        std::vector<Handle> list;
+        if (auto g = groups.find(block.handle); g != groups.end()) list = std::move(g->second);
+        if (list.size() >= 2) {
+            HandleMap<std::uint64_t> positions;
+            const HandleMap<std::uint64_t>* keys = nullptr;
+            if (const auto stored = doc.block_entity_lists.find(block.handle);
+                stored != doc.block_entity_lists.end() && !stored->second.empty()) {
+                for (std::size_t i = 0; i < stored->second.size(); ++i) positions[stored->second[i]] = i;
+                keys = &positions;
+            } else if (record_offsets) {
+                keys = record_offsets;
+            }
+            if (keys) {
+                std::stable_sort(list.begin(), list.end(), [&](Handle a, Handle b) {
+                    const auto ka = keys->find(a), kb = keys->find(b);
+                    const std::uint64_t va = ka == keys->end() ? UINT64_MAX : ka->second;
+                    const std::uint64_t vb = kb == keys->end() ? UINT64_MAX : kb->second;
+                    return va < vb;
+                });
+            }
+        }
+        block.entities = std::move(list);
+    }
+}
+
+void run_ownership_phase(BuildState& s) {
+    const auto start = std::chrono::steady_clock::now();
+    HandleMap<std::uint64_t> offsets;
+    const bool by_offset = s.section.family == FormatFamily::AC12 || s.section.family == FormatFamily::AC15;
+    if (by_offset)
+        for (const CatalogEntry& e : s.catalog.entries) offsets[e.handle] = e.offset;
+    assign_entity_owners(s.doc, &s.owner_links, by_offset ? &offsets : nullptr);
+    s.perf_line(fmt::format("[perf] dwg-build ownership={:.1f}ms entities={} blocks={}\n", elapsed_ms(start),
+                            s.doc.entities.size(), s.doc.block_records.size()));
+}
+
+}  // namespace tessark

@@ -1,0 +1,36 @@
+#include "io/dwg/dwg_document_builder/record_decoding.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
+#include "io/dwg/record_dispatch.hpp"
+
+namespace tessark {
+
+std::optional<RecordFailure> decode_record(const RecordDecodeContext& context, const CatalogEntry& entry,
+                                           DecodeOutput& out) {
+    auto framed = read_object_record(context.section, entry.offset);
+    if (!framed)
+        return RecordFailure{fmt::format("Could not read record at handle 0x{:X}, type_code={}: {}", entry.handle,
+                                         static_cast<std::int16_t>(entry.type_code), framed.error().to_string()),
+                             entry.handle, entry.offset, entry.type_code};
+    const RecordReadContext read{&context.section, &context.lookups, &context.classes.maps, context.ctx.photometric};
+    read_object(read, entry, std::move(framed->reader), out);
+    return std::nullopt;
+}
+
+void commit_side_maps(Document& doc, DecodeOutput& out) {
+    for (auto& [h, v] : out.visibility_parameters) doc.objects.insert_or_assign(h, NonGraphicalObject(std::move(v)));
+    for (auto& [h, v] : out.fields) doc.objects.insert_or_assign(h, NonGraphicalObject(std::move(v)));
+    for (auto& [h, v] : out.line_style_components) doc.objects.insert_or_assign(h, NonGraphicalObject(std::move(v)));
+    for (auto& [h, v] : out.block_representation_links) doc.block_representation_links.insert_or_assign(h, v);
+    for (auto& [h, v] : out.context_scale_handles) doc.context_scale_handles.insert_or_assign(h, v);
+    for (Handle h : out.section_definition_handles)
+        if (std::find(doc.section_definition_handles.begin(), doc.section_definition_handles.end(), h) ==
+            doc.section_definition_handles.end())
+            doc.section_definition_handles.push_back(h);
+    if (out.section_view_style && !doc.section_view_style) doc.section_view_style = std::move(out.section_view_style);
+}
+
+}  // namespace tessark

@@ -1,0 +1,338 @@
+// Pass 2: every record that is not a table object, decoded in parallel
+// batches and committed in catalogue order; then the post phase that joins
+// what separate records hold (vertices, attributes, names by handle).
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "document/object_fixups.hpp"
+#include "document/table.hpp"
+#include "entities/entity.hpp"
+#include "io/dwg/dwg_document_builder/builder_state.hpp"
+#include "io/dwg/dwg_document_builder/record_decoding.hpp"
+#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
+#include "platform/thread_pool.hpp"
+
+namespace tessark {
+
+namespace {
+
+constexpr std::size_t kChunk = 512;
+constexpr std::uint16_t kDictionary = 42, kDictionaryVar = 121;
+
+// The drawing's lighting units, from the dictionary entry "LIGHTINGUNITS" and
+// the dictionary variable it names.
+bool prescan_lighting_units(const BuildState& s, const std::vector<const CatalogEntry*>& list) {
+    std::vector<std::pair<std::string, Handle>> entries;
+    HandleMap<std::string> variables;
+    for (const CatalogEntry* e : list) {
+        if (e->type_code != kDictionary && e->type_code != kDictionaryVar) continue;
+        auto framed = read_object_record(s.section, e->offset);
+        if (!framed) continue;
+        ObjectReader& r = framed->reader;
+        const ObjectCommonData common = read_object_common(s.section.family, s.section.version, r, e->type_code);
+        if (e->type_code == kDictionaryVar) {
+            r.main.read_raw_char();
+            variables[common.handle] = r.read_text();
+            continue;
+        }
+        const std::int32_t count = r.main.read_bit_long();
+        if (s.section.version == DwgVersion::AC1014) {
+            r.main.read_raw_char();
+        } else if (s.section.family != FormatFamily::AC12) {
+            r.main.read_bit_short();
+            r.main.read_raw_char();
+        }
+        const std::uint64_t n =
+            count <= 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(count), r.main.remaining_bits() / 8);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            std::string name = r.read_text();
+            entries.emplace_back(std::move(name), r.read_handle());
+        }
+    }
+    for (const auto& [name, handle] : entries) {
+        if (!equals_ignore_ascii_case(name, "LIGHTINGUNITS")) continue;
+        if (const auto v = variables.find(handle); v != variables.end() && photometric_flag_from_text(v->second))
+            return true;
+    }
+    return false;
+}
+
+struct ChunkResult {
+    DecodeOutput output;
+    std::vector<RecordFailure> framing_failures;
+};
+
+ChunkResult decode_chunk(const BuildState& s, const RecordDecodeContext& context,
+                         const std::vector<const CatalogEntry*>& list, std::size_t begin, std::size_t end) {
+    ChunkResult result;
+    DecodeOutput& out = result.output;
+    out.model_space_block = s.doc.header.model_space_block_handle;
+    out.paper_space_block = s.doc.header.paper_space_block_handle;
+    out.source_version = s.section.version;
+    out.entities.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        const CatalogEntry& e = *list[i];
+        if (auto failure = decode_record(context, e, out)) result.framing_failures.push_back(std::move(*failure));
+    }
+    return result;
+}
+
+template <class M, class V>
+void put(M& map, Handle h, V&& value) {
+    map.insert_or_assign(h, std::forward<V>(value));
+}
+
+void commit(BuildState& s, ChunkResult& chunk) {
+    Document& doc = s.doc;
+    DecodeOutput& out = chunk.output;
+    s.outcome.records_read =
+        add_saturating_u64(s.outcome.records_read, out.entities.size() + out.objects.size());
+    for (auto& [h, v] : out.object_raw_xdata) put(doc.object_extended_data, h, std::move(v));
+    for (auto& [h, v] : out.object_xdictionaries) put(doc.object_xdictionaries, h, v);
+    for (auto& [h, v] : out.object_reactors) put(doc.object_reactors, h, std::move(v));
+    commit_side_maps(doc, out);
+    for (auto& [h, object] : out.objects) put(doc.objects, h, std::move(object));
+
+    Handle next = std::max(doc.next_handle, doc.header.HANDSEED);
+    for (SharedEntity& e : out.entities) {
+        const Handle h = entity_common(*e).handle;
+        if (h == 0) {
+            as_entity(*e).set_handle(next);
+            ++next;
+        } else {
+            next = std::max(next, h + 1);
+        }
+        doc.entity_index.insert_or_assign(entity_common(*e).handle, doc.entities.size());
+        doc.entities.push_back(std::move(e));
+    }
+    doc.next_handle = next;
+    doc.header.HANDSEED = std::max(doc.header.HANDSEED, next);
+
+    for (auto& [owner, v] : out.vertex_records) s.vertex_records[owner].push_back(std::move(v));
+    for (auto& [owner, a] : out.attribute_records) s.attribute_records[owner].push_back(std::move(a));
+    for (auto& [owner, seqend] : out.seqend_links) s.seqend_links.insert_or_assign(owner, seqend);
+    for (auto& p : out.pending_entities) s.pending_entities.push_back(std::move(p));
+
+    auto fail_one = [&](const RecordFailure& f) {
+        s.record_failures = s.record_failures == UINT32_MAX ? UINT32_MAX : s.record_failures + 1;
+        s.record_failure("record-read-failed", f.message, f.handle, f.offset,
+                         std::to_string(static_cast<std::int16_t>(f.type_code)));
+    };
+    for (const RecordFailure& f : chunk.framing_failures) fail_one(f);
+    for (const auto& [h, message] : out.failures)
+        push_notification(s.input.notifications, NotificationKind::Error, message);
+}
+
+}  // namespace
+
+void run_record_pass(BuildState& s) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<const CatalogEntry*> list;
+    for (const CatalogEntry& e : s.catalog.entries)
+        if (!table_type::is_table_code(e.type_code)) list.push_back(&e);
+    s.lighting_units_photometric = prescan_lighting_units(s, list);
+    s.ctx.photometric = s.lighting_units_photometric;
+
+    Document& doc = s.doc;
+    doc.entities.reserve(doc.entities.size() + list.size());
+    doc.entity_index.reserve(doc.entity_index.size() + list.size());
+    doc.objects.reserve(doc.objects.size() + std::min<std::size_t>(list.size(), 16384));
+
+    const std::size_t threads = std::max<std::size_t>(1, s.input.workers != 0 ? s.input.workers
+                                                                               : platform::worker_count());
+    const std::size_t batch = threads * 2048;
+    double decode_ms = 0, commit_ms = 0;
+    const RecordDecodeContext context{s.section, s.ctx, s.lookups, s.classes, s.doc};
+    std::size_t done = 0;
+    while (done < list.size()) {
+        const std::size_t length = std::min(batch, list.size() - done);
+        const std::size_t chunks = (length + kChunk - 1) / kChunk;
+        const auto t_decode = std::chrono::steady_clock::now();
+        auto job = [&](std::size_t c) {
+            const std::size_t begin = done + c * kChunk;
+            return decode_chunk(s, context, list, begin, std::min(begin + kChunk, done + length));
+        };
+        std::vector<ChunkResult> results;
+        if (threads == 1) {
+            for (std::size_t c = 0; c < chunks; ++c) results.push_back(job(c));
+        } else {
+            results = platform::parallel_map<ChunkResult>(chunks, job,
+                                                          [](std::size_t c) -> ChunkResult { pool_job_failed(c); });
+        }
+        if (results.size() != chunks) std::abort();
+        decode_ms += elapsed_ms(t_decode);
+        const auto t_commit = std::chrono::steady_clock::now();
+        for (ChunkResult& r : results) commit(s, r);
+        commit_ms += elapsed_ms(t_commit);
+        done += length;
+        s.progress(static_cast<std::uint16_t>(
+            std::min<std::uint64_t>(870, 110 + static_cast<std::uint64_t>(done) * 760 / std::max<std::size_t>(list.size(), 1))));
+    }
+    s.perf_line(fmt::format("[perf] dwg-build pass2={:.1f}ms decode={:.1f}ms commit={:.1f}ms records={} threads={}\n",
+                            elapsed_ms(start), decode_ms, commit_ms, list.size(), threads));
+}
+
+// ---------------------------------------------------------------------------
+// Post phase
+
+namespace {
+
+void complete_polyline(EntityType& entity, std::vector<VertexRecord> records,
+                       const HandleMap<Handle>& seqend_links) {
+    if (auto* p = entity.get_if<Polyline2D>()) {
+        std::vector<Vertex2D> vertices;
+        for (auto& v : records)
+            if (auto* r = std::get_if<Vertex2DRecord>(&v))
+                vertices.push_back(Vertex2D{r->point, r->start_width, r->end_width, r->bulge, r->tangent_direction,
+                                            r->vertex_id, r->flags});
+        p->vertices = std::move(vertices);
+    } else if (auto* p3 = entity.get_if<Polyline3D>()) {
+        std::vector<Vertex3D> vertices;
+        for (auto& v : records)
+            if (auto* r = std::get_if<Vertex3DRecord>(&v)) {
+                Vertex3D x;
+                x.handle = r->common.handle;
+                x.position = r->point;
+                x.flags = r->flags;
+                vertices.push_back(std::move(x));
+            }
+        p3->vertices = std::move(vertices);
+    } else if (auto* m = entity.get_if<PolyfaceMesh>()) {
+        for (auto& v : records) {
+            if (auto* r = std::get_if<Vertex3DRecord>(&v)) {
+                m->vertices.push_back(PolyfaceVertex{std::move(r->common), r->point,
+                                                     static_cast<std::uint16_t>(r->flags & ~4u)});
+            } else if (auto* f = std::get_if<VertexPFaceRecord>(&v)) {
+                m->vertices.push_back(PolyfaceVertex{std::move(f->common), f->point,
+                                                     static_cast<std::uint16_t>(f->flags & ~4u)});
+            } else if (auto* face = std::get_if<VertexPFaceFaceRecord>(&v)) {
+                PolyfaceFace x;
+                x.common = std::move(face->common);
+                for (int i = 0; i < 4; ++i) x.vertex_indices[i] = face->indices[i];
+                m->faces.push_back(std::move(x));
+            }
+        }
+        if (const auto s = seqend_links.find(m->common.handle); s != seqend_links.end()) m->seqend_handle = s->second;
+    } else if (auto* g = entity.get_if<PolygonMesh>()) {
+        std::vector<PolygonMeshVertex> vertices;
+        for (auto& v : records)
+            if (auto* r = std::get_if<Vertex3DRecord>(&v)) {
+                PolygonMeshVertex x;
+                x.common.handle = r->common.handle;
+                x.position = r->point;
+                x.flags = 0;
+                vertices.push_back(std::move(x));
+            }
+        g->vertices = std::move(vertices);
+    }
+}
+
+}  // namespace
+
+void run_post_phase(BuildState& s) {
+    Document& doc = s.doc;
+    // 1. Pending polylines with their vertices.
+    for (auto& [handle, entity] : s.pending_entities) {
+        const Handle own = entity_common(entity).handle;
+        if (auto found = s.vertex_records.find(own); found != s.vertex_records.end()) {
+            complete_polyline(entity, std::move(found->second), s.seqend_links);
+            s.vertex_records.erase(found);
+        }
+        Handle h = entity_common(entity).handle;
+        if (h != 0) {
+            if (h >= doc.next_handle) {
+                doc.next_handle = h + 1;
+                doc.header.HANDSEED = std::max(doc.header.HANDSEED, h + 1);
+            }
+        } else {
+            h = give_out_handle(doc);
+            as_entity(entity).set_handle(h);
+        }
+        doc.entity_index.insert_or_assign(h, doc.entities.size());
+        doc.entities.push_back(std::make_shared<EntityType>(std::move(entity)));
+        s.outcome.records_read = add_saturating_u64(s.outcome.records_read, 1);
+    }
+    s.pending_entities.clear();
+
+    // 2. Block references with their attributes.
+    if (!s.attribute_records.empty()) {
+        for (SharedEntity& e : doc.entities) {
+            if (!e->is<Insert>()) continue;
+            const Handle h = entity_common(*e).handle;
+            const auto found = s.attribute_records.find(h);
+            if (found == s.attribute_records.end()) continue;
+            if (e.use_count() > 1) e = std::make_shared<EntityType>(*e);
+            Insert& insert = *e->get_if<Insert>();
+            insert.attributes.clear();
+            for (EntityType& a : found->second)
+                if (auto* attribute = a.get_if<Attribute>()) insert.attributes.push_back(std::move(*attribute));
+            s.attribute_records.erase(found);
+            if (const auto seq = s.seqend_links.find(h); seq != s.seqend_links.end()) insert.seqend_handle = seq->second;
+        }
+    }
+    // Attributes whose record names a block rather than an insert (an entity
+    // mode other than 0) stay in that block as entities of their own, in
+    // ascending owner order.
+    if (!s.attribute_records.empty()) {
+        std::vector<Handle> owners;
+        for (const auto& [owner, list] : s.attribute_records) owners.push_back(owner);
+        std::sort(owners.begin(), owners.end());
+        for (const Handle owner : owners) {
+            if (owner == 0 || doc.entity_index.contains(owner)) continue;
+            for (EntityType& a : s.attribute_records[owner]) {
+                const Handle h = entity_common(a).handle;
+                if (h == 0 || doc.entity_index.contains(h)) continue;
+                doc.entity_index.insert_or_assign(h, doc.entities.size());
+                doc.entities.push_back(std::make_shared<EntityType>(std::move(a)));
+            }
+        }
+    }
+    s.vertex_records.clear();
+    s.attribute_records.clear();
+    s.seqend_links.clear();
+
+    // 3. Multiline style names, 4. tolerance dimension styles, 8. image paths.
+    HandleMap<std::string> mline_styles, images, dim_styles;
+    for (const auto& [h, object] : doc.objects) {
+        if (const auto* m = object.get_if<MLineStyle>(); m && !m->name.empty()) mline_styles[h] = m->name;
+        if (const auto* i = object.get_if<ImageDefinition>(); i && !i->file_path.empty()) images[h] = i->file_path;
+    }
+    for (const auto& [key, d] : doc.dim_styles.entries) dim_styles[d.handle] = d.name;
+    for (SharedEntity& e : doc.entities) {
+        auto change = [&]() -> EntityType& {
+            if (e.use_count() > 1) e = std::make_shared<EntityType>(*e);
+            return *e;
+        };
+        if (const auto* m = e->get_if<MLine>(); m && m->style_handle) {
+            if (const auto n = mline_styles.find(*m->style_handle); n != mline_styles.end())
+                change().get_if<MLine>()->style_name = n->second;
+        } else if (const auto* t = e->get_if<Tolerance>(); t && t->dimension_style_handle) {
+            if (const auto n = dim_styles.find(*t->dimension_style_handle); n != dim_styles.end())
+                change().get_if<Tolerance>()->dimension_style_name = n->second;
+        } else if (const auto* r = e->get_if<RasterImage>();
+                   r && r->file_name.empty() && r->image_definition_handle) {
+            if (const auto n = images.find(*r->image_definition_handle); n != images.end())
+                change().get_if<RasterImage>()->file_name = n->second;
+        }
+    }
+
+    // 5. Group names from their dictionary entries, in ascending dictionary
+    // handle so that the result does not depend on the object map's order.
+    std::vector<Handle> dictionaries;
+    for (const auto& [h, object] : doc.objects)
+        if (object.is<Dictionary>()) dictionaries.push_back(h);
+    std::sort(dictionaries.begin(), dictionaries.end());
+    HandleMap<std::string> group_names;
+    for (Handle d : dictionaries)
+        for (const DictionaryEntry& entry : doc.objects.find(d)->second.get_if<Dictionary>()->entries) {
+            const auto target = doc.objects.find(entry.handle);
+            if (target != doc.objects.end() && target->second.is<Group>()) group_names[entry.handle] = entry.name;
+        }
+    for (auto& [h, name] : group_names) doc.objects.find(h)->second.get_if<Group>()->description = std::move(name);
+
+    // 6, 7.
+    name_xrecords_from_dictionaries(doc);
+    apply_advmaterial_xrecords(doc);
+}
+
+}  // namespace tessark

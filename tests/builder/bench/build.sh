@@ -1,0 +1,12 @@
+#!/bin/sh
+# Builds the document-build benchmark natively against a Release build of the library:
+#   tests/builder/bench/build.sh && BUILDER_BENCH_WORKERS=2 build/bench/builder_bench
+set -e
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DTESSARK_TESTS=OFF >/dev/null
+cmake --build "$root/build/bench" --target tessark -j3
+g++ -std=c++23 -O2 -DNDEBUG -DFMT_HEADER_ONLY=1 -DTESSARK_FIXTURES_DIR="\"$(cd "$root/../shared/fixtures" && pwd)\"" \
+    -I"$root/tessark/src" -I"$root/platform/include" -I"$root/build/bench/fmt-include" \
+    "$root/tests/builder/bench/builder_bench.cc" \
+    "$root/build/bench/tessark/libtessark.a" "$root/build/bench/platform/libplatform.a" \
+    -lpthread -o "$root/build/bench/builder_bench"

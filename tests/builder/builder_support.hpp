@@ -1,0 +1,65 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_reader.hpp"
+
+namespace builder_test {
+
+inline std::string fixtures_dir() { return TESSARK_FIXTURES_DIR; }
+inline std::string dwg_fixture(const std::string& name) { return fixtures_dir() + "/dwg/" + name; }
+
+inline const std::vector<std::string>& fixture_names() {
+    static const std::vector<std::string> names = {
+        "ac1012_example_r13.dwg",          "ac1014_example_r14.dwg",
+        "ac1015_example.dwg",              "ac1015_ts1_allentities_acad2000.dwg",
+        "ac1018_example.dwg",              "ac1018_gradient_hatch_acad2018.dwg",
+        "ac1021_example.dwg",              "ac1021_sheet_xrefs_autodesk.dwg",
+        "ac1024_example.dwg",              "ac1024_leader_mleader_acad2018.dwg",
+        "ac1027_example.dwg",              "ac1027_lt2017_small.dwg",
+        "ac1032_example.dwg",              "ac1032_sample_acad2018.dwg",
+    };
+    return names;
+}
+
+inline std::vector<std::uint8_t> file_bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) ADD_FAILURE() << "missing fixture " << path;
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+inline tessark::Result<tessark::DwgReadResult> read_bytes(const std::vector<std::uint8_t>& bytes,
+                                                          std::size_t workers = 0, bool failsafe = false) {
+    std::istringstream in(std::string(bytes.begin(), bytes.end()), std::ios::binary);
+    tessark::DwgReader reader;
+    reader.file = &in;
+    reader.workers = workers;
+    reader.failsafe = failsafe;
+    return tessark::read_dwg(reader);
+}
+
+// The expected counts: (file, scope, name) -> count.
+inline std::map<std::tuple<std::string, std::string, std::string>, long> expected_counts() {
+    std::map<std::tuple<std::string, std::string, std::string>, long> out;
+    std::ifstream f(fixtures_dir() + "/expected/dwg-counts.tsv");
+    if (!f) ADD_FAILURE() << "missing dwg-counts.tsv";
+    std::string line;
+    while (std::getline(f, line)) {
+        std::istringstream row(line);
+        std::string file, scope, name, count;
+        if (!std::getline(row, file, '\t') || !std::getline(row, scope, '\t') || !std::getline(row, name, '\t') ||
+            !std::getline(row, count, '\t'))
+            continue;
+        if (file == "file") continue;
+        out[{file, scope, name}] = std::stol(count);
+    }
+    return out;
+}
+
+}  // namespace builder_test

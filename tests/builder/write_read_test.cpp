@@ -1,0 +1,140 @@
+// Whole drawings written by the writer and read back by the builder: the
+// table records, block base points and block contents survive.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "builder_support.hpp"
+#include "entities/entity.hpp"
+#include "io/dwg/dwg_writer.hpp"
+
+using namespace tessark;
+using namespace builder_test;
+
+namespace {
+
+const DwgVersion kWriteTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                                    DwgVersion::AC1027};
+
+std::vector<std::uint8_t> write_bytes(const Document& doc) {
+    std::ostringstream out(std::ios::binary);
+    auto status = write_dwg(out, doc);
+    EXPECT_TRUE(status.has_value()) << (status ? "" : status.error().to_string());
+    const std::string s = out.str();
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+template <class E>
+std::vector<std::string> names(const Table<E>& t) {
+    std::vector<std::string> out;
+    for (const auto& [key, e] : t.entries) out.push_back(e.name);
+    return out;
+}
+
+// The entities of a block that are not kept as unknown records.
+std::size_t known_entities(const Document& doc, const BlockRecord& b) {
+    std::size_t n = 0;
+    for (Handle h : b.entities)
+        if (const EntityType* e = get_entity(doc, h); e && !e->is<UnknownEntity>()) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A block with a base point away from the origin keeps it in every target,
+// so that its inserts are not displaced; the layer keeps its properties.
+TEST(WriteRead, BlockBasePointsAndLayerProperties) {
+    Document doc = new_document();
+    Layer walls;
+    walls.name = "Walls";
+    walls.handle = give_out_handle(doc);
+    walls.color = Color::index(3);
+    walls.locked = true;
+    walls.line_weight = LineWeight::of(50);
+    walls.transparency = 64;
+    ASSERT_TRUE(add_layer(doc.layers, walls));
+    BlockRecord block;
+    block.name = "Door";
+    block.handle = give_out_handle(doc);
+    block.base_point = {5, 7, 0};
+    ASSERT_TRUE(add_block_record(doc.block_records, block));
+    Line line;
+    line.common.owner_handle = block.handle;
+    line.common.layer = "Walls";
+    line.start_point = {5, 7, 0};
+    line.end_point = {6, 9, 0};
+    ASSERT_TRUE(add_entity(doc, line));
+
+    for (DwgVersion v : kWriteTargets) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        doc.version = v;
+        auto back = read_bytes(write_bytes(doc));
+        ASSERT_TRUE(back.has_value()) << back.error().to_string();
+        const Document& got = back->document;
+        const BlockRecord* door = got.block_records.get("Door");
+        ASSERT_NE(door, nullptr);
+        EXPECT_EQ(door->base_point, (Vector3{5, 7, 0}));
+        ASSERT_EQ(door->entities.size(), 1u);
+        const EntityType* e = get_entity(got, door->entities[0]);
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->is<Line>());
+        EXPECT_EQ(entity_common(*e).layer, "Walls");
+        const Layer* w = got.layers.get("Walls");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->color, Color::index(3));
+        EXPECT_TRUE(w->locked);
+        EXPECT_TRUE(w->plotted);
+        EXPECT_EQ(w->line_weight, LineWeight::of(50));
+        EXPECT_EQ(w->transparency, 64);
+        for (const auto& n : got.notifications.entries)
+            if (n.kind == NotificationKind::Error) ADD_FAILURE() << n.message;
+    }
+}
+
+// Every fixture, written for each target and read back, keeps its table
+// records and its blocks with their base points and entity counts.
+TEST(WriteRead, FixturesKeepTheirTablesAndBlocks) {
+    for (const std::string& name : fixture_names()) {
+        auto first = read_bytes(file_bytes(dwg_fixture(name)));
+        ASSERT_TRUE(first.has_value()) << name;
+        Document& doc = first->document;
+        for (DwgVersion v : kWriteTargets) {
+            SCOPED_TRACE(name + " as " + std::string(display_dwg_version(v)));
+            doc.version = v;
+            auto back = read_bytes(write_bytes(doc));
+            ASSERT_TRUE(back.has_value()) << back.error().to_string();
+            const Document& got = back->document;
+            for (const auto& n : got.notifications.entries)
+                if (n.kind == NotificationKind::Error) ADD_FAILURE() << n.message;
+            EXPECT_EQ(names(got.layers), names(doc.layers));
+            EXPECT_EQ(names(got.line_types), names(doc.line_types));
+            EXPECT_EQ(names(got.text_styles), names(doc.text_styles));
+            EXPECT_EQ(names(got.dim_styles), names(doc.dim_styles));
+            EXPECT_EQ(names(got.app_ids).size(), names(doc.app_ids).size());
+            EXPECT_EQ(got.vports.size(), doc.vports.size());
+            EXPECT_EQ(got.views.size(), doc.views.size());
+            EXPECT_EQ(got.ucss.size(), doc.ucss.size());
+            for (const auto& [key, l] : doc.layers.entries) {
+                const Layer* g = got.layers.get(l.name);
+                ASSERT_NE(g, nullptr) << l.name;
+                EXPECT_EQ(g->color, l.color) << l.name;
+                EXPECT_EQ(g->line_type, l.line_type) << l.name;
+                EXPECT_EQ(g->frozen, l.frozen);
+                EXPECT_EQ(g->off, l.off);
+                EXPECT_EQ(g->locked, l.locked);
+                EXPECT_EQ(g->plotted, l.plotted);
+                EXPECT_EQ(g->line_weight, l.line_weight) << l.name;
+            }
+            ASSERT_EQ(got.block_records.size(), doc.block_records.size());
+            auto a = doc.block_records.entries.begin();
+            for (const auto& [key, b] : got.block_records.entries) {
+                const BlockRecord& want = a->second;
+                ++a;
+                EXPECT_EQ(b.base_point, want.base_point) << want.name;
+                // Unknown entities are copied only into their own version.
+                EXPECT_EQ(known_entities(got, b), known_entities(doc, want)) << want.name;
+                EXPECT_EQ(b.handle, want.handle) << want.name;
+            }
+        }
+    }
+}

@@ -1,0 +1,130 @@
+// Every fixture drawing converted to each target version and read back: the
+// entities keep their kinds, counts and geometry.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "../builder/builder_support.hpp"
+#include "entities/entity.hpp"
+#include "io/dwg/dwg_writer.hpp"
+
+using namespace tessark;
+using namespace builder_test;
+
+namespace {
+
+const DwgVersion kTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                               DwgVersion::AC1027};
+
+std::vector<std::uint8_t> write_bytes(Document& doc, DwgVersion v) {
+    doc.version = v;
+    std::ostringstream out(std::ios::binary);
+    const Status st = write_dwg(out, doc);
+    EXPECT_TRUE(st.has_value()) << (st ? "" : st.error().to_string());
+    const std::string s = out.str();
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+std::string kind_name(const EntityType& e) {
+    if (const auto* u = e.get_if<UnknownEntity>()) return "?" + u->name;
+    return std::string(as_entity(e).object_name());
+}
+
+// Entities by handle with the kinds of the planar families, for comparing.
+std::map<Handle, const EntityType*> planar_entities(const Document& doc) {
+    std::map<Handle, const EntityType*> out;
+    for (const SharedEntity& e : doc.entities) {
+        switch (e->kind()) {
+            case EntityKind::Text: case EntityKind::MText: case EntityKind::AttributeDefinition:
+            case EntityKind::Insert: case EntityKind::Polyline2D: case EntityKind::Polyline3D:
+            case EntityKind::LwPolyline: case EntityKind::Spline: case EntityKind::Helix:
+            case EntityKind::Dimension: case EntityKind::Hatch: case EntityKind::PolyfaceMesh:
+            case EntityKind::PolygonMesh:
+                out[entity_common(*e).handle] = e.get();
+                break;
+            default: break;
+        }
+    }
+    return out;
+}
+
+// The geometry that a conversion must keep, as text for a readable diff.
+std::string geometry_of(const EntityType& e) {
+    std::ostringstream s;
+    s.precision(17);
+    auto p = [&](const Vector3& v) { s << '(' << v.x << ',' << v.y << ',' << v.z << ')'; };
+    if (const auto* t = e.get_if<Text>()) {
+        s << t->value << ' ' << t->style_name << ' ' << t->text_height << ' ';
+        p(t->insertion_point);
+    } else if (const auto* m = e.get_if<MText>()) {
+        s << m->contents << ' ' << m->style_name << ' ' << m->text_height << ' ' << m->rotation << ' ';
+        p(m->insertion_point);
+    } else if (const auto* i = e.get_if<Insert>()) {
+        s << i->block_name << ' ' << i->x_scale << ' ' << i->y_scale << ' ' << i->z_scale << ' ' << i->rotation;
+        p(i->insertion_point);
+        for (const auto& a : i->attributes) s << " [" << a.tag << '=' << a.value << ']';
+    } else if (const auto* l = e.get_if<LwPolyline>()) {
+        for (const auto& v : l->vertices)
+            s << v.position.x << ',' << v.position.y << ',' << v.bulge << ',' << v.start_width << ',' << v.end_width
+              << ';';
+        s << l->closed;
+    } else if (const auto* p2 = e.get_if<Polyline2D>()) {
+        for (const auto& v : p2->vertices) {
+            p(v.position);
+            s << v.bulge << ',' << v.start_width << ',' << v.end_width << ';';
+        }
+    } else if (const auto* p3 = e.get_if<Polyline3D>()) {
+        for (const auto& v : p3->vertices) p(v.position);
+        s << p3->closed;
+    } else if (const auto* sp = e.get_if<Spline>()) {
+        s << sp->degree << ' ' << sp->control_points.size() << ' ' << sp->knots.size() << ' ' << sp->fit_points.size();
+        for (const auto& c : sp->control_points) p(c);
+    } else if (const auto* d = e.get_if<Dimension>()) {
+        const DimensionData& data = d->data();
+        s << d->object_name() << ' ' << data.block_name << ' ' << data.style_name << ' ' << data.measurement << ' ';
+        p(data.text_midpoint);
+    } else if (const auto* h = e.get_if<Hatch>()) {
+        s << h->pattern_name << ' ' << h->boundary_paths.size() << ' ' << h->solid_fill;
+        for (const auto& path : h->boundary_paths) s << ' ' << path.edges.size();
+    } else if (const auto* f = e.get_if<PolyfaceMesh>()) {
+        s << f->vertices.size() << ' ' << f->faces.size();
+    } else if (const auto* g = e.get_if<PolygonMesh>()) {
+        s << g->vertices.size() << ' ' << g->m_vertex_count << ' ' << g->n_vertex_count;
+    }
+    return s.str();
+}
+
+TEST(ConversionRoundTrip, PlanarEntitiesKeepKindsCountsAndGeometry) {
+    std::size_t checked = 0;
+    for (const std::string& name : fixture_names()) {
+        auto source = read_bytes(file_bytes(dwg_fixture(name)));
+        ASSERT_TRUE(source.has_value()) << name;
+        Document doc = std::move(source->document);
+        const auto before = planar_entities(doc);
+        for (DwgVersion v : kTargets) {
+            SCOPED_TRACE(name + " -> " + std::string(display_dwg_version(v)));
+            const auto bytes = write_bytes(doc, v);
+            auto back = read_bytes(bytes);
+            ASSERT_TRUE(back.has_value()) << back.error().to_string();
+            const auto after = planar_entities(back->document);
+            std::map<std::string, int> lost;
+            for (const auto& [h, e] : before) {
+                const auto it = after.find(h);
+                if (it == after.end()) {
+                    ++lost[kind_name(*e)];
+                    continue;
+                }
+                EXPECT_EQ(kind_name(*it->second), kind_name(*e)) << "handle " << h;
+                EXPECT_EQ(geometry_of(*it->second), geometry_of(*e)) << kind_name(*e) << " handle " << h;
+            }
+            for (const auto& [kind, n] : lost) ADD_FAILURE() << n << " " << kind << " lost";
+            checked += before.size();
+        }
+    }
+    // The fixtures hold hundreds of these entities; none may be skipped unseen.
+    EXPECT_GT(checked, 1000u);
+    std::printf("entities compared: %zu\n", checked);
+}
+
+}  // namespace
