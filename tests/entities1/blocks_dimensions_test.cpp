@@ -133,12 +133,30 @@ TEST(Dimensions, TranslateAndTransform) {
 
     DimensionAligned al = new_dimension_aligned({1, 2, 0}, {3, 2, 0});
     const Dimension dim{al};
-    for (auto op : {+[](Entity& e) { e.rotate({0, 0, 1}, 1.0); }, +[](Entity& e) { e.scale(2); },
-                    +[](Entity& e) { e.mirror_x(); }})
-        EXPECT_EQ(through_entity(dim, op), dim);
+    // Every transform maps all the points, and the measurement follows.
+    const Dimension turned = through_entity(dim, [](Entity& e) { e.rotate({0, 0, 1}, kPi / 2); });
+    const auto& t = std::get<DimensionAligned>(turned.kind);
+    expect_vec(t.first_point, {-2, 1, 0});
+    expect_vec(t.second_point, {-2, 3, 0});
+    EXPECT_NEAR(t.data.measurement, 2, kEps);
+    const Dimension twice = through_entity(dim, [](Entity& e) { e.scale(2); });
+    const auto& s = std::get<DimensionAligned>(twice.kind);
+    EXPECT_EQ(s.first_point, (Vector3{2, 4, 0}));
+    EXPECT_EQ(s.data.definition_point, s.dimension_line_point);
+    EXPECT_EQ(s.data.measurement, 4);
     const Dimension ml = through_entity(dim, [](Entity& e) { e.mirror_line({1, 0, 0}, {1, 1, 0}); });
-    EXPECT_EQ(std::get<DimensionAligned>(ml.kind).first_point, (Vector3{3, 2, 0}));
+    EXPECT_EQ(std::get<DimensionAligned>(ml.kind).first_point, (Vector3{1, 2, 0}));
+    EXPECT_EQ(std::get<DimensionAligned>(ml.kind).second_point, (Vector3{-1, 2, 0}));
     EXPECT_EQ(std::get<DimensionAligned>(ml.kind).data.normal, (Vector3{0, 0, 1}));
+    // A linear dimension's rotation turns with it; its value scales along it.
+    DimensionLinear lin = new_dimension_linear({0, 0, 0}, {3, 4, 0});
+    lin.data.measurement = 3;  // measured along X
+    const Dimension lt = through_entity(Dimension{lin}, [](Entity& e) {
+        e.rotate({0, 0, 1}, kPi / 2);
+        e.scale_xyz({1, 2, 1});
+    });
+    EXPECT_NEAR(std::get<DimensionLinear>(lt.kind).rotation, kPi / 2, kEps);
+    EXPECT_NEAR(std::get<DimensionLinear>(lt.kind).data.measurement, 6, kEps);
 }
 
 TEST(Dimensions, OrdinateMeasurement) {

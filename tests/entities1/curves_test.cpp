@@ -198,9 +198,12 @@ TEST(Ellipses, Transforms) {
     const Ellipse m = through_entity(e, [](Entity& x) { x.mirror_x(); });
     EXPECT_EQ(m.start_parameter, -1.0);
     EXPECT_EQ(m.end_parameter, -0.5);
+    // A reflection given to transform keeps the arc just as mirror does.
     const Ellipse t = through_entity(e, [](Entity& x) { x.transform(diagonal_matrix(-1, 1, 1)); });
-    EXPECT_EQ(t.start_parameter, 0.5);
-    EXPECT_EQ(t.end_parameter, 1.0);
+    EXPECT_EQ(t.start_parameter, -1.0);
+    EXPECT_EQ(t.end_parameter, -0.5);
+    const Ellipse turned = through_entity(e, [](Entity& x) { x.rotate({0, 0, 1}, 1.0); });
+    EXPECT_EQ(turned.start_parameter, 0.5);
     const Ellipse full = through_entity(new_ellipse(), [](Entity& x) { x.mirror_y(); });
     EXPECT_EQ(full.start_parameter, 0.0);
     EXPECT_EQ(full.end_parameter, 2 * kPi);

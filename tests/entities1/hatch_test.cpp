@@ -155,7 +155,7 @@ TEST(Hatches, PatternAndCollapse) {
     EXPECT_NEAR(r.pattern_lines[0].angle, 0.5, kEps);
 
     const Hatch z = through_entity(h, [](Entity& x) { x.scale(0); });
-    EXPECT_EQ(z.normal, (Vector3{}));
+    EXPECT_EQ(z.normal, h.normal);  // a singular matrix leaves the plane's normal
     EXPECT_EQ(std::get<LineEdge>(first_edge(z)).start, (Vector2{}));
     EXPECT_EQ(z.elevation, 0);
 }

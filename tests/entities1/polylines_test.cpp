@@ -67,7 +67,7 @@ TEST(Polylines, Polyline2DOcsOperations) {
     EXPECT_EQ(s.thickness, 2);
 
     const Polyline2D z = through_entity(w, [](Entity& e) { e.scale(0); });
-    EXPECT_EQ(z.normal, (Vector3{}));
+    EXPECT_EQ(z.normal, w.normal);  // a singular matrix leaves the plane's normal
     EXPECT_EQ(z.vertices[0].position, (Vector3{}));
     EXPECT_EQ(box_of(z), BoundingBox::from_point({0, 0, 0}));
     // Without vertices the transform still carries the normal.
@@ -153,7 +153,7 @@ TEST(Polylines, LwPolylineElevationAndBulges) {
     EXPECT_EQ(s.constant_width, 0.25);
     EXPECT_EQ(s.thickness, 1);
     const LwPolyline z = through_entity(w, [](Entity& x) { x.scale(0); });
-    EXPECT_EQ(z.normal, (Vector3{}));
+    EXPECT_EQ(z.normal, w.normal);
     EXPECT_EQ(z.elevation, 0);
     EXPECT_EQ(z.vertices[0].position, (Vector2{}));
 

@@ -134,8 +134,9 @@ TEST(Leaders, LeaderTransforms) {
 
     l.origin = {7, 7, 7};
     const Leader moved = through_entity(l, [](Entity& e) { e.translate({1, 2, 3}); });
-    EXPECT_EQ(moved.block_offset, (Vector3{2, 2, 3}));
-    EXPECT_EQ(moved.annotation_offset, (Vector3{1, 3, 3}));
+    // The offsets are displacements: a translation leaves them.
+    EXPECT_EQ(moved.block_offset, l.block_offset);
+    EXPECT_EQ(moved.annotation_offset, l.annotation_offset);
     EXPECT_EQ(moved.vertices[0], (Vector3{1, 2, 3}));
     EXPECT_EQ(moved.origin, l.origin);
     EXPECT_EQ(moved.horizontal_direction, l.horizontal_direction);

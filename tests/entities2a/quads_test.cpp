@@ -82,7 +82,7 @@ TEST(Quads, SolidTransform) {
     EXPECT_EQ(twice.third_corner, (Vector3{8, 6, 2}));
     EXPECT_EQ(twice.normal, s.normal);
     EXPECT_EQ(twice.thickness, 2);
-    EXPECT_EQ(through_entity(s, [](Entity& e) { e.scale(0); }).normal, (Vector3{}));
+    EXPECT_EQ(through_entity(s, [](Entity& e) { e.scale(0); }).normal, s.normal);  // singular: normal kept
 
     // Turned onto its side: the elevation becomes a coordinate along the new normal.
     const Solid side = through_entity(s, [](Entity& e) { e.rotate({1, 0, 0}, kPi / 2); });

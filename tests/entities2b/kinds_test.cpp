@@ -420,21 +420,25 @@ TEST(ExtendedEntityTest, TagsBoxesAndShifts) {
     EntityType r = ExtendedEntity{{}, {rt}};
     as_entity(r).transform(translation(1, 2, 3));
     EXPECT_EQ(std::get<RText>(r.get_if<ExtendedEntity>()->data.value).insertion_point, (Vector3{2, 3, 4}));
+    // Transforms map the points, turn the rotation and scale the height.
     as_entity(r).transform(rotation_matrix({0, 0, 1}, 1.0));
-    EXPECT_EQ(std::get<RText>(r.get_if<ExtendedEntity>()->data.value).insertion_point, (Vector3{2, 3, 4}));
+    const RText& turned = std::get<RText>(r.get_if<ExtendedEntity>()->data.value);
+    expect_near(turned.insertion_point, Vector3{2 * std::cos(1.0) - 3 * std::sin(1.0), 2 * std::sin(1.0) + 3 * std::cos(1.0), 4},
+                1e-12);
+    EXPECT_NEAR(turned.rotation, 1.0, 1e-12);
 
     ArcAlignedText at;
     at.center = {3, 4, 0};
     at.start_angle = 0.5;
     EntityType a = ExtendedEntity{{}, {at}};
     as_entity(a).rotate({0, 0, 1}, std::numbers::pi);
-    EXPECT_EQ(std::get<ArcAlignedText>(a.get_if<ExtendedEntity>()->data.value), at);
+    expect_near(std::get<ArcAlignedText>(a.get_if<ExtendedEntity>()->data.value).center, Vector3{-3, -4, 0}, 1e-12);
 
     GeoPositionMarker gm;
     gm.position = {1, 1, 1};
     EntityType g = ExtendedEntity{{}, {gm}};
     as_entity(g).mirror_plane({0, 0, 5}, {0, 0, 1});
-    EXPECT_EQ(std::get<GeoPositionMarker>(g.get_if<ExtendedEntity>()->data.value).position, (Vector3{1, 1, 11}));
+    EXPECT_EQ(std::get<GeoPositionMarker>(g.get_if<ExtendedEntity>()->data.value).position, (Vector3{1, 1, 9}));
 
     PointCloud pc;
     pc.extents_max = {2, 2, 2};
@@ -443,48 +447,49 @@ TEST(ExtendedEntityTest, TagsBoxesAndShifts) {
     const PointCloud& moved = std::get<PointCloud>(p.get_if<ExtendedEntity>()->data.value);
     EXPECT_EQ(moved.origin, (Vector3{-1, -1, -1}));
     EXPECT_EQ(moved.extents_min, (Vector3{-1, -1, -1}));
-    EXPECT_EQ(moved.extents_max, (Vector3{1, 1, 1}));
+    EXPECT_EQ(moved.extents_max, (Vector3{3, 3, 3}));  // the extents scale with the cloud
     EXPECT_EQ(moved.ucs_origin, (Vector3{-1, -1, -1}));
 
-    // A last row (0, 0, 0, 2) halves the shift of transform.
+    // A last row (0, 0, 0, 2) halves every mapped point.
     Matrix4 half = translation(2, 4, 6);
     half(3, 3) = 2;
     EntityType h = ExtendedEntity{{}, {rt}};
     as_entity(h).transform(half);
-    EXPECT_EQ(std::get<RText>(h.get_if<ExtendedEntity>()->data.value).insertion_point, (Vector3{2, 3, 4}));
+    EXPECT_EQ(std::get<RText>(h.get_if<ExtendedEntity>()->data.value).insertion_point, (Vector3{1.5, 2.5, 3.5}));
     as_entity(h).mirror_x();
-    EXPECT_EQ(std::get<RText>(h.get_if<ExtendedEntity>()->data.value).insertion_point, (Vector3{2, 3, 4}));
+    EXPECT_EQ(std::get<RText>(h.get_if<ExtendedEntity>()->data.value).insertion_point, (Vector3{-1.5, 2.5, 3.5}));
 }
 
-TEST(ExtendedEntityTest, DisplacementOfEachOperation) {
+// Every operation maps the points of an extended entity by its matrix.
+TEST(ExtendedEntityTest, EveryOperationMapsThePoints) {
     struct Case {
         const char* name;
         void (*op)(Entity&);
-        Vector3 moved_by;
+        Matrix4 matrix;
     };
     const Case cases[] = {
-        {"rotate", [](Entity& e) { e.rotate({1, 2, 3}, 0.7); }, {0, 0, 0}},
-        {"scale", [](Entity& e) { e.scale(5); }, {0, 0, 0}},
-        {"scale_xyz", [](Entity& e) { e.scale_xyz({2, -1, 3}); }, {0, 0, 0}},
-        {"scale_about", [](Entity& e) { e.scale_about({2, 3, 1}, {1, 1, 1}); }, {-1, -2, 0}},
-        {"mirror_y", [](Entity& e) { e.mirror_y(); }, {0, 0, 0}},
-        // The vertical plane x = y + 1 (through (1, 0) and (2, 1)): n = (-s2, s2, 0), k = -s2.
-        {"mirror_line", [](Entity& e) { e.mirror_line({1, 0, 0}, {2, 1, 0}); }, {1, -1, 0}},
-        {"mirror_plane", [](Entity& e) { e.mirror_plane({0, 0, 5}, {0, 0, 1}); }, {0, 0, 10}},
+        {"rotate", [](Entity& e) { e.rotate({1, 2, 3}, 0.7); }, rotation_matrix({1, 2, 3}, 0.7)},
+        {"scale", [](Entity& e) { e.scale(5); }, diagonal_matrix(5, 5, 5)},
+        {"scale_xyz", [](Entity& e) { e.scale_xyz({2, -1, 3}); }, diagonal_matrix(2, -1, 3)},
+        {"scale_about", [](Entity& e) { e.scale_about({2, 3, 1}, {1, 1, 1}); },
+         scale_about_matrix({2, 3, 1}, {1, 1, 1})},
+        {"mirror_y", [](Entity& e) { e.mirror_y(); }, diagonal_matrix(1, -1, 1)},
+        {"mirror_line", [](Entity& e) { e.mirror_line({1, 0, 0}, {2, 1, 0}); },
+         mirror_line_matrix({1, 0, 0}, {2, 1, 0})},
+        {"mirror_plane", [](Entity& e) { e.mirror_plane({0, 0, 5}, {0, 0, 1}); },
+         mirror_plane_matrix({0, 0, 5}, {0, 0, 1})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RText rt;
-        rt.insertion_point = {1, 2, 3};
-        rt.rotation = 0.25;
-        EntityType e = ExtendedEntity{{}, {rt}};
+        GeoPositionMarker g;
+        g.position = {1, 2, 3};
+        EntityType e = ExtendedEntity{{}, {g}};
         Entity ent = as_entity(e);
         c.op(ent);
-        const RText& r = std::get<RText>(e.get_if<ExtendedEntity>()->data.value);
-        expect_near(r.insertion_point, Vector3{1, 2, 3} + c.moved_by, 1e-12);
-        EXPECT_EQ(r.rotation, 0.25);
+        const GeoPositionMarker& r = std::get<GeoPositionMarker>(e.get_if<ExtendedEntity>()->data.value);
+        expect_near(r.position, map_point(c.matrix, {1, 2, 3}), 1e-12);
     }
-    // A NaN angle spreads into the displacement through the zero products.
+    // A NaN angle spreads into the mapped point.
     RText rt;
     EntityType e = ExtendedEntity{{}, {rt}};
     as_entity(e).rotate({0, 0, 1}, kNaN);

@@ -51,6 +51,18 @@ std::vector<Handle> all_record_handles(const Document& doc) {
     return out;
 }
 
+// A layer and a place holder that share one handle: the place holder moves
+// to the next free handle.
+Document document_with_clash(Handle h) {
+    Document doc = empty_document();
+    Layer clash;
+    clash.name = "X";
+    clash.handle = h;
+    EXPECT_TRUE(add_layer(doc.layers, clash));
+    doc.objects.insert_or_assign(h, PlaceHolder{h, 0});
+    return doc;
+}
+
 }  // namespace
 
 TEST(RenumberHandlesTest, ClashingHandlesAcrossKindsFollowTheirRecords) {
@@ -409,13 +421,8 @@ TEST(ObjectFixupsTest, AdvancedMaterialValues) {
 }
 
 TEST(RenumberHandlesTest, ObjectKindsRewriteTheirListedFields) {
-    Document doc = empty_document();
     constexpr Handle kOld = 0x2A;
-    Layer clash;
-    clash.name = "X";
-    clash.handle = kOld;
-    ASSERT_TRUE(add_layer(doc.layers, clash));
-    doc.objects.insert_or_assign(kOld, PlaceHolder{kOld, 0});
+    Document doc = document_with_clash(kOld);
 
     DictionaryWithDefault wd;
     wd.handle = 0x40;
@@ -465,7 +472,7 @@ TEST(RenumberHandlesTest, ObjectKindsRewriteTheirListedFields) {
     const auto& w = object_at<DictionaryWithDefault>(doc, 0x40);
     EXPECT_EQ(w.owner_handle, n);
     EXPECT_EQ(w.entries[0].handle, n);
-    EXPECT_EQ(w.default_entry, kOld);  // left as stored
+    EXPECT_EQ(w.default_entry, n);  // it names the moved entry
     const auto& v = object_at<BlockVisibilityParameter>(doc, 0x41);
     EXPECT_EQ(v.owner_handle, n);
     EXPECT_EQ(std::get<EvalExprHandle>(v.eval_expr.value).value, n);
@@ -474,7 +481,7 @@ TEST(RenumberHandlesTest, ObjectKindsRewriteTheirListedFields) {
     EXPECT_EQ(v.states[0].other_handles, (std::vector<Handle>{0x5, n}));
     const auto& f = object_at<Field>(doc, 0x42);
     EXPECT_EQ(f.owner_handle, n);
-    EXPECT_EQ(f.links.reactors, std::vector<Handle>{kOld});  // a field's reactors are not listed
+    EXPECT_EQ(f.links.reactors, std::vector<Handle>{n});
     EXPECT_EQ(f.links.xdictionary, n);
     EXPECT_EQ(f.child_fields, std::vector<Handle>{n});
     EXPECT_EQ(f.objects, std::vector<Handle>{n});
@@ -486,7 +493,92 @@ TEST(RenumberHandlesTest, ObjectKindsRewriteTheirListedFields) {
     EXPECT_EQ(wr.kept_pairs[0].value, GroupValue{HandleValue{n}});
     EXPECT_EQ(wr.kept_pairs[1].value, GroupValue{std::int16_t{0x2A}});
     EXPECT_EQ(wr.handles, std::vector<Handle>{n});
-    EXPECT_EQ(object_at<Material>(doc, 0x45).links.xdictionary, kOld);  // materials keep every field
+    EXPECT_EQ(object_at<Material>(doc, 0x45).links.xdictionary, n);  // its advanced values stay reachable
     EXPECT_EQ(object_at<GeoData>(doc, 0x46).host_block, n);
     EXPECT_EQ(object_at<FieldList>(doc, 0x47).fields, std::vector<Handle>{n});
+}
+
+// Every handle an entity's common data holds follows a moved object.
+TEST(RenumberHandlesTest, EntityCommonDataFollowsMovedObjects) {
+    constexpr Handle kOld = 0x2A;
+    Document doc = document_with_clash(kOld);
+    Line line;
+    line.common.xdictionary = kOld;
+    line.common.reactors = {kOld, 0x7};
+    line.common.material_handle = kOld;
+    line.common.plot_style_handle = kOld;
+    line.common.full_visual_style = kOld;
+    line.common.color_handle = kOld;
+    const Handle line_h = add(doc, line, 0x50);
+    doc.next_handle = 0x100;
+    ASSERT_TRUE(renumber_handles(doc));
+    const Handle n = 0x100;
+    ASSERT_TRUE(doc.objects.contains(n));
+    const EntityCommon& c = entity_common(*get_entity(doc, line_h));
+    EXPECT_EQ(c.xdictionary, n);
+    EXPECT_EQ(c.reactors, (std::vector<Handle>{n, 0x7}));
+    EXPECT_EQ(c.material_handle, n);
+    EXPECT_EQ(c.plot_style_handle, n);
+    EXPECT_EQ(c.full_visual_style, n);
+    EXPECT_EQ(c.color_handle, n);
+}
+
+// Fresh handles never take a handle that a table control, a block begin or
+// end, or a header field holds.
+TEST(RenumberHandlesTest, FreshHandlesAvoidEveryHeldHandle) {
+    Document doc = new_document();
+    constexpr Handle kOld = 0x200;
+    Layer clash;
+    clash.name = "X";
+    clash.handle = kOld;
+    ASSERT_TRUE(add_layer(doc.layers, clash));
+    doc.objects.insert_or_assign(kOld, PlaceHolder{kOld, 0});
+    doc.views.control_handle = doc.header.view_control_handle = 0x201;
+    doc.header.CMATERIAL = 0x202;
+    doc.block_records.get("*Model_Space")->end_block_handle = 0x203;
+    ASSERT_TRUE(renumber_handles(doc));
+    EXPECT_FALSE(doc.objects.contains(kOld));
+    EXPECT_TRUE(doc.objects.contains(0x204));
+    EXPECT_EQ(doc.next_handle, 0x205u);
+    EXPECT_EQ(doc.views.control_handle, 0x201u);
+}
+
+// At the top of the handle space the operation fails instead of wrapping.
+TEST(RenumberHandlesTest, NoHandleWrapsAtTheTop) {
+    constexpr Handle kTop = 0xFFFFFFFFFFFFFFFFull;
+    {
+        Document doc = empty_document();
+        Line line;
+        line.common.handle = kTop;
+        doc.entities.push_back(std::make_shared<EntityType>(line));
+        doc.entity_index.insert_or_assign(kTop, 0);
+        const Status s = renumber_handles(doc);
+        ASSERT_FALSE(s);
+        EXPECT_NE(s.error().to_string().find("0xFFFFFFFFFFFFFFFF"), std::string::npos);
+    }
+    {
+        // The last handle can be given out once, never a second time.
+        Document doc = empty_document();
+        for (const Handle h : {Handle{0x2A}, Handle{0x2B}}) {
+            Layer l;
+            l.name = h == 0x2A ? "A" : "B";
+            l.handle = h;
+            ASSERT_TRUE(add_layer(doc.layers, l));
+            doc.objects.insert_or_assign(h, PlaceHolder{h, 0});
+        }
+        doc.next_handle = kTop;
+        const Status s = renumber_handles(doc);
+        ASSERT_FALSE(s);
+        EXPECT_FALSE(doc.objects.contains(0));
+    }
+    {
+        Document doc = empty_document();
+        Line at_top;
+        at_top.common.handle = kTop;
+        EXPECT_FALSE(add_entity(doc, at_top));
+        EXPECT_NE(doc.next_handle, 0u);
+        doc.next_handle = kTop;
+        EXPECT_FALSE(add_entity(doc, Line{}));
+        EXPECT_NE(doc.next_handle, 0u);
+    }
 }

@@ -1,6 +1,7 @@
 #include "document/document.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +27,11 @@ Handle give_out_handle(Document& doc) {
 Result<Handle> add_entity(Document& doc, EntityType entity) {
     EntityCommon& common = entity_common_mut(entity);
     Handle handle = common.handle;
+    // No handle is left above the top one: the next free handle would wrap
+    // to 0 and be given to the next record.
+    constexpr Handle kTop = std::numeric_limits<Handle>::max();
+    if (handle == kTop || (handle == 0 && std::max<Handle>(doc.next_handle, doc.header.HANDSEED) == kTop))
+        return fail(CadError::other("Handle space exhausted: no handle is left above 0xFFFFFFFFFFFFFFFF"));
     if (handle != 0) {
         if (handle >= doc.next_handle) {
             doc.next_handle = handle + 1;

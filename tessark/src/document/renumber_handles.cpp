@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -41,7 +42,38 @@ void for_each_table(Document& doc, F&& f) {
     f(doc.vp_ent_headers, h.vp_ent_hdr_control_handle);
 }
 
-void raise(std::uint64_t& n, Handle h) { n = std::max<std::uint64_t>(n, h + 1); }
+constexpr Handle kTopHandle = std::numeric_limits<Handle>::max();
+
+// The next free handle taken above h. A handle at the top of the handle
+// space leaves no handle above it: `full` is set instead of wrapping to 0.
+void raise(std::uint64_t& n, bool& full, Handle h) {
+    if (h == kTopHandle)
+        full = true;
+    else
+        n = std::max<std::uint64_t>(n, h + 1);
+}
+
+CadError handle_space_exhausted() {
+    return CadError::other(
+        "Handle space exhausted: a record holds handle 0xFFFFFFFFFFFFFFFF, so no fresh handle is left above it");
+}
+
+// Every handle field of the header that names a record.
+template <class F>
+void for_each_header_handle(HeaderVariables& h, F&& f) {
+    for (Handle* field :
+         {&h.ucsorthoref_handle, &h.pucsorthoref_handle, &h.clayer_handle, &h.textstyle_handle, &h.celtype_handle,
+          &h.dimstyle_handle, &h.cmlstyle_handle, &h.CMATERIAL, &h.dimtxsty_handle, &h.dimltype_handle,
+          &h.dimltex1_handle, &h.dimltex2_handle, &h.block_control_handle, &h.layer_control_handle,
+          &h.style_control_handle, &h.linetype_control_handle, &h.view_control_handle, &h.ucs_control_handle,
+          &h.vport_control_handle, &h.appid_control_handle, &h.dimstyle_control_handle, &h.vp_ent_hdr_control_handle,
+          &h.viewport_entity_header_handle, &h.named_objects_dictionary_handle, &h.group_dictionary_handle,
+          &h.mlinestyle_dictionary_handle, &h.layout_dictionary_handle, &h.plotsettings_dictionary_handle,
+          &h.plotstylename_dictionary_handle, &h.material_dictionary_handle, &h.color_dictionary_handle,
+          &h.visualstyle_dictionary_handle, &h.model_space_block_handle, &h.paper_space_block_handle,
+          &h.bylayer_linetype_handle, &h.byblock_linetype_handle, &h.continuous_linetype_handle})
+        f(*field);
+}
 
 SharedEntity& unshared(SharedEntity& slot) {
     if (slot.use_count() > 1) slot = std::make_shared<EntityType>(*slot);
@@ -108,10 +140,6 @@ void remap_owner_and_links(const RenameMap& m, O& o) {
     remap_links(m, o.links);
 }
 
-template <class O>
-constexpr bool kOwnerAndLinksOnly = std::is_same_v<O, EvalGraphObject> || std::is_same_v<O, AssocObject> ||
-                                    std::is_same_v<O, NamedObject> || std::is_same_v<O, StubObject>;
-
 void remap_object(const RenameMap& m, NonGraphicalObject& object) {
     std::visit(
         Overload{
@@ -120,9 +148,17 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
                 for (DictionaryEntry& e : d.entries) remap_handle(m, e.handle);
             },
             [&](DictionaryWithDefault& d) {
-                // The default entry is left as stored.
                 remap_handle(m, d.owner_handle);
                 for (DictionaryEntry& e : d.entries) remap_handle(m, e.handle);
+                remap_handle(m, d.default_entry);  // it names one of the entries
+            },
+            [&](ImageDefinitionReactor& r) {
+                remap_handle(m, r.owner_handle);
+                remap_handle(m, r.image);
+            },
+            [&](UnderlayDefinition& u) {
+                remap_handle(m, u.owner_handle);
+                remap_handles(m, u.handles);
             },
             [&](Layout& l) {
                 remap_owner_and_links(m, l);
@@ -175,7 +211,7 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
             },
             [&](Field& f) {
                 remap_handle(m, f.owner_handle);
-                remap_handle(m, f.links.xdictionary);
+                remap_links(m, f.links);
                 remap_handles(m, f.child_fields);
                 remap_handles(m, f.objects);
                 for (auto& h : f.value_handles) remap_handle(m, h);
@@ -198,10 +234,12 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
                 remap_owner_and_links(m, p);
                 remap_references(m, p.object_references);
             },
-            // The kinds whose inner handle fields are not held yet take their
-            // owner and links; every other kind keeps every field as stored.
+            // Every other kind: its owner, and the reactors and extension
+            // dictionary it holds itself (scales, dictionary variables,
+            // groups, image definitions, styles, materials and the rest).
             [&](auto& o) {
-                if constexpr (kOwnerAndLinksOnly<std::remove_cvref_t<decltype(o)>>) remap_owner_and_links(m, o);
+                if constexpr (requires { o.owner_handle; }) remap_handle(m, o.owner_handle);
+                if constexpr (requires { o.links; }) remap_links(m, o.links);
             },
         },
         object.value);
@@ -212,6 +250,19 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
 // before it is copied.
 template <class E, class F>
 void for_each_rewritable_handle(E& entity, F&& f) {
+    // The common data: owner, extension dictionary, reactors, and the
+    // objects it refers to (colour, material, plot style, visual styles).
+    auto& c = [&]() -> auto& {
+        if constexpr (std::is_const_v<E>)
+            return entity_common(entity);
+        else
+            return entity_common_mut(entity);
+    }();
+    f(c.owner_handle);
+    for (auto* o : {&c.xdictionary, &c.color_handle, &c.full_visual_style, &c.face_visual_style,
+                    &c.edge_visual_style, &c.material_handle, &c.plot_style_handle})
+        if (*o) f(**o);
+    for (auto& r : c.reactors) f(r);
     visit_entity(
         [&](auto& k) {
             using K = std::remove_cvref_t<decltype(k)>;
@@ -311,23 +362,48 @@ void fill_image_file_names(Document& doc) {
     }
 }
 
-Handle fresh(Document& doc) { return doc.next_handle++; }
+// Fresh handles from the next free handle; none once the top of the handle
+// space has been given out.
+struct FreshHandles {
+    Document& doc;
+    bool full = false;
+
+    Result<Handle> take() {
+        if (full || doc.next_handle == 0) return fail(handle_space_exhausted());
+        const Handle h = doc.next_handle;
+        if (h == kTopHandle)
+            full = true;
+        else
+            doc.next_handle = h + 1;
+        return h;
+    }
+};
 
 }  // namespace
 
-void renumber_handles(Document& doc) {
-    // 1. The next handle above every handle in use.
+Status renumber_handles(Document& doc) {
+    // 1. The next handle above every handle in use, so that no fresh handle
+    // takes the handle of an entity, an object, a table entry, a block
+    // record, a table control, a block begin or end, or a header field.
     std::uint64_t n = doc.next_handle;
-    for (const SharedEntity& e : doc.entities) raise(n, entity_common(*e).handle);
-    for (const auto& [key, object] : doc.objects) raise(n, key);
+    bool full = false;
+    for (const SharedEntity& e : doc.entities) raise(n, full, entity_common(*e).handle);
+    for (const auto& [key, object] : doc.objects) raise(n, full, key);
     for_each_table(doc, [&](auto& table, Handle&) {
+        raise(n, full, table.control_handle);
         for (const auto& [key, entry] : table.entries) {
-            raise(n, entry.handle);
-            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(entry)>, BlockRecord>)
-                for (Handle h : entry.entities) raise(n, h);
+            raise(n, full, entry.handle);
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(entry)>, BlockRecord>) {
+                for (Handle h : entry.entities) raise(n, full, h);
+                raise(n, full, entry.block_entity_handle);
+                raise(n, full, entry.end_block_handle);
+            }
         }
     });
+    for_each_header_handle(doc.header, [&](Handle& h) { raise(n, full, h); });
+    if (full) return fail(handle_space_exhausted());
     doc.next_handle = n;
+    FreshHandles fresh{doc};
 
     // 2. Handles taken by table entries, block records and entities (T), and
     // with the object keys those in use (U).
@@ -342,21 +418,28 @@ void renumber_handles(Document& doc) {
     for (const auto& [key, object] : doc.objects)
         if (key != 0) in_use.insert(key);
 
+    Status status;
     if (!in_use.empty()) {
         // 3. Control objects whose handles are in use elsewhere.
         for_each_table(doc, [&](auto& table, Handle& header_field) {
-            if (table.control_handle != 0 && in_use.contains(table.control_handle)) {
-                table.control_handle = fresh(doc);
-                header_field = table.control_handle;
+            if (!status || table.control_handle == 0 || !in_use.contains(table.control_handle)) return;
+            auto h = fresh.take();
+            if (!h) {
+                status = fail(h.error());
+                return;
             }
+            table.control_handle = *h;
+            header_field = *h;
         });
+        if (!status) return status;
         // 4. Block-begin and block-end handles in use elsewhere.
-        for (auto& [key, record] : doc.block_records.entries) {
-            if (record.block_entity_handle != 0 && in_use.contains(record.block_entity_handle))
-                record.block_entity_handle = fresh(doc);
-            if (record.end_block_handle != 0 && in_use.contains(record.end_block_handle))
-                record.end_block_handle = fresh(doc);
-        }
+        for (auto& [key, record] : doc.block_records.entries)
+            for (Handle* field : {&record.block_entity_handle, &record.end_block_handle}) {
+                if (*field == 0 || !in_use.contains(*field)) continue;
+                auto h = fresh.take();
+                if (!h) return fail(h.error());
+                *field = *h;
+            }
     }
 
     // 5. Objects whose handles clash, in ascending order of their handles.
@@ -365,8 +448,12 @@ void renumber_handles(Document& doc) {
     for (const auto& [key, object] : doc.objects) keys.push_back(key);
     std::sort(keys.begin(), keys.end());
     std::vector<std::pair<Handle, Handle>> renames;
-    for (Handle k : keys)
-        if (taken.contains(k)) renames.emplace_back(k, fresh(doc));
+    for (Handle k : keys) {
+        if (!taken.contains(k)) continue;
+        auto h = fresh.take();
+        if (!h) return fail(h.error());
+        renames.emplace_back(k, *h);
+    }
 
     // 6. Move them and make every reference follow.
     if (!renames.empty()) {
@@ -424,6 +511,7 @@ void renumber_handles(Document& doc) {
     // 9. The dictionary-driven fix-ups.
     name_xrecords_from_dictionaries(doc);
     apply_advmaterial_xrecords(doc);
+    return {};
 }
 
 }  // namespace tessark

@@ -2,6 +2,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/cad_error.hpp"
 #include "document/handle.hpp"
 #include "platform/ordered_map.hpp"
 
@@ -34,7 +35,10 @@ inline void remap_handles(const RenameMap& map, std::vector<Handle>& list) {
 // to a moved object follow it; gives owners and entity modes to the
 // entities; fills empty image file names from their image definitions; and
 // runs the dictionary-driven object fix-ups. Entities, table entries and
-// block records never change their handles.
-void renumber_handles(Document& doc);
+// block records never change their handles. Fails, before anything is
+// changed, when a record holds the top handle 0xFFFFFFFFFFFFFFFF (no handle
+// is left above it to give out); fails too when fresh handles would run
+// past the top.
+Status renumber_handles(Document& doc);
 
 }  // namespace tessark

@@ -59,9 +59,8 @@ double wrap_two_pi(double angle) {
     return r;
 }
 
-void transform_text_placement(const Matrix4& m, Vector3& normal, Vector3& insertion, Vector3* alignment,
-                              double& height, double& rotation) {
-    const Vector3 new_normal = map_normal(m, normal);
+void transform_text_placement(const Matrix4& m, const Vector3& new_normal, Vector3& normal, Vector3& insertion,
+                              Vector3* alignment, double& height, double& rotation) {
     const OcsRebase r = ocs_rebase(normal, new_normal);
     insertion = rebase_ocs_point(r, m, insertion);
     if (alignment) *alignment = rebase_ocs_point(r, m, *alignment);

@@ -55,8 +55,9 @@ double wrap_two_pi(double angle);
 // rotation. Maps the normal as a normal, the points through old OCS -> WCS
 // -> matrix -> new OCS, the height by the X-axis scale and the rotation in
 // the plane of the normal (map_ocs_angle).
-void transform_text_placement(const Matrix4& m, Vector3& normal, Vector3& insertion, Vector3* alignment,
-                              double& height, double& rotation);
+// `new_normal` is the image of the normal as the kind maps it.
+void transform_text_placement(const Matrix4& m, const Vector3& new_normal, Vector3& normal, Vector3& insertion,
+                              Vector3* alignment, double& height, double& rotation);
 
 // Estimated width of a single line of text: 0.6 x height per byte of the UTF-8
 // text, times the width factor. No font is consulted.

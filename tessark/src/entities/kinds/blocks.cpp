@@ -44,16 +44,15 @@ void Insert::transform(const Matrix4& m) {
     const Vector3 d1 = map_direction(m, x_dir);
     const double theta1 = std::atan2(g.ay.dot(d1), g.ax.dot(d1));
 
-    // The image of (1, 1, 1) under the block's scaled and rotated axes,
-    // measured along the new axes.
-    const Vector3 v1 = map_direction(m, x_dir * x_scale + y_dir * y_scale + f.n * z_scale);
+    // Each scale factor follows the image of its own scaled block axis,
+    // measured along the new axis of the same name.
     const double c1 = std::cos(theta1), s1 = std::sin(theta1);
     const Vector3 x1 = g.ax * c1 + g.ay * s1;
     const Vector3 y1 = g.ax * (-s1) + g.ay * c1;
     const auto clamp = [](double v) { return std::fabs(v) < kMinScale ? kMinScale : v; };
-    x_scale = clamp(v1.dot(x1));
-    y_scale = clamp(v1.dot(y1));
-    z_scale = clamp(v1.dot(g.n));
+    x_scale = clamp(map_direction(m, x_dir * x_scale).dot(x1));
+    y_scale = clamp(map_direction(m, y_dir * y_scale).dot(y1));
+    z_scale = clamp(map_direction(m, f.n * z_scale).dot(g.n));
 
     normal = n1;
     rotation = theta1;

@@ -124,10 +124,9 @@ void Ellipse::transform(const Matrix4& m) {
     center = map_point(m, center);
     major_axis = map_direction(m, major_axis);
     normal = map_normal(m, normal);
-}
-
-void Ellipse::mirror(const Matrix4& m) {
-    transform(m);
+    // A reflection turns the sense of the parameters: the arc keeps its
+    // points when they run the other way round.
+    if (!reverses_orientation(m)) return;
     const double diff = end_parameter - start_parameter - kTwoPi;
     if (!(std::fabs(diff) < 1e-10)) {
         const double s = start_parameter, e = end_parameter;
@@ -135,5 +134,7 @@ void Ellipse::mirror(const Matrix4& m) {
         end_parameter = -s;
     }
 }
+
+void Ellipse::mirror(const Matrix4& m) { transform(m); }
 
 }  // namespace tessark

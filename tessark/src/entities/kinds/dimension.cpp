@@ -89,25 +89,20 @@ void Dimension::translate(const Vector3& d) {
         kind);
 }
 
-void Dimension::transform(const Matrix4& m) {
-    if (auto* ordinate = std::get_if<DimensionOrdinate>(&kind)) {
-        ordinate->transform(m);
-        return;
-    }
-    translate(map_point(m, Vector3{0, 0, 0}));
-}
+namespace {
 
-void DimensionOrdinate::transform(const Matrix4& m) {
+// What every dimension kind's transform shares: the text midpoint and the
+// insertion point as points, the normal as a normal (a zero image keeps the
+// old one), and the two angles measured in the OCS (the horizontal direction
+// at -h from the OCS X axis, the text rotation relative to it) carried into
+// the new OCS.
+void map_dimension_data(DimensionData& data, const Matrix4& m) {
     const OcsAxes f = ocs_axes(data.normal);
     const double h = data.horizontal_direction;
     const double r = data.text_rotation;
     const Vector3 horizontal = f.ax * std::cos(h) - f.ay * std::sin(h);
     const Vector3 text_dir = f.ax * std::cos(r - h) + f.ay * std::sin(r - h);
 
-    origin = map_point(m, origin);
-    feature_location = map_point(m, feature_location);
-    leader_endpoint = map_point(m, leader_endpoint);
-    data.definition_point = origin;
     data.text_midpoint = map_point(m, data.text_midpoint);
     data.insertion_point = map_point(m, data.insertion_point);
 
@@ -131,7 +126,41 @@ void DimensionOrdinate::transform(const Matrix4& m) {
         const double phi = std::atan2(t1.dot(g.ay), t1.dot(g.ax));
         data.text_rotation = std::atan2(std::sin(phi - a), std::cos(phi - a));
     }
-    data.measurement = dimension_measurement(*this);
+}
+
+}  // namespace
+
+void Dimension::transform(const Matrix4& m) {
+    std::visit(
+        [&](auto& k) {
+            using K = std::remove_cvref_t<decltype(k)>;
+            const Vector3 old_normal = k.data.normal;
+            k.anchor() = map_point(m, k.anchor());
+            k.for_other_points([&](Vector3& p) { p = map_point(m, p); });
+            k.data.definition_point = k.anchor();
+            map_dimension_data(k.data, m);
+            // The measured values follow the mapped geometry.
+            if constexpr (std::is_same_v<K, DimensionAligned>) {
+                k.data.measurement = (k.second_point - k.first_point).length();
+            } else if constexpr (std::is_same_v<K, DimensionLinear>) {
+                // Measured along its rotation in the OCS: the rotation turns
+                // with the plane, the value scales with that direction.
+                const OcsAxes f = ocs_axes(old_normal);
+                const Vector3 along = f.ax * std::cos(k.rotation) + f.ay * std::sin(k.rotation);
+                const double before = along.length();
+                if (before > 0.0) k.data.measurement *= map_direction(m, along).length() / before;
+                k.rotation = map_ocs_angle(m, ocs_rebase(old_normal, k.data.normal), k.rotation);
+            } else if constexpr (std::is_same_v<K, DimensionRadius> || std::is_same_v<K, LargeRadialDimension>) {
+                k.data.measurement = (k.chord_point - k.center).length();
+            } else if constexpr (std::is_same_v<K, DimensionDiameter>) {
+                k.data.measurement = (k.chord_point - k.far_chord_point).length();
+            } else if constexpr (std::is_same_v<K, DimensionOrdinate>) {
+                k.data.measurement = dimension_measurement(k);
+            } else if constexpr (std::is_same_v<K, ArcDimension>) {
+                k.data.measurement *= x_axis_scale(m);
+            }
+        },
+        kind);
 }
 
 }  // namespace tessark

@@ -133,8 +133,6 @@ struct DimensionOrdinate : DimensionHead {
     Vector3& anchor() { return origin; }
     template <typename F> void for_box_points(F f) const { f(leader_endpoint), f(feature_location); }
     template <typename F> void for_other_points(F f) { f(feature_location), f(leader_endpoint); }
-    // Rotations and reflections reach an ordinate dimension's frame.
-    void transform(const Matrix4& m);
 };
 
 struct ArcDimension : DimensionHead {
@@ -194,8 +192,8 @@ struct Dimension {
 
     BoundingBox bounding_box() const;
     void translate(const Vector3& d);
-    // Every kind but the ordinate one only follows the image of the origin;
-    // mirror is the same operation.
+    // Maps every point of the kind, its normal and its angles, and makes
+    // the measured value follow; mirror is the same operation.
     void transform(const Matrix4& m);
     bool operator==(const Dimension&) const = default;
 };

@@ -1,22 +1,14 @@
 #include "entities/kinds/extended_entity.hpp"
 
 #include <cmath>
+#include <type_traits>
 
 #include "entities/geometry_rules.hpp"
+#include "entities/transform_helpers.hpp"
 
 namespace tessark {
 
 namespace {
-
-// The image of the origin: the translation column, each element added to
-// the zero products of its row, so that a NaN or infinite element of the
-// first three columns spreads into the result.
-Vector3 origin_image(const Matrix4& m) {
-    Vector3 t;
-    double* out[3] = {&t.x, &t.y, &t.z};
-    for (int r = 0; r < 3; ++r) *out[r] = 0.0 * m(r, 0) + 0.0 * m(r, 1) + 0.0 * m(r, 2) + m(r, 3);
-    return t;
-}
 
 template <class... F>
 struct Overload : F... {
@@ -86,24 +78,40 @@ void ExtendedEntity::translate(const Vector3& d) {
                data.value);
 }
 
-void ExtendedEntity::shift_by_origin_image(const Matrix4& m) {
-    Vector3 t = origin_image(m);
-    double w = 0.0 * m(3, 0) + 0.0 * m(3, 1) + 0.0 * m(3, 2) + m(3, 3);
-    if (std::fabs(w) < 1e-10) w = 1.0;
-    translate({t.x / w, t.y / w, t.z / w});
-}
-
-void ExtendedEntity::rotate(const Vector3& axis, double angle) { translate(origin_image(rotation_matrix(axis, angle))); }
-void ExtendedEntity::scale(double f) { translate(origin_image(diagonal_matrix(f, f, f))); }
-void ExtendedEntity::scale_xyz(const Vector3& f) { translate(origin_image(diagonal_matrix(f.x, f.y, f.z))); }
-void ExtendedEntity::scale_about(const Vector3& f, const Vector3& base) {
-    translate(origin_image(scale_about_matrix(f, base)));
-}
-void ExtendedEntity::mirror_line(const Vector3& p1, const Vector3& p2) {
-    translate(origin_image(mirror_line_matrix(p1, p2)));
-}
-void ExtendedEntity::mirror_plane(const Vector3& point, const Vector3& normal) {
-    translate(origin_image(mirror_plane_matrix(point, normal)));
+void ExtendedEntity::transform(const Matrix4& m) {
+    const double k = x_axis_scale(m);
+    const auto point = [&](Vector3& p) { p = map_point(m, p); };
+    const auto axis = [&](Vector3& v) { v = map_normal(m, v); };
+    std::visit(Overload{
+                   [&](SectionObject& s) {
+                       for (Vector3& p : s.vertices) point(p);
+                       for (Vector3& p : s.back_line_vertices) point(p);
+                       axis(s.vertical_direction);
+                   },
+                   [&](ArcAlignedText& a) {
+                       point(a.center);
+                       axis(a.normal);
+                       a.radius *= k;
+                       a.text_height *= k;
+                   },
+                   [&](RText& r) {
+                       point(r.insertion_point);
+                       const Vector3 n1 = map_normal(m, r.normal);
+                       r.rotation = map_ocs_angle(m, ocs_rebase(r.normal, n1), r.rotation);
+                       r.normal = n1;
+                       r.height *= k;
+                   },
+                   [&](GeoPositionMarker& g) { point(g.position); },
+                   [&]<class P>(P& p)
+                       requires std::is_same_v<P, PointCloud> || std::is_same_v<P, PointCloudEx>
+                   {
+                       if constexpr (std::is_same_v<P, PointCloud>) point(p.origin);
+                       for (Vector3* q : {&p.extents_min, &p.extents_max, &p.ucs_origin}) point(*q);
+                       for (Vector3* v : {&p.ucs_x_axis, &p.ucs_y_axis, &p.ucs_z_axis}) axis(*v);
+                   },
+                   [](auto&) {},
+               },
+               data.value);
 }
 
 }  // namespace tessark

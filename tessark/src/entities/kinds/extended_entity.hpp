@@ -257,20 +257,10 @@ struct ExtendedEntity {
 
     BoundingBox bounding_box() const;
     void translate(const Vector3& d);
-    // Slots 16 and 21: shift by the origin's image, divided by its w.
-    void transform(const Matrix4& m) { shift_by_origin_image(m); }
-    void mirror(const Matrix4& m) { shift_by_origin_image(m); }
-    void rotate(const Vector3& axis, double angle);
-    void scale(double f);
-    void scale_xyz(const Vector3& f);
-    void scale_about(const Vector3& f, const Vector3& base);
-    void mirror_x() { translate({0, 0, 0}); }
-    void mirror_y() { translate({0, 0, 0}); }
-    void mirror_z() { translate({0, 0, 0}); }
-    void mirror_line(const Vector3& p1, const Vector3& p2);
-    void mirror_plane(const Vector3& point, const Vector3& normal);
-
-    void shift_by_origin_image(const Matrix4& m);
+    // Maps the points of the inner kind as points, its normals and axes as
+    // normals and its lengths by the X-axis scale; mirror and the generic
+    // operations go through it.
+    void transform(const Matrix4& m);
 
     bool operator==(const ExtendedEntity&) const = default;
 };

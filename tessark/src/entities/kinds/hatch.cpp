@@ -170,7 +170,9 @@ void transform_elliptic(const HatchFrames& f, EllipticArcEdge& e) {
 
 void Hatch::transform(const Matrix4& m) {
     const OcsAxes old_frame = ocs_axes(normal);
-    const Vector3 u = normalize_vector(map_direction(m, normal));
+    // The plane's normal by the inverse transpose, so that the mapped
+    // boundary lies in the new plane under shears and unequal scales too.
+    const Vector3 u = transform_normal(m, normal);
     const Vector3 x = map_direction(m, old_frame.ax);
     const Vector3 y = map_direction(m, old_frame.ay);
     HatchFrames f{m, old_frame, ocs_axes(u), elevation, x.length(), y.length(), x, false, false};

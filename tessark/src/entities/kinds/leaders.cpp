@@ -16,16 +16,14 @@ BoundingBox Leader::bounding_box() const { return box_of_points(vertices); }
 
 // The plane origin stays where it is: it is (0, 0, 0), meaning not given,
 // unless a DWG file supplied it.
-void Leader::translate(const Vector3& d) {
-    translate_points(vertices, d);
-    block_offset = block_offset + d;
-    annotation_offset = annotation_offset + d;
-}
+// The block and annotation offsets are displacements: a translation leaves
+// them, a transform maps them as directions.
+void Leader::translate(const Vector3& d) { translate_points(vertices, d); }
 
 void Leader::transform(const Matrix4& m) {
     map_points(vertices, m);
-    block_offset = map_point(m, block_offset);
-    annotation_offset = map_point(m, annotation_offset);
+    block_offset = map_direction(m, block_offset);
+    annotation_offset = map_direction(m, annotation_offset);
     horizontal_direction = map_normal(m, horizontal_direction);
     normal = map_normal(m, normal);
 }

@@ -54,7 +54,7 @@ BoundingBox Solid::bounding_box() const { return ocs_box_to_wcs(corner_box(*this
 void Solid::translate(const Vector3& d) { offset_corners(*this, wcs_to_ocs_vector(normal, d)); }
 
 void Solid::transform(const Matrix4& m) {
-    const Vector3 new_normal = map_normal(m, normal);
+    const Vector3 new_normal = transform_normal(m, normal);  // the plane's normal: inverse transpose
     const OcsRebase r = ocs_rebase(normal, new_normal);
     for (Vector3* c : {&first_corner, &second_corner, &third_corner, &fourth_corner}) *c = rebase_ocs_point(r, m, *c);
     normal = new_normal;

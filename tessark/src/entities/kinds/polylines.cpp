@@ -54,7 +54,7 @@ BoundingBox Polyline2D::bounding_box() const {
 void Polyline2D::translate(const Vector3& d) { translate_positions(vertices, wcs_to_ocs_vector(normal, d)); }
 
 void Polyline2D::transform(const Matrix4& m) {
-    const Vector3 new_normal = map_normal(m, normal);
+    const Vector3 new_normal = transform_normal(m, normal);  // the plane's normal: inverse transpose
     const OcsRebase r = ocs_rebase(normal, new_normal);
     for (Vertex2D& v : vertices) v.position = rebase_ocs_point(r, m, v.position);
     if (reverses_orientation(m)) negate_bulges(vertices);
@@ -80,7 +80,7 @@ void LwPolyline::translate(const Vector3& d) {
 }
 
 void LwPolyline::transform(const Matrix4& m) {
-    const Vector3 new_normal = map_normal(m, normal);
+    const Vector3 new_normal = transform_normal(m, normal);  // the plane's normal: inverse transpose
     const OcsRebase r = ocs_rebase(normal, new_normal);
     // Every vertex is lifted with the old elevation; the plane's new height is
     // that of the last vertex (or of the mapped plane origin without any).

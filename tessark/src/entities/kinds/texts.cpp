@@ -25,7 +25,8 @@ void Text::translate(const Vector3& d) {
 }
 
 void Text::transform(const Matrix4& m) {
-    transform_text_placement(m, normal, insertion_point, alignment_point ? &*alignment_point : nullptr, text_height,
+    transform_text_placement(m, map_normal(m, normal), normal, insertion_point,
+                             alignment_point ? &*alignment_point : nullptr, text_height,
                              rotation);
 }
 
@@ -149,7 +150,10 @@ void AttributeData::translate(const Vector3& d) {
 }
 
 void AttributeData::transform(const Matrix4& m) {
-    transform_text_placement(m, normal, insertion_point, &alignment_point, text_height, rotation);
+    // An attribute lies in the plane of its insert, whose normal follows the
+    // inverse transpose.
+    transform_text_placement(m, transform_normal(m, normal), normal, insertion_point, &alignment_point, text_height,
+                             rotation);
 }
 
 Tolerance new_tolerance() { return Tolerance{}; }
@@ -196,7 +200,7 @@ BoundingBox Shape::bounding_box() const {
 void Shape::translate(const Vector3& d) { insertion_point = insertion_point + wcs_to_ocs_vector(normal, d); }
 
 void Shape::transform(const Matrix4& m) {
-    transform_text_placement(m, normal, insertion_point, nullptr, size, rotation);
+    transform_text_placement(m, map_normal(m, normal), normal, insertion_point, nullptr, size, rotation);
 }
 
 void Shape::mirror(const Matrix4& m) {

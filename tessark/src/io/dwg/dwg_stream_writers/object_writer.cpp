@@ -38,14 +38,17 @@ Result<ObjectWriter> new_object_writer(const Document& document) {
     if (document.version == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown"));
     const DwgVersion version = document.version;
     const FormatFamily family = stream_format_family(version);
-    const Encoding encoding = encoding_for_code_page_name(document.header.DWGCODEPAGE).value_or(Encoding::Windows1252);
+    // The encoding that the header's code-page label names (the writer top
+    // stores the same choice's number).
+    const CodePageForWriting code_page = code_page_for_writing(document.header.DWGCODEPAGE);
+    const Encoding encoding = code_page.encoding;
     ObjectWriter w(MergedStreamWriter(family, version, encoding));
     w.document = &document;
     w.family = family;
     w.version = version;
     w.ctx = make_record_context(version, encoding);
     if (document.source_version != kNoDwgVersion) w.ctx.source_version = static_cast<DwgVersion>(document.source_version);
-    w.code_page = code_page_number_for_name(document.header.DWGCODEPAGE);
+    w.code_page = code_page.number;
     w.output.reserve(65536);
     w.map_entries.reserve(1024);
 

@@ -221,7 +221,8 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
     }
 
     give_records_unique_handles(doc);
-    renumber_handles(doc);
+    if (auto renumbered = renumber_handles(doc); !renumbered)
+        push_notification(doc.notifications, NotificationKind::Error, renumbered.error().to_string());
     if (doc.version == DwgVersion::Unknown || doc.version < DwgVersion::AC1018) {
         fix_hatch_gradient_colors(doc);
         fix_mtext_background(doc);
