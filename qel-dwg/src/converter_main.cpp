@@ -138,10 +138,12 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
         const std::uint64_t size = platform::file_size(path).value_or(0);
         any_written = true;
         append_log(temp_folder, "wrote " + path + " " + version + " (" + std::to_string(size) + " bytes)");
-        // The log keeps one line per file; the records the target could not
-        // take go to the document's notifications.
-        (void)tessark::report_records_not_written(doc->notifications, tessark::count_records_not_written(*doc),
-                                                  target.version);
+        // Records the target cannot take are left out of the file: they are
+        // counted by kind in the notifications and in the log, never dropped
+        // silently.
+        for (const std::string& line : tessark::report_records_not_written(
+                 doc->notifications, tessark::count_records_not_written(*doc), target.version))
+            append_log(temp_folder, "  " + line);
     }
     return any_written ? 0 : 4;
 }

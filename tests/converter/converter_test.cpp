@@ -27,7 +27,9 @@ std::string read_text(const std::string& path) {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
+// The log's lines, without the indented lines that list, after a written
+// file, the records its version could not take.
+std::vector<std::string> lines_of(const std::string& text, bool with_details = false) {
     std::vector<std::string> lines;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -36,7 +38,7 @@ std::vector<std::string> lines_of(const std::string& text) {
             lines.push_back(text.substr(at) + "<no line feed>");
             break;
         }
-        lines.push_back(text.substr(at, end - at));
+        if (with_details || !text.substr(at, end - at).starts_with("  ")) lines.push_back(text.substr(at, end - at));
         at = end + 1;
     }
     return lines;
@@ -112,6 +114,11 @@ TEST_F(Converter, ConvertsIntoFiveTargetsDeterministically) {
     ASSERT_EQ(converter_main({input, out_}, temp_), 0);
     const auto lines = lines_of(log());
     ASSERT_EQ(lines.size(), 5u);
+    // Every record left out of a target is listed under that target's line.
+    for (const std::string& l : lines_of(log(), true)) {
+        if (!l.starts_with("  ")) continue;
+        EXPECT_NE(l.find(" record(s) not written for AC10"), std::string::npos) << l;
+    }
     std::vector<Bytes> first;
     std::size_t k = 0;
     for (const ConverterTarget& t : converter_outputs()) {

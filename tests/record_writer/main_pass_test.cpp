@@ -52,9 +52,10 @@ TEST(MainPass, SectionStartPerFamily) {
         // its ten table controls); the first record follows the start.
         const std::size_t start = v >= DwgVersion::AC1018 ? 4 : 0;
         ASSERT_GE(out.output.size(), start);
-        if (v >= DwgVersion::AC1018)
+        if (v >= DwgVersion::AC1018) {
             EXPECT_EQ(std::vector<std::uint8_t>(out.output.begin(), out.output.begin() + 4),
                       (std::vector<std::uint8_t>{0xCA, 0x0D, 0, 0}));
+        }
         for (const ObjectOffset& m : out.map_entries) EXPECT_GE(m.offset, start);
     }
     Document d = document_for(DwgVersion::AC1018);
