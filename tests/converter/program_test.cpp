@@ -3,6 +3,8 @@
 // standard output.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -92,8 +94,12 @@ TEST_F(Program, ConvertsIntoTheFolderWithTheTrailingSeparatorAsTheHelperPassesIt
         ASSERT_TRUE(size) << t.file_name;
         EXPECT_GT(*size, 0u);
     }
-    const std::string text = log();
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+    // One line per file; the indented lines under a file's line list the
+    // records its version could not take.
+    std::istringstream lines(log());
+    int files = 0;
+    for (std::string line; std::getline(lines, line);) files += line.starts_with("wrote ");
+    EXPECT_EQ(files, 5);
 }
 
 TEST_F(Program, NonAsciiInputAndOutputPaths) {
