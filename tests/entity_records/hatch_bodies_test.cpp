@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "codec_harness.hpp"
 #include "io/dwg/record_kinds/hatch_bodies.hpp"
@@ -20,8 +21,8 @@ Hatch sample_hatch() {
     h.gradient_colors = {{0.0, Color::index(5)}, {1.0, Color::rgb(10, 20, 30)}};
     BoundaryPath edges;
     edges.flags = 1 | 4;
-    edges.edges = {LineEdge{{0, 0}, {10, 0}}, CircularArcEdge{{10, 5}, 5, -M_PI / 2, M_PI / 2, true},
-                   EllipticArcEdge{{5, 10}, {5, 0}, 1.5, 0, M_PI, true}};
+    edges.edges = {LineEdge{{0, 0}, {10, 0}}, CircularArcEdge{{10, 5}, 5, -std::numbers::pi / 2, std::numbers::pi / 2, true},
+                   EllipticArcEdge{{5, 10}, {5, 0}, 1.5, 0, std::numbers::pi, true}};
     SplineEdge s;
     s.degree = 3;
     s.knots = {0, 0, 0, 0, 1, 1, 1, 1};

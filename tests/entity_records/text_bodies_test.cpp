@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "codec_harness.hpp"
 #include "io/dwg/record_kinds/text_bodies.hpp"
@@ -83,7 +84,7 @@ TEST(TextBodies, MTextRoundTripsWithBackgroundAndColumns) {
     MText m = new_mtext();
     m.contents = "one\\Ptwo";
     m.insertion_point = {1, 2, 0};
-    m.rotation = M_PI / 2;
+    m.rotation = std::numbers::pi / 2;
     m.x_axis_direction = Vector3{0, 1, 0};
     m.defined_height = 7.0;
     m.background_flags = 0x11;

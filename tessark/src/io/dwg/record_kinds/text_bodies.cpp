@@ -1,6 +1,7 @@
 #include "io/dwg/record_kinds/text_bodies.hpp"
 
 #include <cmath>
+#include <numbers>
 
 #include "document/geometry_helpers.hpp"
 
@@ -103,7 +104,7 @@ Vector3 mtext_direction_for_writing(const MText& m) {
         const Vector3 local = frame.to_ocs(*m.x_axis_direction);
         if (local.x != 0.0 || local.y != 0.0) {
             const double angle = std::atan2(local.y, local.x);
-            double diff = std::remainder(angle - m.rotation, 2.0 * M_PI);
+            double diff = std::remainder(angle - m.rotation, 2.0 * std::numbers::pi);
             if (std::fabs(diff) <= 1e-9) return *m.x_axis_direction;
         }
     }
