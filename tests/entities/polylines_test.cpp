@@ -1,6 +1,6 @@
 #include "support.hpp"
 
-using namespace entities1_test;
+using namespace entities_test;
 
 namespace {
 

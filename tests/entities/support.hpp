@@ -8,7 +8,7 @@
 #include "entities/geometry_rules.hpp"
 #include "entities/transform_helpers.hpp"
 
-namespace entities1_test {
+namespace entities_test {
 
 using namespace tessark;
 
@@ -44,4 +44,4 @@ BoundingBox box_of(const K& kind) {
     return as_entity(EntityType(kind)).bounding_box();
 }
 
-}  // namespace entities1_test
+}  // namespace entities_test

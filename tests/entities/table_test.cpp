@@ -1,7 +1,7 @@
 #include "entities/kinds/table_entity.hpp"
-#include "entities1/support.hpp"
+#include "entities/support.hpp"
 
-using namespace entities1_test;
+using namespace entities_test;
 
 namespace {
 

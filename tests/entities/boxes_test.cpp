@@ -10,7 +10,7 @@
 #include "entities/kinds/xline.hpp"
 #include "support.hpp"
 
-namespace entities1_test {
+namespace entities_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -78,4 +78,4 @@ TEST(Boxes, TolerancesFollowTheirXAxis) {
 }
 
 }  // namespace
-}  // namespace entities1_test
+}  // namespace entities_test

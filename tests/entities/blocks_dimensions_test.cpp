@@ -1,6 +1,6 @@
 #include "support.hpp"
 
-using namespace entities1_test;
+using namespace entities_test;
 
 TEST(Inserts, NamesAndBoxes) {
     Insert i = new_insert("B", {1, 2, 3});

@@ -5,7 +5,7 @@
 #include "objects/small_objects.hpp"
 #include "support.hpp"
 
-using namespace entities1_test;
+using namespace entities_test;
 
 TEST(GeometryHelpers, ScaleAboutMatrixClosedForm) {
     const Matrix4 m = scale_about_matrix(2, 3, 4, {1, 1, 1});

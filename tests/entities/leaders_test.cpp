@@ -1,9 +1,9 @@
 #include "entities/kinds/leader.hpp"
 #include "entities/kinds/mline.hpp"
 #include "entities/kinds/multi_leader.hpp"
-#include "entities1/support.hpp"
+#include "entities/support.hpp"
 
-using namespace entities1_test;
+using namespace entities_test;
 
 namespace {
 

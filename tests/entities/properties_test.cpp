@@ -4,7 +4,7 @@
 // followed by its inverse gives back the entity.
 #include "support.hpp"
 
-using namespace entities1_test;
+using namespace entities_test;
 
 namespace {
 

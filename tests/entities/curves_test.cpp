@@ -1,7 +1,7 @@
 #include "entities/transform_helpers.hpp"
 #include "support.hpp"
 
-using namespace entities1_test;
+using namespace entities_test;
 
 TEST(PointsAndLines, Boxes) {
     const double nan = std::nan("");

@@ -1,8 +1,8 @@
 #include "entities/kinds/helix.hpp"
 #include "entities/kinds/spline.hpp"
-#include "entities1/support.hpp"
+#include "entities/support.hpp"
 
-using namespace entities1_test;
+using namespace entities_test;
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "entities/kinds/raster_image.hpp"
 #include "entities/kinds/underlay.hpp"
 #include "entities/kinds/wipeout.hpp"
-#include "entities1/support.hpp"
+#include "entities/support.hpp"
 
-using namespace entities1_test;
+using namespace entities_test;
 
 namespace {
 
