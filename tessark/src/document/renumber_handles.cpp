@@ -95,6 +95,11 @@ void remap_group_value(const RenameMap& m, GroupValue& v) {
 void remap_pairs(const RenameMap& m, std::vector<GroupPair>& pairs) {
     for (GroupPair& p : pairs) remap_group_value(m, p.value);
 }
+// The handle values among a registered class's named values.
+void remap_values(const RenameMap& m, std::vector<RegisteredClassItem>& values) {
+    for (auto& v : values)
+        if (auto* h = std::get_if<HandleValue>(&v.value)) remap_handle(m, h->value);
+}
 void remap_references(const RenameMap& m, std::vector<ObjectReference>& refs) {
     for (ObjectReference& r : refs) remap_handle(m, r.handle);
 }
@@ -224,11 +229,14 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
                 remap_owner_and_links(m, w);
                 remap_pairs(m, w.kept_pairs);
                 remap_handles(m, w.handles);
+                remap_values(m, w.values);
+                remap_references(m, w.object_references);
             },
             [&](LineStyleObject& l) {
                 remap_owner_and_links(m, l);
                 remap_pairs(m, l.kept_pairs);
                 remap_handles(m, l.handles);
+                if (l.proxy) remap_references(m, l.proxy->object_references);
             },
             [&](ProxyObject& p) {
                 remap_owner_and_links(m, p);
@@ -284,6 +292,8 @@ void for_each_rewritable_handle(E& entity, F&& f) {
                 } else if (auto* wrapped = std::get_if<WrappedRecord>(&k.data.value)) {
                     for (auto& pair : wrapped->kept_pairs)
                         if (auto* h = std::get_if<HandleValue>(&pair.value)) f(h->value);
+                    for (auto& v : wrapped->values)
+                        if (auto* h = std::get_if<HandleValue>(&v.value)) f(h->value);
                     refs(wrapped->object_references);
                 }
             }

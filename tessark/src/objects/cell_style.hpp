@@ -61,6 +61,14 @@ struct CellStyle {
     std::uint32_t edge_mask = 0;
     CellBorder border_top, border_right, border_bottom, border_left;
     std::vector<std::pair<std::uint32_t, CellBorder>> extra_borders;  // edge flags 16 and 32
+    // What a DWG record stored where the fields above cannot say it, kept
+    // only where it differs from what they would give, so that writing back
+    // gives the bits read: the style type word, the data flags (written as
+    // 1 otherwise) and the border entries' edge flags in their stored order
+    // (with entries whose flag is no single edge).
+    std::optional<std::uint32_t> raw_style_type;
+    std::optional<std::uint16_t> raw_data_flags;
+    std::vector<std::uint32_t> border_order;
     bool operator==(const CellStyle&) const = default;
 };
 

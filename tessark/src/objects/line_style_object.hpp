@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/handle.hpp"
+#include "entities/binary_chunks.hpp"
 #include "objects/object_kind.hpp"
 #include "objects/typed_value.hpp"
 
@@ -80,7 +81,18 @@ struct LineStyleComponentData {
     bool operator==(const LineStyleComponentData&) const = default;
 };
 
-// Object kind LineStyleObject: a line-style definition or component.
+// A line-style object of another class than the definition and the five
+// component kinds: kept with its class name, its body as bits and the
+// references that follow them.
+struct LineStyleProxyData {
+    std::string class_name;
+    BinaryChunks data;
+    std::vector<ObjectReference> object_references;
+    bool operator==(const LineStyleProxyData&) const = default;
+};
+
+// Object kind LineStyleObject: a line-style definition or component, or an
+// object of another line-style class held as its data bits.
 struct LineStyleObject {
     static constexpr ObjectKind kKind = ObjectKind::LineStyleObject;
     Handle handle = 0;
@@ -92,6 +104,7 @@ struct LineStyleObject {
     std::array<std::uint8_t, 16> id{};
     std::optional<LineStyleDefinitionData> definition;
     std::optional<LineStyleComponentData> component;
+    std::optional<LineStyleProxyData> proxy;
     std::vector<GroupPair> kept_pairs;
     std::vector<Handle> handles;
     bool operator==(const LineStyleObject&) const = default;

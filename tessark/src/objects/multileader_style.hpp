@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "document/color.hpp"
@@ -8,6 +9,19 @@
 #include "objects/object_kind.hpp"
 
 namespace tessark {
+
+// The 16-bit codes of a multileader style record as stored, each kept only
+// where the style's field cannot give it back (a value outside the field's
+// range, which reading maps into it), so that a style read from a file is
+// written with the codes it was read with.
+struct MultiLeaderStyleRawCodes {
+    std::optional<std::int16_t> version;  // the record's version word (2 unless kept)
+    std::optional<std::int16_t> content_type, draw_multileader_order, draw_leader_order, leader_line_type;
+    std::optional<std::int16_t> text_left_attachment, text_right_attachment, text_angle_type, text_alignment_type;
+    std::optional<std::int16_t> block_connection_type, attachment_direction, text_top_attachment,
+        text_bottom_attachment;
+    bool operator==(const MultiLeaderStyleRawCodes&) const = default;
+};
 
 // A multileader style. Handles are 0 for none. The defaults are those of the
 // "Standard" style of a new drawing.
@@ -56,6 +70,7 @@ struct MultiLeaderStyle {
     std::int16_t text_top_attachment = 0;
     std::int16_t text_bottom_attachment = 4;
     bool text_extended_to_extents = false;
+    MultiLeaderStyleRawCodes raw_codes;
     Handle handle = 0;
     Handle owner_handle = 0;
     bool operator==(const MultiLeaderStyle&) const = default;

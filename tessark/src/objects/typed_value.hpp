@@ -27,6 +27,20 @@ struct GroupPair {
     bool operator==(const GroupPair&) const = default;
 };
 
+// One named value of an object of a registered class, as the class's own
+// data carries it. The alternative's index is the value's kind number
+// (0 text, 1 boolean, 2 8-bit, 3 16-bit, 4 32-bit, 5 64-bit integer, 6 real,
+// 7 handle, 8 bytes), so the kind never disagrees with the value held.
+using RegisteredValue = std::variant<std::string, bool, std::uint8_t, std::int16_t, std::int32_t, std::int64_t, double,
+                                     HandleValue, std::vector<std::uint8_t>>;
+
+struct RegisteredClassItem {
+    std::string name;
+    std::int32_t code = 0;
+    RegisteredValue value;
+    bool operator==(const RegisteredClassItem&) const = default;
+};
+
 // A reference from proxy or wrapped data to another record.
 struct ObjectReference {
     Handle handle = 0;

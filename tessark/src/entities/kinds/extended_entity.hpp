@@ -225,6 +225,10 @@ struct WrappedRecord {
     // The extra items kept with the record; while empty, the writer writes
     // the record under its own class name, otherwise as a proxy entity.
     std::vector<GroupPair> kept_pairs;
+    // The named values of a registered class that a proxy entity carried
+    // in its data; while any is held the entity is written as a proxy
+    // entity carrying them again.
+    std::vector<RegisteredClassItem> values;
     BinaryChunks data;  // the rest of the main stream
     std::vector<ObjectReference> object_references;
     std::uint64_t handle_stream_bits = 0;

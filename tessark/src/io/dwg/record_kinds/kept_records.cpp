@@ -1,6 +1,7 @@
 #include "io/dwg/record_kinds/kept_records.hpp"
 
 #include "io/dwg/record_kinds/kind_io.hpp"
+#include "io/dwg/registered_class.hpp"
 
 namespace tessark {
 
@@ -71,16 +72,31 @@ NonGraphicalObject keep_unknown_object(ObjectReadArgs& a) {
     return o;
 }
 
+// A proxy entity whose data carries a registered-class payload is that
+// class's entity (the wrapped form); any other stays a proxy entity.
 void read_proxy_entity(EntityReadArgs& a) {
     ProxyEntity p;
     proxy_fields(a.c, p.proxy_class_id, p.proxy_text, p.drawing_format, p.maintenance_version,
                  p.original_data_is_dxf, p.proxy_data, p.string_data, p.object_references);
     ExtendedEntity e;
     e.common = std::move(a.common);
-    e.data.value = std::move(p);
+    if (std::optional<RegisteredClass> r = find_registered_class(p.proxy_data)) {
+        WrappedRecord w;
+        w.dxf_name = std::move(r->dxf_name);
+        w.class_name = std::move(r->class_name);
+        w.values = std::move(r->values);
+        w.data = std::move(r->data);
+        w.object_references = std::move(p.object_references);
+        e.data.value = std::move(w);
+    } else {
+        e.data.value = std::move(p);
+    }
     box_entity(a.out, EntityType(std::move(e)));
 }
 
+// A proxy object whose data carries a registered-class payload becomes a
+// WrappedObject of that class; its text, versions, flag and string bits
+// belonged to the proxy and are dropped.
 std::optional<NonGraphicalObject> read_proxy_object(ObjectReadArgs& a) {
     ProxyObject p;
     proxy_fields(a.c, p.class_id, p.proxy_text, p.version, p.maintenance_version, p.from_dxf, p.data, p.string_data,
@@ -89,6 +105,18 @@ std::optional<NonGraphicalObject> read_proxy_object(ObjectReadArgs& a) {
     p.owner_handle = a.common.owner;
     p.links.reactors = a.common.reactors;
     p.links.xdictionary = a.common.xdictionary;
+    if (std::optional<RegisteredClass> r = find_registered_class(p.data)) {
+        WrappedObject w;
+        w.dxf_name = std::move(r->dxf_name);
+        w.class_name = std::move(r->class_name);
+        w.values = std::move(r->values);
+        w.data = std::move(r->data);
+        w.object_references = std::move(p.object_references);
+        w.handle = p.handle;
+        w.owner_handle = p.owner_handle;
+        w.links = std::move(p.links);
+        return NonGraphicalObject(std::move(w));
+    }
     return NonGraphicalObject(std::move(p));
 }
 
@@ -114,11 +142,24 @@ bool kept_record_fits(const ObjectWriter& w, const K& k) {
     return !k.record_bytes.empty() && source_bytes_fit(w, k.source_version);
 }
 
+// The proxy entity that carries a wrapped entity's class, values and data
+// in a registered-class payload.
+ProxyEntity carrying_proxy_entity(const WrappedRecord& k) {
+    ProxyEntity p;
+    p.proxy_class_id = kProxyEntityCode;
+    p.proxy_text = k.dxf_name;
+    p.original_data_is_dxf = true;
+    p.proxy_data = write_registered_class_payload(k.dxf_name, k.class_name, k.values, k.data);
+    p.object_references = k.object_references;
+    return p;
+}
+
 }  // namespace
 
 bool extended_entity_writable(const ObjectWriter& w, const EntityType& e) {
     const ExtendedEntity& x = *e.get_if<ExtendedEntity>();
     if (proxy_of(x)) return true;
+    if (const auto* k = std::get_if<WrappedRecord>(&x.data.value); k && !k->values.empty()) return true;
     if (const auto* k = std::get_if<LayoutPrintConfig>(&x.data.value)) return kept_record_fits(w, *k);
     if (const auto* k = std::get_if<FormatRecord>(&x.data.value)) return kept_record_fits(w, *k);
     if (const auto* k = std::get_if<WrappedRecord>(&x.data.value))
@@ -128,7 +169,11 @@ bool extended_entity_writable(const ObjectWriter& w, const EntityType& e) {
 
 void write_extended_entity(ObjectWriter& w, const EntityType& e) {
     const ExtendedEntity& x = *e.get_if<ExtendedEntity>();
-    if (const ProxyEntity* p = proxy_of(x)) {
+    const ProxyEntity* p = proxy_of(x);
+    std::optional<ProxyEntity> carrier;
+    if (const auto* k = std::get_if<WrappedRecord>(&x.data.value); k && !k->values.empty())
+        p = &carrier.emplace(carrying_proxy_entity(*k));
+    if (p) {
         ProxyEntity q = *p;
         write_entity_kind(w, kProxyEntityCode, x, [&](auto& c, auto&) {
             proxy_fields(c, q.proxy_class_id, q.proxy_text, q.drawing_format, q.maintenance_version,
@@ -174,14 +219,50 @@ void write_proxy_object(ObjectWriter& w, const NonGraphicalObject& o) {
     finish_object_record(w, p.handle);
 }
 
+namespace {
+
+bool copies_source_bytes(const ObjectWriter& w, const WrappedObject& x) {
+    return x.values.empty() && x.kept_pairs.empty() && !x.source.source_bytes.empty() &&
+           source_bytes_fit(w, x.source.source_version);
+}
+
+}  // namespace
+
+// A wrapped object goes back as its source record where that fits; as a
+// proxy object carrying its class in a registered-class payload when it
+// has named values or when the drawing has no class to write it under;
+// otherwise under its class's number with its own data bits.
 bool wrapped_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
     const WrappedObject& x = *o.get_if<WrappedObject>();
-    return x.kept_pairs.empty() && !x.source.source_bytes.empty() && source_bytes_fit(w, x.source.source_version);
+    if (copies_source_bytes(w, x)) return true;
+    // Pairs kept from a DXF file have no DWG form yet.
+    return x.kept_pairs.empty();
 }
 
 void write_wrapped_object(ObjectWriter& w, const NonGraphicalObject& o) {
     const WrappedObject& x = *o.get_if<WrappedObject>();
-    copy_raw_record(w, x.handle, x.source.source_bytes, x.source.handle_stream_bits);
+    if (copies_source_bytes(w, x)) {
+        copy_raw_record(w, x.handle, x.source.source_bytes, x.source.handle_stream_bits);
+        return;
+    }
+    const std::optional<std::uint16_t> class_code = class_type_code(w, x.dxf_name);
+    if (x.values.empty() && class_code) {
+        write_common_object_data(w, *class_code, x.handle, x.owner_handle, x.links.reactors, x.links.xdictionary,
+                                 std::nullopt, false);
+        write_proxy_data(w, x.data, x.object_references);
+        finish_object_record(w, x.handle);
+        return;
+    }
+    ProxyObject p;
+    p.handle = x.handle;
+    p.owner_handle = x.owner_handle;
+    p.links = x.links;
+    p.class_id = kProxyObjectCode;
+    p.proxy_text = x.dxf_name;
+    p.from_dxf = true;
+    p.data = write_registered_class_payload(x.dxf_name, x.class_name, x.values, x.data);
+    p.object_references = x.object_references;
+    write_proxy_object(w, NonGraphicalObject(std::move(p)));
 }
 
 }  // namespace tessark

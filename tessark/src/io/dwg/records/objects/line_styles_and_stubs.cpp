@@ -108,6 +108,13 @@ void component_fields(C& c, K& k) {
     std::visit([&](auto& body) { component_body(c, body); }, k.body);
 }
 
+// Another line-style class: its data bits, then its references.
+template <class C, class P>
+void proxy_fields(C& c, P& p) {
+    c.rest_bits(p.data);
+    c.references(p.object_references);
+}
+
 // --- stubs ---------------------------------------------------------------
 
 constexpr std::array<std::string_view, 13> kStubClasses = {
@@ -218,12 +225,23 @@ void write_body(RecordWriteCodec& c, const LineStyleObject& o) {
         head.component_type = kComponentTypes[std::min<std::size_t>(o.component->body.index(), 4)];
         line_style_head(c, head);
         component_fields(c, *o.component);
+    } else if (o.proxy) {
+        proxy_fields(c, *o.proxy);
     }
+}
+
+LineStyleObject read_line_style_proxy(RecordReadCodec& c, std::string_view class_name) {
+    LineStyleObject o;
+    o.proxy.emplace();
+    o.proxy->class_name = std::string(class_name);
+    proxy_fields(c, *o.proxy);
+    return o;
 }
 
 std::string_view line_style_class_name(const LineStyleObject& o) {
     if (o.definition) return "LSDEFINITION";
     if (o.component) return kComponentClasses[std::min<std::size_t>(o.component->body.index(), 4)];
+    if (o.proxy) return o.proxy->class_name;
     return {};
 }
 

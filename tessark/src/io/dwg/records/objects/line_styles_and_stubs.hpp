@@ -13,9 +13,12 @@ namespace tessark {
 // letter case), else a component whose stored type (1, 2, 3, 4 or 6) chooses
 // its body; none for any other type, after the common head was read.
 std::optional<LineStyleObject> decode_line_style_object(RecordReadCodec& c, std::string_view dxf_name);
-// Writes the body of a definition or component; nothing for an object that
-// is neither.
+// Writes the body of a definition or component, or the bits and references
+// of another line-style class; nothing for an object that is none of these.
 void write_body(RecordWriteCodec& c, const LineStyleObject& o);
+// The body of another line-style class: the rest of the data as bits and
+// the references after them, under `class_name`.
+LineStyleObject read_line_style_proxy(RecordReadCodec& c, std::string_view class_name);
 // The class a line-style object is written under.
 std::string_view line_style_class_name(const LineStyleObject& o);
 

@@ -73,31 +73,46 @@ void group_fields(C& c, G& g) {
 }
 
 // A 16-bit code held as its model value: `map` gives the model value of a
-// stored one; the model value is written as it stands.
-template <class C, class V, class Map>
-void mapped_bs(C& c, V& v, Map map) {
-    std::int16_t raw = 0;
-    if constexpr (!C::kReading) raw = static_cast<std::int16_t>(v);
-    c.bs(raw);
-    if constexpr (C::kReading) v = map(raw);
+// stored code. A stored code that the model value does not give back is
+// kept in `raw` and written again while it still maps to the model value;
+// otherwise the model value is written as it stands.
+template <class C, class V, class Raw, class Map>
+void mapped_bs(C& c, V& v, Raw& raw, Map map) {
+    std::int16_t code = 0;
+    if constexpr (!C::kReading) {
+        code = static_cast<std::int16_t>(v);
+        if (raw && static_cast<std::int16_t>(map(*raw)) == code) code = *raw;
+    }
+    c.bs(code);
+    if constexpr (C::kReading) {
+        v = map(code);
+        if (code != static_cast<std::int16_t>(v))
+            raw = code;
+        else
+            raw.reset();
+    }
 }
 
 std::int16_t attachment(std::int16_t v) { return v >= 0 && v < 11 ? v : 1; }
 bool is_one(std::int16_t v) { return v == 1; }
+std::int16_t style_version(std::int16_t) { return 2; }
 
 template <class C, class S>
 void mleader_style_fields(C& c, S& s) {
+    auto& raw = s.raw_codes;
     if (c.ctx().r2010_plus()) {
         std::int16_t version = 2;
-        c.bs(version);
+        mapped_bs(c, version, raw.version, style_version);
     }
-    mapped_bs(c, s.content_type, [](std::int16_t v) -> std::int16_t { return v >= 0 && v < 4 ? v : 2; });
-    mapped_bs(c, s.draw_multileader_order, is_one);
-    mapped_bs(c, s.draw_leader_order, is_one);
+    mapped_bs(c, s.content_type, raw.content_type,
+              [](std::int16_t v) -> std::int16_t { return v >= 0 && v < 4 ? v : 2; });
+    mapped_bs(c, s.draw_multileader_order, raw.draw_multileader_order, is_one);
+    mapped_bs(c, s.draw_leader_order, raw.draw_leader_order, is_one);
     c.bl(s.max_leader_points);
     c.bd(s.first_segment_angle);
     c.bd(s.second_segment_angle);
-    mapped_bs(c, s.leader_line_type, [](std::int16_t v) -> std::int16_t { return v == 0 || v == 2 ? v : 1; });
+    mapped_bs(c, s.leader_line_type, raw.leader_line_type,
+              [](std::int16_t v) -> std::int16_t { return v == 0 || v == 2 ? v : 1; });
     c.cmc(s.leader_line_color);
     c.h(s.leader_line_type_handle, 5);
     c.bl(s.leader_line_weight);
@@ -110,10 +125,12 @@ void mleader_style_fields(C& c, S& s) {
     c.bd(s.arrow_size);
     c.t(s.default_text);
     c.h(s.text_style_handle, 5);
-    mapped_bs(c, s.text_left_attachment, attachment);
-    mapped_bs(c, s.text_right_attachment, attachment);
-    mapped_bs(c, s.text_angle_type, [](std::int16_t v) -> std::int16_t { return v == 0 || v == 2 ? v : 1; });
-    mapped_bs(c, s.text_alignment_type, [](std::int16_t v) -> std::int16_t { return v == 1 || v == 2 ? v : 0; });
+    mapped_bs(c, s.text_left_attachment, raw.text_left_attachment, attachment);
+    mapped_bs(c, s.text_right_attachment, raw.text_right_attachment, attachment);
+    mapped_bs(c, s.text_angle_type, raw.text_angle_type,
+              [](std::int16_t v) -> std::int16_t { return v == 0 || v == 2 ? v : 1; });
+    mapped_bs(c, s.text_alignment_type, raw.text_alignment_type,
+              [](std::int16_t v) -> std::int16_t { return v == 1 || v == 2 ? v : 0; });
     c.cmc(s.text_color);
     c.bd(s.text_height);
     c.b(s.text_frame_enabled);
@@ -125,15 +142,15 @@ void mleader_style_fields(C& c, S& s) {
     c.b(s.block_scale_enabled);
     c.bd(s.block_rotation);
     c.b(s.block_rotation_enabled);
-    mapped_bs(c, s.block_connection_type, is_one);
+    mapped_bs(c, s.block_connection_type, raw.block_connection_type, is_one);
     c.bd(s.scale_factor);
     c.b(s.property_changed);
     c.b(s.annotative);
     c.bd(s.break_size);
     if (c.ctx().r2010_plus()) {
-        mapped_bs(c, s.attachment_direction, is_one);
-        mapped_bs(c, s.text_top_attachment, attachment);
-        mapped_bs(c, s.text_bottom_attachment, attachment);
+        mapped_bs(c, s.attachment_direction, raw.attachment_direction, is_one);
+        mapped_bs(c, s.text_top_attachment, raw.text_top_attachment, attachment);
+        mapped_bs(c, s.text_bottom_attachment, raw.text_bottom_attachment, attachment);
     } else if constexpr (C::kReading) {
         s.attachment_direction = false;
         s.text_top_attachment = 0;

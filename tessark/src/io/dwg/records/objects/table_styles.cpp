@@ -78,6 +78,156 @@ void named_cell_style_fields(C& c, S& s) {
     c.t(s.name);
 }
 
+// --- the anonymous cell style of table content ------------------------------
+
+constexpr std::size_t kMaxCellBorders = 100000;
+
+bool is_single_edge(std::uint32_t edge) {
+    return edge == 1 || edge == 2 || edge == 4 || edge == 8 || edge == 16 || edge == 32;
+}
+
+std::uint8_t style_type_of_word(std::uint32_t word) {
+    const std::uint32_t b = word & 0xFFu;
+    return b >= 2 && b <= 5 ? static_cast<std::uint8_t>(b) : 1;
+}
+
+template <class C, class B>
+void cell_border_fields(C& c, B& b) {
+    c.bl(b.property_overrides);
+    border_type_bl(c, b.border_type);
+    full_cmc(c, b.color);
+    lineweight_bl(c, b.line_weight);
+    c.h(b.line_type, 5);
+    object_fields::flag_bl(c, b.visible);
+    c.bd(b.double_line_spacing);
+}
+
+// The edge flags in the order a style's borders are written when nothing
+// else is known: the four sides its edge mask names, then the extra ones.
+std::vector<std::uint32_t> canonical_border_order(const CellStyle& s) {
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t edge : {1u, 2u, 4u, 8u})
+        if (s.edge_mask & edge) order.push_back(edge);
+    for (const auto& [edge, b] : s.extra_borders) order.push_back(edge);
+    return order;
+}
+
+// The stored order, while it still names the borders the style holds.
+std::vector<std::uint32_t> border_order_for_writing(const CellStyle& s) {
+    if (s.border_order.empty()) return canonical_border_order(s);
+    std::uint32_t sides = 0;
+    std::vector<std::uint32_t> extras;
+    for (std::uint32_t edge : s.border_order) {
+        if (edge == 16 || edge == 32) extras.push_back(edge);
+        else if (is_single_edge(edge)) sides |= edge;
+    }
+    std::vector<std::uint32_t> held;
+    for (const auto& [edge, b] : s.extra_borders) held.push_back(edge);
+    if (sides != (s.edge_mask & 0xFu) || extras != held) return canonical_border_order(s);
+    return s.border_order;
+}
+
+CellBorder* side_border(CellStyle& s, std::uint32_t edge) {
+    switch (edge) {
+        case 1: return &s.border_top;
+        case 2: return &s.border_right;
+        case 4: return &s.border_bottom;
+        case 8: return &s.border_left;
+        default: return nullptr;
+    }
+}
+const CellBorder* side_border(const CellStyle& s, std::uint32_t edge) {
+    return side_border(const_cast<CellStyle&>(s), edge);
+}
+
+void read_cell_borders(RecordReadCodec& c, CellStyle& s) {
+    const std::size_t n = std::min(c.count_bl(0, 2), kMaxCellBorders);
+    std::vector<std::uint32_t> order;
+    order.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t edge = 0;
+        c.bl(edge);
+        order.push_back(edge);
+        // An entry whose flag is no single edge is that flag alone.
+        if (!is_single_edge(edge)) continue;
+        s.edge_mask |= edge;
+        CellBorder b;
+        cell_border_fields(c, b);
+        if (CellBorder* side = side_border(s, edge))
+            *side = b;
+        else
+            s.extra_borders.emplace_back(edge, b);
+    }
+    if (order != canonical_border_order(s)) s.border_order = std::move(order);
+}
+
+void write_cell_borders(RecordWriteCodec& c, const CellStyle& s) {
+    const std::vector<std::uint32_t> order = border_order_for_writing(s);
+    c.count_bl(order.size(), 0);
+    std::size_t extra = 0;
+    for (std::uint32_t edge : order) {
+        c.bl(edge);
+        if (!is_single_edge(edge)) continue;
+        if (const CellBorder* side = side_border(s, edge)) {
+            cell_border_fields(c, *side);
+        } else {
+            const CellBorder none;
+            cell_border_fields(c, extra < s.extra_borders.size() ? s.extra_borders[extra++].second : none);
+        }
+    }
+}
+
+// A table format: absent when its data flags are 0; the style type from the
+// low byte of its word, the background filled unless it is by block, the
+// margins present when bit 0 of their flags is set.
+template <class C, class S>
+void table_cell_style_fields(C& c, S& s) {
+    std::uint32_t type_word = 0;
+    std::uint16_t data_flags = 0;
+    if constexpr (!C::kReading) {
+        if (s) {
+            type_word = s->raw_style_type && style_type_of_word(*s->raw_style_type) == s->style_type
+                            ? *s->raw_style_type
+                            : s->style_type;
+            data_flags = s->raw_data_flags.value_or(1);
+        }
+    }
+    c.bl(type_word);
+    c.bs(data_flags);
+    if constexpr (C::kReading) {
+        if (data_flags == 0) {
+            s.reset();
+            return;
+        }
+        s.emplace();
+        s->style_type = style_type_of_word(type_word);
+        if (type_word != s->style_type) s->raw_style_type = type_word;
+        if (data_flags != 1) s->raw_data_flags = data_flags;
+    } else if (data_flags == 0) {
+        return;
+    }
+    auto& k = *s;
+    c.bl(k.property_override_flags);
+    c.bl(k.merge_flags);
+    full_cmc(c, k.background_color);
+    if constexpr (C::kReading) k.background_fill = !(k.background_color == Color::by_block());
+    c.bl(k.content_layout);
+    content_format_fields(c, k.content_format);
+    c.bs(k.margin_override_flags);
+    if (k.margin_override_flags & 1u) {
+        c.bd(k.margin_vertical);
+        c.bd(k.margin_horizontal);
+        c.bd(k.margin_bottom);
+        c.bd(k.margin_right);
+        c.bd(k.spacing_horizontal);
+        c.bd(k.spacing_vertical);
+    }
+    if constexpr (C::kReading)
+        read_cell_borders(c, k);
+    else
+        write_cell_borders(c, k);
+}
+
 template <class C, class B>
 void row_border_fields(C& c, B& b) {
     lineweight_bs(c, b.line_weight);
@@ -226,6 +376,8 @@ NamedCellStyle table_cell_style_from_rows(const TableStyle& s) {
     return cs;
 }
 
+void read_body(RecordReadCodec& c, std::optional<CellStyle>& s) { table_cell_style_fields(c, s); }
+void write_body(RecordWriteCodec& c, const std::optional<CellStyle>& s) { table_cell_style_fields(c, s); }
 void read_body(RecordReadCodec& c, NamedCellStyle& s) { named_cell_style_fields(c, s); }
 void write_body(RecordWriteCodec& c, const NamedCellStyle& s) { named_cell_style_fields(c, s); }
 void read_body(RecordReadCodec& c, TableStyle& s) {

@@ -6,6 +6,13 @@
 
 namespace tessark {
 
+// The cell style of a table, column, row or cell of table content (the
+// anonymous form): none when its data flags are 0. Colours in the AC1018
+// form; a border is visible when its stored word is not 0. A style read from
+// a file is written back with the words it was read with.
+void read_body(RecordReadCodec& c, std::optional<CellStyle>& s);
+void write_body(RecordWriteCodec& c, const std::optional<CellStyle>& s);
+
 // One named cell style: type and data flags, the style's look when the data
 // flags are not 0, then its id, class and name. Colours in the AC1018 form
 // whatever the version; a border is visible when its stored word is 0.
