@@ -208,7 +208,9 @@ TEST(MultiLeaderStyleCodes, StoredCodesAreWrittenBack) {
         const WrittenBody first = written(s, ctx);
         // The stored codes open the record: version (from AC1024), content type.
         ObjectReader r = reader_over(first, ctx);
-        if (t >= DwgVersion::AC1024) EXPECT_EQ(r.main.read_bit_short(), 3);
+        if (t >= DwgVersion::AC1024) {
+            EXPECT_EQ(r.main.read_bit_short(), 3);
+        }
         EXPECT_EQ(r.main.read_bit_short(), 7);
         const MultiLeaderStyle back = read_from<MultiLeaderStyle>(first, ctx);
         EXPECT_EQ(back, s);

@@ -100,7 +100,9 @@ TEST(ProxyPayload, TheCarryingProxyRecord) {
         c.bl(version);
         if (v >= DwgVersion::AC1032) c.bl(maintenance);
         EXPECT_EQ(version, 0u);
-        if (v >= DwgVersion::AC1032) EXPECT_EQ(maintenance, 0u);
+        if (v >= DwgVersion::AC1032) {
+            EXPECT_EQ(maintenance, 0u);
+        }
         bool from_dxf = false;
         c.b(from_dxf);
         EXPECT_TRUE(from_dxf);
@@ -130,7 +132,8 @@ TEST(ProxyPayload, WrappedObjectWithoutValues) {
     ClassRecord cls;
     cls.dxf_name = "ACME_THING";
     cls.class_name = "AcmeThing";
-    const std::int16_t number = d.classes.insert(cls).class_number;
+    add_or_update_class(d.classes, cls);
+    const std::int16_t number = find_class(d.classes, cls.dxf_name)->class_number;
     ObjectWriter w = writer_for(d);
     write_nongraphical_object(w, NonGraphicalObject(x));
     EXPECT_EQ(record_type(w, w.map_entries.front().offset, d.version), static_cast<std::uint16_t>(number));
@@ -158,8 +161,8 @@ TEST(ProxyPayload, WrappedObjectWithSourceBytes) {
     write_nongraphical_object(w, NonGraphicalObject(x));
     ASSERT_EQ(w.map_entries.size(), 1u);
     const std::size_t at = w.map_entries.front().offset;
-    // Size (MS), the bytes unchanged, then the CRC.
-    EXPECT_EQ(std::vector<std::uint8_t>(w.output.begin() + at + 1, w.output.begin() + at + 5), x.source.source_bytes);
+    // Size (MS, two bytes), the bytes unchanged, then the CRC.
+    EXPECT_EQ(std::vector<std::uint8_t>(w.output.begin() + at + 2, w.output.begin() + at + 6), x.source.source_bytes);
     d.version = DwgVersion::AC1024;
     ObjectWriter w2 = writer_for(d);
     write_nongraphical_object(w2, NonGraphicalObject(x));
@@ -235,7 +238,8 @@ TEST(ProxyPayload, LineStyleObjectOfAnotherClass) {
         }
         ClassRecord cls;
         cls.dxf_name = "LSACMECOMPONENT";
-        const std::int16_t number = d.classes.insert(cls).class_number;
+        add_or_update_class(d.classes, cls);
+    const std::int16_t number = find_class(d.classes, cls.dxf_name)->class_number;
         ObjectWriter w = writer_for(d);
         write_nongraphical_object(w, NonGraphicalObject(o));
         ASSERT_EQ(w.map_entries.size(), 1u);
