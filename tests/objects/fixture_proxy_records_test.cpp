@@ -31,6 +31,7 @@ std::vector<bool> body_bits(const ObjectSectionContext& section, std::uint64_t o
 // as the same object.
 TEST(FixtureProxyRecords, ProxyObjectsWrittenBackForTheirOwnVersion) {
     std::size_t seen = 0;
+    std::map<std::string, std::size_t> per_file;
     for (const FixtureDrawing& d : all_fixtures()) {
         for (const FixtureRecord& rec : d.records) {
             if (rec.type != 499) continue;
@@ -60,7 +61,19 @@ TEST(FixtureProxyRecords, ProxyObjectsWrittenBackForTheirOwnVersion) {
             if (o.get_if<ProxyObject>()) {
                 EXPECT_EQ(body_bits(written, w->map_entries.front().offset), body_bits(d.section, rec.offset));
             }
+            // Read again: the same object.
+            auto again = read_object_record(written, w->map_entries.front().offset);
+            ASSERT_TRUE(again);
+            RecordReadContext wctx{&written, &lookups, &d.classes, false};
+            DecodeOutput back;
+            back.source_version = written.version;
+            read_object(wctx, CatalogEntry{rec.handle, w->map_entries.front().offset, again->type, again->type},
+                        std::move(again->reader), back);
+            ASSERT_EQ(back.objects.size(), 1u);
+            EXPECT_EQ(back.objects.front().second, o);
+            ++per_file[d.file];
         }
     }
-    std::printf("%zu proxy objects in the fixture drawings\n", seen);
+    for (const auto& [file, n] : per_file) std::printf("%s: %zu proxy objects\n", file.c_str(), n);
+    EXPECT_GT(seen, 0u);
 }
