@@ -451,6 +451,9 @@ TEST(RenumberHandlesTest, ObjectKindsRewriteTheirListedFields) {
     wrapped.handle = 0x44;
     wrapped.kept_pairs = {{340, HandleValue{kOld}}, {70, std::int16_t{0x2A}}};
     wrapped.handles = {kOld};
+    wrapped.values = {{"Target", 340, RegisteredValue(std::in_place_index<7>, HandleValue{kOld})},
+                      {"Count", 90, RegisteredValue(std::in_place_index<4>, std::int32_t{0x2A})}};
+    wrapped.object_references = {{kOld, 4}};
     Material material;
     material.handle = 0x45;
     material.links.xdictionary = kOld;
@@ -493,6 +496,9 @@ TEST(RenumberHandlesTest, ObjectKindsRewriteTheirListedFields) {
     EXPECT_EQ(wr.kept_pairs[0].value, GroupValue{HandleValue{n}});
     EXPECT_EQ(wr.kept_pairs[1].value, GroupValue{std::int16_t{0x2A}});
     EXPECT_EQ(wr.handles, std::vector<Handle>{n});
+    EXPECT_EQ(std::get<HandleValue>(wr.values[0].value).value, n);
+    EXPECT_EQ(std::get<std::int32_t>(wr.values[1].value), 0x2A);
+    EXPECT_EQ(wr.object_references[0].handle, n);
     EXPECT_EQ(object_at<Material>(doc, 0x45).links.xdictionary, n);  // its advanced values stay reachable
     EXPECT_EQ(object_at<GeoData>(doc, 0x46).host_block, n);
     EXPECT_EQ(object_at<FieldList>(doc, 0x47).fields, std::vector<Handle>{n});

@@ -256,3 +256,41 @@ TEST(ProxyPayload, LineStyleObjectOfAnotherClass) {
         EXPECT_EQ(join_binary_chunks(back.proxy->data), (std::vector<std::uint8_t>{0xA5, 0xF0}));
     }
 }
+
+// A proxy record as another program may have left it, its data a payload:
+// read as the wrapped object, and written back carrying the same payload.
+TEST(ProxyPayload, AProxyRecordWithAPayloadIsReadAsItsClass) {
+    Document d = document_for(DwgVersion::AC1027);
+    ProxyObject p;
+    p.handle = 0x3001;
+    p.owner_handle = kOwner;
+    p.class_id = 500;
+    p.proxy_text = "OTHER";
+    p.version = 18;
+    p.maintenance_version = 5;
+    p.data = write_registered_class_payload("ACME_THING", "AcmeThing", sample_values(), {});
+    p.object_references = {{0x2B, 3}};
+    ObjectWriter w = writer_for(d);
+    write_nongraphical_object(w, NonGraphicalObject(p));
+    const NonGraphicalObject back = read_one(d, w);
+    const WrappedObject* x = back.get_if<WrappedObject>();
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->dxf_name, "ACME_THING");
+    EXPECT_EQ(x->values, sample_values());
+    EXPECT_EQ(x->object_references, p.object_references);
+    ObjectWriter again = writer_for(d);
+    write_nongraphical_object(again, back);
+    Framed f = frame_first(again);
+    const RecordContext ctx = make_record_context(d.version, Encoding::Windows1252);
+    RecordReadCodec c(f.record.reader, ctx);
+    std::uint32_t id = 0, version = 0, maintenance = 0;
+    std::string text;
+    bool flag = false;
+    BinaryChunks data;
+    c.bl(id);
+    c.t(text);
+    c.bl(version);
+    c.b(flag);
+    c.rest_bits(data);
+    EXPECT_EQ(join_binary_chunks(data), join_binary_chunks(p.data));
+}
