@@ -283,7 +283,7 @@ TEST(ProxyPayload, AProxyRecordWithAPayloadIsReadAsItsClass) {
     Framed f = frame_first(again);
     const RecordContext ctx = make_record_context(d.version, Encoding::Windows1252);
     RecordReadCodec c(f.record.reader, ctx);
-    std::uint32_t id = 0, version = 0, maintenance = 0;
+    std::uint32_t id = 0, version = 0;
     std::string text;
     bool flag = false;
     BinaryChunks data;
