@@ -176,4 +176,11 @@ TEST(RegisteredClass, TheMarkerAloneOrElsewhereIsNoPayload) {
     shifted.insert(shifted.end(), p.begin(), p.end());
     EXPECT_FALSE(find_registered_class(chunks_of(shifted)));
     EXPECT_FALSE(find_registered_class(BinaryChunks{}));
+    // Chunks that claim more bits than they hold: a payload followed by
+    // zeros, or a bit count of four thousand million over a few bytes.
+    BinaryChunks claimed = chunks_of(p);
+    claimed.total_bits += 8;
+    EXPECT_FALSE(find_registered_class(claimed));
+    claimed.total_bits = 0xFFFFFFFFu;
+    EXPECT_FALSE(find_registered_class(claimed));
 }

@@ -248,6 +248,11 @@ struct PayloadParts {
 }  // namespace
 
 std::optional<RegisteredClass> find_registered_class(const BinaryChunks& proxy_data) {
+    // A payload is whole bytes that the chunks hold: a bit count beyond
+    // them (data padded with zeros) is no payload, and is not joined.
+    std::uint64_t held = 0;
+    for (const BinaryChunk& c : proxy_data.chunks) held += c.bytes.size();
+    if ((static_cast<std::uint64_t>(proxy_data.total_bits) + 7) / 8 > held) return std::nullopt;
     const std::vector<std::uint8_t> bytes = join_binary_chunks(proxy_data);
     if (bytes.size() <= kRegisteredClassMarker.size()) return std::nullopt;
     PayloadReader c(bytes);
