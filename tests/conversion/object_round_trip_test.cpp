@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "../builder/builder_support.hpp"
+#include "entities/entity.hpp"
 #include "io/dwg/dwg_writer.hpp"
 
 using namespace tessark;
@@ -113,6 +114,14 @@ TEST(ObjectConversion, ObjectsDictionariesAndExtendedDataSurviveEveryTarget) {
                     EXPECT_EQ(gl->block_record, l->block_record) << l->name;
                     EXPECT_EQ(gl->limits_max, l->limits_max) << l->name;
                     EXPECT_EQ(gl->settings.page_setup_name, l->settings.page_setup_name);
+                    // The viewport list is part of the layout record from AC1018.
+                    std::vector<Handle> viewports;
+                    for (Handle vp : l->viewports)
+                        if (present.contains(vp)) viewports.push_back(vp);
+                    EXPECT_EQ(viewports.size(), l->viewports.size()) << "viewports of " << l->name << " lost";
+                    if (v >= DwgVersion::AC1018) {
+                        EXPECT_EQ(gl->viewports, viewports) << l->name;
+                    }
                 }
                 if (const auto* m = o.get_if<MLineStyle>()) {
                     const auto* gm = g->get_if<MLineStyle>();
@@ -134,6 +143,22 @@ TEST(ObjectConversion, ObjectsDictionariesAndExtendedDataSurviveEveryTarget) {
                     EXPECT_EQ((*back_items)[i].application, items[i].application) << h;
                     if (same_text_form(source_version, v)) {
                         EXPECT_EQ((*back_items)[i].bytes, items[i].bytes) << "extended data of " << h;
+                    }
+                }
+            }
+
+            // Extended data of the entities that the target takes.
+            for (const SharedEntity& e : doc.entities) {
+                const EntityCommon& c = entity_common(*e);
+                if (c.raw_xdata.empty()) continue;
+                const EntityType* b = get_entity(got, c.handle);
+                if (b == nullptr) continue;  // kinds kept as bytes of their version
+                const auto& back_items = entity_common(*b).raw_xdata;
+                ASSERT_EQ(back_items.size(), c.raw_xdata.size()) << "extended data of entity " << c.handle;
+                for (std::size_t i = 0; i < back_items.size(); ++i) {
+                    EXPECT_EQ(back_items[i].application, c.raw_xdata[i].application) << c.handle;
+                    if (same_text_form(source_version, v)) {
+                        EXPECT_EQ(back_items[i].bytes, c.raw_xdata[i].bytes) << "extended data of entity " << c.handle;
                     }
                 }
             }
