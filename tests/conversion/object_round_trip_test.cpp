@@ -165,10 +165,12 @@ TEST(ObjectConversion, ObjectsDictionariesAndExtendedDataSurviveEveryTarget) {
 
             // Nothing written names a record that is not there.
             for (const auto& [h, o] : got.objects) {
-                if (const auto* entries = dictionary_entries(o))
-                    for (const DictionaryEntry& e : *entries)
+                if (const auto* entries = dictionary_entries(o)) {
+                    for (const DictionaryEntry& e : *entries) {
                         EXPECT_TRUE(present.contains(e.handle))
                             << "dictionary " << h << " entry " << e.name << " names missing " << e.handle;
+                    }
+                }
                 if (const auto* l = o.get_if<Layout>()) {
                     EXPECT_TRUE(l->block_record == 0 || present.contains(l->block_record)) << l->name;
                     for (Handle vp : l->viewports)
