@@ -12,6 +12,7 @@
 #include <set>
 
 #include "../dxf/dxf_fixtures.hpp"
+#include "entity_geometry.hpp"
 #include "converter.hpp"
 #include "io/dwg/dwg_reader.hpp"
 
@@ -222,6 +223,54 @@ TEST_F(DxfToDwg, EntitiesByKindWithTheIndependentCounts) {
         // Every entity read with a reader of its own reaches the DWG file.
         EXPECT_EQ(entities_of_read_kinds(doc), entities_of_read_kinds(c->dxf));
     }
+}
+
+// The geometry of an entity with the names it refers to as a DWG file holds
+// them: style names without case (tables key them so), anonymous blocks by
+// handle (every save numbers them anew).
+std::string referenced_geometry(const Document& doc, const EntityType& e) {
+    if (const auto* i = e.get_if<Insert>()) {
+        Insert copy = *i;
+        if (const BlockRecord* b = doc.block_records.get(i->block_name); b && b->anonymous)
+            copy.block_name = "anonymous block " + std::to_string(b->handle);
+        return conversion_test::drawn_geometry(EntityType(std::move(copy)));
+    }
+    if (const auto* t = e.get_if<Text>()) {
+        Text copy = *t;
+        copy.style_name = to_upper_full(t->style_name);
+        return conversion_test::drawn_geometry(EntityType(std::move(copy)));
+    }
+    if (const auto* m = e.get_if<MText>()) {
+        MText copy = *m;
+        copy.style_name = to_upper_full(m->style_name);
+        return conversion_test::drawn_geometry(EntityType(std::move(copy)));
+    }
+    return conversion_test::drawn_geometry(e);
+}
+
+// Every entity of a kind the DXF reader reads reaches the DWG file under its
+// handle, with its kind, layer and geometry.
+TEST_F(DxfToDwg, EntitiesKeepTheirHandlesAndGeometry) {
+    std::size_t compared = 0;
+    for (const std::string& name : dxf_fixtures()) {
+        SCOPED_TRACE(name);
+        auto c = convert(name);
+        ASSERT_TRUE(c);
+        for (const auto& e : c->dxf.entities) {
+            if (e->is<UnknownEntity>()) continue;
+            const Handle h = entity_common(*e).handle;
+            const EntityType* back = get_entity(c->back.document, h);
+            if (!back) {
+                ADD_FAILURE() << record_name(*e) << " " << h << " lost";
+                continue;
+            }
+            EXPECT_EQ(record_name(*back), record_name(*e)) << h;
+            EXPECT_EQ(referenced_geometry(c->back.document, *back), referenced_geometry(c->dxf, *e))
+                << record_name(*e) << " " << h;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1500u);
 }
 
 }  // namespace
