@@ -6,11 +6,13 @@
 #include <sstream>
 
 #include "../builder/builder_support.hpp"
+#include "entity_geometry.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_writer.hpp"
 
 using namespace tessark;
 using namespace builder_test;
+using conversion_test::geometry_of;
 
 namespace {
 
@@ -47,52 +49,6 @@ std::map<Handle, const EntityType*> planar_entities(const Document& doc) {
         }
     }
     return out;
-}
-
-// The geometry that a conversion must keep, as text for a readable diff.
-std::string geometry_of(const EntityType& e) {
-    std::ostringstream s;
-    s.precision(17);
-    auto p = [&](const Vector3& v) { s << '(' << v.x << ',' << v.y << ',' << v.z << ')'; };
-    if (const auto* t = e.get_if<Text>()) {
-        s << t->value << ' ' << t->style_name << ' ' << t->text_height << ' ';
-        p(t->insertion_point);
-    } else if (const auto* m = e.get_if<MText>()) {
-        s << m->contents << ' ' << m->style_name << ' ' << m->text_height << ' ' << m->rotation << ' ';
-        p(m->insertion_point);
-    } else if (const auto* i = e.get_if<Insert>()) {
-        s << i->block_name << ' ' << i->x_scale << ' ' << i->y_scale << ' ' << i->z_scale << ' ' << i->rotation;
-        p(i->insertion_point);
-        for (const auto& a : i->attributes) s << " [" << a.tag << '=' << a.value << ']';
-    } else if (const auto* l = e.get_if<LwPolyline>()) {
-        for (const auto& v : l->vertices)
-            s << v.position.x << ',' << v.position.y << ',' << v.bulge << ',' << v.start_width << ',' << v.end_width
-              << ';';
-        s << l->closed;
-    } else if (const auto* p2 = e.get_if<Polyline2D>()) {
-        for (const auto& v : p2->vertices) {
-            p(v.position);
-            s << v.bulge << ',' << v.start_width << ',' << v.end_width << ';';
-        }
-    } else if (const auto* p3 = e.get_if<Polyline3D>()) {
-        for (const auto& v : p3->vertices) p(v.position);
-        s << p3->closed;
-    } else if (const auto* sp = e.get_if<Spline>()) {
-        s << sp->degree << ' ' << sp->control_points.size() << ' ' << sp->knots.size() << ' ' << sp->fit_points.size();
-        for (const auto& c : sp->control_points) p(c);
-    } else if (const auto* d = e.get_if<Dimension>()) {
-        const DimensionData& data = d->data();
-        s << d->object_name() << ' ' << data.block_name << ' ' << data.style_name << ' ' << data.measurement << ' ';
-        p(data.text_midpoint);
-    } else if (const auto* h = e.get_if<Hatch>()) {
-        s << h->pattern_name << ' ' << h->boundary_paths.size() << ' ' << h->solid_fill;
-        for (const auto& path : h->boundary_paths) s << ' ' << path.edges.size();
-    } else if (const auto* f = e.get_if<PolyfaceMesh>()) {
-        s << f->vertices.size() << ' ' << f->faces.size();
-    } else if (const auto* g = e.get_if<PolygonMesh>()) {
-        s << g->vertices.size() << ' ' << g->m_vertex_count << ' ' << g->n_vertex_count;
-    }
-    return s.str();
 }
 
 TEST(ConversionRoundTrip, PlanarEntitiesKeepKindsCountsAndGeometry) {

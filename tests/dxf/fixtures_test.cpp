@@ -7,62 +7,20 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "converter.hpp"
 #include "entities/entity.hpp"
+#include "dxf_fixtures.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 
 using namespace tessark;
+using namespace dxf_test;
 namespace fs = std::filesystem;
-
-namespace {
-
-const fs::path kFixtures = TESSARK_FIXTURES_DIR;
-
-std::vector<std::string> dxf_fixtures() {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(kFixtures / "dxf"))
-        if (e.path().extension() == ".dxf") names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-using Counts = std::map<std::string, std::uint64_t>;
-
-// file -> scope -> name -> count
-std::map<std::string, std::map<std::string, Counts>> expected_counts() {
-    std::map<std::string, std::map<std::string, Counts>> out;
-    std::ifstream in(kFixtures / "expected" / "dxf-counts.tsv");
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string file, scope, name, count;
-        std::getline(fields, file, '\t');
-        std::getline(fields, scope, '\t');
-        std::getline(fields, name, '\t');
-        std::getline(fields, count, '\t');
-        out[file][scope][name] += std::stoull(count);
-    }
-    return out;
-}
-
-// The DXF record name an entity was read from.
-std::string record_name(const EntityType& e) {
-    if (const auto* u = e.get_if<UnknownEntity>()) return u->name;
-    if (const auto* x = e.get_if<ExtendedEntity>())
-        if (const auto* w = std::get_if<WrappedRecord>(&x->data.value)) return w->dxf_name;
-    if (const auto* s = e.get_if<Solid>()) return s->is_trace ? "TRACE" : "SOLID";
-    if (e.is<Insert>()) return "INSERT";
-    return std::string(as_entity(e).object_name());
-}
-
-Result<Document> read_fixture(const std::string& name) { return read_dxf_file((kFixtures / "dxf" / name).string()); }
-
-}  // namespace
 
 TEST(DxfFixtures, FolderIsThere) {
     ASSERT_TRUE(fs::is_directory(kFixtures / "dxf")) << kFixtures;
@@ -154,21 +112,80 @@ void expect_same_variables(const HeaderVariables& want, const HeaderVariables& g
     TWIN_VARIABLES(COMPARE)
 #undef COMPARE
 }
+
+// The DXF and the DWG file of one drawing, read by their readers.
+std::optional<std::pair<Document, DwgReadResult>> read_twin(const std::string& base) {
+    auto dxf = read_fixture(base + ".dxf");
+    EXPECT_TRUE(dxf) << dxf.error().to_string();
+    std::ifstream in(kFixtures / "dwg" / (base + ".dwg"), std::ios::binary);
+    EXPECT_TRUE(in.is_open()) << base;
+    if (!dxf || !in) return std::nullopt;
+    DwgReader reader;
+    reader.file = &in;
+    auto dwg = read_dwg(reader);
+    EXPECT_TRUE(dwg) << dwg.error().to_string();
+    if (!dwg) return std::nullopt;
+    return std::pair{std::move(*dxf), std::move(*dwg)};
+}
 }  // namespace
 
 TEST(DxfFixtures, TwinDrawingsAgreeOnHeaderVariables) {
     for (const char* base : {"ac1015_example", "ac1032_example"}) {
         SCOPED_TRACE(base);
-        auto dxf = read_fixture(std::string(base) + ".dxf");
-        ASSERT_TRUE(dxf) << dxf.error().to_string();
-        std::ifstream in(kFixtures / "dwg" / (std::string(base) + ".dwg"), std::ios::binary);
-        ASSERT_TRUE(in.is_open());
-        DwgReader reader;
-        reader.file = &in;
-        auto dwg = read_dwg(reader);
-        ASSERT_TRUE(dwg) << dwg.error().to_string();
-        EXPECT_EQ(dxf->version, dwg->document.version);
-        expect_same_variables(dwg->document.header, dxf->header, base);
+        auto twin = read_twin(base);
+        ASSERT_TRUE(twin);
+        auto& [dxf, dwg] = *twin;
+        EXPECT_EQ(dxf.version, dwg.document.version);
+        expect_same_variables(dwg.document.header, dxf.header, base);
+        // Both give the current line weight as the DWG line-weight index.
+        EXPECT_EQ(dxf.header.CELWEIGHT, dwg.document.header.CELWEIGHT);
+    }
+}
+
+// The DXF and DWG files of one drawing: the same table entries with the same
+// properties, and the same entities of every kind that both readers read.
+TEST(DxfFixtures, TwinDrawingsAgreeOnTablesAndEntityCounts) {
+    for (const char* base : {"ac1015_example", "ac1032_example"}) {
+        SCOPED_TRACE(base);
+        auto twin = read_twin(base);
+        ASSERT_TRUE(twin);
+        auto& [dxf, dwg] = *twin;
+        const Document& d = dwg.document;
+
+        std::set<std::string> both;
+        const auto in_dxf = read_kinds(dxf), in_dwg = read_kinds(d);
+        std::set_intersection(in_dxf.begin(), in_dxf.end(), in_dwg.begin(), in_dwg.end(),
+                              std::inserter(both, both.end()));
+        EXPECT_GE(both.size(), 10u);
+
+        // The DXF lists the application names its records use, the DWG all
+        // it has registered; the *Active viewport holds the view of each
+        // file's last session. Reals are compared to 15 digits, as DXF
+        // texts carry them.
+        TableSummary from_dxf = table_summary(dxf, both);
+        TableSummary from_dwg = table_summary(d, both);
+        for (const auto& [table, entries] : from_dxf) {
+            std::set<std::string> a, b;
+            for (const auto& [entry, props] : entries) a.insert(entry);
+            for (const auto& [entry, props] : from_dwg.at(table)) b.insert(entry);
+            if (std::string(table) == "APPID") {
+                EXPECT_TRUE(std::includes(b.begin(), b.end(), a.begin(), a.end())) << table;
+            } else {
+                EXPECT_EQ(a, b) << table;
+            }
+        }
+        from_dxf.erase("VPORT");
+        expect_entries_kept(from_dxf, from_dwg, "DWG twin", 15);
+
+        const auto only_both = [&](const Counts& c) {
+            Counts out;
+            for (const auto& [kind, n] : c)
+                if (both.contains(kind)) out[kind] = n;
+            return out;
+        };
+        EXPECT_EQ(only_both(record_counts(d)), only_both(record_counts(dxf)));
+        EXPECT_EQ(only_both(space_counts(d, false)), only_both(space_counts(dxf, false)));
+        EXPECT_EQ(only_both(space_counts(d, true)), only_both(space_counts(dxf, true)));
     }
 }
 

@@ -157,6 +157,34 @@ TEST(DxfHeader, CodePageFromAc1021IsUtf8) {
     EXPECT_EQ(lower.version, DwgVersion::Unknown);
 }
 
+// The current line weight is held as the DWG header's line-weight index.
+TEST(DxfHeader, CurrentLineWeightAsTheDwgIndex) {
+    const std::pair<const char*, std::int16_t> cases[] = {
+        {"-1", 29}, {"-2", 30}, {"-3", 31}, {"0", 0}, {"25", 7}, {"211", 23}, {"x", -1}};
+    for (const auto& [text, index] : cases) {
+        Document doc = read_ok(drawing({{"HEADER", {{9, "$CELWEIGHT"}, {370, text}}}}));
+        EXPECT_EQ(doc.header.CELWEIGHT, index) << text;
+    }
+}
+
+// A DIMSTYLE record leaves out an empty suffix and an unset separate-arrow
+// flag; what it gives is taken.
+TEST(DxfTables, DimStyleStartsWithoutSuffixAndSeparateArrows) {
+    Document doc = read_ok(drawing({{"TABLES",
+                                     {{0, "TABLE"}, {2, "DIMSTYLE"},
+                                      {0, "DIMSTYLE"}, {2, "Plain"}, {41, "2.5"},
+                                      {0, "DIMSTYLE"}, {2, "Marked"}, {3, "<> mm"}, {173, "1"},
+                                      {0, "ENDTAB"}}}}));
+    const DimStyle* plain = doc.dim_styles.get("Plain");
+    const DimStyle* marked = doc.dim_styles.get("Marked");
+    ASSERT_TRUE(plain && marked);
+    EXPECT_EQ(plain->DIMPOST, "");
+    EXPECT_FALSE(plain->DIMSAH);
+    EXPECT_EQ(plain->DIMASZ, 2.5);
+    EXPECT_EQ(marked->DIMPOST, "<> mm");
+    EXPECT_TRUE(marked->DIMSAH);
+}
+
 TEST(DxfTables, LayersLineTypesStyles) {
     Document doc = read_ok(drawing(
         {{"TABLES",

@@ -101,7 +101,7 @@ struct HeaderVariables {
     std::int16_t SORTENTS = 127, INDEXCTL = 0, HIDETEXT = 1, XCLIPFRAME = 2, HALOGAP = 0;
     std::int16_t OBSCOLOR = 257, OBSLTYPE = 0, INTERSECTIONDISPLAY = 0, INTERSECTIONCOLOR = 257;
     std::int16_t DIMASSOC = 2, ANGDIR = 0, LOFTPARAM = 7, LOFTNORMALS = 1;
-    std::int16_t CELWEIGHT = -1;  // after a DWG read: the 5-bit line-weight index
+    std::int16_t CELWEIGHT = -1;  // after a DWG or DXF read: the 5-bit line-weight index
     std::int16_t CEPSNTYPE = 0, ENDCAPS = 0, JOINSTYLE = 0;
     std::int16_t DIMTAD = 0, DIMZIN = 0, DIMAZIN = 0, DIMALTD = 2, DIMADEC = 0, DIMDEC = 4, DIMTDEC = 4;
     std::int16_t DIMALTU = 2, DIMALTTD = 4, DIMAUNIT = 0, DIMFRAC = 0, DIMLUNIT = 2, DIMTMOVE = 0, DIMJUST = 0;

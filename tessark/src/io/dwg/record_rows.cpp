@@ -56,6 +56,7 @@ constexpr EntityRow kEntityRows[] = {
     {40, "RAY", EK::Ray, read_ray, write_ray, nullptr},
     {41, "XLINE", EK::XLine, read_xline, write_xline, nullptr},
     {44, "MTEXT", EK::MText, read_mtext, write_mtext, nullptr},
+    {46, "TOLERANCE", EK::Tolerance, read_tolerance, write_tolerance, nullptr},
     {74, "OLE2FRAME", EK::Ole2Frame, read_ole2frame, write_ole2frame, nullptr},
     {77, "LWPOLYLINE", EK::LwPolyline, read_lw_polyline, write_lw_polyline, nullptr},
     {78, "HATCH", EK::Hatch, read_hatch, write_hatch, hatch_is_writable},

@@ -21,6 +21,9 @@ void read_solid(EntityReadArgs& a) {
 }
 void read_face3d(EntityReadArgs& a) { read_entity_kind(a, new_face3d({}, {}, {}, {}), TESSARK_FIELDS(face3d_fields)); }
 void read_shape(EntityReadArgs& a) { read_entity_kind(a, new_shape(), TESSARK_FIELDS(shape_fields)); }
+void read_tolerance(EntityReadArgs& a) {
+    read_entity_kind(a, new_tolerance(), TESSARK_FIELDS(tolerance_fields));
+}
 void read_viewport(EntityReadArgs& a) { read_entity_kind(a, new_viewport(), TESSARK_FIELDS(viewport_fields)); }
 
 void read_ole2frame(EntityReadArgs& a) { read_entity_kind(a, new_ole2frame(), TESSARK_FIELDS(ole2frame_fields)); }
@@ -72,6 +75,17 @@ void write_face3d(ObjectWriter& w, const EntityType& e) {
     write_kind<Face3D>(w, e, 28, TESSARK_FIELDS(face3d_fields));
 }
 void write_shape(ObjectWriter& w, const EntityType& e) { write_kind<Shape>(w, e, 33, TESSARK_FIELDS(shape_fields)); }
+void write_tolerance(ObjectWriter& w, const EntityType& e) {
+    const Tolerance& t = *e.get_if<Tolerance>();
+    if (t.dimension_style_handle) {
+        write_entity_kind(w, 46, t, TESSARK_FIELDS(tolerance_fields));
+        return;
+    }
+    Tolerance named = t;
+    const DimStyle* style = w.doc().dim_styles.get(t.dimension_style_name);
+    named.dimension_style_handle = style ? style->handle : 0;
+    write_entity_kind(w, 46, named, TESSARK_FIELDS(tolerance_fields));
+}
 void write_viewport(ObjectWriter& w, const EntityType& e) {
     write_kind<Viewport>(w, e, 34, TESSARK_FIELDS(viewport_fields));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Readers and writers of the simple geometric entities, the viewport and
-// the block brackets.
+// Readers and writers of the simple geometric entities, the tolerance frame,
+// the viewport and the block brackets.
 #include "io/dwg/record_dispatch.hpp"
 
 namespace tessark {
@@ -15,6 +15,7 @@ void read_xline(EntityReadArgs& a);
 void read_solid(EntityReadArgs& a);  // SOLID and TRACE by the type code
 void read_face3d(EntityReadArgs& a);
 void read_shape(EntityReadArgs& a);
+void read_tolerance(EntityReadArgs& a);
 void read_viewport(EntityReadArgs& a);
 void read_block(EntityReadArgs& a);
 void read_block_end(EntityReadArgs& a);
@@ -31,6 +32,8 @@ void write_xline(ObjectWriter& w, const EntityType& e);
 void write_solid(ObjectWriter& w, const EntityType& e);  // 31, or 32 for a trace
 void write_face3d(ObjectWriter& w, const EntityType& e);
 void write_shape(ObjectWriter& w, const EntityType& e);
+// A frame without a stored style handle names its style: the handle of that entry goes out.
+void write_tolerance(ObjectWriter& w, const EntityType& e);
 void write_viewport(ObjectWriter& w, const EntityType& e);
 void write_ole2frame(ObjectWriter& w, const EntityType& e);
 

@@ -147,6 +147,23 @@ void shape_fields(C& c, K& e) {
     c.h(e.shape_file_handle, 5);
 }
 
+// The feature-control frame. R13 and R14 lead with a 16-bit value, the
+// text height and the gap, which later versions take from the dimension
+// style; the style itself is a handle.
+template <class C, class K>
+void tolerance_fields(C& c, K& e) {
+    if (!c.ctx().r2000_plus()) {
+        c.bs(e.legacy_word);
+        c.bd(e.text_height);
+        c.bd(e.dimension_gap);
+    }
+    c.bd3(e.insertion_point);
+    c.bd3(e.x_axis_direction);
+    c.bd3(e.normal);
+    c.t(e.text);
+    c.h(e.dimension_style_handle, 5);
+}
+
 // The viewport: the main-stream fields, then its handles.
 template <class C, class K>
 void viewport_fields(C& c, K& e) {

@@ -4,7 +4,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "document/cad_error.hpp"
 #include "document/document.hpp"
@@ -58,6 +60,11 @@ Status read_dxf_header(DxfPairReader& reader, Document& doc);
 Status read_classes_section(DxfPairReader& reader, Document& doc);
 Status read_tables_section(SectionReadContext& ctx, Document& doc);
 Status read_entities_section(SectionReadContext& ctx, Document& doc);
+// The header variables that the HEADER section reads, by their DXF names
+// ("$LTSCALE"), each with its value as text (reals in their shortest
+// round-trip form, colours as colour numbers, points as "x,y[,z]"); in the
+// order of the reader's table. "$ACADVER" is left out: it sets the version.
+std::vector<std::pair<std::string_view, std::string>> dxf_header_variable_values(const HeaderVariables& header);
 // One block definition after its 0/BLOCK pair: true when it was stored.
 Result<bool> read_block_definition(DxfPairReader& reader, Document& doc);
 

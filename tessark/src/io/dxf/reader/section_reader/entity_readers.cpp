@@ -30,6 +30,12 @@ struct PointSet {
         return false;
     }
     Vector3 get(std::size_t i, const Vector3& fallback) const { return acc[i].point_or(fallback); }
+    // Each point into its field, in code order; a field keeps its value
+    // where the record gave no point.
+    template <typename K>
+    void assign(K& e, const std::array<Vector3 K::*, N>& fields) const {
+        for (std::size_t i = 0; i < N; ++i) e.*fields[i] = get(i, e.*fields[i]);
+    }
 };
 
 template <typename... C>
@@ -38,6 +44,28 @@ PointSet<sizeof...(C)> points(C... codes) {
 }
 
 using EntityResult = Result<std::optional<EntityType>>;
+
+// The common entity codes a kind takes ahead of its own: the full trio
+// (layer, colour number, line weight) or layer and colour only; and whether
+// the colour number waits for a true colour.
+struct CommonCodes {
+    bool line_weight = true;
+    bool hold_color = false;
+};
+
+// The record loop of one kind: each pair goes to the kind's common codes,
+// then to its points, then to `take`, and else to `read_common_codes`.
+template <std::size_t N, typename Take>
+Status read_kind_record(DxfPairReader& r, EntityCommon& common, PointSet<N>& pts, CommonCodes rule, Take&& take) {
+    CommonEntityCodes cc{.held_color = {}, .hold_color = rule.hold_color};
+    auto st = read_entity_record(r, common, [&](const DxfPair& p) -> Result<bool> {
+        if ((rule.line_weight || p.code != 370) && cc.take(p, common)) return true;
+        if (pts.take(p)) return true;
+        return take(p);
+    });
+    cc.finish(common);
+    return st;
+}
 
 template <typename K>
 EntityResult done(Status st, K&& kind) {
@@ -49,41 +77,32 @@ EntityResult done(Status st, K&& kind) {
 
 EntityResult read_point(DxfPairReader& r) {
     Point e;
-    CommonEntityCodes cc;
     auto pts = points(10, 210);
-    auto st = read_entity_record(r, e.common, [&](const DxfPair& p) -> Result<bool> {
-        if (cc.take(p, e.common) || pts.take(p)) return true;
+    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
         if (p.code == 39) return take_real(p, e.thickness), true;
         if (p.code == 50) return take_real(p, e.x_axis_angle), true;
         return false;
     });
-    e.position = pts.get(0, e.position);
-    e.normal = pts.get(1, e.normal);
+    pts.assign(e, {&Point::position, &Point::normal});
     return done(st, std::move(e));
 }
 
 EntityResult read_line(DxfPairReader& r) {
     Line e;
-    CommonEntityCodes cc;
     auto pts = points(10, 11, 210);
-    auto st = read_entity_record(r, e.common, [&](const DxfPair& p) -> Result<bool> {
-        if (cc.take(p, e.common) || pts.take(p)) return true;
+    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
         if (p.code == 39) return take_real(p, e.thickness), true;
         return false;
     });
-    e.start_point = pts.get(0, e.start_point);
-    e.end_point = pts.get(1, e.end_point);
-    e.normal = pts.get(2, e.normal);
+    pts.assign(e, {&Line::start_point, &Line::end_point, &Line::normal});
     return done(st, std::move(e));
 }
 
 template <typename K>
 EntityResult read_circular(DxfPairReader& r) {
     K e;
-    CommonEntityCodes cc;
     auto pts = points(10, 210);
-    auto st = read_entity_record(r, e.common, [&](const DxfPair& p) -> Result<bool> {
-        if (cc.take(p, e.common) || pts.take(p)) return true;
+    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
         switch (p.code) {
             case 39: take_real(p, e.thickness); return true;
             case 40: take_real(p, e.radius); return true;
@@ -95,17 +114,14 @@ EntityResult read_circular(DxfPairReader& r) {
         }
         return false;
     });
-    e.center = pts.get(0, e.center);
-    e.normal = pts.get(1, e.normal);
+    pts.assign(e, {&K::center, &K::normal});
     return done(st, std::move(e));
 }
 
 EntityResult read_ellipse(DxfPairReader& r) {
     Ellipse e;
-    CommonEntityCodes cc;
     auto pts = points(10, 11, 210);
-    auto st = read_entity_record(r, e.common, [&](const DxfPair& p) -> Result<bool> {
-        if (cc.take(p, e.common) || pts.take(p)) return true;
+    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
         switch (p.code) {
             case 40: take_real(p, e.minor_axis_ratio); return true;
             case 41: take_real(p, e.start_parameter); return true;
@@ -113,9 +129,7 @@ EntityResult read_ellipse(DxfPairReader& r) {
             default: return false;
         }
     });
-    e.center = pts.get(0, e.center);
-    e.major_axis = pts.get(1, e.major_axis);
-    e.normal = pts.get(2, e.normal);
+    pts.assign(e, {&Ellipse::center, &Ellipse::major_axis, &Ellipse::normal});
     return done(st, std::move(e));
 }
 
@@ -322,12 +336,10 @@ EntityResult read_polyline(DxfPairReader& r) {
 
 EntityResult read_lwpolyline(DxfPairReader& r) {
     LwPolyline e;
-    CommonEntityCodes cc;
     auto pts = points(210);
     double pending_x = 0.0;
     bool x_pending = false;
-    auto st = read_entity_record(r, e.common, [&](const DxfPair& p) -> Result<bool> {
-        if (cc.take(p, e.common) || pts.take(p)) return true;
+    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
         LwPolylineVertex* last = e.vertices.empty() ? nullptr : &e.vertices.back();
         switch (p.code) {
             case 10:
@@ -376,10 +388,8 @@ EntityResult read_lwpolyline(DxfPairReader& r) {
 
 EntityResult read_text(DxfPairReader& r) {
     Text e;
-    CommonEntityCodes cc;
     auto pts = points(10, 11, 210);
-    auto st = read_entity_record(r, e.common, [&](const DxfPair& p) -> Result<bool> {
-        if (cc.take(p, e.common) || pts.take(p)) return true;
+    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
         switch (p.code) {
             case 1: e.value = p.text; return true;
             case 7: e.style_name = p.text; return true;
@@ -406,11 +416,9 @@ EntityResult read_text(DxfPairReader& r) {
 
 EntityResult read_mtext(DxfPairReader& r) {
     MText e;
-    CommonEntityCodes cc;
     auto pts = points(10, 11, 210);
     bool column_mode = false;
-    auto st = read_entity_record(r, e.common, [&](const DxfPair& p) -> Result<bool> {
-        if (cc.take(p, e.common) || pts.take(p)) return true;
+    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
         if (column_mode) {
             switch (p.code) {
                 case 48: take_real(p, e.column_width); return true;
@@ -526,16 +534,15 @@ EntityResult read_mtext(DxfPairReader& r) {
 template <typename K>
 EntityResult read_four_corners(DxfPairReader& r) {
     K e{};
-    CommonEntityCodes cc{.held_color = {}, .hold_color = true};
-    auto pts = points(10, 11, 12, 13, 210);
-    [[maybe_unused]] double thickness = 0.0;
-    auto st = read_entity_record(r, e.common, [&](const DxfPair& p) -> Result<bool> {
-        if (cc.take(p, e.common)) return true;
+    // A 3-D face has no normal: its 210 pair is a common code.
+    auto pts = [] {
+        if constexpr (std::is_same_v<K, Solid>) return points(10, 11, 12, 13, 210);
+        else return points(10, 11, 12, 13);
+    }();
+    auto st = read_kind_record(r, e.common, pts, {.hold_color = true}, [&](const DxfPair& p) -> Result<bool> {
         if constexpr (std::is_same_v<K, Solid>) {
-            if (pts.take(p)) return true;
             if (p.code == 39) return take_real(p, e.thickness), true;
         } else {
-            if (p.code < 210 && pts.take(p)) return true;
             if (p.code == 70) {
                 if (const auto v = p.value.as_i16()) e.invisible_edges = static_cast<std::uint8_t>(*v & 0x0F);
                 return true;
@@ -543,7 +550,6 @@ EntityResult read_four_corners(DxfPairReader& r) {
         }
         return false;
     });
-    cc.finish(e.common);
     e.first_corner = pts.get(0, {});
     e.second_corner = pts.get(1, {});
     e.third_corner = pts.get(2, {});
@@ -575,16 +581,19 @@ Result<K> read_attribute_kind(DxfPairReader& r) {
     constexpr bool kAttrib = std::is_same_v<K, Attribute>;
     K e{};
     e.text_height = kAttrib ? 2.5 : 0.0;
-    CommonEntityCodes cc{.held_color = {}, .hold_color = !kAttrib};
-    auto pts = points(10, 11);
+    // An attribute definition takes no line weight and no alignment point of
+    // its own.
+    auto pts = [] {
+        if constexpr (kAttrib) return points(10, 11);
+        else return points(10);
+    }();
     bool seen_280 = false, seen_marker = false;
     std::string& value = [&]() -> std::string& {
         if constexpr (kAttrib) return e.value;
         else return e.default_value;
     }();
-    auto st = read_entity_record(r, e.common, [&](const DxfPair& p) -> Result<bool> {
-        if (p.code == 8 || p.code == 62 || (kAttrib && p.code == 370)) return cc.take(p, e.common);
-        if (p.code >= 10 && p.code <= 30 && p.code % 10 == 0) return pts.take(p);
+    const CommonCodes common{.line_weight = kAttrib, .hold_color = !kAttrib};
+    auto st = read_kind_record(r, e.common, pts, common, [&](const DxfPair& p) -> Result<bool> {
         switch (p.code) {
             case 1: value = p.text; return true;
             case 2: e.tag = p.text; return true;
@@ -606,7 +615,6 @@ Result<K> read_attribute_kind(DxfPairReader& r) {
             if (p.code == 3) return e.prompt = p.text, true;
             return false;
         } else {
-            if (p.code == 11 || p.code == 21 || p.code == 31) return pts.take(p);
             switch (p.code) {
                 case 7: e.style_name = p.text; return true;
                 case 41: take_real(p, e.width_factor); return true;
@@ -641,61 +649,46 @@ Result<K> read_attribute_kind(DxfPairReader& r) {
         }
     });
     if (!st) return fail(st.error());
-    cc.finish(e.common);
     e.insertion_point = pts.get(0, e.insertion_point);
-    e.alignment_point = pts.get(1, e.alignment_point);
+    if constexpr (kAttrib) e.alignment_point = pts.get(1, e.alignment_point);
     return e;
 }
 
 EntityResult read_insert(DxfPairReader& r) {
     Insert e;
-    CommonEntityCodes cc{.held_color = {}, .hold_color = true};
     auto pts = points(10, 210);
     bool attributes_follow = false, view_rep = false;
-    bool ended_at_record = false;
-    for (;;) {
-        auto p = r.read_pair();
-        if (!p) return fail(p.error());
-        if (!*p) break;
-        DxfPair& q = **p;
-        if (q.code == 0) {
-            r.push_back(std::move(q));
-            ended_at_record = true;
-            break;
-        }
-        if (cc.take(q, e.common) || pts.take(q)) continue;
+    auto st = read_kind_record(r, e.common, pts, {.hold_color = true}, [&](const DxfPair& q) -> Result<bool> {
         switch (q.code) {
-            case 2: e.block_name = q.text; continue;
-            case 41: take_real(q, e.x_scale); continue;
-            case 42: take_real(q, e.y_scale); continue;
-            case 43: take_real(q, e.z_scale); continue;
-            case 44: take_real(q, e.column_spacing); continue;
-            case 45: take_real(q, e.row_spacing); continue;
-            case 50: take_degrees(q, e.rotation); continue;
-            case 66: attributes_follow = q.value.as_int() == 1; continue;
+            case 2: e.block_name = q.text; return true;
+            case 41: take_real(q, e.x_scale); return true;
+            case 42: take_real(q, e.y_scale); return true;
+            case 43: take_real(q, e.z_scale); return true;
+            case 44: take_real(q, e.column_spacing); return true;
+            case 45: take_real(q, e.row_spacing); return true;
+            case 50: take_degrees(q, e.rotation); return true;
+            case 66: attributes_follow = q.value.as_int() == 1; return true;
             case 70:
                 if (const auto v = q.value.as_i16()) e.column_count = *v >= 2 ? static_cast<std::uint16_t>(*v) : 1;
-                continue;
+                return true;
             case 71:
                 if (const auto v = q.value.as_i16()) e.row_count = *v >= 2 ? static_cast<std::uint16_t>(*v) : 1;
-                continue;
-            case 100: view_rep = equals_ignore_ascii_case(trim_unicode_space(q.text), "ACDBVIEWREPBLOCKREFERENCE"); continue;
+                return true;
+            case 100: view_rep = equals_ignore_ascii_case(trim_unicode_space(q.text), "ACDBVIEWREPBLOCKREFERENCE"); return true;
             case 330:
-                if (view_rep) {
-                    e.view_representation_handle = try_parse_hex_handle(q.text);
-                    continue;
-                }
-                break;
-            default: break;
+                if (!view_rep) return false;
+                e.view_representation_handle = try_parse_hex_handle(q.text);
+                return true;
+            default: return false;
         }
-        if (auto c = read_common_codes(r, q, e.common); !c) return fail(c.error());
-    }
-    cc.finish(e.common);
-    e.insertion_point = pts.get(0, e.insertion_point);
-    e.normal = pts.get(1, e.normal);
+    });
+    if (!st) return fail(st.error());
+    pts.assign(e, {&Insert::insertion_point, &Insert::normal});
     for (double* s : {&e.x_scale, &e.y_scale, &e.z_scale})
         if (std::fabs(*s) < Insert::kMinScale) *s = Insert::kMinScale;
-    if (!ended_at_record || !attributes_follow) return std::optional<EntityType>(EntityType(std::move(e)));
+    // The attributes and the SEQEND that follow; at the end of the stream
+    // the first read gives nothing.
+    if (!attributes_follow) return std::optional<EntityType>(EntityType(std::move(e)));
     for (;;) {
         auto p = r.read_pair();
         if (!p) return fail(p.error());
@@ -725,14 +718,10 @@ EntityResult read_insert(DxfPairReader& r) {
 
 EntityResult read_xline(DxfPairReader& r, bool ray) {
     EntityCommon common;
-    CommonEntityCodes cc{.held_color = {}, .hold_color = true};
     auto pts = points(10, 11);
-    auto st = read_entity_record(r, common, [&](const DxfPair& p) -> Result<bool> {
-        if (p.code == 8 || p.code == 62) return cc.take(p, common);
-        return pts.take(p);
-    });
+    auto st = read_kind_record(r, common, pts, {.line_weight = false, .hold_color = true},
+                               [](const DxfPair&) -> Result<bool> { return false; });
     if (!st) return fail(st.error());
-    cc.finish(common);
     Vector3 d = pts.get(1, {1, 0, 0});
     const double len2 = d.x * d.x + d.y * d.y + d.z * d.z;
     if (len2 > 0) {
@@ -748,11 +737,8 @@ EntityResult read_xline(DxfPairReader& r, bool ray) {
 
 EntityResult read_shape(DxfPairReader& r) {
     Shape e = new_shape();
-    CommonEntityCodes cc;
     auto pts = points(10, 210);
-    auto st = read_entity_record(r, e.common, [&](const DxfPair& p) -> Result<bool> {
-        if (p.code == 8 || p.code == 62) return cc.take(p, e.common);
-        if (pts.take(p)) return true;
+    auto st = read_kind_record(r, e.common, pts, {.line_weight = false}, [&](const DxfPair& p) -> Result<bool> {
         switch (p.code) {
             case 2: e.shape_name = p.text; return true;
             case 39: take_real(p, e.thickness); return true;
@@ -763,25 +749,19 @@ EntityResult read_shape(DxfPairReader& r) {
             default: return false;
         }
     });
-    e.insertion_point = pts.get(0, e.insertion_point);
-    e.normal = pts.get(1, e.normal);
+    pts.assign(e, {&Shape::insertion_point, &Shape::normal});
     return done(st, std::move(e));
 }
 
 EntityResult read_tolerance(DxfPairReader& r) {
     Tolerance e = new_tolerance();
-    CommonEntityCodes cc;
     auto pts = points(10, 11, 210);
-    auto st = read_entity_record(r, e.common, [&](const DxfPair& p) -> Result<bool> {
-        if (p.code == 8 || p.code == 62) return cc.take(p, e.common);
-        if (pts.take(p)) return true;
+    auto st = read_kind_record(r, e.common, pts, {.line_weight = false}, [&](const DxfPair& p) -> Result<bool> {
         if (p.code == 1) return e.text = p.text, true;
         if (p.code == 3) return e.dimension_style_name = p.text, true;
         return false;
     });
-    e.insertion_point = pts.get(0, e.insertion_point);
-    e.x_axis_direction = pts.get(1, e.x_axis_direction);
-    e.normal = pts.get(2, e.normal);
+    pts.assign(e, {&Tolerance::insertion_point, &Tolerance::x_axis_direction, &Tolerance::normal});
     return done(st, std::move(e));
 }
 

@@ -1,6 +1,9 @@
 // The HEADER section: one table of variable name -> header field and the
 // rule by which its value pair is taken.
 #include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <optional>
 #include <cmath>
 #include <variant>
 
@@ -20,7 +23,7 @@ struct BoolFlag {
     std::uint8_t H::*field;
 };
 struct Ignored {};
-enum class Special { AcadVer, CodePage, HandSeed, SkPoly, DimDsep, SkTolerance };
+enum class Special { AcadVer, CodePage, HandSeed, SkPoly, DimDsep, SkTolerance, CelWeight };
 
 using Rule = std::variant<std::string H::*, std::int16_t H::*, std::int32_t H::*, std::uint64_t H::*, double H::*,
                           IntFlag, BoolFlag, Color H::*, Vector3 H::*, Vector2 H::*, Ignored, Special>;
@@ -41,7 +44,7 @@ const Variable kVariables[] = {
     V(LASTSAVEDBY), V(MENU), V(PROJECTNAME), V(PUCSNAME), V(STYLESHEET), V(TEXTSTYLE), V(UCSBASE), V(UCSNAME),
     V(VERSIONGUID),
     // 16-bit integers.
-    V(ANGDIR), V(ATTMODE), V(AUNITS), V(AUPREC), V(CELWEIGHT), V(CEPSNTYPE), V(CMLJUST), V(COORDS), V(DIMADEC),
+    V(ANGDIR), V(ATTMODE), V(AUNITS), V(AUPREC), V(CEPSNTYPE), V(CMLJUST), V(COORDS), V(DIMADEC),
     V(DIMALTD), V(DIMALTTD), V(DIMALTTZ), V(DIMALTU), V(DIMALTZ), V(DIMASSOC), V(DIMATFIT), V(DIMAUNIT), V(DIMAZIN),
     V(DIMDEC), V(DIMFRAC), V(DIMJUST), V(DIMLUNIT), V(DIMLWD), V(DIMLWE), V(DIMTAD), V(DIMTDEC), V(DIMTMOVE),
     V(DIMTOLJ), V(DIMTZIN), V(DIMZIN), V(DRAGMODE), V(ENDCAPS), V(HALOGAP), V(HIDETEXT), V(INDEXCTL), V(INSUNITS),
@@ -80,6 +83,7 @@ const Variable kVariables[] = {
     Variable{"$ACADVER", Special::AcadVer}, Variable{"$DWGCODEPAGE", Special::CodePage},
     Variable{"$HANDSEED", Special::HandSeed}, Variable{"$SKPOLY", Special::SkPoly},
     Variable{"$DIMDSEP", Special::DimDsep}, Variable{"$SKTOLERANCE", Special::SkTolerance},
+    Variable{"$CELWEIGHT", Special::CelWeight},
 };
 
 #undef V
@@ -148,7 +152,28 @@ void apply_special(Special s, const DxfPair& pair, DxfPairReader& reader, Docume
         case Special::SkTolerance:
             if (const auto d = pair.value.as_double()) h.SKTOLERANCE = std::isfinite(*d) ? std::clamp(*d, 0.0, 1.0) : 0.5;
             break;
+        case Special::CelWeight:
+            // The DXF number (-1 ByLayer, -2 ByBlock, -3 Default, else
+            // hundredths of a millimetre) is held as the DWG line-weight index
+            // that a DWG header carries, so that ByLayer is written as ByLayer.
+            if (const auto v = pair.value.as_i16()) h.CELWEIGHT = lineweight_to_dwg_index(lineweight_from_number(*v));
+            break;
     }
+}
+
+// A real as its shortest text that reads back to the same value.
+std::string real_text(double d) {
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+}
+
+std::string point_text(const Vector3& p) { return real_text(p.x) + "," + real_text(p.y) + "," + real_text(p.z); }
+std::string point_text(const Vector2& p) { return real_text(p.x) + "," + real_text(p.y); }
+
+std::string color_text(const Color& c) {
+    if (c.is_rgb()) return "rgb " + std::to_string(c.rgb_value());
+    return std::to_string(c.colour_number());
 }
 
 }  // namespace
@@ -217,6 +242,48 @@ Status read_dxf_header(DxfPairReader& reader, Document& doc) {
             },
             var->rule);
     }
+}
+
+}  // namespace tessark
+
+namespace tessark {
+
+std::vector<std::pair<std::string_view, std::string>> dxf_header_variable_values(const HeaderVariables& h) {
+    std::vector<std::pair<std::string_view, std::string>> out;
+    out.reserve(std::size(kVariables));
+    for (const Variable& var : kVariables) {
+        std::optional<std::string> text = std::visit(
+            [&](const auto& rule) -> std::optional<std::string> {
+                using R = std::decay_t<decltype(rule)>;
+                if constexpr (std::is_same_v<R, std::string H::*>) return h.*rule;
+                else if constexpr (std::is_same_v<R, double H::*>) return real_text(h.*rule);
+                else if constexpr (std::is_same_v<R, std::int16_t H::*> || std::is_same_v<R, std::int32_t H::*> ||
+                                   std::is_same_v<R, std::uint64_t H::*>)
+                    return std::to_string(h.*rule);
+                else if constexpr (std::is_same_v<R, IntFlag> || std::is_same_v<R, BoolFlag>)
+                    return std::to_string(h.*(rule.field));
+                else if constexpr (std::is_same_v<R, Color H::*>) return color_text(h.*rule);
+                else if constexpr (std::is_same_v<R, Vector3 H::*> || std::is_same_v<R, Vector2 H::*>)
+                    return point_text(h.*rule);
+                else if constexpr (std::is_same_v<R, Special>) {
+                    switch (rule) {
+                        case Special::CodePage: return h.DWGCODEPAGE;
+                        case Special::HandSeed: return std::to_string(h.HANDSEED);
+                        case Special::SkPoly: return std::to_string(h.SKPOLY);
+                        case Special::DimDsep: return std::to_string(static_cast<std::uint32_t>(h.DIMDSEP));
+                        case Special::SkTolerance: return real_text(h.SKTOLERANCE);
+                        case Special::CelWeight: return std::to_string(h.CELWEIGHT);
+                        case Special::AcadVer: return std::nullopt;  // the document's version
+                    }
+                    return std::nullopt;
+                } else {
+                    return std::nullopt;  // read and dropped
+                }
+            },
+            var.rule);
+        if (text) out.emplace_back(var.name, std::move(*text));
+    }
+    return out;
 }
 
 }  // namespace tessark

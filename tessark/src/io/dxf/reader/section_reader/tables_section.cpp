@@ -660,7 +660,14 @@ Status read_dimstyle_table(SectionReadContext& ctx, Document& doc) {
         }
         return {};
     };
-    return read_table(ctx, "DIMSTYLE", default_dim_style(), take,
+    // A DIMSTYLE record leaves out the suffix text when it is empty and the
+    // separate-arrow flag when it is off (the DWG twins of the fixture
+    // drawings hold "" and false there): they start so, not as a new
+    // drawing's style has them.
+    DimStyle start = default_dim_style();
+    start.DIMPOST.clear();
+    start.DIMSAH = false;
+    return read_table(ctx, "DIMSTYLE", std::move(start), take,
                       [&](DimStyle e, const EntryState&) { store_by_upper_name(doc.dim_styles, std::move(e)); },
                       kNoControl);
 }
