@@ -39,6 +39,7 @@ void for_each_table_handle(const Document& doc, F&& f) {
 platform::HashSet<Handle> handles_in_use(const BuildState& s, bool with_block_entities) {
     const Document& doc = s.doc;
     platform::HashSet<Handle> used;
+    used.reserve(doc.entities.size() + s.handles.size() + doc.objects.size() + 64);
     platform::HashSet<Handle> brackets;  // block-begin and block-end entities
     for (const SharedEntity& e : doc.entities) {
         if (e->is<Block>() || e->is<BlockEnd>()) {
@@ -415,7 +416,9 @@ void run_extended_data_phase(BuildState& s) {
     const bool utf16 = s.section.family >= FormatFamily::AC21;
     constexpr std::size_t kPiece = 1024;
     const std::size_t count = doc.entities.size();
-    const bool done = platform::parallel_for((count + kPiece - 1) / kPiece, [&](std::size_t p) {
+    // A piece may run twice (its first job failed part-way): an application
+    // whose record an entity already holds is not decoded again.
+    const auto failed = run_pieces((count + kPiece - 1) / kPiece, false, [&](std::size_t p) {
         const std::size_t end = std::min(count, (p + 1) * kPiece);
         for (std::size_t i = p * kPiece; i < end; ++i) {
             SharedEntity& slot = doc.entities[i];
@@ -437,7 +440,12 @@ void run_extended_data_phase(BuildState& s) {
             for (auto& r : records) xdata.push_back(std::move(r));
         }
     });
-    if (!done) pool_job_failed(0);
+    if (!failed.empty()) {
+        std::size_t entities = 0;
+        for (const std::size_t p : failed) entities += std::min(count, (p + 1) * kPiece) - p * kPiece;
+        s.job_failed(fmt::format("Extended data: the job for {} entities failed; their extended data stay undecoded",
+                                 entities));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -572,7 +580,7 @@ void run_symbol_table_repair(BuildState& s) {
         b.explodable = true;
         if (add_block_record(doc.block_records, std::move(b))) created = true;
     }
-    if (created) assign_entity_owners(doc, nullptr, nullptr);
+    if (created) assign_entity_owners_noted(s, nullptr, nullptr);
 
     // 5. The current annotation scale, from the first "CANNOSCALE" entry in
     // ascending dictionary handle.
