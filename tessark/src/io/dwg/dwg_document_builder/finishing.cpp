@@ -467,13 +467,37 @@ void run_modeler_order_phase(BuildState& s) {
 
 namespace {
 
+// The handles in use, gathered when a step first needs a fresh handle: most
+// drawings need none, and gathering passes over every record.
+class HandlesInUse {
+public:
+    explicit HandlesInUse(const BuildState& s) : s_(s) {}
+    platform::HashSet<Handle>& get() {
+        if (!set_) set_ = handles_in_use(s_, true);
+        return *set_;
+    }
+
+private:
+    const BuildState& s_;
+    std::optional<platform::HashSet<Handle>> set_;
+};
+
+Handle fresh_handle(Document& doc, HandlesInUse& used) { return fresh_handle(doc, used.get()); }
+
+// The catalogue is in ascending handle order.
+bool in_catalogue(const std::vector<CatalogEntry>& catalogue, Handle h) {
+    const auto at = std::lower_bound(catalogue.begin(), catalogue.end(), h,
+                                     [](const CatalogEntry& e, Handle x) { return e.handle < x; });
+    return at != catalogue.end() && at->handle == h;
+}
+
 template <class E>
-void renumber_defaults(Document& doc, Table<E>& table, const platform::HashSet<Handle>& catalogue,
-                       const platform::HashSet<Handle>& read, platform::HashSet<Handle>& used,
+void renumber_defaults(Document& doc, Table<E>& table, const std::vector<CatalogEntry>& catalogue,
+                       const platform::HashSet<Handle>& read, HandlesInUse& used,
                        std::initializer_list<Handle*> followers) {
     std::vector<Handle> picked;
     for (const auto& [key, e] : table.entries)
-        if (e.handle != 0 && catalogue.contains(e.handle) && !read.contains(e.handle)) picked.push_back(e.handle);
+        if (e.handle != 0 && in_catalogue(catalogue, e.handle) && !read.contains(e.handle)) picked.push_back(e.handle);
     for (Handle old : picked) {
         const Handle fresh = fresh_handle(doc, used);
         for (auto& [key, e] : table.entries)
@@ -488,8 +512,7 @@ void renumber_defaults(Document& doc, Table<E>& table, const platform::HashSet<H
 void run_symbol_table_repair(BuildState& s) {
     Document& doc = s.doc;
     HeaderVariables& hv = doc.header;
-    platform::HashSet<Handle> catalogue;
-    for (const CatalogEntry& e : s.catalog.entries) catalogue.insert(e.handle);
+    const std::vector<CatalogEntry>& catalogue = s.catalog.entries;
     auto keys = [](const HandleMap<std::string>& m) {
         platform::HashSet<Handle> out;
         for (const auto& [h, n] : m) out.insert(h);
@@ -502,7 +525,7 @@ void run_symbol_table_repair(BuildState& s) {
         if (const auto* v = std::get_if<Parsed<VPortRecord>>(&p)) vports.insert(v->handle);
         if (const auto* a = std::get_if<Parsed<AppIdRecord>>(&p)) apps.insert(a->handle);
     }
-    platform::HashSet<Handle> used = handles_in_use(s, true);
+    HandlesInUse used(s);
 
     // 1. Entries that did not come from the file but carry a handle the file uses.
     renumber_defaults(doc, doc.layers, catalogue, keys(s.layer_names), used, {&hv.clayer_handle});
@@ -568,7 +591,7 @@ void run_symbol_table_repair(BuildState& s) {
         BlockRecord b;
         b.name = name;
         b.handle = h;
-        used.insert(h);
+        used.get().insert(h);
         b.block_entity_handle = fresh_handle(doc, used);
         b.end_block_handle = fresh_handle(doc, used);
         Handle layout_handle = 0;
