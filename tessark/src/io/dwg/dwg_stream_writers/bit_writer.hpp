@@ -142,6 +142,8 @@ private:
         ++byte_pos_;
     }
     void merge_pending();
+    // A non-empty code-page text of at most 32767 bytes, with its length.
+    void write_code_page_text(std::span<const std::uint8_t> bytes);
 
     std::vector<std::uint8_t> buffer_;
     Encoding encoding_;
