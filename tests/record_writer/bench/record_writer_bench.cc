@@ -6,6 +6,7 @@
 //   WRITER_BENCH_WORKERS=1 bench_record_writer
 //   WRITER_BENCH_WORKERS=2 bench_record_writer
 //   WRITER_BENCH_WORKERS=8 bench_record_writer
+// WRITER_BENCH_ENTITIES=n measures only a built drawing of n entities.
 // Per drawing and target it prints the time of the objects section (the
 // record writer, whose entity runs go to the pool), of the whole file, the
 // cost per record and an FNV-1a hash of the file: runs with different
@@ -110,6 +111,13 @@ void measure(const char* label, Document& doc, int rounds) {
 
 int main() {
     if (const char* w = std::getenv("WRITER_BENCH_WORKERS")) platform::set_worker_count(std::strtoul(w, nullptr, 10));
+    // WRITER_BENCH_ENTITIES=n measures only a built drawing of n entities
+    // (for a profiler).
+    if (const char* n = std::getenv("WRITER_BENCH_ENTITIES")) {
+        Document doc = drawing_of_simple_entities(std::strtoul(n, nullptr, 10));
+        measure("built drawing", doc, 1);
+        return 0;
+    }
     const std::string fixtures = TESSARK_FIXTURES_DIR;
     Document largest = read_fixture(fixtures + "/dwg/ac1015_example.dwg");  // the largest fixture file
     measure("ac1015_example.dwg", largest, 5);

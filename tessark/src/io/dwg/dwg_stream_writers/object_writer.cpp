@@ -52,6 +52,7 @@ Result<ObjectWriter> new_object_writer(const Document& document) {
     w.output.reserve(65536);
     w.map_entries.reserve(1024);
 
+    auto indexes = std::make_shared<ObjectWriter::Indexes>();
     Handle next = document.header.HANDSEED;
     for (const auto& e : document.entities) {
         if (e->is<Block>() || e->is<BlockEnd>()) continue;
@@ -62,7 +63,7 @@ Result<ObjectWriter> new_object_writer(const Document& document) {
         raise(next, b.handle);
         raise(next, b.block_entity_handle);
         raise(next, b.end_block_handle);
-        w.entity_mode_by_owner[b.handle] = entity_mode_of_block(b.name);
+        indexes->entity_mode_by_owner[b.handle] = entity_mode_of_block(b.name);
     }
     raise_past_table(next, document.layers);
     raise_past_table(next, document.line_types);
@@ -77,9 +78,10 @@ Result<ObjectWriter> new_object_writer(const Document& document) {
     for (const auto& [h, o] : document.objects) {
         const auto* d = o.get_if<Dictionary>();
         if (!d || d->owner_handle == 0 || h == 0) continue;
-        auto [it, inserted] = w.dictionary_by_owner.try_emplace(d->owner_handle, h);
+        auto [it, inserted] = indexes->dictionary_by_owner.try_emplace(d->owner_handle, h);
         if (!inserted && h < it->second) it->second = h;
     }
+    w.indexes = std::move(indexes);
     if (const AppId* app = document.app_ids.get("AcadAnnotative")) w.acad_annotative_app = app->handle;
     return w;
 }
@@ -94,10 +96,8 @@ ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle,
     w.next_free_handle = next_free_handle;
     w.output.reserve(64 * entities);
     w.map_entries.reserve(entities);
-    // The read-only indexes are shared by copy: they are small (per block
-    // record and per owning object).
-    w.entity_mode_by_owner = main.entity_mode_by_owner;
-    w.dictionary_by_owner = main.dictionary_by_owner;
+    w.written_handles.reserve(entities);
+    w.indexes = main.indexes;
     w.acad_annotative_app = main.acad_annotative_app;
     return w;
 }
@@ -487,7 +487,8 @@ std::optional<Handle> find_object_xdictionary(const ObjectWriter& w, Handle hand
         }
     }
     if (!decided && !(obj != d.objects.end() && obj->second.is<Dictionary>())) {
-        if (auto it = w.dictionary_by_owner.find(handle); it != w.dictionary_by_owner.end()) x = it->second;
+        if (auto it = w.indexes->dictionary_by_owner.find(handle); it != w.indexes->dictionary_by_owner.end())
+            x = it->second;
     }
     if (x && !is_object_writable(w, *x)) x.reset();
     return x;
@@ -572,7 +573,8 @@ void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle h
     // The mode follows from the owner: model space 2, the current paper-space
     // block 1, any other block 0 with the owner handle.
     std::uint8_t mode = 0;
-    if (auto it = w.entity_mode_by_owner.find(owner); it != w.entity_mode_by_owner.end()) mode = it->second;
+    if (auto it = w.indexes->entity_mode_by_owner.find(owner); it != w.indexes->entity_mode_by_owner.end())
+        mode = it->second;
     else if (owner == 0 && e.entity_mode) mode = *e.entity_mode & 3u;
     f.entity_mode = mode;
     f.owner = owner;

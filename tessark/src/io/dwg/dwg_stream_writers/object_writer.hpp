@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,9 +60,13 @@ struct ObjectWriter {
     RecordContext ctx;
     std::uint16_t code_page = 30;  // DWG code-page number of the header's code page
 
-    // Indexes built once per write.
-    HandleMap<std::uint8_t> entity_mode_by_owner;  // block record -> 2 model space, 1 current paper space
-    HandleMap<Handle> dictionary_by_owner;         // owner -> the dictionary it owns (least handle)
+    // Indexes built once per write and shared, read only, with the chunk
+    // writers of parallel runs.
+    struct Indexes {
+        HandleMap<std::uint8_t> entity_mode_by_owner;  // block record -> 2 model space, 1 current paper space
+        HandleMap<Handle> dictionary_by_owner;         // owner -> the dictionary it owns (least handle)
+    };
+    std::shared_ptr<const Indexes> indexes = std::make_shared<const Indexes>();
     Handle acad_annotative_app = 0;
 
     // Records that could not be written for the target, by kind name.
