@@ -10,6 +10,7 @@
 #include <string>
 
 #include "classes/class_collection.hpp"
+#include "compound_file/stream_chunk.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/record_kinds/named_entities.hpp"
 #include "io/dwg/record_kinds/named_entity_fields.hpp"
@@ -247,7 +248,7 @@ std::vector<NamedCase> named_cases() {
     print.value_1 = 2;
     print.value_2 = 9;
     BlockParameterEntity grip;
-    grip.kind = 70;  // ROTATIONGRIPENTITY
+    grip.kind = 70;  // VISIBILITYGRIPENTITY
     BlockParameterEntity out_of_range;
     out_of_range.kind = 72;
     return {
@@ -266,7 +267,7 @@ std::vector<NamedCase> named_cases() {
         {"layout print configuration", inner(print), "LAYOUTPRINTCONFIG"},
         {"format record", inner(FormatRecord{}), "Format"},
         {"legacy record", inner(LegacyRecord{}), std::nullopt, 0},
-        {"grip entity", inner(grip), "ROTATIONGRIPENTITY"},
+        {"grip entity", inner(grip), "VISIBILITYGRIPENTITY"},
         {"angular constraint parameter entity", inner(angular_constraint()), "BLOCKANGULARCONSTRAINTPARAMETERENTITY"},
         {"parameter entity of an unknown sub-tag", inner(out_of_range), std::nullopt, 0},
     };
@@ -415,9 +416,92 @@ TEST(NamedEntityWriting, KeptRecordIsCopiedIntoItsOwnVersionAndWrittenForOthers)
     }
 }
 
-// An OLEFRAME holding the compound file of the fixture's OLE2FRAME, written
-// and read back through the record dispatch in every target.
+// A small compound file: an "\x01Ole" stream, a contents stream above the
+// mini-stream limit and a small stream in a storage.
+CompoundFile small_compound_file() {
+    auto stream = [](std::string name, std::size_t n, std::uint8_t seed) {
+        std::vector<std::uint8_t> b(n);
+        for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 31 + seed);
+        StreamNode s;
+        s.name = std::move(name);
+        s.content = RawStream{chunk_stream_data(b)};
+        s.creation_time = 0x01D0'0000'0000'0001ull;
+        return DirectoryNode{std::move(s)};
+    };
+    StorageNode inner;
+    inner.name = "Storage";
+    inner.children.push_back(stream("small", 100, 3));
+    CompoundFile f;
+    StorageNode root;
+    root.name = "Root Entry";
+    root.children = {stream("\x01Ole", 20, 1), stream("CONTENTS", 6000, 2), DirectoryNode{inner}};
+    f.parsed = CompoundParsed{std::move(root), 0, 0x3E, 3};
+    return f;
+}
+
+// The OLEFRAME record after the common data: flags, mode, the data count
+// and the data bytes (at most `most` of them taken).
+struct OleFrameBody {
+    std::int16_t flags = 0;
+    std::int16_t mode = 0;
+    std::int32_t count = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+OleFrameBody ole_frame_body(const ObjectWriter& w, std::size_t most) {
+    OleFrameBody b;
+    open_body(w, w.map_entries.at(0).offset, [&](std::uint16_t type, RecordReadCodec& c) {
+        EXPECT_EQ(type, 43);
+        c.bs(b.flags);
+        c.bs(b.mode);
+        c.bl(b.count);
+        c.bytes(b.bytes, std::min<std::size_t>(most, static_cast<std::size_t>(std::max(0, b.count))));
+    });
+    return b;
+}
+
 TEST(OleFrameRecord, RoundTripInEveryTarget) {
+    // As a reader gives it back (the compound-file reader decides how the
+    // streams are held).
+    const CompoundFile file = read_compound_file(write_compound_file(small_compound_file()));
+    ASSERT_TRUE(file.parsed);
+    const std::vector<std::uint8_t> expected = write_compound_file(file);
+    ASSERT_LT(expected.size(), kMaxOleFrameBytes);
+    ASSERT_EQ(read_compound_file(expected), file);
+    for (const DwgVersion v : kTargets) {
+        for (const std::int16_t mode : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(display_dwg_version(v)) + " mode " + std::to_string(mode));
+            Document d = document_for(v);
+            OleFrame frame;
+            frame.flags = 3;
+            frame.second_value = mode;
+            frame.ole_data = file;
+            ExtendedEntityData data;
+            data.value = frame;
+            const ExtendedEntity written = extended(data, 0x200, model_space(d));
+
+            ObjectWriter w = writer_for(d);
+            write_entity(w, EntityType(written));
+            const OleFrameBody body = ole_frame_body(w, expected.size());
+            EXPECT_EQ(body.flags, 3);
+            EXPECT_EQ(body.mode, mode);
+            EXPECT_EQ(body.count, static_cast<std::int32_t>(expected.size()));
+            EXPECT_EQ(body.bytes, expected);
+
+            const EntityType back = round_trip(d, EntityType(written));
+            const ExtendedEntity* x = back.get_if<ExtendedEntity>();
+            ASSERT_NE(x, nullptr);
+            EXPECT_EQ(x->data, written.data);
+            EXPECT_EQ(x->common.handle, 0x200u);
+            EXPECT_EQ(x->common.owner_handle, model_space(d));
+        }
+    }
+}
+
+// The compound file of the fixture's OLE2FRAME is larger than an OLEFRAME
+// reader takes: all of it is written, with its count, and a reader keeps
+// the first 100,000 bytes.
+TEST(OleFrameRecord, LargeDataIsWrittenWholeAndReadUpToTheLimit) {
     const std::string path = fixtures() + "/dwg/ac1015_ts1_allentities_acad2000.dwg";
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     std::ifstream in(path, std::ios::binary);
@@ -429,52 +513,25 @@ TEST(OleFrameRecord, RoundTripInEveryTarget) {
     for (const auto& e : read->document.entities)
         if ((source = e->get_if<Ole2Frame>())) break;
     ASSERT_NE(source, nullptr);
-    ASSERT_TRUE(source->compound_file.parsed);
+    const std::vector<std::uint8_t> bytes = write_compound_file(source->compound_file);
+    ASSERT_GT(bytes.size(), kMaxOleFrameBytes);
 
-    for (const DwgVersion v : kTargets) {
-        for (const std::int16_t mode : {0, 1, 2}) {
-            SCOPED_TRACE(std::string(display_dwg_version(v)) + " mode " + std::to_string(mode));
-            Document d = document_for(v);
-            OleFrame frame;
-            frame.flags = 3;
-            frame.second_value = mode;
-            frame.ole_data = source->compound_file;
-            ExtendedEntityData data;
-            data.value = frame;
-            const ExtendedEntity written = extended(data, 0x200, model_space(d));
-            const EntityType back = round_trip(d, EntityType(written));
-            const ExtendedEntity* x = back.get_if<ExtendedEntity>();
-            ASSERT_NE(x, nullptr);
-            const OleFrame* f = std::get_if<OleFrame>(&x->data.value);
-            ASSERT_NE(f, nullptr);
-            EXPECT_EQ(f->flags, 3);
-            EXPECT_EQ(f->second_value, mode);
-            EXPECT_EQ(f->ole_data, frame.ole_data);
-            EXPECT_EQ(x->common.handle, 0x200u);
-        }
-    }
-}
-
-// The data bytes of an OLEFRAME: its count, then the compound file's bytes;
-// a reader takes at most 100,000 of them and fills what the record lacks.
-TEST(OleFrameRecord, DataIsTheCompoundFileWithItsCount) {
     Document d = document_for(DwgVersion::AC1018);
     OleFrame frame;
+    frame.ole_data = source->compound_file;
     ExtendedEntityData data;
     data.value = frame;
+    const ExtendedEntity written = extended(data, 0x200, model_space(d));
     ObjectWriter w = writer_for(d);
-    write_entity(w, EntityType(extended(data, 0x200, model_space(d))));
-    ASSERT_EQ(w.map_entries.size(), 1u);
-    const std::vector<std::uint8_t> expected = write_compound_file(frame.ole_data);
-    open_body(w, 0, [&](std::uint16_t, RecordReadCodec& c) {
-        std::int16_t flags = 0, mode = 0;
-        c.bs(flags);
-        c.bs(mode);
-        std::int32_t n = 0;
-        c.bl(n);
-        ASSERT_EQ(static_cast<std::size_t>(n), expected.size());
-        std::vector<std::uint8_t> bytes;
-        c.bytes(bytes, expected.size());
-        EXPECT_EQ(bytes, expected);
-    });
+    write_entity(w, EntityType(written));
+    const OleFrameBody body = ole_frame_body(w, bytes.size());
+    EXPECT_EQ(body.count, static_cast<std::int32_t>(bytes.size()));
+    EXPECT_EQ(body.bytes, bytes);
+
+    const EntityType back = round_trip(d, EntityType(written));
+    const ExtendedEntity* x = back.get_if<ExtendedEntity>();
+    ASSERT_NE(x, nullptr);
+    const OleFrame* f = std::get_if<OleFrame>(&x->data.value);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ole_data, read_compound_file(std::span(bytes).first(kMaxOleFrameBytes)));
 }

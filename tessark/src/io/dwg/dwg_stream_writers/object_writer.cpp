@@ -138,22 +138,22 @@ void close_record(ObjectWriter& w, Handle handle, std::span<const std::uint8_t> 
 }  // namespace
 
 void finish_object_record(ObjectWriter& w, Handle handle) {
-    if (handle != 0 && !w.written_handles.insert(handle).second) {
+    if (handle != 0 && !w.written_handles.insert(handle)) {
         w.streams.clear();
         return;
     }
-    std::vector<std::uint8_t> record = w.streams.merge_streams();
+    // The record is joined in the data stream's buffer, whose memory the
+    // next record reuses.
+    const std::span<const std::uint8_t> record = w.streams.merge_streams_in_place();
     const std::uint64_t p = static_cast<std::uint64_t>(std::max<std::int64_t>(0, w.streams.handle_stream_bit));
     const std::uint64_t total = static_cast<std::uint64_t>(record.size()) * 8;
     close_record(w, handle, record, total > p ? total - p : 0);
     w.streams.clear();
-    // The merged buffer goes back to the data stream so that its memory is reused.
-    (void)record;
 }
 
 void copy_raw_record(ObjectWriter& w, Handle handle, std::span<const std::uint8_t> bytes,
                      std::uint64_t handle_stream_bits) {
-    if (handle != 0 && !w.written_handles.insert(handle).second) return;
+    if (handle != 0 && !w.written_handles.insert(handle)) return;
     close_record(w, handle, bytes, handle_stream_bits);
 }
 

@@ -21,6 +21,7 @@
 #include "entities/entity_common.hpp"
 #include "io/dwg/data_store.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
+#include "io/dwg/dwg_stream_writers/handle_set.hpp"
 #include "io/dwg/record_codec.hpp"
 #include "objects/typed_value.hpp"
 #include "platform/ordered_map.hpp"
@@ -50,7 +51,7 @@ struct ObjectWriter {
     std::vector<DataStoreRecord> data_store_entries;
     const Document* document = nullptr;
     platform::HashSet<Handle> processed_objects;
-    platform::HashSet<Handle> written_handles;
+    FlatHandleSet written_handles;
     HandleMap<Handle> owner_overrides;
     Handle next_free_handle = 1;
     bool modeler_data_flag = false;
