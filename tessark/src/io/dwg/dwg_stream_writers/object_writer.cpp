@@ -74,6 +74,8 @@ Result<ObjectWriter> new_object_writer(const Document& document) {
     raise_past_table(next, document.vports);
     raise_past_table(next, document.ucss);
     w.next_free_handle = next;
+    // The drawing's own handles lie below the first free one.
+    w.written_handles.cover(next);
 
     for (const auto& [h, o] : document.objects) {
         const auto* d = o.get_if<Dictionary>();
@@ -96,7 +98,6 @@ ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle,
     w.next_free_handle = next_free_handle;
     w.output.reserve(64 * entities);
     w.map_entries.reserve(entities);
-    w.written_handles.reserve(entities);
     w.indexes = main.indexes;
     w.acad_annotative_app = main.acad_annotative_app;
     return w;

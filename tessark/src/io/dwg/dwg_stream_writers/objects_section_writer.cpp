@@ -1,6 +1,7 @@
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "io/dwg/dwg_stream_writers/table_writer.hpp"
 #include "io/dwg/record_dispatch.hpp"
 #include "io/dwg/record_kinds/simple_entities.hpp"
+#include "platform/files.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {
@@ -167,7 +169,9 @@ void write_serial(ObjectWriter& w, std::span<const Handle> list, std::span<const
 bool run_is_parallel(const ObjectWriter& w, std::span<const Handle> run) {
     for (const Handle h : run)
         if (w.written_handles.contains(h)) return false;
-    std::vector<Handle> sorted(run.begin(), run.end());
+    std::vector<Handle> sorted;
+    sorted.reserve(run.size());
+    for (const Handle h : run) sorted.push_back(h);
     std::sort(sorted.begin(), sorted.end());
     return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
 }
@@ -237,12 +241,17 @@ bool write_run_parallel(ObjectWriter& w, std::span<const Handle> run, std::span<
     const Handle next = w.next_free_handle;
     const ObjectWriter& main = w;
     std::vector<std::optional<ObjectWriter>> slots(chunks);
+    const auto jobs_start = std::chrono::steady_clock::now();
     const bool all_done = platform::parallel_for(chunks, [&](std::size_t c) {
         const std::size_t first = c * chunk, count = std::min(chunk, n - first);
         ObjectWriter cw = new_chunk_writer(main, next, count);
+        Handle last = 0;
+        for (std::size_t k = first; k < first + count; ++k) last = std::max(last, run[k]);
+        cw.written_handles.cover(last + 1);
         for (std::size_t k = first; k < first + count; ++k) write_entity(cw, *entities[k]);
         slots[c].emplace(std::move(cw));
     });
+    const auto jobs_end = std::chrono::steady_clock::now();
     // A chunk that failed (out of memory, say) sends the run the serial way.
     if (!all_done) return false;
     std::vector<ObjectWriter> results;
@@ -262,7 +271,6 @@ bool write_run_parallel(ObjectWriter& w, std::span<const Handle> run, std::span<
     }
     w.output.reserve(w.output.size() + bytes);
     w.map_entries.reserve(w.map_entries.size() + entries);
-    w.written_handles.reserve(w.written_handles.size() + entries);
     for (ObjectWriter& cw : results) {
         const auto base = static_cast<std::uint32_t>(w.output.size());
         w.output.insert(w.output.end(), cw.output.begin(), cw.output.end());
@@ -272,6 +280,10 @@ bool write_run_parallel(ObjectWriter& w, std::span<const Handle> run, std::span<
         for (const ObjectOffset& e : cw.map_entries) w.written_handles.insert(e.handle);
         for (const auto& [kind, count] : cw.not_written) w.not_written[kind] += count;
     }
+    if (platform::get_env("PERF"))
+        std::fprintf(stderr, "[perf] dwg-write entity-run entities=%zu chunks=%zu workers=%zu jobs=%.1fms merge=%.1fms\n",
+                     n, chunks, threads, std::chrono::duration<double>(jobs_end - jobs_start).count() * 1e3,
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - jobs_end).count() * 1e3);
     return true;
 }
 
@@ -316,7 +328,6 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
         records += block.entities.size() + 3;
         if (&block == model) w.extents = extents_of(block_entities.back());
     }
-    w.written_handles.reserve(records);
     w.map_entries.reserve(records);
     if (w.family >= FormatFamily::AC18) le::put_u32(w.output, 0x0DCA);
     if (const Handle root = root_dictionary(d); root != 0) w.object_queue.push_back(root);
