@@ -9,7 +9,7 @@ jobs=$(nproc)
 status=0
 
 echo "== native build (ASan + UBSan) =="
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTESSARK_SANITIZE=ON >/dev/null || exit 1
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTESSARK_SANITIZE=ON -DTESSARK_SHARED_LIBS=ON >/dev/null || exit 1
 cmake --build build/test -j "$jobs" || exit 1
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/test -j "$jobs" --output-on-failure || status=1

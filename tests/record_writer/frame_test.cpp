@@ -71,6 +71,13 @@ TEST(RecordFrame, AnnotativeAndTransparencyItems) {
     EXPECT_EQ(a15->bytes.size(), 28u);
     EXPECT_EQ(std::vector<std::uint8_t>(a15->bytes.begin(), a15->bytes.begin() + 4),
               (std::vector<std::uint8_t>{0x00, 0x0E, 0x00, 0x00}));
+    // With the drawing's code page, the item real AC1015 files hold.
+    const auto real = annotative_xdata(d, FormatFamily::AC15, true, 30);
+    ASSERT_TRUE(real);
+    std::vector<std::uint8_t> want{0x00, 0x0E, 0x00, 0x1E};
+    for (char ch : std::string_view("AnnotativeData")) want.push_back(static_cast<std::uint8_t>(ch));
+    for (std::uint8_t b : {0x02, 0x00, 0x46, 0x01, 0x00, 0x46, 0x01, 0x00, 0x02, 0x01}) want.push_back(b);
+    EXPECT_EQ(real->bytes, want);
     const auto a21 = annotative_xdata(d, FormatFamily::AC21, true);
     ASSERT_TRUE(a21);
     EXPECT_EQ(a21->bytes.size(), 41u);
@@ -96,8 +103,8 @@ TEST(ExtendedData, BinaryPiecesAndTextForms) {
     const std::vector<XDataValue> ab{XDataValue::string("ab")};
     const std::uint16_t cp = w15.code_page;
     EXPECT_EQ(*encode_xdata_items(w15, ab),
-              (std::vector<std::uint8_t>{0, 2, static_cast<std::uint8_t>(cp), static_cast<std::uint8_t>(cp >> 8), 'a',
-                                         'b'}));
+              (std::vector<std::uint8_t>{0, 2, static_cast<std::uint8_t>(cp >> 8), static_cast<std::uint8_t>(cp), 'a',
+                                         'b'}));  // the code page high byte first, as real files hold it
     Document d21 = document_for(DwgVersion::AC1021);
     ObjectWriter w21 = writer_for(d21);
     EXPECT_EQ(*encode_xdata_items(w21, ab), (std::vector<std::uint8_t>{0, 2, 0, 'a', 0, 'b', 0}));
@@ -128,7 +135,7 @@ TEST(ExtendedData, LongTextIsCutAtACharacterBoundary) {
 }
 
 TEST(ExtendedData, SourceItemsAreReencodedAcrossTheUnicodeBoundary) {
-    const std::vector<std::uint8_t> narrow{0, 2, 30, 0, 'a', 'b', 70, 1, 0};
+    const std::vector<std::uint8_t> narrow{0, 2, 0, 30, 'a', 'b', 70, 1, 0};
     const auto wide = recode_xdata_item(narrow, false, true, Encoding::Windows1252, 30);
     ASSERT_TRUE(wide);
     EXPECT_EQ(*wide, (std::vector<std::uint8_t>{0, 2, 0, 'a', 0, 'b', 0, 70, 1, 0}));

@@ -176,6 +176,13 @@ void write_proxy_data(ObjectWriter& w, const BinaryChunks& data, std::span<const
 
 namespace {
 
+// The code page of a narrow text item: real files store it high byte first,
+// unlike every other number of the extended data.
+void put_code_page(std::vector<std::uint8_t>& out, std::uint16_t code_page) {
+    out.push_back(static_cast<std::uint8_t>(code_page >> 8));
+    out.push_back(static_cast<std::uint8_t>(code_page));
+}
+
 void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -209,7 +216,7 @@ std::vector<std::uint8_t> encode_cut(std::string_view utf8, std::size_t most, En
     return bytes;
 }
 
-// A text item in the target's form: before R2007 RC length, RS code page,
+// A text item in the target's form: before R2007 RC length, the code page,
 // bytes (cut at a character boundary to 255 bytes); from R2007 RS units and
 // UTF-16LE units.
 void put_text_item(std::vector<std::uint8_t>& out, std::string_view utf8, bool unicode, Encoding encoding,
@@ -223,7 +230,7 @@ void put_text_item(std::vector<std::uint8_t>& out, std::string_view utf8, bool u
     }
     const std::vector<std::uint8_t> bytes = encode_cut(utf8, 255, encoding);
     out.push_back(static_cast<std::uint8_t>(bytes.size()));
-    put_u16(out, code_page);
+    put_code_page(out, code_page);
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
@@ -370,11 +377,16 @@ std::optional<std::vector<std::uint8_t>> encode_xdata_items(const ObjectWriter& 
     return out;
 }
 
-void write_extended_data(ObjectWriter& w, std::span<const XDataRecord> records, std::span<const RawXData> items) {
-    BitWriter& data = w.streams.data;
+namespace {
+
+// The source items in the target's text form; an item that cannot be walked
+// or grows past what its size field holds is left out rather than written
+// broken.
+std::vector<RawXData> items_in_target_form(const ObjectWriter& w, std::span<const RawXData> items) {
     const bool src_unicode = source_side_unicode(w);
     const bool same_side = w.ctx.source_version == DwgVersion::Unknown || src_unicode == target_unicode(w);
     std::vector<RawXData> out;
+    out.reserve(items.size());
     for (const RawXData& item : items) {
         if (same_side) {
             out.push_back(item);
@@ -383,6 +395,13 @@ void write_extended_data(ObjectWriter& w, std::span<const XDataRecord> records, 
         auto bytes = recode_xdata_item(item.bytes, src_unicode, target_unicode(w), w.ctx.encoding, w.code_page);
         if (bytes && bytes->size() <= 32767) out.push_back({item.application, std::move(*bytes)});
     }
+    return out;
+}
+
+// Writes items already in the target's form, then the decoded records of
+// applications that no item covers, then the end marker.
+void emit_extended_data(ObjectWriter& w, std::span<const XDataRecord> records, std::vector<RawXData> out) {
+    BitWriter& data = w.streams.data;
     const std::size_t sources = out.size();
     for (const XDataRecord& r : records) {
         const AppId* app = w.doc().app_ids.get(r.application);
@@ -401,6 +420,12 @@ void write_extended_data(ObjectWriter& w, std::span<const XDataRecord> records, 
     data.write_bit_short(0);
 }
 
+}  // namespace
+
+void write_extended_data(ObjectWriter& w, std::span<const XDataRecord> records, std::span<const RawXData> items) {
+    emit_extended_data(w, records, items_in_target_form(w, items));
+}
+
 RawXData layer_transparency_xdata(std::uint8_t transparency, Handle application) {
     RawXData x;
     x.application = application;
@@ -410,7 +435,8 @@ RawXData layer_transparency_xdata(std::uint8_t transparency, Handle application)
     return x;
 }
 
-std::optional<RawXData> annotative_xdata(const Document& doc, FormatFamily family, bool annotative) {
+std::optional<RawXData> annotative_xdata(const Document& doc, FormatFamily family, bool annotative,
+                                        std::uint16_t code_page) {
     if (!annotative) return std::nullopt;
     const AppId* app = doc.app_ids.get("AcadAnnotative");
     if (!app) return std::nullopt;
@@ -423,7 +449,7 @@ std::optional<RawXData> annotative_xdata(const Document& doc, FormatFamily famil
         for (char ch : kText) put_u16(x.bytes, static_cast<std::uint8_t>(ch));
     } else {
         x.bytes.push_back(static_cast<std::uint8_t>(kText.size()));
-        put_u16(x.bytes, 0);
+        put_code_page(x.bytes, code_page);
         x.bytes.insert(x.bytes.end(), kText.begin(), kText.end());
     }
     const std::uint8_t tail[] = {0x02, 0x00, 0x46, 0x01, 0x00, 0x46, 0x01, 0x00, 0x02, 0x01};
@@ -503,12 +529,22 @@ void write_common_object_data(ObjectWriter& w, std::uint16_t type_code, Handle h
     const Document& d = w.doc();
     write_record_start(w, type_code, handle);
     std::vector<RawXData> items;
-    if (auto it = d.object_extended_data.find(handle); it != d.object_extended_data.end()) items = it->second;
+    if (auto it = d.object_extended_data.find(handle); it != d.object_extended_data.end())
+        items = items_in_target_form(w, it->second);
     if (extra) {
-        std::erase_if(items, [&](const RawXData& x) { return x.application == extra->application; });
-        items.push_back(*extra);
+        // The prepared item is already in the target's form; it takes the
+        // place of the record's own item of that application, so that the
+        // other items keep their order.
+        const auto same_app = [&](const RawXData& x) { return x.application == extra->application; };
+        const auto first = std::find_if(items.begin(), items.end(), same_app);
+        if (first == items.end()) {
+            items.push_back(*extra);
+        } else {
+            *first = *extra;
+            items.erase(std::remove_if(first + 1, items.end(), same_app), items.end());
+        }
     }
-    write_extended_data(w, {}, items);
+    emit_extended_data(w, {}, std::move(items));
 
     RecordWriteCodec c = record_codec(w);
     ObjectCommonFields f;

@@ -125,8 +125,10 @@ std::optional<std::uint16_t> class_type_code(const ObjectWriter& w, std::string_
 // Counts a record that could not be written for the target.
 void note_not_written(ObjectWriter& w, std::string_view kind);
 
-// The extended-data item that marks a style annotative, or none.
-std::optional<RawXData> annotative_xdata(const Document& doc, FormatFamily family, bool annotative);
+// The extended-data item that marks a style annotative, or none; before
+// AC1021 its text carries the given DWG code-page number.
+std::optional<RawXData> annotative_xdata(const Document& doc, FormatFamily family, bool annotative,
+                                        std::uint16_t code_page = 0);
 
 // --- extended data -------------------------------------------------------------
 // The whole extended-data part of the common data: the source items (their

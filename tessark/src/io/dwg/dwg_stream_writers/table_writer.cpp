@@ -120,7 +120,7 @@ void write_table_controls_and_records(ObjectWriter& w) {
     for (const auto& [key, s] : d.text_styles.entries)
         write_table_record(w, kStyle, s.handle, d.text_styles.control_handle, text_style_record(s),
                            [](auto& c, auto& k) { text_style_fields(c, k); },
-                           annotative_xdata(d, w.family, s.annotative));
+                           annotative_xdata(d, w.family, s.annotative, w.code_page));
     for (const auto& [key, t] : d.line_types.entries)
         write_table_record(w, kLineType, t.handle, d.line_types.control_handle, line_type_record(t, ctx),
                            [](auto& c, auto& k) { line_type_fields(c, k); });
@@ -139,7 +139,7 @@ void write_table_controls_and_records(ObjectWriter& w) {
     for (const auto& [key, s] : d.dim_styles.entries)
         write_table_record(w, kDimStyle, s.handle, d.dim_styles.control_handle, dim_style_record(s, ctx),
                            [](auto& c, auto& k) { dim_style_fields(c, k); },
-                           annotative_xdata(d, w.family, s.annotative));
+                           annotative_xdata(d, w.family, s.annotative, w.code_page));
     if (w.family <= FormatFamily::AC15)
         for (const auto& [key, v] : d.vp_ent_headers.entries)
             write_table_record(w, kVpEntHdr, v.handle, d.vp_ent_headers.control_handle, v,

@@ -1,0 +1,187 @@
+// Every fixture drawing converted to each target version and read back: the
+// non-graphical objects (dictionaries, layouts, extended records, styles)
+// and the extended data keep their handles, kinds and contents, and nothing
+// in an output refers to a record that the output does not hold.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "../builder/builder_support.hpp"
+#include "entities/entity.hpp"
+#include "io/dwg/dwg_writer.hpp"
+
+using namespace tessark;
+using namespace builder_test;
+
+namespace {
+
+const DwgVersion kTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                               DwgVersion::AC1027};
+
+std::vector<std::uint8_t> write_bytes(Document& doc, DwgVersion v) {
+    doc.version = v;
+    std::ostringstream out(std::ios::binary);
+    const Status st = write_dwg(out, doc);
+    EXPECT_TRUE(st.has_value()) << (st ? "" : st.error().to_string());
+    const std::string s = out.str();
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+// Every handle a drawing holds a record for.
+std::set<Handle> record_handles(const Document& doc) {
+    std::set<Handle> out;
+    for (const auto& [h, o] : doc.objects) out.insert(h);
+    for (const auto& [h, i] : doc.entity_index) out.insert(h);
+    auto add = [&](const auto& table) {
+        for (const auto& [key, r] : table.entries) out.insert(r.handle);
+    };
+    add(doc.layers), add(doc.line_types), add(doc.text_styles), add(doc.block_records), add(doc.dim_styles);
+    add(doc.app_ids), add(doc.views), add(doc.vports), add(doc.ucss), add(doc.vp_ent_headers);
+    return out;
+}
+
+const std::vector<DictionaryEntry>* dictionary_entries(const NonGraphicalObject& o) {
+    if (const auto* d = o.get_if<Dictionary>()) return &d->entries;
+    if (const auto* d = o.get_if<DictionaryWithDefault>()) return &d->entries;
+    return nullptr;
+}
+
+// An object that the target takes: kinds read into the model, not kept as
+// bytes of their source version; visual styles and materials exist from
+// AC1021 on.
+bool written_into(const NonGraphicalObject& o, DwgVersion v) {
+    if (o.is<UnknownObject>() || o.is<ProxyObject>() || o.is<WrappedObject>()) return false;
+    if (o.is<VisualStyle>() || o.is<Material>()) return v >= DwgVersion::AC1021;
+    return true;
+}
+
+template <typename Map>
+const typename Map::mapped_type* find_in(const Map& m, Handle h) {
+    const auto it = m.find(h);
+    return it == m.end() ? nullptr : &it->second;
+}
+
+bool same_text_form(DwgVersion a, DwgVersion b) {
+    return (a >= DwgVersion::AC1021) == (b >= DwgVersion::AC1021);
+}
+
+TEST(ObjectConversion, ObjectsDictionariesAndExtendedDataSurviveEveryTarget) {
+    std::size_t objects_checked = 0;
+    for (const std::string& name : fixture_names()) {
+        auto source = read_bytes(file_bytes(dwg_fixture(name)));
+        ASSERT_TRUE(source.has_value()) << name;
+        Document doc = std::move(source->document);
+        const DwgVersion source_version = doc.version;
+        for (DwgVersion v : kTargets) {
+            SCOPED_TRACE(name + " -> " + std::string(display_dwg_version(v)));
+            auto back = read_bytes(write_bytes(doc, v));
+            ASSERT_TRUE(back.has_value()) << back.error().to_string();
+            const Document& got = back->document;
+            const std::set<Handle> present = record_handles(got);
+
+            std::map<std::string, int> lost;
+            for (const auto& [h, o] : doc.objects) {
+                if (!written_into(o, v)) continue;
+                const NonGraphicalObject* g = find_in(got.objects, h);
+                if (g == nullptr) {
+                    ++lost["kind " + std::to_string(static_cast<int>(o.kind()))];
+                    continue;
+                }
+                ++objects_checked;
+                EXPECT_EQ(g->kind(), o.kind()) << "handle " << h;
+                EXPECT_EQ(g->owner_handle(), o.owner_handle()) << "handle " << h;
+                if (const auto* entries = dictionary_entries(o)) {
+                    // Entries naming records the target holds stay, in order.
+                    std::vector<DictionaryEntry> kept;
+                    for (const DictionaryEntry& e : *entries)
+                        if (present.contains(e.handle)) kept.push_back(e);
+                    const auto* back_entries = dictionary_entries(*g);
+                    ASSERT_NE(back_entries, nullptr);
+                    EXPECT_EQ(*back_entries, kept) << "dictionary " << h;
+                }
+                if (const auto* x = o.get_if<XRecord>()) {
+                    const auto* gx = g->get_if<XRecord>();
+                    ASSERT_NE(gx, nullptr);
+                    EXPECT_EQ(gx->items, x->items) << "extended record " << h;
+                }
+                if (const auto* l = o.get_if<Layout>()) {
+                    const auto* gl = g->get_if<Layout>();
+                    ASSERT_NE(gl, nullptr);
+                    EXPECT_EQ(gl->name, l->name);
+                    EXPECT_EQ(gl->tab_order, l->tab_order);
+                    EXPECT_EQ(gl->block_record, l->block_record) << l->name;
+                    EXPECT_EQ(gl->limits_max, l->limits_max) << l->name;
+                    EXPECT_EQ(gl->settings.page_setup_name, l->settings.page_setup_name);
+                    // The viewport list is part of the layout record from AC1018.
+                    std::vector<Handle> viewports;
+                    for (Handle vp : l->viewports)
+                        if (present.contains(vp)) viewports.push_back(vp);
+                    EXPECT_EQ(viewports.size(), l->viewports.size()) << "viewports of " << l->name << " lost";
+                    if (v >= DwgVersion::AC1018) {
+                        EXPECT_EQ(gl->viewports, viewports) << l->name;
+                    }
+                }
+                if (const auto* m = o.get_if<MLineStyle>()) {
+                    const auto* gm = g->get_if<MLineStyle>();
+                    ASSERT_NE(gm, nullptr);
+                    EXPECT_EQ(gm->name, m->name);
+                    EXPECT_EQ(gm->elements.size(), m->elements.size()) << m->name;
+                }
+            }
+            for (const auto& [kind, n] : lost) ADD_FAILURE() << n << " " << kind << " lost";
+
+            // Extended data of objects and table records: the same items per
+            // record, byte for byte where the text form is unchanged.
+            for (const auto& [h, items] : doc.object_extended_data) {
+                if (!got.objects.contains(h) && !present.contains(h)) continue;
+                const auto* back_items = find_in(got.object_extended_data, h);
+                ASSERT_NE(back_items, nullptr) << "extended data of " << h;
+                ASSERT_EQ(back_items->size(), items.size()) << "extended data of " << h;
+                for (std::size_t i = 0; i < items.size(); ++i) {
+                    EXPECT_EQ((*back_items)[i].application, items[i].application) << h;
+                    if (same_text_form(source_version, v)) {
+                        EXPECT_EQ((*back_items)[i].bytes, items[i].bytes) << "extended data of " << h;
+                    }
+                }
+            }
+
+            // Extended data of the entities that the target takes.
+            for (const SharedEntity& e : doc.entities) {
+                const EntityCommon& c = entity_common(*e);
+                if (c.raw_xdata.empty()) continue;
+                const EntityType* b = get_entity(got, c.handle);
+                if (b == nullptr) continue;  // kinds kept as bytes of their version
+                const auto& back_items = entity_common(*b).raw_xdata;
+                ASSERT_EQ(back_items.size(), c.raw_xdata.size()) << "extended data of entity " << c.handle;
+                for (std::size_t i = 0; i < back_items.size(); ++i) {
+                    EXPECT_EQ(back_items[i].application, c.raw_xdata[i].application) << c.handle;
+                    if (same_text_form(source_version, v)) {
+                        EXPECT_EQ(back_items[i].bytes, c.raw_xdata[i].bytes) << "extended data of entity " << c.handle;
+                    }
+                }
+            }
+
+            // Nothing written names a record that is not there.
+            for (const auto& [h, o] : got.objects) {
+                if (const auto* entries = dictionary_entries(o)) {
+                    for (const DictionaryEntry& e : *entries) {
+                        EXPECT_TRUE(present.contains(e.handle))
+                            << "dictionary " << h << " entry " << e.name << " names missing " << e.handle;
+                    }
+                }
+                if (const auto* l = o.get_if<Layout>()) {
+                    EXPECT_TRUE(l->block_record == 0 || present.contains(l->block_record)) << l->name;
+                    for (Handle vp : l->viewports)
+                        EXPECT_TRUE(present.contains(vp)) << "layout " << l->name << " viewport " << vp;
+                }
+            }
+            for (const auto& [h, x] : got.object_xdictionaries)
+                EXPECT_TRUE(x == 0 || present.contains(x)) << "extension dictionary of " << h;
+        }
+    }
+    EXPECT_GT(objects_checked, 1000u);
+}
+
+}  // namespace
