@@ -425,6 +425,11 @@ void MergedStreamWriter::clear() {
 }
 
 std::vector<std::uint8_t> MergedStreamWriter::merge_streams() {
+    (void)merge_streams_in_place();
+    return data.take_buffer();
+}
+
+std::span<const std::uint8_t> MergedStreamWriter::merge_streams_in_place() {
     const std::uint64_t b = data.position();
     const std::uint64_t c = strings.position();
     data.align_to_byte();
@@ -458,7 +463,7 @@ std::vector<std::uint8_t> MergedStreamWriter::merge_streams() {
     handle_stream_bit = static_cast<std::int64_t>(data.position());
     data.write_raw_bytes(handles.buffer());
     data.align_to_byte();
-    return data.take_buffer();
+    return data.buffer();
 }
 
 // --- HeaderStreamWriter -----------------------------------------------------
