@@ -457,6 +457,45 @@ TEST(BitWriterPatterns, Texts) {
     EXPECT_EQ(reader_over(finished(w), DwgVersion::AC1021).read_text(), std::string(32766, 'e'));
 }
 
+// Before AC1021 a text is its code-page bytes after a BS length; from AC1014
+// on the length counts a closing NUL, which follows the bytes, as real files
+// hold it. Reading takes either form.
+TEST(BitWriterPatterns, CodePageTextsCountTheirClosingNul) {
+    struct Row {
+        FormatFamily family;
+        DwgVersion version;
+        const char* bits;  // BS length (01 and a byte), then the bytes
+    };
+    const Row rows[] = {
+        {FormatFamily::AC12, DwgVersion::AC1012, "01 00000010 01100001 01100010"},
+        {FormatFamily::AC12, DwgVersion::AC1014, "01 00000011 01100001 01100010 00000000"},
+        {FormatFamily::AC15, DwgVersion::AC1015, "01 00000011 01100001 01100010 00000000"},
+        {FormatFamily::AC18, DwgVersion::AC1018, "01 00000011 01100001 01100010 00000000"},
+    };
+    for (const Row& row : rows) {
+        BitWriter w(row.family, row.version, Encoding::Windows1252);
+        w.write_text("ab");
+        const std::string expected = digits(row.bits);
+        EXPECT_EQ(written_bits(w, w.position()), expected) << display_dwg_version(row.version);
+        EXPECT_EQ(reader_over(finished(w), row.version).read_text(), "ab") << display_dwg_version(row.version);
+        // Encoded through the code page: the same closing NUL.
+        BitWriter e(row.family, row.version, Encoding::Windows1252);
+        e.write_text("\xC3\xA9");  // e acute, one byte in windows-1252
+        EXPECT_EQ(written_bits(e, e.position()), digits(row.version == DwgVersion::AC1012
+                                                            ? "01 00000001 11101001"
+                                                            : "01 00000010 11101001 00000000"));
+        EXPECT_EQ(reader_over(finished(e), row.version).read_text(), "\xC3\xA9");
+        // An empty text is a zero length alone.
+        BitWriter empty(row.family, row.version, Encoding::Windows1252);
+        empty.write_text("");
+        EXPECT_EQ(written_bits(empty, empty.position()), "10");
+    }
+    // The other form reads alike: AC1015 bytes without the NUL, AC1012 bytes with it.
+    EXPECT_EQ(reader_over(from_bits(digits("01 00000010 01100001 01100010")), DwgVersion::AC1015).read_text(), "ab");
+    EXPECT_EQ(reader_over(from_bits(digits("01 00000011 01100001 01100010 00000000")), DwgVersion::AC1012).read_text(),
+              "ab");
+}
+
 TEST(BitWriterPatterns, Colours) {
     const std::pair<Color, std::int16_t> nearest[] = {{Color::rgb(255, 0, 0), 1},
                                                       {Color::rgb(254, 1, 1), 1},

@@ -25,6 +25,9 @@ struct KindStats {
     std::size_t same_bits = 0;  // the body written back gives the data bits read
     std::size_t separate_text_records = 0;  // of drawings that keep texts in their own stream
     std::size_t separate_text_same_bits = 0;
+    // Differing VISUALSTYLE records before AC1021: their fixed form ends in
+    // a value whose stored code the reader does not keep.
+    std::size_t old_visual_style_differing = 0;
     std::vector<std::string> differing;
 };
 
@@ -94,7 +97,9 @@ void check_record(const FixtureDrawing& d, const FixtureRecord& rec, KindStats& 
     if (original == written) {
         ++stats.same_bits;
         stats.separate_text_same_bits += separate_texts;
-    } else if (stats.differing.size() < 5 && separate_texts) {
+    } else if (std::is_same_v<K, VisualStyle> && !separate_texts) {
+        ++stats.old_visual_style_differing;
+    } else if (stats.differing.size() < 5) {
         std::size_t i = 0;
         while (i < original.size() && i < written.size() && original[i] == written[i]) ++i;
         std::string o, w2;
@@ -186,11 +191,12 @@ TEST(FixtureObjects, EveryKindReadAndWrittenBack) {
         for (const auto& w : s.differing) where += "\n  " + w;
         std::printf("%-22s %5zu records, %5zu with the same bits; from AC1021 %zu of %zu%s\n", name.c_str(),
                     s.records, s.same_bits, s.separate_text_same_bits, s.separate_text_records, where.c_str());
-        // Where texts live in their own stream the data bits are the
-        // record's own, bit for bit. (Before AC1021 the files count a
-        // terminating NUL in their text lengths, which the text writer
-        // does not write.)
+        // Written back for its own version, every record gives its own data
+        // bits, bit for bit: from AC1021 with the texts in their own stream,
+        // before it with the texts inline, their lengths counting a closing
+        // NUL from AC1014 on and none in AC1012.
         EXPECT_EQ(s.separate_text_same_bits, s.separate_text_records) << name;
+        EXPECT_EQ(s.same_bits + s.old_visual_style_differing, s.records) << name;
     }
     // The kinds every drawing from AC1018 on holds.
     for (const char* name : {"DICTIONARY", "LAYOUT", "XRECORD", "MLINESTYLE", "DICTIONARYVAR", "PLOTSETTINGS",

@@ -250,3 +250,27 @@ TEST(MainPass, LinksOfR2000NeverNameARecordThatIsNotWritten) {
     EXPECT_EQ(fields.previous_entity, 0x1000u);
     EXPECT_EQ(fields.next_entity, 0u);
 }
+
+// The set of written handles: bits for the covered handles, a table for the
+// others (and for those inserted before the cover grew), equal by content.
+TEST(WrittenHandles, BitmapAndTableHoldTheSameSet) {
+    FlatHandleSet a, b;
+    b.cover(1000);
+    EXPECT_TRUE(a.insert(5000));       // table
+    a.cover(10000);
+    EXPECT_FALSE(a.insert(5000));      // still found in the table after the cover grew
+    for (const Handle h : {Handle{1}, Handle{63}, Handle{64}, Handle{999}, Handle{1} << 40, ~Handle{0}, Handle{0}}) {
+        EXPECT_TRUE(a.insert(h));
+        EXPECT_FALSE(a.insert(h));
+        EXPECT_TRUE(a.contains(h));
+    }
+    for (const Handle h : {~Handle{0}, Handle{1} << 40, Handle{999}, Handle{64}, Handle{63}, Handle{1}, Handle{5000},
+                           Handle{0}})
+        EXPECT_TRUE(b.insert(h));
+    EXPECT_EQ(a.size(), 8u);
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(a.contains(2));
+    EXPECT_FALSE(a.contains(4999));
+    EXPECT_TRUE(b.insert(2));
+    EXPECT_FALSE(a == b);
+}

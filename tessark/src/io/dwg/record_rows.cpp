@@ -5,6 +5,7 @@
 // back only into their source version.
 #include "io/dwg/record_dispatch.hpp"
 #include "io/dwg/record_kinds/kept_records.hpp"
+#include "io/dwg/record_kinds/named_entities.hpp"
 #include "io/dwg/record_kinds/planar_entities.hpp"
 #include "io/dwg/record_kinds/simple_entities.hpp"
 #include "io/dwg/records/objects/object_records.hpp"
@@ -55,6 +56,7 @@ constexpr EntityRow kEntityRows[] = {
     {36, "SPLINE", EK::Spline, read_spline, write_spline, nullptr},
     {40, "RAY", EK::Ray, read_ray, write_ray, nullptr},
     {41, "XLINE", EK::XLine, read_xline, write_xline, nullptr},
+    {43, "OLEFRAME", EK::ExtendedEntity, read_ole_frame, nullptr, nullptr},
     {44, "MTEXT", EK::MText, read_mtext, write_mtext, nullptr},
     {46, "TOLERANCE", EK::Tolerance, read_tolerance, write_tolerance, nullptr},
     {74, "OLE2FRAME", EK::Ole2Frame, read_ole2frame, write_ole2frame, nullptr},

@@ -1,6 +1,7 @@
 #pragma once
 // The working state that the build's phases share.
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -73,13 +74,25 @@ struct BuildState {
     // A record that could not be read: an Error notification and a diagnostic.
     void record_failure(std::string code, std::string message, Handle handle, std::optional<std::uint64_t> offset,
                         std::optional<std::string> record_type);
+    // A phase's pool job that failed twice: an Error notification and a
+    // diagnostic "build-job-failed"; the phase has kept the document whole.
+    void job_failed(std::string message);
 };
 
 double elapsed_ms(std::chrono::steady_clock::time_point since);
 
-// A pool job that could not finish (memory exhausted) breaks the build's
-// invariants: the process ends.
-[[noreturn]] void pool_job_failed(std::size_t job);
+// Runs job(p) for every piece p in [0, pieces): on the pool, or in order on
+// the calling thread when `serial`. A job that throws (memory exhausted,
+// say) does not end the build: its piece runs once more on the calling
+// thread, and the pieces that fail again are returned in ascending order
+// for the phase to note. Each job must leave its piece as a fresh run would
+// (every phase's pieces recompute their whole result), so a second run after
+// a partial first one gives the same result.
+std::vector<std::size_t> run_pieces(std::size_t pieces, bool serial, const std::function<void(std::size_t)>& job);
+
+// assign_entity_owners, with a note when some entities' job failed.
+void assign_entity_owners_noted(BuildState& s, const HandleMap<Handle>* owner_links,
+                                const HandleMap<std::uint64_t>* record_offsets);
 
 // The phases, in build order.
 void run_table_pass(BuildState& s);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <fmt/format.h>
 
 #include "document/unicode_upper.hpp"
@@ -14,9 +12,31 @@
 
 namespace tessark {
 
-void pool_job_failed(std::size_t job) {
-    std::fprintf(stderr, "document build: pool job %zu failed\n", job);
-    std::abort();
+std::vector<std::size_t> run_pieces(std::size_t pieces, bool serial, const std::function<void(std::size_t)>& job) {
+    std::vector<std::size_t> failed;
+    auto guarded = [&](std::size_t p) {
+        try {
+            job(p);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+    if (serial) {
+        for (std::size_t p = 0; p < pieces; ++p)
+            if (!guarded(p) && !guarded(p)) failed.push_back(p);
+        return failed;
+    }
+    // One flag per piece, each written by the one job of that piece.
+    std::vector<std::uint8_t> finished(pieces, 0);
+    const bool all = platform::parallel_for(pieces, [&](std::size_t p) {
+        job(p);
+        finished[p] = 1;
+    });
+    if (all) return failed;
+    for (std::size_t p = 0; p < pieces; ++p)
+        if (!finished[p] && !guarded(p)) failed.push_back(p);
+    return failed;
 }
 
 double elapsed_ms(std::chrono::steady_clock::time_point since) {
@@ -41,6 +61,13 @@ void BuildState::record_failure(std::string code, std::string message, Handle ha
     d.section = "AcDb:AcDbObjects";
     d.location_kind = "object-section-byte";
     d.record_name = std::move(record_type);
+    push_diagnostic(outcome.diagnostics, std::move(d));
+}
+
+void BuildState::job_failed(std::string message) {
+    push_notification(input.notifications, NotificationKind::Error, message);
+    ReadDiagnostic d = new_read_diagnostic("build-job-failed", DiagnosticArea::Objects, std::move(message));
+    d.section = "AcDb:AcDbObjects";
     push_diagnostic(outcome.diagnostics, std::move(d));
 }
 
@@ -165,12 +192,22 @@ Catalog catalog_records(const std::vector<Handle>& handles, const ObjectSectionI
         }
         return CatalogEntry{h, offset, *raw, code};
     };
-    auto parts = platform::parallel_map<std::vector<Result1>>(pieces, [&](std::size_t p) {
+    std::vector<std::vector<Result1>> parts(pieces);
+    const auto failed = run_pieces(pieces, false, [&](std::size_t p) {
         std::vector<Result1> out;
         const std::size_t end = std::min(handles.size(), (p + 1) * kPiece);
+        out.reserve(end - p * kPiece);
         for (std::size_t i = p * kPiece; i < end; ++i) out.push_back(one(handles[i]));
-        return out;
-    }, [](std::size_t p) -> std::vector<Result1> { pool_job_failed(p); });
+        parts[p] = std::move(out);
+    });
+    for (const std::size_t p : failed) {
+        // Built here, on the calling thread, without the failed job's memory.
+        std::vector<Result1> out;
+        const std::size_t end = std::min(handles.size(), (p + 1) * kPiece);
+        for (std::size_t i = p * kPiece; i < end; ++i)
+            out.push_back(CatalogFailure{handles[i], CatalogFailureKind::JobFailed, 0});
+        parts[p] = std::move(out);
+    }
     Catalog catalog;
     catalog.entries.reserve(handles.size());
     for (auto& part : parts)
@@ -203,6 +240,10 @@ void report_catalog_failures(BuildState& s) {
             case CatalogFailureKind::TypeUnreadable:
                 message = fmt::format("Could not read record type at handle 0x{:X}", f.handle);
                 offset = static_cast<std::uint64_t>(f.offset);
+                break;
+            case CatalogFailureKind::JobFailed:
+                message = fmt::format("Could not catalogue the record at handle 0x{:X}: the catalogue job failed",
+                                      f.handle);
                 break;
         }
         s.record_failure("record-catalog-failed", std::move(message), f.handle, offset, std::nullopt);

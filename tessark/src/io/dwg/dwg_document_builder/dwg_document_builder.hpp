@@ -58,7 +58,9 @@ ClassTables build_class_tables(const ClassCollection& classes);
 // The builder's type code of a class DXF name, or none.
 std::optional<std::uint16_t> class_type_code(std::string_view dxf_name);
 
-enum class CatalogFailureKind : std::uint8_t { NoSourceOffset, NegativeSourceOffset, TypeUnreadable };
+// JobFailed: the pool job that catalogued the record's piece failed twice
+// (memory exhausted); the record is left out like an unreadable one.
+enum class CatalogFailureKind : std::uint8_t { NoSourceOffset, NegativeSourceOffset, TypeUnreadable, JobFailed };
 struct CatalogFailure {
     Handle handle = 0;
     CatalogFailureKind kind = CatalogFailureKind::NoSourceOffset;
@@ -76,7 +78,9 @@ std::optional<std::uint16_t> read_record_type_at(const std::vector<std::uint8_t>
                                                  FormatFamily family, DwgVersion version);
 
 // Decides every entity's owner block and rebuilds the blocks' entity lists.
-void assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_links,
+// Returns the number of entities whose owner could not be decided (their job
+// failed): they stay with the owner their records name.
+std::size_t assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_links,
                           const HandleMap<std::uint64_t>* record_offsets);
 
 // Decodes raw extended-data bytes of one application: the record, or none

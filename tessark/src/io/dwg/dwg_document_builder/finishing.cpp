@@ -39,6 +39,7 @@ void for_each_table_handle(const Document& doc, F&& f) {
 platform::HashSet<Handle> handles_in_use(const BuildState& s, bool with_block_entities) {
     const Document& doc = s.doc;
     platform::HashSet<Handle> used;
+    used.reserve(doc.entities.size() + s.handles.size() + doc.objects.size() + 64);
     platform::HashSet<Handle> brackets;  // block-begin and block-end entities
     for (const SharedEntity& e : doc.entities) {
         if (e->is<Block>() || e->is<BlockEnd>()) {
@@ -415,7 +416,9 @@ void run_extended_data_phase(BuildState& s) {
     const bool utf16 = s.section.family >= FormatFamily::AC21;
     constexpr std::size_t kPiece = 1024;
     const std::size_t count = doc.entities.size();
-    const bool done = platform::parallel_for((count + kPiece - 1) / kPiece, [&](std::size_t p) {
+    // A piece may run twice (its first job failed part-way): an application
+    // whose record an entity already holds is not decoded again.
+    const auto failed = run_pieces((count + kPiece - 1) / kPiece, false, [&](std::size_t p) {
         const std::size_t end = std::min(count, (p + 1) * kPiece);
         for (std::size_t i = p * kPiece; i < end; ++i) {
             SharedEntity& slot = doc.entities[i];
@@ -437,7 +440,12 @@ void run_extended_data_phase(BuildState& s) {
             for (auto& r : records) xdata.push_back(std::move(r));
         }
     });
-    if (!done) pool_job_failed(0);
+    if (!failed.empty()) {
+        std::size_t entities = 0;
+        for (const std::size_t p : failed) entities += std::min(count, (p + 1) * kPiece) - p * kPiece;
+        s.job_failed(fmt::format("Extended data: the job for {} entities failed; their extended data stay undecoded",
+                                 entities));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -459,13 +467,37 @@ void run_modeler_order_phase(BuildState& s) {
 
 namespace {
 
+// The handles in use, gathered when a step first needs a fresh handle: most
+// drawings need none, and gathering passes over every record.
+class HandlesInUse {
+public:
+    explicit HandlesInUse(const BuildState& s) : s_(s) {}
+    platform::HashSet<Handle>& get() {
+        if (!set_) set_ = handles_in_use(s_, true);
+        return *set_;
+    }
+
+private:
+    const BuildState& s_;
+    std::optional<platform::HashSet<Handle>> set_;
+};
+
+Handle fresh_handle(Document& doc, HandlesInUse& used) { return fresh_handle(doc, used.get()); }
+
+// The catalogue is in ascending handle order.
+bool in_catalogue(const std::vector<CatalogEntry>& catalogue, Handle h) {
+    const auto at = std::lower_bound(catalogue.begin(), catalogue.end(), h,
+                                     [](const CatalogEntry& e, Handle x) { return e.handle < x; });
+    return at != catalogue.end() && at->handle == h;
+}
+
 template <class E>
-void renumber_defaults(Document& doc, Table<E>& table, const platform::HashSet<Handle>& catalogue,
-                       const platform::HashSet<Handle>& read, platform::HashSet<Handle>& used,
+void renumber_defaults(Document& doc, Table<E>& table, const std::vector<CatalogEntry>& catalogue,
+                       const platform::HashSet<Handle>& read, HandlesInUse& used,
                        std::initializer_list<Handle*> followers) {
     std::vector<Handle> picked;
     for (const auto& [key, e] : table.entries)
-        if (e.handle != 0 && catalogue.contains(e.handle) && !read.contains(e.handle)) picked.push_back(e.handle);
+        if (e.handle != 0 && in_catalogue(catalogue, e.handle) && !read.contains(e.handle)) picked.push_back(e.handle);
     for (Handle old : picked) {
         const Handle fresh = fresh_handle(doc, used);
         for (auto& [key, e] : table.entries)
@@ -480,8 +512,7 @@ void renumber_defaults(Document& doc, Table<E>& table, const platform::HashSet<H
 void run_symbol_table_repair(BuildState& s) {
     Document& doc = s.doc;
     HeaderVariables& hv = doc.header;
-    platform::HashSet<Handle> catalogue;
-    for (const CatalogEntry& e : s.catalog.entries) catalogue.insert(e.handle);
+    const std::vector<CatalogEntry>& catalogue = s.catalog.entries;
     auto keys = [](const HandleMap<std::string>& m) {
         platform::HashSet<Handle> out;
         for (const auto& [h, n] : m) out.insert(h);
@@ -494,7 +525,7 @@ void run_symbol_table_repair(BuildState& s) {
         if (const auto* v = std::get_if<Parsed<VPortRecord>>(&p)) vports.insert(v->handle);
         if (const auto* a = std::get_if<Parsed<AppIdRecord>>(&p)) apps.insert(a->handle);
     }
-    platform::HashSet<Handle> used = handles_in_use(s, true);
+    HandlesInUse used(s);
 
     // 1. Entries that did not come from the file but carry a handle the file uses.
     renumber_defaults(doc, doc.layers, catalogue, keys(s.layer_names), used, {&hv.clayer_handle});
@@ -560,7 +591,7 @@ void run_symbol_table_repair(BuildState& s) {
         BlockRecord b;
         b.name = name;
         b.handle = h;
-        used.insert(h);
+        used.get().insert(h);
         b.block_entity_handle = fresh_handle(doc, used);
         b.end_block_handle = fresh_handle(doc, used);
         Handle layout_handle = 0;
@@ -572,7 +603,7 @@ void run_symbol_table_repair(BuildState& s) {
         b.explodable = true;
         if (add_block_record(doc.block_records, std::move(b))) created = true;
     }
-    if (created) assign_entity_owners(doc, nullptr, nullptr);
+    if (created) assign_entity_owners_noted(s, nullptr, nullptr);
 
     // 5. The current annotation scale, from the first "CANNOSCALE" entry in
     // ascending dictionary handle.

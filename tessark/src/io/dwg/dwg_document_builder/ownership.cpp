@@ -5,7 +5,6 @@
 
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
-#include "platform/thread_pool.hpp"
 
 namespace tessark {
 
@@ -18,7 +17,7 @@ struct OwnerResult {
 
 }  // namespace
 
-void assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_links,
+std::size_t assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_links,
                           const HandleMap<std::uint64_t>* record_offsets) {
     platform::HashSet<Handle> block_handles;
     for (const auto& [key, b] : doc.block_records.entries) block_handles.insert(b.handle);
@@ -48,11 +47,26 @@ void assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_links,
     constexpr std::size_t kPiece = 1024;
     const std::size_t count = doc.entities.size();
     std::vector<OwnerResult> results(count);
-    const bool done = platform::parallel_for((count + kPiece - 1) / kPiece, [&](std::size_t p) {
+    const auto failed = run_pieces((count + kPiece - 1) / kPiece, false, [&](std::size_t p) {
         const std::size_t end = std::min(count, (p + 1) * kPiece);
         for (std::size_t i = p * kPiece; i < end; ++i) results[i] = resolve(doc.entities[i]);
     });
-    if (!done) pool_job_failed(0);
+    // The entities of a piece whose job failed twice stay with the owner their
+    // record names, in that block's list when it is a block.
+    std::size_t unresolved = 0;
+    for (const std::size_t p : failed) {
+        const std::size_t end = std::min(count, (p + 1) * kPiece);
+        for (std::size_t i = p * kPiece; i < end; ++i) {
+            const EntityType& e = *doc.entities[i];
+            if (e.is<Block>() || e.is<BlockEnd>() || e.is<Attribute>()) {
+                results[i] = {};
+                continue;
+            }
+            const Handle owner = entity_common(e).owner_handle;
+            results[i] = {block_handles.contains(owner), owner};
+            ++unresolved;
+        }
+    }
 
     HandleMap<std::vector<Handle>> groups;
     for (std::size_t i = 0; i < count; ++i)
@@ -66,22 +80,38 @@ void assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_links,
             const HandleMap<std::uint64_t>* keys = nullptr;
             if (const auto stored = doc.block_entity_lists.find(block.handle);
                 stored != doc.block_entity_lists.end() && !stored->second.empty()) {
+                positions.reserve(stored->second.size());
                 for (std::size_t i = 0; i < stored->second.size(); ++i) positions[stored->second[i]] = i;
                 keys = &positions;
             } else if (record_offsets) {
                 keys = record_offsets;
             }
             if (keys) {
-                std::stable_sort(list.begin(), list.end(), [&](Handle a, Handle b) {
-                    const auto ka = keys->find(a), kb = keys->find(b);
-                    const std::uint64_t va = ka == keys->end() ? UINT64_MAX : ka->second;
-                    const std::uint64_t vb = kb == keys->end() ? UINT64_MAX : kb->second;
-                    return va < vb;
-                });
+                // Each handle's key is looked up once; the stable sort then
+                // compares plain numbers (entities without a key go last, in
+                // their order).
+                std::vector<std::pair<std::uint64_t, Handle>> keyed;
+                keyed.reserve(list.size());
+                for (const Handle h : list) {
+                    const auto k = keys->find(h);
+                    keyed.emplace_back(k == keys->end() ? UINT64_MAX : k->second, h);
+                }
+                std::stable_sort(keyed.begin(), keyed.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                for (std::size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;
             }
         }
         block.entities = std::move(list);
     }
+    return unresolved;
+}
+
+void assign_entity_owners_noted(BuildState& s, const HandleMap<Handle>* owner_links,
+                                const HandleMap<std::uint64_t>* record_offsets) {
+    if (const std::size_t unresolved = assign_entity_owners(s.doc, owner_links, record_offsets))
+        s.job_failed(fmt::format("Entity ownership: the job for {} entities failed; they keep the owner their "
+                                 "records name",
+                                 unresolved));
 }
 
 void run_ownership_phase(BuildState& s) {
@@ -90,7 +120,7 @@ void run_ownership_phase(BuildState& s) {
     const bool by_offset = s.section.family == FormatFamily::AC12 || s.section.family == FormatFamily::AC15;
     if (by_offset)
         for (const CatalogEntry& e : s.catalog.entries) offsets[e.handle] = e.offset;
-    assign_entity_owners(s.doc, &s.owner_links, by_offset ? &offsets : nullptr);
+    assign_entity_owners_noted(s, &s.owner_links, by_offset ? &offsets : nullptr);
     s.perf_line(fmt::format("[perf] dwg-build ownership={:.1f}ms entities={} blocks={}\n", elapsed_ms(start),
                             s.doc.entities.size(), s.doc.block_records.size()));
 }

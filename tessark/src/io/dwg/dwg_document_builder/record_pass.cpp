@@ -77,6 +77,20 @@ ChunkResult decode_chunk(const BuildState& s, const RecordDecodeContext& context
     return result;
 }
 
+// A chunk whose decoding job failed twice: each of its records is reported
+// as unreadable and left out, so the document holds none of the chunk.
+ChunkResult failed_chunk(const std::vector<const CatalogEntry*>& list, std::size_t begin, std::size_t end) {
+    ChunkResult result;
+    for (std::size_t i = begin; i < end; ++i) {
+        const CatalogEntry& e = *list[i];
+        result.framing_failures.push_back(
+            RecordFailure{fmt::format("Could not read record at handle 0x{:X}, type_code={}: the decoding job failed",
+                                      e.handle, static_cast<std::int16_t>(e.type_code)),
+                          e.handle, e.offset, e.type_code});
+    }
+    return result;
+}
+
 template <class M, class V>
 void put(M& map, Handle h, V&& value) {
     map.insert_or_assign(h, std::forward<V>(value));
@@ -148,18 +162,15 @@ void run_record_pass(BuildState& s) {
         const std::size_t length = std::min(batch, list.size() - done);
         const std::size_t chunks = (length + kChunk - 1) / kChunk;
         const auto t_decode = std::chrono::steady_clock::now();
-        auto job = [&](std::size_t c) {
+        std::vector<ChunkResult> results(chunks);
+        const auto failed = run_pieces(chunks, threads == 1, [&](std::size_t c) {
             const std::size_t begin = done + c * kChunk;
-            return decode_chunk(s, context, list, begin, std::min(begin + kChunk, done + length));
-        };
-        std::vector<ChunkResult> results;
-        if (threads == 1) {
-            for (std::size_t c = 0; c < chunks; ++c) results.push_back(job(c));
-        } else {
-            results = platform::parallel_map<ChunkResult>(chunks, job,
-                                                          [](std::size_t c) -> ChunkResult { pool_job_failed(c); });
+            results[c] = decode_chunk(s, context, list, begin, std::min(begin + kChunk, done + length));
+        });
+        for (const std::size_t c : failed) {
+            const std::size_t begin = done + c * kChunk;
+            results[c] = failed_chunk(list, begin, std::min(begin + kChunk, done + length));
         }
-        if (results.size() != chunks) std::abort();
         decode_ms += elapsed_ms(t_decode);
         const auto t_commit = std::chrono::steady_clock::now();
         for (ChunkResult& r : results) commit(s, r);

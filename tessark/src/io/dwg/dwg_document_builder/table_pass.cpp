@@ -254,6 +254,10 @@ void commit_tables(BuildState& s) {
     }
 
     // Owner links from the blocks' own lists.
+    std::size_t owned = 0;
+    for (const auto& p : s.parsed)
+        if (const auto* b = std::get_if<Parsed<BlockHeaderRecord>>(&p)) owned += b->record.owned.size();
+    s.owner_links.reserve(s.owner_links.size() + owned);
     for (const auto& p : s.parsed) {
         const auto* b = std::get_if<Parsed<BlockHeaderRecord>>(&p);
         if (!b) continue;

@@ -294,8 +294,7 @@ void BitWriter::write_text(std::string_view utf8) {
     const bool direct = ascii_only(utf8) && encoding_ != Encoding::Utf16LE && encoding_ != Encoding::Utf16BE &&
                         utf8.size() <= kMaxTextLength;
     if (direct) {
-        write_bit_short(static_cast<std::int16_t>(utf8.size()));
-        write_raw_bytes({reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()});
+        write_code_page_text({reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()});
         return;
     }
     std::vector<std::uint8_t> bytes = platform::encode(encoding_, utf8, platform::Unencodable::UnicodeEscape);
@@ -309,8 +308,17 @@ void BitWriter::write_text(std::string_view utf8) {
             bytes = platform::encode(encoding_, cut, platform::Unencodable::UnicodeEscape);
         }
     }
-    write_bit_short(static_cast<std::int16_t>(bytes.size()));
+    write_code_page_text(bytes);
+}
+
+void BitWriter::write_code_page_text(std::span<const std::uint8_t> bytes) {
+    // From AC1014 on, the files count a closing NUL in the length of every
+    // text that is not empty (AC1012 files do not); a text that fills the
+    // whole 16-bit length goes without it rather than lose a character.
+    const bool closing_nul = version_ >= DwgVersion::AC1014 && bytes.size() < kMaxTextLength;
+    write_bit_short(static_cast<std::int16_t>(bytes.size() + (closing_nul ? 1 : 0)));
     write_raw_bytes(bytes);
+    if (closing_nul) write_raw_char(0);
 }
 
 void BitWriter::write_cmc_color(const Color& color) {
@@ -417,6 +425,11 @@ void MergedStreamWriter::clear() {
 }
 
 std::vector<std::uint8_t> MergedStreamWriter::merge_streams() {
+    (void)merge_streams_in_place();
+    return data.take_buffer();
+}
+
+std::span<const std::uint8_t> MergedStreamWriter::merge_streams_in_place() {
     const std::uint64_t b = data.position();
     const std::uint64_t c = strings.position();
     data.align_to_byte();
@@ -450,7 +463,7 @@ std::vector<std::uint8_t> MergedStreamWriter::merge_streams() {
     handle_stream_bit = static_cast<std::int64_t>(data.position());
     data.write_raw_bytes(handles.buffer());
     data.align_to_byte();
-    return data.take_buffer();
+    return data.buffer();
 }
 
 // --- HeaderStreamWriter -----------------------------------------------------

@@ -142,6 +142,8 @@ private:
         ++byte_pos_;
     }
     void merge_pending();
+    // A non-empty code-page text of at most 32767 bytes, with its length.
+    void write_code_page_text(std::span<const std::uint8_t> bytes);
 
     std::vector<std::uint8_t> buffer_;
     Encoding encoding_;
@@ -171,6 +173,9 @@ struct MergedStreamWriter {
     void write_string_stream_bit(bool bit) { text_writer().write_bit(bit); }
     // The joined bytes; see the definition for the layout.
     std::vector<std::uint8_t> merge_streams();
+    // Joins the streams in place: the joined bytes are `data.buffer()` until
+    // the next `clear`, which keeps the buffer's memory for the next record.
+    std::span<const std::uint8_t> merge_streams_in_place();
     // Empties the three streams for the next record.
     void clear();
 };

@@ -52,6 +52,7 @@ Result<ObjectWriter> new_object_writer(const Document& document) {
     w.output.reserve(65536);
     w.map_entries.reserve(1024);
 
+    auto indexes = std::make_shared<ObjectWriter::Indexes>();
     Handle next = document.header.HANDSEED;
     for (const auto& e : document.entities) {
         if (e->is<Block>() || e->is<BlockEnd>()) continue;
@@ -62,7 +63,7 @@ Result<ObjectWriter> new_object_writer(const Document& document) {
         raise(next, b.handle);
         raise(next, b.block_entity_handle);
         raise(next, b.end_block_handle);
-        w.entity_mode_by_owner[b.handle] = entity_mode_of_block(b.name);
+        indexes->entity_mode_by_owner[b.handle] = entity_mode_of_block(b.name);
     }
     raise_past_table(next, document.layers);
     raise_past_table(next, document.line_types);
@@ -73,13 +74,16 @@ Result<ObjectWriter> new_object_writer(const Document& document) {
     raise_past_table(next, document.vports);
     raise_past_table(next, document.ucss);
     w.next_free_handle = next;
+    // The drawing's own handles lie below the first free one.
+    w.written_handles.cover(next);
 
     for (const auto& [h, o] : document.objects) {
         const auto* d = o.get_if<Dictionary>();
         if (!d || d->owner_handle == 0 || h == 0) continue;
-        auto [it, inserted] = w.dictionary_by_owner.try_emplace(d->owner_handle, h);
+        auto [it, inserted] = indexes->dictionary_by_owner.try_emplace(d->owner_handle, h);
         if (!inserted && h < it->second) it->second = h;
     }
+    w.indexes = std::move(indexes);
     if (const AppId* app = document.app_ids.get("AcadAnnotative")) w.acad_annotative_app = app->handle;
     return w;
 }
@@ -94,10 +98,7 @@ ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle,
     w.next_free_handle = next_free_handle;
     w.output.reserve(64 * entities);
     w.map_entries.reserve(entities);
-    // The read-only indexes are shared by copy: they are small (per block
-    // record and per owning object).
-    w.entity_mode_by_owner = main.entity_mode_by_owner;
-    w.dictionary_by_owner = main.dictionary_by_owner;
+    w.indexes = main.indexes;
     w.acad_annotative_app = main.acad_annotative_app;
     return w;
 }
@@ -138,22 +139,22 @@ void close_record(ObjectWriter& w, Handle handle, std::span<const std::uint8_t> 
 }  // namespace
 
 void finish_object_record(ObjectWriter& w, Handle handle) {
-    if (handle != 0 && !w.written_handles.insert(handle).second) {
+    if (handle != 0 && !w.written_handles.insert(handle)) {
         w.streams.clear();
         return;
     }
-    std::vector<std::uint8_t> record = w.streams.merge_streams();
+    // The record is joined in the data stream's buffer, whose memory the
+    // next record reuses.
+    const std::span<const std::uint8_t> record = w.streams.merge_streams_in_place();
     const std::uint64_t p = static_cast<std::uint64_t>(std::max<std::int64_t>(0, w.streams.handle_stream_bit));
     const std::uint64_t total = static_cast<std::uint64_t>(record.size()) * 8;
     close_record(w, handle, record, total > p ? total - p : 0);
     w.streams.clear();
-    // The merged buffer goes back to the data stream so that its memory is reused.
-    (void)record;
 }
 
 void copy_raw_record(ObjectWriter& w, Handle handle, std::span<const std::uint8_t> bytes,
                      std::uint64_t handle_stream_bits) {
-    if (handle != 0 && !w.written_handles.insert(handle).second) return;
+    if (handle != 0 && !w.written_handles.insert(handle)) return;
     close_record(w, handle, bytes, handle_stream_bits);
 }
 
@@ -513,7 +514,8 @@ std::optional<Handle> find_object_xdictionary(const ObjectWriter& w, Handle hand
         }
     }
     if (!decided && !(obj != d.objects.end() && obj->second.is<Dictionary>())) {
-        if (auto it = w.dictionary_by_owner.find(handle); it != w.dictionary_by_owner.end()) x = it->second;
+        if (auto it = w.indexes->dictionary_by_owner.find(handle); it != w.indexes->dictionary_by_owner.end())
+            x = it->second;
     }
     if (x && !is_object_writable(w, *x)) x.reset();
     return x;
@@ -608,7 +610,8 @@ void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle h
     // The mode follows from the owner: model space 2, the current paper-space
     // block 1, any other block 0 with the owner handle.
     std::uint8_t mode = 0;
-    if (auto it = w.entity_mode_by_owner.find(owner); it != w.entity_mode_by_owner.end()) mode = it->second;
+    if (auto it = w.indexes->entity_mode_by_owner.find(owner); it != w.indexes->entity_mode_by_owner.end())
+        mode = it->second;
     else if (owner == 0 && e.entity_mode) mode = *e.entity_mode & 3u;
     f.entity_mode = mode;
     f.owner = owner;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@
 #include "entities/entity_common.hpp"
 #include "io/dwg/data_store.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
+#include "io/dwg/dwg_stream_writers/handle_set.hpp"
 #include "io/dwg/record_codec.hpp"
 #include "objects/typed_value.hpp"
 #include "platform/ordered_map.hpp"
@@ -49,7 +51,7 @@ struct ObjectWriter {
     std::vector<DataStoreRecord> data_store_entries;
     const Document* document = nullptr;
     platform::HashSet<Handle> processed_objects;
-    platform::HashSet<Handle> written_handles;
+    FlatHandleSet written_handles;
     HandleMap<Handle> owner_overrides;
     Handle next_free_handle = 1;
     bool modeler_data_flag = false;
@@ -59,9 +61,13 @@ struct ObjectWriter {
     RecordContext ctx;
     std::uint16_t code_page = 30;  // DWG code-page number of the header's code page
 
-    // Indexes built once per write.
-    HandleMap<std::uint8_t> entity_mode_by_owner;  // block record -> 2 model space, 1 current paper space
-    HandleMap<Handle> dictionary_by_owner;         // owner -> the dictionary it owns (least handle)
+    // Indexes built once per write and shared, read only, with the chunk
+    // writers of parallel runs.
+    struct Indexes {
+        HandleMap<std::uint8_t> entity_mode_by_owner;  // block record -> 2 model space, 1 current paper space
+        HandleMap<Handle> dictionary_by_owner;         // owner -> the dictionary it owns (least handle)
+    };
+    std::shared_ptr<const Indexes> indexes = std::make_shared<const Indexes>();
     Handle acad_annotative_app = 0;
 
     // Records that could not be written for the target, by kind name.

@@ -1,6 +1,7 @@
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "io/dwg/dwg_stream_writers/table_writer.hpp"
 #include "io/dwg/record_dispatch.hpp"
 #include "io/dwg/record_kinds/simple_entities.hpp"
+#include "platform/files.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {
@@ -74,14 +76,31 @@ std::string dwg_block_name(std::string_view name) {
     return std::string(name);
 }
 
+namespace {
+
+std::optional<BoundingBox> extents_of(std::span<const EntityType* const> entities) {
+    BoundingBox box;
+    for (const EntityType* e : entities)
+        if (e) box.extend(extents_contribution(*e));
+    if (box.is_empty()) return std::nullopt;
+    return box;
+}
+
+// The entities of a block's list, looked up once per write (none where the
+// index lacks a handle).
+std::vector<const EntityType*> resolve_entities(const Document& d, std::span<const Handle> handles) {
+    std::vector<const EntityType*> out;
+    out.reserve(handles.size());
+    for (const Handle h : handles) out.push_back(entity_at(d, h));
+    return out;
+}
+
+}  // namespace
+
 std::optional<BoundingBox> drawing_extents(const Document& doc) {
     const BlockRecord* model = doc.block_records.get("*Model_Space");
     if (!model) return std::nullopt;
-    BoundingBox box;
-    for (const Handle h : model->entities)
-        if (const EntityType* e = entity_at(doc, h)) box.extend(extents_contribution(*e));
-    if (box.is_empty()) return std::nullopt;
-    return box;
+    return extents_of(resolve_entities(doc, model->entities));
 }
 
 namespace {
@@ -137,38 +156,47 @@ void write_block_end(ObjectWriter& w, const BlockRecord& block) {
     write_block_bracket(w, 5, h, block.handle, end ? &end->common : nullptr, nullptr);
 }
 
-void write_serial(ObjectWriter& w, std::span<const Handle> list, std::size_t i) {
+// Entity `i` of a block's list, with its neighbours as the R2000 links.
+void write_serial(ObjectWriter& w, std::span<const Handle> list, std::span<const EntityType* const> entities,
+                  std::size_t i) {
     w.previous_entity = i > 0 ? std::optional<Handle>(list[i - 1]) : std::nullopt;
     w.next_entity = i + 1 < list.size() ? std::optional<Handle>(list[i + 1]) : std::nullopt;
-    write_entity(w, *entity_at(w.doc(), list[i]));
+    write_entity(w, *entities[i]);
 }
 
-void write_block_entities(ObjectWriter& w, std::span<const Handle> list) {
+// Whether a run may go to the pool: none of its handles written already and
+// none twice in it.
+bool run_is_parallel(const ObjectWriter& w, std::span<const Handle> run) {
+    for (const Handle h : run)
+        if (w.written_handles.contains(h)) return false;
+    std::vector<Handle> sorted;
+    sorted.reserve(run.size());
+    for (const Handle h : run) sorted.push_back(h);
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+bool write_run_parallel(ObjectWriter& w, std::span<const Handle> run, std::span<const EntityType* const> entities);
+
+// `entities` holds the entity of every handle of `list`, all present.
+void write_block_entities(ObjectWriter& w, std::span<const Handle> list, std::span<const EntityType* const> entities) {
     const std::size_t n = list.size();
     if (w.family < FormatFamily::AC18 || n < kParallelBlock || !w.allow_parallel) {
-        for (std::size_t i = 0; i < n; ++i) write_serial(w, list, i);
+        for (std::size_t i = 0; i < n; ++i) write_serial(w, list, entities, i);
         return;
     }
     std::size_t i = 0;
     while (i < n) {
-        if (is_serial_kind(entity_at(w.doc(), list[i])->kind())) {
-            write_serial(w, list, i++);
+        if (is_serial_kind(entities[i]->kind())) {
+            write_serial(w, list, entities, i++);
             continue;
         }
         std::size_t j = i + 1;
-        while (j < n && !is_serial_kind(entity_at(w.doc(), list[j])->kind())) ++j;
+        while (j < n && !is_serial_kind(entities[j]->kind())) ++j;
         const std::span<const Handle> run = list.subspan(i, j - i);
-        bool parallel = run.size() >= kParallelBlock;
-        if (parallel) {
-            platform::HashSet<Handle> seen;
-            for (const Handle h : run)
-                if (w.written_handles.contains(h) || !seen.insert(h).second) {
-                    parallel = false;
-                    break;
-                }
-        }
-        if (!parallel || !write_entities_parallel(w, run))
-            for (std::size_t k = i; k < j; ++k) write_serial(w, list, k);
+        const bool parallel = run.size() >= kParallelBlock && run_is_parallel(w, run);
+        if (!parallel || !write_run_parallel(w, run, entities.subspan(i, j - i)))
+            for (std::size_t k = i; k < j; ++k) write_serial(w, list, entities, k);
         i = j;
     }
 }
@@ -203,7 +231,9 @@ Handle root_dictionary(const Document& d) {
 
 }  // namespace
 
-bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run) {
+namespace {
+
+bool write_run_parallel(ObjectWriter& w, std::span<const Handle> run, std::span<const EntityType* const> entities) {
     const std::size_t n = run.size();
     const std::size_t threads = std::max<std::size_t>(1, platform::worker_count());
     const std::size_t chunk = std::max(kMinChunk, (n + 4 * threads - 1) / (4 * threads));
@@ -211,12 +241,17 @@ bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run) {
     const Handle next = w.next_free_handle;
     const ObjectWriter& main = w;
     std::vector<std::optional<ObjectWriter>> slots(chunks);
+    const auto jobs_start = std::chrono::steady_clock::now();
     const bool all_done = platform::parallel_for(chunks, [&](std::size_t c) {
-        const std::span<const Handle> part = run.subspan(c * chunk, std::min(chunk, n - c * chunk));
-        ObjectWriter cw = new_chunk_writer(main, next, part.size());
-        for (const Handle h : part) write_entity(cw, *entity_at(main.doc(), h));
+        const std::size_t first = c * chunk, count = std::min(chunk, n - first);
+        ObjectWriter cw = new_chunk_writer(main, next, count);
+        Handle last = 0;
+        for (std::size_t k = first; k < first + count; ++k) last = std::max(last, run[k]);
+        cw.written_handles.cover(last + 1);
+        for (std::size_t k = first; k < first + count; ++k) write_entity(cw, *entities[k]);
         slots[c].emplace(std::move(cw));
     });
+    const auto jobs_end = std::chrono::steady_clock::now();
     // A chunk that failed (out of memory, say) sends the run the serial way.
     if (!all_done) return false;
     std::vector<ObjectWriter> results;
@@ -229,15 +264,33 @@ bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run) {
     // run go the serial way, which numbers child records in order.
     for (const ObjectWriter& cw : results)
         if (cw.next_free_handle != next) return false;
+    std::size_t bytes = 0, entries = 0;
+    for (const ObjectWriter& cw : results) {
+        bytes += cw.output.size();
+        entries += cw.map_entries.size();
+    }
+    w.output.reserve(w.output.size() + bytes);
+    w.map_entries.reserve(w.map_entries.size() + entries);
     for (ObjectWriter& cw : results) {
         const auto base = static_cast<std::uint32_t>(w.output.size());
         w.output.insert(w.output.end(), cw.output.begin(), cw.output.end());
         for (const ObjectOffset& e : cw.map_entries) w.map_entries.push_back({e.handle, e.offset + base});
         w.object_queue.insert(w.object_queue.end(), cw.object_queue.begin(), cw.object_queue.end());
-        w.written_handles.insert(cw.written_handles.begin(), cw.written_handles.end());
+        // The chunk's written handles are those of its map entries, in order.
+        for (const ObjectOffset& e : cw.map_entries) w.written_handles.insert(e.handle);
         for (const auto& [kind, count] : cw.not_written) w.not_written[kind] += count;
     }
+    if (platform::get_env("PERF"))
+        std::fprintf(stderr, "[perf] dwg-write entity-run entities=%zu chunks=%zu workers=%zu jobs=%.1fms merge=%.1fms\n",
+                     n, chunks, threads, std::chrono::duration<double>(jobs_end - jobs_start).count() * 1e3,
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - jobs_end).count() * 1e3);
     return true;
+}
+
+}  // namespace
+
+bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run) {
+    return write_run_parallel(w, run, resolve_entities(w.doc(), run));
 }
 
 std::map<std::string, std::size_t> count_records_not_written(const Document& doc) {
@@ -265,34 +318,55 @@ std::vector<std::string> report_records_not_written(NotificationList& notificati
 
 ObjectSectionOutput write_objects(ObjectWriter w) {
     const Document& d = w.doc();
-    w.extents = drawing_extents(d);
+    // Every block's entities, looked up once for the whole write.
+    std::vector<std::vector<const EntityType*>> block_entities;
+    block_entities.reserve(d.block_records.entries.size());
+    const BlockRecord* model = d.block_records.get("*Model_Space");
+    std::size_t records = d.objects.size();
+    for (const auto& [key, block] : d.block_records.entries) {
+        block_entities.push_back(resolve_entities(d, block.entities));
+        records += block.entities.size() + 3;
+        if (&block == model) w.extents = extents_of(block_entities.back());
+    }
+    w.map_entries.reserve(records);
     if (w.family >= FormatFamily::AC18) le::put_u32(w.output, 0x0DCA);
     if (const Handle root = root_dictionary(d); root != 0) w.object_queue.push_back(root);
 
     write_table_controls_and_records(w);
 
     const bool warn_missing = keeps_block_entities(d);
+    std::size_t b = 0;
     for (const auto& [key, block] : d.block_records.entries) {
         // The entities that will be written: the R2000 links of neighbours
         // never name one that the target cannot take.
+        const std::vector<const EntityType*>& listed = block_entities[b++];
         std::vector<Handle> owned;
+        std::vector<const EntityType*> owned_entities;
         owned.reserve(block.entities.size());
-        for (const Handle h : block.entities) {
-            const EntityType* e = entity_at(d, h);
+        owned_entities.reserve(block.entities.size());
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            const EntityType* e = listed[i];
             if (!e) continue;
-            if (e->is<Block>() || e->is<BlockEnd>() || entity_is_writable(w, *e))
-                owned.push_back(h);
-            else
+            if (e->is<Block>() || e->is<BlockEnd>() || entity_is_writable(w, *e)) {
+                owned.push_back(block.entities[i]);
+                owned_entities.push_back(e);
+            } else {
                 note_not_written(w, record_kind_label(*e));
+            }
         }
         write_block_header_record(w, block);
         write_block_entity(w, block, warn_missing);
-        if (!block.is_xref && !block.is_xref_overlaid && !owned.empty()) write_block_entities(w, owned);
+        if (!block.is_xref && !block.is_xref_overlaid && !owned.empty())
+            write_block_entities(w, owned, owned_entities);
         write_block_end(w, block);
     }
 
     write_queued_objects(w);
-    for (const ObjectOffset& e : w.map_entries) w.processed_objects.insert(e.handle);
+    // The objects whose records are in the section count as processed (the
+    // written handles are those of the map entries); only objects are ever
+    // looked up there, so the entities' handles need not be added.
+    for (const auto& [h, o] : d.objects)
+        if (w.written_handles.contains(h)) w.processed_objects.insert(h);
     std::vector<Handle> rest;
     for (const auto& [h, o] : d.objects)
         if (!w.processed_objects.contains(h)) rest.push_back(h);

@@ -3,6 +3,9 @@
 // with their edges, pattern lines and seed points. One field list for both
 // directions; paths are first put into a form whose flags and edges agree.
 #include <cstdint>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "entities/kinds/hatch.hpp"
@@ -43,37 +46,76 @@ void spline_edge_fields(C& c, E& s) {
     }
 }
 
+// The fields of one edge of an edge path, after its type byte. The type byte
+// is the edge's alternative in `BoundaryEdge` plus one: 1 line, 2 circular
+// arc, 3 elliptic arc, 4 spline. Polyline edges have no type byte: they stand
+// alone in a polyline path.
+inline constexpr std::uint8_t kEdgeTypeCount = 4;
+static_assert(std::is_same_v<std::variant_alternative_t<0, BoundaryEdge>, LineEdge> &&
+              std::is_same_v<std::variant_alternative_t<1, BoundaryEdge>, CircularArcEdge> &&
+              std::is_same_v<std::variant_alternative_t<2, BoundaryEdge>, EllipticArcEdge> &&
+              std::is_same_v<std::variant_alternative_t<3, BoundaryEdge>, SplineEdge>);
+
+// The sweep that both arc edges end with.
+template <class C, class E>
+void arc_sweep_fields(C& c, E& e) {
+    c.bd(e.start_angle);
+    c.bd(e.end_angle);
+    c.b(e.counter_clockwise);
+}
+
+template <class C, class E>
+void edge_fields(C& c, E& e) {
+    using T = std::remove_cvref_t<E>;
+    if constexpr (std::is_same_v<T, LineEdge>) {
+        c.rd2(e.start);
+        c.rd2(e.end);
+    } else if constexpr (std::is_same_v<T, CircularArcEdge>) {
+        c.rd2(e.center);
+        c.bd(e.radius);
+        arc_sweep_fields(c, e);
+    } else if constexpr (std::is_same_v<T, EllipticArcEdge>) {
+        c.rd2(e.center);
+        c.rd2(e.major_axis);
+        c.bd(e.minor_ratio);
+        arc_sweep_fields(c, e);
+    } else if constexpr (std::is_same_v<T, SplineEdge>) {
+        spline_edge_fields(c, e);
+    }
+}
+
+// An empty edge of a type byte from 1 to kEdgeTypeCount.
+template <std::size_t... I>
+BoundaryEdge edge_of_type(std::uint8_t type, std::index_sequence<I...>) {
+    BoundaryEdge edge;
+    ((type == I + 1 ? (edge.emplace<I>(), 0) : 0), ...);
+    return edge;
+}
+
 // One boundary path; `handle_count` is the number of boundary-object handles
 // that follow the body in the handle stream.
 template <class C, class P>
 void path_fields(C& c, P& p, std::size_t& handle_count) {
     c.bl(p.flags);
     if (p.flags & BoundaryPath::kPolylineFlag) {
-        if constexpr (C::kReading) {
-            PolylineEdge e;
-            bool bulges = false;
-            c.b(bulges);
-            c.b(e.closed);
-            const std::size_t n = c.count_bl(0, 128);
-            c.items(e.vertices, n, [&](auto& v) {
-                c.rd(v.x);
-                c.rd(v.y);
-                if (bulges) c.bd(v.bulge);
-            });
-            p.edges.assign(1, std::move(e));
-        } else {
-            const auto& e = std::get<PolylineEdge>(p.edges.front());
-            bool bulges = false;
+        // A written polyline path holds exactly its one polyline edge.
+        PolylineEdge read;
+        auto& e = [&]() -> auto& {
+            if constexpr (C::kReading) return read;
+            else return std::get<PolylineEdge>(p.edges.front());
+        }();
+        bool bulges = false;
+        if constexpr (!C::kReading)
             for (const auto& v : e.vertices) bulges = bulges || v.bulge != 0.0;
-            c.b(bulges);
-            c.b(e.closed);
-            c.count_bl(e.vertices.size(), 0);
-            for (const auto& v : e.vertices) {
-                c.rd(v.x);
-                c.rd(v.y);
-                if (bulges) c.bd(v.bulge);
-            }
-        }
+        c.b(bulges);
+        c.b(e.closed);
+        const std::size_t n = c.count_bl(e.vertices.size(), 128);
+        c.items(e.vertices, n, [&](auto& v) {
+            c.rd(v.x);
+            c.rd(v.y);
+            if (bulges) c.bd(v.bulge);
+        });
+        if constexpr (C::kReading) p.edges.assign(1, std::move(read));
     } else {
         const std::size_t n = c.count_bl(p.edges.size(), 8);
         if constexpr (C::kReading) {
@@ -82,75 +124,18 @@ void path_fields(C& c, P& p, std::size_t& handle_count) {
             for (std::size_t i = 0; i < n; ++i) {
                 std::uint8_t type = 0;
                 c.rc(type);
-                switch (type) {
-                    case 1: {
-                        LineEdge e;
-                        c.rd2(e.start);
-                        c.rd2(e.end);
-                        p.edges.push_back(e);
-                        break;
-                    }
-                    case 2: {
-                        CircularArcEdge e;
-                        c.rd2(e.center);
-                        c.bd(e.radius);
-                        c.bd(e.start_angle);
-                        c.bd(e.end_angle);
-                        c.b(e.counter_clockwise);
-                        p.edges.push_back(e);
-                        break;
-                    }
-                    case 3: {
-                        EllipticArcEdge e;
-                        c.rd2(e.center);
-                        c.rd2(e.major_axis);
-                        c.bd(e.minor_ratio);
-                        c.bd(e.start_angle);
-                        c.bd(e.end_angle);
-                        c.b(e.counter_clockwise);
-                        p.edges.push_back(e);
-                        break;
-                    }
-                    case 4: {
-                        SplineEdge e;
-                        spline_edge_fields(c, e);
-                        p.edges.push_back(std::move(e));
-                        break;
-                    }
-                    default: break;  // an unknown edge type carries nothing more
-                }
+                // An unknown edge type carries nothing more and is dropped.
+                if (type < 1 || type > kEdgeTypeCount) continue;
+                BoundaryEdge edge = edge_of_type(type, std::make_index_sequence<kEdgeTypeCount>{});
+                std::visit([&](auto& x) { edge_fields(c, x); }, edge);
+                p.edges.push_back(std::move(edge));
             }
         } else {
             for (const auto& edge : p.edges) {
-                std::visit(
-                    [&](const auto& e) {
-                        using T = std::remove_cvref_t<decltype(e)>;
-                        if constexpr (std::is_same_v<T, LineEdge>) {
-                            c.rc(std::uint8_t{1});
-                            c.rd2(e.start);
-                            c.rd2(e.end);
-                        } else if constexpr (std::is_same_v<T, CircularArcEdge>) {
-                            c.rc(std::uint8_t{2});
-                            c.rd2(e.center);
-                            c.bd(e.radius);
-                            c.bd(e.start_angle);
-                            c.bd(e.end_angle);
-                            c.b(e.counter_clockwise);
-                        } else if constexpr (std::is_same_v<T, EllipticArcEdge>) {
-                            c.rc(std::uint8_t{3});
-                            c.rd2(e.center);
-                            c.rd2(e.major_axis);
-                            c.bd(e.minor_ratio);
-                            c.bd(e.start_angle);
-                            c.bd(e.end_angle);
-                            c.b(e.counter_clockwise);
-                        } else if constexpr (std::is_same_v<T, SplineEdge>) {
-                            c.rc(std::uint8_t{4});
-                            spline_edge_fields(c, e);
-                        }
-                        // Polyline edges never reach here: writable_boundary_path expands them.
-                    },
-                    edge);
+                // Polyline edges never reach here: writable_boundary_path expands them.
+                if (edge.index() >= kEdgeTypeCount) continue;
+                c.rc(static_cast<std::uint8_t>(edge.index() + 1));
+                std::visit([&](const auto& x) { edge_fields(c, x); }, edge);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "io/dwg/record_kinds/kept_records.hpp"
 
 #include "io/dwg/record_kinds/kind_io.hpp"
+#include "io/dwg/record_kinds/named_entities.hpp"
 #include "io/dwg/registered_class.hpp"
 
 namespace tessark {
@@ -134,61 +135,86 @@ void write_unknown_entity(ObjectWriter& w, const EntityType& e) {
 
 namespace {
 
-const ProxyEntity* proxy_of(const ExtendedEntity& x) { return std::get_if<ProxyEntity>(&x.data.value); }
-
-// The inner kinds that keep their whole record: copied into their own version.
+// Inner kinds 84 and 85 keep their whole source record: it is copied back
+// unchanged into a target of the version it came from.
 template <class K>
 bool kept_record_fits(const ObjectWriter& w, const K& k) {
     return !k.record_bytes.empty() && source_bytes_fit(w, k.source_version);
 }
 
-// The proxy entity that carries a wrapped entity's class, values and data
-// in a registered-class payload.
-ProxyEntity carrying_proxy_entity(const WrappedRecord& k) {
+// The source record to copy for this target, or none.
+const std::vector<std::uint8_t>* record_to_copy(const ObjectWriter& w, const ExtendedEntity& x,
+                                                std::uint64_t& handle_stream_bits) {
+    return std::visit(
+        [&](const auto& k) -> const std::vector<std::uint8_t>* {
+            using K = std::remove_cvref_t<decltype(k)>;
+            // Records of another application's class are copied alike while
+            // they carry nothing that was added after reading.
+            if constexpr (std::is_same_v<K, LayoutPrintConfig> || std::is_same_v<K, FormatRecord> ||
+                          std::is_same_v<K, WrappedRecord>) {
+                if constexpr (std::is_same_v<K, WrappedRecord>)
+                    if (!k.kept_pairs.empty()) return nullptr;
+                if (!kept_record_fits(w, k)) return nullptr;
+                handle_stream_bits = k.handle_stream_bits;
+                return &k.record_bytes;
+            }
+            return nullptr;
+        },
+        x.data.value);
+}
+
+// A wrapped entity with named values of its registered class goes out as a
+// proxy entity carrying them, its class and its data in a payload.
+const WrappedRecord* carried_registered_class(const ExtendedEntity& x) {
+    const auto* k = std::get_if<WrappedRecord>(&x.data.value);
+    return k && !k->values.empty() ? k : nullptr;
+}
+
+ExtendedEntity carrying_proxy_entity(const ExtendedEntity& x, const WrappedRecord& k) {
     ProxyEntity p;
     p.proxy_class_id = kProxyEntityCode;
     p.proxy_text = k.dxf_name;
     p.original_data_is_dxf = true;
     p.proxy_data = write_registered_class_payload(k.dxf_name, k.class_name, k.values, k.data);
     p.object_references = k.object_references;
-    return p;
+    ExtendedEntity carrier;
+    carrier.common = x.common;
+    carrier.data.value = std::move(p);
+    return carrier;
 }
 
 }  // namespace
 
 bool extended_entity_writable(const ObjectWriter& w, const EntityType& e) {
     const ExtendedEntity& x = *e.get_if<ExtendedEntity>();
-    if (proxy_of(x)) return true;
-    if (const auto* k = std::get_if<WrappedRecord>(&x.data.value); k && !k->values.empty()) return true;
-    if (const auto* k = std::get_if<LayoutPrintConfig>(&x.data.value)) return kept_record_fits(w, *k);
-    if (const auto* k = std::get_if<FormatRecord>(&x.data.value)) return kept_record_fits(w, *k);
-    if (const auto* k = std::get_if<WrappedRecord>(&x.data.value))
-        return k->kept_pairs.empty() && kept_record_fits(w, *k);
-    return false;
+    if (carried_registered_class(x)) return true;
+    std::uint64_t bits = 0;
+    return record_to_copy(w, x, bits) != nullptr || named_entity_type_code(w, x).has_value();
 }
 
 void write_extended_entity(ObjectWriter& w, const EntityType& e) {
     const ExtendedEntity& x = *e.get_if<ExtendedEntity>();
-    const ProxyEntity* p = proxy_of(x);
-    std::optional<ProxyEntity> carrier;
-    if (const auto* k = std::get_if<WrappedRecord>(&x.data.value); k && !k->values.empty())
-        p = &carrier.emplace(carrying_proxy_entity(*k));
-    if (p) {
-        ProxyEntity q = *p;
-        write_entity_kind(w, kProxyEntityCode, x, [&](auto& c, auto&) {
-            proxy_fields(c, q.proxy_class_id, q.proxy_text, q.drawing_format, q.maintenance_version,
-                         q.original_data_is_dxf, q.proxy_data, q.string_data, q.object_references);
-        });
+    if (const WrappedRecord* k = carried_registered_class(x)) {
+        write_proxy_entity(w, carrying_proxy_entity(x, *k));
         return;
     }
-    std::visit(
-        [&](const auto& k) {
-            using K = std::remove_cvref_t<decltype(k)>;
-            if constexpr (std::is_same_v<K, LayoutPrintConfig> || std::is_same_v<K, FormatRecord> ||
-                          std::is_same_v<K, WrappedRecord>)
-                copy_raw_record(w, x.common.handle, k.record_bytes, k.handle_stream_bits);
-        },
-        x.data.value);
+    std::uint64_t bits = 0;
+    if (const auto* bytes = record_to_copy(w, x, bits)) {
+        copy_raw_record(w, x.common.handle, *bytes, bits);
+        return;
+    }
+    write_named_entity(w, x);
+}
+
+void write_proxy_entity(ObjectWriter& w, const ExtendedEntity& x) {
+    ProxyEntity q = std::get<ProxyEntity>(x.data.value);
+    if (w.ctx.r2004_plus() && q.proxy_text.empty())
+        if (const ClassRecord* c = find_class_by_number(w.doc().classes, static_cast<std::int16_t>(q.proxy_class_id)))
+            q.proxy_text = c->dxf_name;
+    write_entity_kind(w, kProxyEntityCode, x, [&](auto& c, auto&) {
+        proxy_fields(c, q.proxy_class_id, q.proxy_text, q.drawing_format, q.maintenance_version,
+                     q.original_data_is_dxf, q.proxy_data, q.string_data, q.object_references);
+    });
 }
 
 bool unknown_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {

@@ -18,6 +18,8 @@ void write_unknown_entity(ObjectWriter& w, const EntityType& e);
 bool unknown_entity_writable(const ObjectWriter& w, const EntityType& e);
 void write_extended_entity(ObjectWriter& w, const EntityType& e);
 bool extended_entity_writable(const ObjectWriter& w, const EntityType& e);
+// The proxy-entity form of an extended entity (inner kind 82).
+void write_proxy_entity(ObjectWriter& w, const ExtendedEntity& x);
 
 void write_unknown_object(ObjectWriter& w, const NonGraphicalObject& o);
 bool unknown_object_writable(const ObjectWriter& w, const NonGraphicalObject& o);

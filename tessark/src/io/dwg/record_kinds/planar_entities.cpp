@@ -89,12 +89,41 @@ void write_seqend(ObjectWriter& w, Handle seqend, Handle owner, const EntityComm
     finish_object_record(w, seqend);
 }
 
+// A whole entity record: handle `h`, owner `owner`, the rest of the common
+// data from `common`, then what `fields` writes through the codec.
 template <class Fields>
-void write_body(ObjectWriter& w, std::uint16_t code, const EntityCommon& common, Fields&& fields) {
-    write_common_entity_data(w, code, common);
+void write_record(ObjectWriter& w, std::uint16_t code, Handle h, Handle owner, const EntityCommon& common,
+                  Fields&& fields) {
+    write_common_entity_data(w, code, h, owner, common);
     RecordWriteCodec c = record_codec(w);
     fields(c);
-    finish_object_record(w, common.handle);
+    finish_object_record(w, h);
+}
+
+template <class Fields>
+void write_body(ObjectWriter& w, std::uint16_t code, const EntityCommon& common, Fields&& fields) {
+    write_record(w, code, common.handle, common.owner_handle, common, std::forward<Fields>(fields));
+}
+
+// A record the writer adds under `parent` (a vertex of a polyline or mesh):
+// the parent's layer and colour, nothing else of its own common data.
+template <class Fields>
+void write_child_record(ObjectWriter& w, std::uint16_t code, const EntityCommon& parent, Handle h, Fields&& fields) {
+    write_record(w, code, h, parent.handle, child_common(parent, h, parent.handle), std::forward<Fields>(fields));
+}
+
+// The records an owner holds, after the owner's own record: each chained to
+// its neighbours, then the SEQEND that closes them. `sub(i, h)` writes owned
+// record i with handle h.
+template <class Sub>
+void write_owned_chain(ObjectWriter& w, const EntityCommon& owner, const std::vector<Handle>& owned, Handle seqend,
+                       Sub&& sub) {
+    LinkScope scope(w);
+    for (std::size_t i = 0; i < owned.size(); ++i) {
+        scope.chain(owned, i);
+        sub(i, owned[i]);
+    }
+    write_seqend(w, seqend, owner.handle, owner);
 }
 
 }  // namespace
@@ -214,54 +243,59 @@ void write_insert(ObjectWriter& w, const EntityType& e) {
     if (links.has_attributes) links.seqend = settled(w, in.seqend_handle.value_or(0));
     write_body(w, code, in.common, [&](auto& c) { insert_fields(c, in, links, code == 8 || view, view); });
     if (!links.has_attributes) return;
-    LinkScope scope(w);
-    for (std::size_t i = 0; i < in.attributes.size(); ++i) {
+    write_owned_chain(w, in.common, links.attributes, links.seqend, [&](std::size_t i, Handle h) {
         const Attribute& a = in.attributes[i];
-        const Handle h = links.attributes[i];
         if (a.common.xdictionary && *a.common.xdictionary != 0) w.owner_overrides[*a.common.xdictionary] = h;
-        scope.chain(links.attributes, i);
         const AttributeFields f = attribute_fields_for(w, a);
-        write_common_entity_data(w, 2, h, in.common.handle, a.common);
-        RecordWriteCodec c = record_codec(w);
-        attribute_fields(c, f, false);
-        finish_object_record(w, h);
-    }
-    write_seqend(w, links.seqend, in.common.handle, in.common);
+        write_record(w, 2, h, in.common.handle, a.common, [&](auto& c) { attribute_fields(c, f, false); });
+    });
 }
 
 // --- the polyline family --------------------------------------------------------
 
+namespace {
+
+// An owner of vertex records waits, as a plain value, for its vertices.
+template <class K>
+void keep_pending(EntityReadArgs& a, K owner) {
+    owner.common = std::move(a.common);
+    const Handle h = owner.common.handle;
+    a.out.pending_entities.emplace_back(h, EntityType(std::move(owner)));
+}
+
+// A vertex or face record, filed under its owner for the post phase.
+template <class R>
+void file_vertex_record(EntityReadArgs& a, R record) {
+    record.common = std::move(a.common);
+    const Handle owner = filing_owner(record.common);
+    a.out.vertex_records.emplace_back(owner, VertexRecord(std::move(record)));
+}
+
+}  // namespace
+
 void read_polyline_2d(EntityReadArgs& a) {
     Polyline2D p = new_polyline_2d();
     polyline_2d_fields(a.c, p);
-    p.common = std::move(a.common);
-    const Handle h = p.common.handle;
-    a.out.pending_entities.emplace_back(h, EntityType(std::move(p)));
+    keep_pending(a, std::move(p));
 }
 
 void read_polyline_3d(EntityReadArgs& a) {
     Polyline3D p = new_polyline_3d();
     polyline_3d_fields(a.c, p);
-    p.common = std::move(a.common);
-    const Handle h = p.common.handle;
-    a.out.pending_entities.emplace_back(h, EntityType(std::move(p)));
+    keep_pending(a, std::move(p));
 }
 
 void read_polyface_mesh(EntityReadArgs& a) {
     PolyfaceMesh m = new_polyface_mesh();
     std::int16_t vertices = 0, faces = 0;
     polyface_mesh_fields(a.c, vertices, faces);
-    m.common = std::move(a.common);
-    const Handle h = m.common.handle;
-    a.out.pending_entities.emplace_back(h, EntityType(std::move(m)));
+    keep_pending(a, std::move(m));
 }
 
 void read_polygon_mesh(EntityReadArgs& a) {
     PolygonMesh m = new_polygon_mesh();
     polygon_mesh_fields(a.c, m);
-    m.common = std::move(a.common);
-    const Handle h = m.common.handle;
-    a.out.pending_entities.emplace_back(h, EntityType(std::move(m)));
+    keep_pending(a, std::move(m));
 }
 
 void read_vertex_2d(EntityReadArgs& a) {
@@ -275,9 +309,7 @@ void read_vertex_2d(EntityReadArgs& a) {
     r.tangent_direction = v.tangent_direction;
     r.vertex_id = v.vertex_id;
     r.flags = v.flags;
-    r.common = std::move(a.common);
-    const Handle owner = filing_owner(r.common);
-    a.out.vertex_records.emplace_back(owner, VertexRecord(std::move(r)));
+    file_vertex_record(a, std::move(r));
 }
 
 void read_vertex_3d(EntityReadArgs& a) {
@@ -287,9 +319,7 @@ void read_vertex_3d(EntityReadArgs& a) {
     r.point = v.position;
     r.flags = static_cast<std::uint8_t>(v.flags);
     r.mesh = a.entry.type_code == 12;
-    r.common = std::move(a.common);
-    const Handle owner = filing_owner(r.common);
-    a.out.vertex_records.emplace_back(owner, VertexRecord(std::move(r)));
+    file_vertex_record(a, std::move(r));
 }
 
 void read_vertex_pface(EntityReadArgs& a) {
@@ -298,9 +328,7 @@ void read_vertex_pface(EntityReadArgs& a) {
     VertexPFaceRecord r;
     r.point = v.position;
     r.flags = static_cast<std::uint8_t>(v.flags);
-    r.common = std::move(a.common);
-    const Handle owner = filing_owner(r.common);
-    a.out.vertex_records.emplace_back(owner, VertexRecord(std::move(r)));
+    file_vertex_record(a, std::move(r));
 }
 
 void read_pface_face(EntityReadArgs& a) {
@@ -308,9 +336,7 @@ void read_pface_face(EntityReadArgs& a) {
     pface_face_fields(a.c, f);
     VertexPFaceFaceRecord r;
     for (std::size_t i = 0; i < 4; ++i) r.indices[i] = f.vertex_indices[i];
-    r.common = std::move(a.common);
-    const Handle owner = filing_owner(r.common);
-    a.out.vertex_records.emplace_back(owner, VertexRecord(std::move(r)));
+    file_vertex_record(a, std::move(r));
 }
 
 void read_lw_polyline(EntityReadArgs& a) {
@@ -328,20 +354,12 @@ namespace {
 template <class Body, class Sub>
 void write_owner_chain(ObjectWriter& w, std::uint16_t code, const EntityCommon& common,
                        const std::vector<Handle>& owned, Handle seqend, Body&& body, Sub&& sub) {
-    write_common_entity_data(w, code, common);
-    {
-        RecordWriteCodec c = record_codec(w);
+    write_body(w, code, common, [&](auto& c) {
         body(c);
         Handle s = seqend;
         owned_records_fields(c, owned, s);
-    }
-    finish_object_record(w, common.handle);
-    LinkScope scope(w);
-    for (std::size_t i = 0; i < owned.size(); ++i) {
-        scope.chain(owned, i);
-        sub(i, owned[i]);
-    }
-    write_seqend(w, seqend, common.handle, common);
+    });
+    write_owned_chain(w, common, owned, seqend, sub);
 }
 
 }  // namespace
@@ -354,10 +372,7 @@ void write_polyline_2d(ObjectWriter& w, const EntityType& e) {
     write_owner_chain(
         w, 15, p.common, owned, seqend, [&](auto& c) { polyline_2d_fields(c, p); },
         [&](std::size_t i, Handle h) {
-            write_common_entity_data(w, 10, child_common(p.common, h, p.common.handle));
-            RecordWriteCodec c = record_codec(w);
-            vertex_2d_fields(c, p.vertices[i]);
-            finish_object_record(w, h);
+            write_child_record(w, 10, p.common, h, [&](auto& c) { vertex_2d_fields(c, p.vertices[i]); });
         });
 }
 
@@ -369,10 +384,7 @@ void write_polyline_3d(ObjectWriter& w, const EntityType& e) {
     write_owner_chain(
         w, 16, p.common, owned, seqend, [&](auto& c) { polyline_3d_fields(c, p); },
         [&](std::size_t i, Handle h) {
-            write_common_entity_data(w, 11, child_common(p.common, h, p.common.handle));
-            RecordWriteCodec c = record_codec(w);
-            vertex_point_fields(c, p.vertices[i]);
-            finish_object_record(w, h);
+            write_child_record(w, 11, p.common, h, [&](auto& c) { vertex_point_fields(c, p.vertices[i]); });
         });
 }
 
@@ -396,16 +408,12 @@ void write_polyface_mesh(ObjectWriter& w, const EntityType& e) {
         w, 29, m.common, owned, seqend, [&](auto& c) { polyface_mesh_fields(c, nv, nf); },
         [&](std::size_t i, Handle h) {
             if (i < m.vertices.size()) {
-                write_common_entity_data(w, 13, h, m.common.handle, m.vertices[i].common);
-                RecordWriteCodec c = record_codec(w);
-                vertex_point_fields(c, m.vertices[i]);
+                const PolyfaceVertex& v = m.vertices[i];
+                write_record(w, 13, h, m.common.handle, v.common, [&](auto& c) { vertex_point_fields(c, v); });
             } else {
                 const PolyfaceFace& f = m.faces[i - m.vertices.size()];
-                write_common_entity_data(w, 14, h, m.common.handle, f.common);
-                RecordWriteCodec c = record_codec(w);
-                pface_face_fields(c, f);
+                write_record(w, 14, h, m.common.handle, f.common, [&](auto& c) { pface_face_fields(c, f); });
             }
-            finish_object_record(w, h);
         });
 }
 
@@ -417,10 +425,7 @@ void write_polygon_mesh(ObjectWriter& w, const EntityType& e) {
     write_owner_chain(
         w, 30, m.common, owned, seqend, [&](auto& c) { polygon_mesh_fields(c, m); },
         [&](std::size_t i, Handle h) {
-            write_common_entity_data(w, 12, child_common(m.common, h, m.common.handle));
-            RecordWriteCodec c = record_codec(w);
-            vertex_point_fields(c, m.vertices[i]);
-            finish_object_record(w, h);
+            write_child_record(w, 12, m.common, h, [&](auto& c) { vertex_point_fields(c, m.vertices[i]); });
         });
 }
 

@@ -1,0 +1,120 @@
+#pragma once
+// A set of record handles for the writer's per-record bookkeeping. The
+// handles of a drawing are mostly dense, so those below a limit chosen once
+// (`cover`) are bits of one bitmap; others go to an open-addressing table
+// with linear probing. Inserting allocates nothing while the table is less
+// than half full, and a lookup touches one place of memory.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "document/handle.hpp"
+#include "platform/ordered_map.hpp"
+
+namespace tessark {
+
+class FlatHandleSet {
+public:
+    // The most handles the bitmap covers (1 MB of bits).
+    static constexpr std::uint64_t kMaxBitmapHandles = std::uint64_t{1} << 23;
+
+    // Lets the bitmap cover the handles below `limit` (capped); handles
+    // already in the table stay there.
+    void cover(std::uint64_t limit) {
+        limit = std::min(limit, kMaxBitmapHandles);
+        const std::size_t words = static_cast<std::size_t>((limit + 63) / 64);
+        if (words > bits_.size()) bits_.resize(words, 0);
+    }
+
+    // True when the handle was not in the set.
+    bool insert(Handle h) {
+        if (h == kEmpty) {
+            const bool added = !has_max_;
+            has_max_ = true;
+            count_ += added ? 1 : 0;
+            return added;
+        }
+        if (in_bitmap(h)) {
+            std::uint64_t& word = bits_[static_cast<std::size_t>(h / 64)];
+            const std::uint64_t bit = std::uint64_t{1} << (h % 64);
+            if (word & bit) return false;
+            if (in_table(h)) return false;
+            word |= bit;
+            ++count_;
+            return true;
+        }
+        if ((table_count_ + 1) * 2 > slots_.size()) grow((table_count_ + 1) * 2);
+        std::size_t i = slot_of(h);
+        while (slots_[i] != kEmpty) {
+            if (slots_[i] == h) return false;
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        slots_[i] = h;
+        ++table_count_;
+        ++count_;
+        return true;
+    }
+
+    bool contains(Handle h) const {
+        if (h == kEmpty) return has_max_;
+        if (in_bitmap(h) && (bits_[static_cast<std::size_t>(h / 64)] >> (h % 64) & 1u)) return true;
+        return in_table(h);
+    }
+
+    // Room for `n` handles outside the bitmap without growing.
+    void reserve(std::size_t n) {
+        if (n * 2 > slots_.size()) grow(n * 2);
+    }
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    bool operator==(const FlatHandleSet& o) const {
+        if (count_ != o.count_ || has_max_ != o.has_max_) return false;
+        for (std::size_t w = 0; w < bits_.size(); ++w)
+            for (std::uint64_t word = bits_[w]; word != 0; word &= word - 1)
+                if (!o.contains(w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(word)))) return false;
+        for (const Handle h : slots_)
+            if (h != kEmpty && !o.contains(h)) return false;
+        return true;
+    }
+
+private:
+    static constexpr Handle kEmpty = ~Handle{0};
+
+    bool in_bitmap(Handle h) const { return h / 64 < bits_.size(); }
+
+    bool in_table(Handle h) const {
+        if (slots_.empty() || h == kEmpty) return false;
+        std::size_t i = slot_of(h);
+        while (slots_[i] != kEmpty) {
+            if (slots_[i] == h) return true;
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        return false;
+    }
+
+    std::size_t slot_of(Handle h) const { return platform::hash_integer(h) & (slots_.size() - 1); }
+
+    void grow(std::size_t at_least) {
+        std::size_t n = 16;
+        while (n < at_least) n *= 2;
+        std::vector<Handle> old = std::move(slots_);
+        slots_.assign(n, kEmpty);
+        for (const Handle h : old) {
+            if (h == kEmpty) continue;
+            std::size_t i = slot_of(h);
+            while (slots_[i] != kEmpty) i = (i + 1) & (n - 1);
+            slots_[i] = h;
+        }
+    }
+
+    std::vector<std::uint64_t> bits_;
+    std::vector<Handle> slots_;
+    std::size_t count_ = 0;        // handles in the set
+    std::size_t table_count_ = 0;  // of them in `slots_`
+    bool has_max_ = false;         // the handle that marks empty slots
+};
+
+}  // namespace tessark
