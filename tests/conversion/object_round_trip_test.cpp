@@ -9,25 +9,16 @@
 #include <sstream>
 
 #include "../builder/builder_support.hpp"
+#include "conversion_support.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_writer.hpp"
 
 using namespace tessark;
 using namespace builder_test;
+using conversion_test::kTargets;
+using conversion_test::write_bytes;
 
 namespace {
-
-const DwgVersion kTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
-                               DwgVersion::AC1027};
-
-std::vector<std::uint8_t> write_bytes(Document& doc, DwgVersion v) {
-    doc.version = v;
-    std::ostringstream out(std::ios::binary);
-    const Status st = write_dwg(out, doc);
-    EXPECT_TRUE(st.has_value()) << (st ? "" : st.error().to_string());
-    const std::string s = out.str();
-    return std::vector<std::uint8_t>(s.begin(), s.end());
-}
 
 // Every handle a drawing holds a record for.
 std::set<Handle> record_handles(const Document& doc) {

@@ -1,0 +1,29 @@
+#pragma once
+// The five target versions of a conversion, and a drawing written into one.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_writer.hpp"
+
+namespace conversion_test {
+
+using namespace tessark;
+
+inline constexpr DwgVersion kTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021,
+                                          DwgVersion::AC1024, DwgVersion::AC1027};
+
+// The document written as a DWG file of version `v` (which it keeps).
+inline std::vector<std::uint8_t> write_bytes(Document& doc, DwgVersion v) {
+    doc.version = v;
+    std::ostringstream out(std::ios::binary);
+    const Status st = write_dwg(out, doc);
+    EXPECT_TRUE(st.has_value()) << (st ? "" : st.error().to_string());
+    const std::string s = out.str();
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+}  // namespace conversion_test
