@@ -87,9 +87,7 @@ TEST(BuilderFixtures, TablesEqualTheExpectedCounts) {
         EXPECT_EQ(doc.block_records.get("*Paper_Space")->handle, doc.header.paper_space_block_handle);
         long layouts = 0;
         for (const auto& [h, o] : doc.objects) layouts += o.is<Layout>();
-        if (layouts > 0) {
-            EXPECT_EQ(layouts, want("LAYOUT"));
-        }
+        EXPECT_EQ(layouts, want("LAYOUT"));
         // The file's root dictionary stays the root.
         EXPECT_TRUE(map.contains(doc.header.named_objects_dictionary_handle));
         EXPECT_TRUE(doc.objects.contains(doc.header.named_objects_dictionary_handle));

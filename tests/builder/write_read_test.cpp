@@ -98,6 +98,15 @@ TEST(WriteRead, FixturesKeepTheirTablesAndBlocks) {
         auto first = read_bytes(file_bytes(dwg_fixture(name)));
         ASSERT_TRUE(first.has_value()) << name;
         Document& doc = first->document;
+        // The fixtures' blocks sit at the origin: each block but the two
+        // spaces is moved away from it, so that a base point taken from
+        // anywhere but the block record shows.
+        double step = 1;
+        for (auto& [key, b] : doc.block_records.entries) {
+            if (key == "*MODEL_SPACE" || key.starts_with("*PAPER_SPACE")) continue;
+            b.base_point = {step, -2 * step, 0.25 * step};
+            step += 1;
+        }
         for (DwgVersion v : kWriteTargets) {
             SCOPED_TRACE(name + " as " + std::string(display_dwg_version(v)));
             doc.version = v;
