@@ -3,7 +3,9 @@
 // read and keeps the rest; it never crashes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
+#include <set>
 
 #include "builder_support.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
@@ -168,5 +170,65 @@ TEST(DamagedSections, ReadOfADrawingWithNoReadableRecordFails) {
         ASSERT_TRUE(safe.has_value()) << safe.error().to_string();
         EXPECT_EQ(safe->report.records_read, 0u);
         EXPECT_GT(safe->report.records_skipped, 0u);
+    }
+}
+
+// The root dictionary's record is unreadable: a new root is made under a
+// handle no record has, and the dictionaries that named the old root come
+// back under it with the old handles, the ones the header names under their
+// names. One worker and eight give the same root.
+TEST(DamagedSections, LostRootDictionaryIsRebuilt) {
+    for (const Source& s : sources()) {
+        SCOPED_TRACE(s.name);
+        const HeaderVariables& hv = s.doc.header;
+        const std::map<std::string, Handle> header_named = {
+            {"ACAD_GROUP", hv.group_dictionary_handle},
+            {"ACAD_MLINESTYLE", hv.mlinestyle_dictionary_handle},
+            {"ACAD_LAYOUT", hv.layout_dictionary_handle},
+            {"ACAD_PLOTSETTINGS", hv.plotsettings_dictionary_handle},
+            {"ACAD_PLOTSTYLENAME", hv.plotstylename_dictionary_handle},
+            {"ACAD_MATERIAL", hv.material_dictionary_handle},
+            {"ACAD_COLOR", hv.color_dictionary_handle},
+            {"ACAD_VISUALSTYLE", hv.visualstyle_dictionary_handle}};
+        const Handle old_root = hv.named_objects_dictionary_handle;
+        const auto original = s.doc.objects.find(old_root);
+        ASSERT_NE(original, s.doc.objects.end());
+        ASSERT_TRUE(original->second.is<Dictionary>());
+        std::vector<std::uint8_t> bytes = s.section.bytes;
+        const auto offset = static_cast<std::size_t>(s.section.handle_map.at(old_root));
+        bytes[offset] = bytes[offset + 1] = 0;
+
+        Document doc, serial;
+        build(s, bytes, doc, 8);
+        build(s, bytes, serial, 1);
+        const Handle root = doc.header.named_objects_dictionary_handle;
+        EXPECT_NE(root, old_root);
+        EXPECT_FALSE(s.section.handle_map.contains(root));
+        EXPECT_FALSE(doc.entity_index.contains(root));
+        const auto made = doc.objects.find(root);
+        ASSERT_NE(made, doc.objects.end());
+        const auto* dict = made->second.get_if<Dictionary>();
+        ASSERT_NE(dict, nullptr);
+        EXPECT_EQ(serial.header.named_objects_dictionary_handle, root);
+        EXPECT_TRUE(serial.objects.find(root)->second == made->second);
+
+        std::size_t kept = 0, named = 0;
+        for (const DictionaryEntry& e : original->second.get_if<Dictionary>()->entries) {
+            const auto target = doc.objects.find(e.handle);
+            if (target == doc.objects.end() || !target->second.is<Dictionary>()) continue;
+            const auto entry = std::find_if(dict->entries.begin(), dict->entries.end(),
+                                            [&](const DictionaryEntry& x) { return x.handle == e.handle; });
+            ASSERT_NE(entry, dict->entries.end()) << e.name;
+            // The dictionaries the header names keep their names; the others
+            // are named by what they hold.
+            if (const auto h = header_named.find(e.name); h != header_named.end() && h->second == e.handle) {
+                EXPECT_EQ(entry->name, e.name);
+                ++named;
+            }
+            EXPECT_EQ(target->second.owner_handle(), root) << e.name;
+            ++kept;
+        }
+        EXPECT_GT(kept, 0u);
+        EXPECT_GT(named, 0u);
     }
 }
