@@ -147,3 +147,35 @@ TEST(WriteRead, FixturesKeepTheirTablesAndBlocks) {
         }
     }
 }
+
+// Text and dimension styles marked annotative (an "AcadAnnotative" extended
+// data item on the style record) read back annotative in every target; the
+// others stay plain.
+TEST(WriteRead, AnnotativeStylesStayAnnotative) {
+    Document doc = new_document();
+    if (!doc.app_ids.get("AcadAnnotative")) ASSERT_TRUE(add_app_id(doc.app_ids, AppId{"AcadAnnotative", give_out_handle(doc)}));
+    TextStyle text;
+    text.name = "Notes";
+    text.handle = give_out_handle(doc);
+    text.font_file = "txt";
+    text.annotative = true;
+    insert_by_upper_name(doc.text_styles, text);
+    DimStyle dim;
+    dim.name = "Scaled";
+    dim.handle = give_out_handle(doc);
+    dim.annotative = true;
+    ASSERT_TRUE(add_dim_style(doc.dim_styles, dim));
+    for (DwgVersion v : kWriteTargets) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        doc.version = v;
+        auto back = read_bytes(write_bytes(doc));
+        ASSERT_TRUE(back.has_value()) << back.error().to_string();
+        const Document& got = back->document;
+        ASSERT_NE(got.text_styles.get("Notes"), nullptr);
+        ASSERT_NE(got.dim_styles.get("Scaled"), nullptr);
+        EXPECT_TRUE(got.text_styles.get("Notes")->annotative);
+        EXPECT_TRUE(got.dim_styles.get("Scaled")->annotative);
+        EXPECT_FALSE(got.text_styles.get("Standard")->annotative);
+        EXPECT_FALSE(got.dim_styles.get("Standard")->annotative);
+    }
+}
