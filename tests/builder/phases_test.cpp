@@ -382,30 +382,34 @@ TEST(Repair, RecreatedSpaceNeverTakesAHandleInUse) {
         {"dimension style", [](const Document& d) { return d.dim_styles.get("Standard")->handle; }},
         {"begin of another block", [](const Document& d) { return d.block_records.get("Door")->block_entity_handle; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Document doc = new_document();
-        BlockRecord door;
-        door.name = "Door";
-        door.handle = give_out_handle(doc);
-        door.block_entity_handle = give_out_handle(doc);
-        door.end_block_handle = give_out_handle(doc);
-        ASSERT_TRUE(add_block_record(doc.block_records, door));
-        const Handle held = c.holder(doc);
-        ASSERT_NE(held, 0u);
-        doc.header.model_space_block_handle = held;
-        build_dwg_document(input_over({}, DwgVersion::AC1018), doc);
+    // With the handle seed of a damaged header (1), fresh handles must still
+    // pass over every handle in use.
+    for (const Case& c : cases)
+        for (const bool low_seed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (low_seed ? ", seed 1" : ""));
+            Document doc = new_document();
+            BlockRecord door;
+            door.name = "Door";
+            door.handle = give_out_handle(doc);
+            door.block_entity_handle = give_out_handle(doc);
+            door.end_block_handle = give_out_handle(doc);
+            ASSERT_TRUE(add_block_record(doc.block_records, door));
+            const Handle held = c.holder(doc);
+            ASSERT_NE(held, 0u);
+            doc.header.model_space_block_handle = held;
+            if (low_seed) doc.header.HANDSEED = doc.next_handle = 1;
+            build_dwg_document(input_over({}, DwgVersion::AC1018), doc);
 
-        const BlockRecord* model = doc.block_records.get("*Model_Space");
-        ASSERT_NE(model, nullptr);
-        EXPECT_EQ(doc.header.model_space_block_handle, model->handle);
-        std::map<Handle, std::string> seen;
-        for (const auto& [h, what] : record_handles(doc)) {
-            if (h == 0) continue;
-            const auto [at, fresh] = seen.emplace(h, what);
-            EXPECT_TRUE(fresh) << "handle " << h << " of " << what << " is also " << at->second;
+            const BlockRecord* model = doc.block_records.get("*Model_Space");
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(doc.header.model_space_block_handle, model->handle);
+            std::map<Handle, std::string> seen;
+            for (const auto& [h, what] : record_handles(doc)) {
+                if (h == 0) continue;
+                const auto [at, fresh] = seen.emplace(h, what);
+                EXPECT_TRUE(fresh) << "handle " << h << " of " << what << " is also " << at->second;
+            }
         }
-    }
 }
 
 // Block records of one name: the first in handle order keeps it, the others
