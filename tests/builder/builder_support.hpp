@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -42,6 +43,33 @@ inline tessark::Result<tessark::DwgReadResult> read_bytes(const std::vector<std:
     reader.workers = workers;
     reader.failsafe = failsafe;
     return tessark::read_dwg(reader);
+}
+
+// A copy of a flat (AC1012 to AC1015) drawing in which every record of the
+// objects section claims a size of 0, so that none can be read; the handle
+// map and the other sections stay intact. Empty when the section is not
+// found in the file.
+inline std::vector<std::uint8_t> with_every_record_emptied(const std::vector<std::uint8_t>& file) {
+    auto first = read_bytes(file);
+    if (!first || !first->object_section) return {};
+    const tessark::ObjectSectionReader& section = *first->object_section;
+    std::int64_t lowest = -1;
+    for (const auto& [h, offset] : section.handle_map)
+        if (offset >= 0 && (lowest < 0 || offset < lowest)) lowest = offset;
+    if (lowest < 0 || static_cast<std::size_t>(lowest) + 64 > section.bytes.size()) return {};
+    // Where the section's bytes lie in the file: found by the bytes of its first record.
+    const auto from = section.bytes.begin() + lowest;
+    const auto at = std::search(file.begin(), file.end(), from, from + 64);
+    if (at == file.end()) return {};
+    const std::ptrdiff_t base = (at - file.begin()) - lowest;
+    std::vector<std::uint8_t> out = file;
+    for (const auto& [h, offset] : section.handle_map) {
+        const std::ptrdiff_t p = base + offset;
+        if (offset < 0 || p < 0 || static_cast<std::size_t>(p) + 2 > out.size()) continue;
+        out[static_cast<std::size_t>(p)] = 0;
+        out[static_cast<std::size_t>(p) + 1] = 0;
+    }
+    return out;
 }
 
 // The expected counts: (file, scope, name) -> count.

@@ -87,9 +87,7 @@ TEST(BuilderFixtures, TablesEqualTheExpectedCounts) {
         EXPECT_EQ(doc.block_records.get("*Paper_Space")->handle, doc.header.paper_space_block_handle);
         long layouts = 0;
         for (const auto& [h, o] : doc.objects) layouts += o.is<Layout>();
-        if (layouts > 0) {
-            EXPECT_EQ(layouts, want("LAYOUT"));
-        }
+        EXPECT_EQ(layouts, want("LAYOUT"));
         // The file's root dictionary stays the root.
         EXPECT_TRUE(map.contains(doc.header.named_objects_dictionary_handle));
         EXPECT_TRUE(doc.objects.contains(doc.header.named_objects_dictionary_handle));
@@ -202,4 +200,30 @@ TEST(BuilderFixtures, OneAndEightWorkersGiveTheSameDocument) {
         EXPECT_EQ(a.notifications.entries.size(), b.notifications.entries.size());
         EXPECT_EQ(one->report.records_read, eight->report.records_read);
     }
+}
+
+// The post phase names every group after the dictionary entry that names
+// it (the entry of the highest dictionary handle when several do).
+TEST(BuilderFixtures, GroupsTakeTheNamesOfTheirDictionaryEntries) {
+    long groups = 0;
+    for (const std::string& name : fixture_names()) {
+        SCOPED_TRACE(name);
+        auto result = read_bytes(file_bytes(dwg_fixture(name)));
+        ASSERT_TRUE(result.has_value());
+        const Document& doc = result->document;
+        std::vector<Handle> dictionaries;
+        for (const auto& [h, o] : doc.objects)
+            if (o.is<Dictionary>()) dictionaries.push_back(h);
+        std::sort(dictionaries.begin(), dictionaries.end());
+        std::map<Handle, std::string> group_names;
+        for (Handle d : dictionaries)
+            for (const DictionaryEntry& entry : doc.objects.find(d)->second.get_if<Dictionary>()->entries)
+                if (const auto o = doc.objects.find(entry.handle); o != doc.objects.end() && o->second.is<Group>())
+                    group_names[entry.handle] = entry.name;
+        for (const auto& [h, want] : group_names) {
+            EXPECT_EQ(doc.objects.find(h)->second.get_if<Group>()->description, want) << h;
+            ++groups;
+        }
+    }
+    EXPECT_GT(groups, 0);
 }

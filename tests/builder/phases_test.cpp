@@ -1,11 +1,15 @@
 // The builder's phases and the table records' rules, with small built inputs.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "builder_support.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+#include "io/dwg/dwg_writer.hpp"
 #include "table_codec_support.hpp"
 
 using namespace tessark;
@@ -256,16 +260,26 @@ TEST(TableRecords, AppIdNames) {
 }
 
 TEST(Tables, UniqueKeysHaveOneForm) {
-    Table<TextStyle> styles;
-    for (Handle h : {0x2A, 0x2B, 0x2C}) {
-        TextStyle s;
-        s.name = "";
-        s.handle = h;
-        make_unique_name(styles, s);
-    }
-    std::vector<std::string> keys;
-    for (const auto& [k, s] : styles.entries) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"", std::string("\0" "2B", 3), std::string("\0" "2C", 3)}));
+    // Text styles without a name, viewports and viewport entity headers of
+    // one name: the name, NUL and the handle in hexadecimal, the same form
+    // for each table.
+    auto keys_of = [](auto table, const std::string& name) {
+        for (Handle h : {0x2A, 0x2B, 0x2C}) {
+            typename decltype(table.entries)::mapped_type e;
+            e.name = name;
+            e.handle = h;
+            make_unique_name(table, e);
+        }
+        std::vector<std::string> keys;
+        for (const auto& [k, e] : table.entries) keys.push_back(k);
+        return keys;
+    };
+    EXPECT_EQ(keys_of(Table<TextStyle>{}, ""),
+              (std::vector<std::string>{"", std::string("\0" "2B", 3), std::string("\0" "2C", 3)}));
+    const std::vector<std::string> active = {"*ACTIVE", std::string("*ACTIVE\0" "2B", 10),
+                                             std::string("*ACTIVE\0" "2C", 10)};
+    EXPECT_EQ(keys_of(Table<VPort>{}, "*Active"), active);
+    EXPECT_EQ(keys_of(Table<ViewportEntityHeader>{}, "*Active"), active);
 }
 
 TEST(ExtendedData, Items) {
@@ -332,4 +346,161 @@ TEST(Ownership, OwnersAndOrder) {
     EXPECT_EQ(entity_common(*get_entity(doc, 0x71)).owner_handle, model);
     EXPECT_EQ(entity_common(*get_entity(doc, 0x73)).owner_handle, model);
     EXPECT_EQ(doc.block_records.get("*Model_Space")->entities, (std::vector<Handle>{0x71, 0x73}));
+}
+
+namespace {
+
+// Every handle the document gives a record, with the record it names.
+std::vector<std::pair<Handle, std::string>> record_handles(const Document& doc) {
+    std::vector<std::pair<Handle, std::string>> out;
+    auto table = [&](const char* what, const auto& t) {
+        out.emplace_back(t.control_handle, std::string(what) + " control");
+        for (const auto& [key, e] : t.entries) out.emplace_back(e.handle, std::string(what) + " " + e.name);
+    };
+    table("block", doc.block_records);
+    table("layer", doc.layers);
+    table("style", doc.text_styles);
+    table("ltype", doc.line_types);
+    table("view", doc.views);
+    table("ucs", doc.ucss);
+    table("vport", doc.vports);
+    table("appid", doc.app_ids);
+    table("dimstyle", doc.dim_styles);
+    for (const auto& [key, b] : doc.block_records.entries) {
+        out.emplace_back(b.block_entity_handle, "begin of " + b.name);
+        out.emplace_back(b.end_block_handle, "end of " + b.name);
+    }
+    for (const auto& [h, o] : doc.objects) out.emplace_back(h, "object");
+    for (const SharedEntity& e : doc.entities) out.emplace_back(entity_common(*e).handle, "entity");
+    return out;
+}
+
+}  // namespace
+
+// A space that the header names but the file lacks is recreated; when
+// another record holds the handle the header names (an entry or the control
+// of any table, another block's begin entity), the space takes a fresh
+// handle, so that no handle names two records.
+TEST(Repair, RecreatedSpaceNeverTakesAHandleInUse) {
+    struct Case {
+        const char* what;
+        std::function<Handle(const Document&)> holder;
+    };
+    const std::vector<Case> cases = {
+        {"text style", [](const Document& d) { return d.text_styles.get("Standard")->handle; }},
+        {"line-type control", [](const Document& d) { return d.line_types.control_handle; }},
+        {"UCS control", [](const Document& d) { return d.ucss.control_handle; }},
+        {"application id", [](const Document& d) { return d.app_ids.get("ACAD")->handle; }},
+        {"dimension style", [](const Document& d) { return d.dim_styles.get("Standard")->handle; }},
+        {"begin of another block", [](const Document& d) { return d.block_records.get("Door")->block_entity_handle; }},
+    };
+    // With the handle seed of a damaged header (1), fresh handles must still
+    // pass over every handle in use.
+    for (const Case& c : cases)
+        for (const bool low_seed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (low_seed ? ", seed 1" : ""));
+            Document doc = new_document();
+            BlockRecord door;
+            door.name = "Door";
+            door.handle = give_out_handle(doc);
+            door.block_entity_handle = give_out_handle(doc);
+            door.end_block_handle = give_out_handle(doc);
+            ASSERT_TRUE(add_block_record(doc.block_records, door));
+            const Handle held = c.holder(doc);
+            ASSERT_NE(held, 0u);
+            doc.header.model_space_block_handle = held;
+            if (low_seed) doc.header.HANDSEED = doc.next_handle = 1;
+            build_dwg_document(input_over({}, DwgVersion::AC1018), doc);
+
+            const BlockRecord* model = doc.block_records.get("*Model_Space");
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(doc.header.model_space_block_handle, model->handle);
+            std::map<Handle, std::string> seen;
+            for (const auto& [h, what] : record_handles(doc)) {
+                if (h == 0) continue;
+                const auto [at, fresh] = seen.emplace(h, what);
+                EXPECT_TRUE(fresh) << "handle " << h << " of " << what << " is also " << at->second;
+            }
+        }
+}
+
+// Block records of one name: the first in handle order keeps it, the others
+// are numbered with the first number no block record has, so no definition
+// is lost. The file is written with two records named "A" beside one named
+// "A0".
+TEST(Repair, EqualBlockNamesAreNumberedPastNamesInUse) {
+    Document doc = new_document();
+    std::vector<Handle> handles;
+    for (const char* key : {"A", "A0", "SECOND A"}) {
+        BlockRecord b;
+        b.name = std::string(key) == "A0" ? "A0" : "A";
+        b.handle = give_out_handle(doc);
+        b.block_entity_handle = give_out_handle(doc);
+        b.end_block_handle = give_out_handle(doc);
+        b.base_point = {static_cast<double>(handles.size() + 1), 0, 0};
+        handles.push_back(b.handle);
+        doc.block_records.entries.try_emplace(key, std::move(b));
+    }
+    // An insert of the second "A" (found by its entry's key when written)
+    // reads back naming that block by its new name.
+    Insert insert;
+    insert.common.owner_handle = doc.header.model_space_block_handle;
+    insert.block_name = "SECOND A";
+    ASSERT_TRUE(add_entity(doc, insert));
+    for (DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        doc.version = v;
+        std::ostringstream out(std::ios::binary);
+        ASSERT_TRUE(write_dwg(out, doc).has_value());
+        const std::string s = out.str();
+        auto back = read_bytes(std::vector<std::uint8_t>(s.begin(), s.end()));
+        ASSERT_TRUE(back.has_value()) << back.error().to_string();
+        const Document& got = back->document;
+        const BlockRecord* a = got.block_records.get("A");
+        const BlockRecord* a0 = got.block_records.get("A0");
+        const BlockRecord* a1 = got.block_records.get("A1");
+        ASSERT_TRUE(a && a0 && a1);
+        EXPECT_EQ(a->handle, handles[0]);
+        EXPECT_EQ(a0->handle, handles[1]);
+        EXPECT_EQ(a1->handle, handles[2]);
+        EXPECT_EQ(a1->base_point, (Vector3{3, 0, 0}));
+        EXPECT_EQ(got.block_records.size(), doc.block_records.size());
+        std::vector<std::string> inserted;
+        for (const SharedEntity& e : got.entities)
+            if (const auto* i = e->get_if<Insert>()) inserted.push_back(i->block_name);
+        EXPECT_EQ(inserted, std::vector<std::string>{"A1"});
+    }
+}
+
+// Block headers whose owned list and preview run past 100,000 items keep
+// them whole, and the handles after the list read from their place.
+TEST(TableRecords, LargeOwnedListsAndPreviewsAreKeptWhole) {
+    BlockRecord b;
+    b.name = "Big";
+    b.block_entity_handle = 0x20;
+    b.end_block_handle = 0x21;
+    b.insert_handles = {0x30};
+    b.layout_handle = 0x40;
+    b.preview_data.assign(150000, 0x5A);
+    std::vector<Handle> owned(120000);
+    for (std::size_t i = 0; i < owned.size(); ++i) owned[i] = 0x1000 + i;
+    const BlockHeaderRecord image = block_header_record(b, owned, {1, 2, 3});
+    for (DwgVersion v : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        const auto back = codec_round_trip(image, v, [](auto& c, auto& k) { block_header_fields(c, k); });
+        EXPECT_EQ(back.owned.size(), owned.size());
+        EXPECT_EQ(back.owned.back(), owned.back());
+        EXPECT_EQ(back.preview_data.size(), b.preview_data.size());
+        EXPECT_EQ(back.end_block_entity, 0x21u);
+        EXPECT_EQ(back.insert_handles, b.insert_handles);
+        EXPECT_EQ(back.layout, 0x40u);
+    }
+}
+
+// The drawing's lighting units are photometric when the variable holds "2"
+// once surrounding white space is removed: one rule for the whole read.
+TEST(Build, LightingUnitsRule) {
+    const std::pair<const char*, bool> cases[] = {{"2", true},   {" 2\t", true}, {"\r\n2 ", true}, {"1", false},
+                                                  {"", false},   {"  ", false},  {"22", false},    {"2 2", false}};
+    for (const auto& [text, photometric] : cases) EXPECT_EQ(photometric_flag_from_text(text), photometric) << text;
 }

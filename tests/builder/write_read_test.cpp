@@ -98,6 +98,15 @@ TEST(WriteRead, FixturesKeepTheirTablesAndBlocks) {
         auto first = read_bytes(file_bytes(dwg_fixture(name)));
         ASSERT_TRUE(first.has_value()) << name;
         Document& doc = first->document;
+        // The fixtures' blocks sit at the origin: each block but the two
+        // spaces is moved away from it, so that a base point taken from
+        // anywhere but the block record shows.
+        double step = 1;
+        for (auto& [key, b] : doc.block_records.entries) {
+            if (key == "*MODEL_SPACE" || key.starts_with("*PAPER_SPACE")) continue;
+            b.base_point = {step, -2 * step, 0.25 * step};
+            step += 1;
+        }
         for (DwgVersion v : kWriteTargets) {
             SCOPED_TRACE(name + " as " + std::string(display_dwg_version(v)));
             doc.version = v;
@@ -136,5 +145,37 @@ TEST(WriteRead, FixturesKeepTheirTablesAndBlocks) {
                 EXPECT_EQ(b.handle, want.handle) << want.name;
             }
         }
+    }
+}
+
+// Text and dimension styles marked annotative (an "AcadAnnotative" extended
+// data item on the style record) read back annotative in every target; the
+// others stay plain.
+TEST(WriteRead, AnnotativeStylesStayAnnotative) {
+    Document doc = new_document();
+    if (!doc.app_ids.get("AcadAnnotative")) ASSERT_TRUE(add_app_id(doc.app_ids, AppId{"AcadAnnotative", give_out_handle(doc)}));
+    TextStyle text;
+    text.name = "Notes";
+    text.handle = give_out_handle(doc);
+    text.font_file = "txt";
+    text.annotative = true;
+    insert_by_upper_name(doc.text_styles, text);
+    DimStyle dim;
+    dim.name = "Scaled";
+    dim.handle = give_out_handle(doc);
+    dim.annotative = true;
+    ASSERT_TRUE(add_dim_style(doc.dim_styles, dim));
+    for (DwgVersion v : kWriteTargets) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        doc.version = v;
+        auto back = read_bytes(write_bytes(doc));
+        ASSERT_TRUE(back.has_value()) << back.error().to_string();
+        const Document& got = back->document;
+        ASSERT_NE(got.text_styles.get("Notes"), nullptr);
+        ASSERT_NE(got.dim_styles.get("Scaled"), nullptr);
+        EXPECT_TRUE(got.text_styles.get("Notes")->annotative);
+        EXPECT_TRUE(got.dim_styles.get("Scaled")->annotative);
+        EXPECT_FALSE(got.text_styles.get("Standard")->annotative);
+        EXPECT_FALSE(got.dim_styles.get("Standard")->annotative);
     }
 }

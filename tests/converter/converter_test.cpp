@@ -2,10 +2,12 @@
 // in-process over the real library and over stand-in services.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "converter.hpp"
 #include "io/dwg/dwg_reader.hpp"
@@ -181,6 +183,44 @@ TEST_F(Converter, OneFailingTargetIsLoggedAndSkippedAndLeavesNoFile) {
     EXPECT_EQ(lines[2], "write " + third + " AC1021 ERR Unsupported CAD version: Unknown version");
     EXPECT_FALSE(platform::exists(third));
     EXPECT_FALSE(platform::exists(third + ".part"));
+}
+
+// A drawing of which not one record can be read (here: a copy whose
+// records all claim a size of 0) is not converted: the read fails with a
+// clear error and no empty drawing is written.
+TEST_F(Converter, DrawingWithNoReadableRecordIsNotConverted) {
+    auto bytes = platform::read_file(kFixtures + "ac1015_example.dwg");
+    ASSERT_TRUE(bytes);
+    tessark::DwgReader reader;
+    std::istringstream in(std::string(bytes->begin(), bytes->end()), std::ios::binary);
+    reader.file = &in;
+    auto first = tessark::read_dwg(reader);
+    ASSERT_TRUE(first && first->object_section);
+    const auto& section = *first->object_section;
+    std::int64_t lowest = -1;
+    for (const auto& [h, offset] : section.handle_map)
+        if (offset >= 0 && (lowest < 0 || offset < lowest)) lowest = offset;
+    ASSERT_GE(lowest, 0);
+    ASSERT_LE(static_cast<std::size_t>(lowest) + 64, section.bytes.size());
+    // The section's place in the file, found by the bytes of its first record.
+    const auto from = section.bytes.begin() + lowest;
+    const auto at = std::search(bytes->begin(), bytes->end(), from, from + 64);
+    ASSERT_NE(at, bytes->end());
+    const std::ptrdiff_t base = (at - bytes->begin()) - lowest;
+    for (const auto& [h, offset] : section.handle_map) {
+        const std::ptrdiff_t p = base + offset;
+        if (offset < 0 || p < 0 || static_cast<std::size_t>(p) + 2 > bytes->size()) continue;
+        (*bytes)[static_cast<std::size_t>(p)] = 0;
+        (*bytes)[static_cast<std::size_t>(p) + 1] = 0;
+    }
+    const std::string input = file("emptied.dwg", *bytes);
+    EXPECT_EQ(converter_main({input, out_}, temp_), 3);
+    const auto lines = lines_of(log());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("read " + input + " ERR ")) << lines[0];
+    EXPECT_NE(lines[0].find("No record of the objects section could be read"), std::string::npos) << lines[0];
+    for (const ConverterTarget& t : converter_outputs())
+        EXPECT_FALSE(platform::exists(platform::join_path(out_, t.file_name))) << t.file_name;
 }
 
 TEST_F(Converter, LogIsDeletedOnlyWhenLargerThan65536Bytes) {

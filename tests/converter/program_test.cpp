@@ -102,6 +102,27 @@ TEST_F(Program, ConvertsIntoTheFolderWithTheTrailingSeparatorAsTheHelperPassesIt
     EXPECT_EQ(files, 5);
 }
 
+// Each process hashes with a seed of its own: two runs over the same drawing
+// give the same bytes, so no output depends on the order of a hash map.
+TEST_F(Program, TwoRunsGiveTheSameBytes) {
+    for (const char* name : {"ac1018_example.dwg", "ac1021_sheet_xrefs_autodesk.dwg"}) {
+        SCOPED_TRACE(name);
+        const std::string fixture = std::string(TESSARK_FIXTURES_DIR) + "/dwg/" + name;
+        const std::string first = platform::join_path(root_, std::string("first ") + name);
+        const std::string second = platform::join_path(root_, std::string("second ") + name);
+        ASSERT_TRUE(platform::create_directories(first));
+        ASSERT_TRUE(platform::create_directories(second));
+        EXPECT_EQ(run({fixture, first}), 0u);
+        EXPECT_EQ(run({fixture, second}), 0u);
+        for (const ConverterTarget& t : converter_outputs()) {
+            const auto a = platform::read_file(platform::join_path(first, t.file_name));
+            const auto b = platform::read_file(platform::join_path(second, t.file_name));
+            ASSERT_TRUE(a && b) << t.file_name;
+            EXPECT_TRUE(*a == *b) << t.file_name;
+        }
+    }
+}
+
 TEST_F(Program, NonAsciiInputAndOutputPaths) {
     // Drawing paths from users' folders are often not ASCII: every file call
     // must take them whole (on Windows through the wide-character API).

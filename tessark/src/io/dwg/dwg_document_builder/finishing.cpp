@@ -64,6 +64,20 @@ platform::HashSet<Handle> handles_in_use(const BuildState& s, bool with_block_en
     return used;
 }
 
+// True when a record of the document other than a block record holds the
+// handle: an object, an entity, any table's control or entry, a block's
+// begin or end entity, or the root dictionary. A space recreated under such
+// a handle would give one handle to two records.
+bool held_by_a_record(const Document& doc, Handle h) {
+    if (doc.objects.contains(h) || doc.entity_index.contains(h) || h == doc.header.named_objects_dictionary_handle)
+        return true;
+    bool held = false;
+    for_each_table_handle(doc, [&](Handle x) { held = held || x == h; });
+    for (const auto& [key, b] : doc.block_records.entries)
+        held = held || b.block_entity_handle == h || b.end_block_handle == h;
+    return held;
+}
+
 // A fresh handle that no record has.
 Handle fresh_handle(Document& doc, platform::HashSet<Handle>& used) {
     Handle h = give_out_handle(doc);
@@ -573,11 +587,7 @@ void run_symbol_table_repair(BuildState& s) {
         bool present = false;
         for (const auto& [key, b] : doc.block_records.entries) present = present || b.handle == h;
         if (present) continue;
-        bool taken = doc.objects.contains(h) || doc.entity_index.contains(h) || h == doc.layers.control_handle ||
-                     h == doc.line_types.control_handle || h == doc.text_styles.control_handle ||
-                     h == doc.dim_styles.control_handle;
-        for (const auto& [key, l] : doc.layers.entries) taken = taken || l.handle == h;
-        if (taken) {
+        if (held_by_a_record(doc, h)) {
             const Handle fresh = fresh_handle(doc, used);
             for (auto& [oh, o] : doc.objects)
                 if (auto* layout = o.get_if<Layout>(); layout && layout->block_record == h) layout->block_record = fresh;
