@@ -145,18 +145,18 @@ TEST_F(ClipProgram, RealConverterOutputsAreNamed) {
     int repointed = 0;
     for (const auto target : mirror_targets) {
         const auto block = get(target);
-        ASSERT_TRUE(block) << target;
         const std::string output = temp_ + std::string(qel_clip::output_for_target(target));
         const auto size = platform::file_size(output);
-        const std::string named = utf8_of(qel_clip::path_from_block(*block));
         if (size && *size > 0) {
-            EXPECT_EQ(named, output) << target;
+            ASSERT_TRUE(block) << target;
+            EXPECT_EQ(utf8_of(qel_clip::path_from_block(*block)), output) << target;
             ++repointed;
         } else {
-            EXPECT_FALSE(block) << target;
+            EXPECT_FALSE(block) << target << " has no converted file";
         }
     }
     EXPECT_GE(repointed, 1) << "the converter reported success";
+    EXPECT_NE(lines[2].find(fmt::format(" set={} ", repointed)), std::string::npos) << lines[2];
 }
 
 TEST_F(ClipProgram, LockedStaleOutputDeviceEntryAndUtf16Text) {
