@@ -179,3 +179,59 @@ TEST(WriteRead, AnnotativeStylesStayAnnotative) {
         EXPECT_FALSE(got.dim_styles.get("Standard")->annotative);
     }
 }
+
+// Anonymous blocks go out under their bare prefix ("*D"), as real files
+// hold them; read back, the one read first keeps the name and the others are
+// numbered, and the inserts and dimensions, which name their block by
+// handle, get the names their blocks now have.
+TEST(WriteRead, AnonymousBlocksKeepTheirInsertsAndDimensions) {
+    Document doc = new_document();
+    Handle handles[2] = {};
+    const char* names[2] = {"*D1", "*D2"};
+    const Handle model = doc.header.model_space_block_handle;
+    for (int i = 0; i < 2; ++i) {
+        BlockRecord b;
+        b.name = names[i];
+        b.anonymous = true;
+        b.handle = handles[i] = give_out_handle(doc);
+        ASSERT_TRUE(add_block_record(doc.block_records, b));
+        Line l;
+        l.common.owner_handle = b.handle;
+        l.end_point = {1.0 + i, 0, 0};
+        ASSERT_TRUE(add_entity(doc, l));
+        Insert in = new_insert(names[i], {5, 5.0 + i, 0});
+        in.common.owner_handle = model;
+        ASSERT_TRUE(add_entity(doc, in));
+        Dimension dim{new_dimension_linear({0, 0, 0}, {3.0 + i, 0, 0})};
+        dim.data().block_name = names[i];
+        EntityType dimension(std::move(dim));
+        entity_common_mut(dimension).owner_handle = model;
+        ASSERT_TRUE(add_entity(doc, dimension));
+    }
+    for (DwgVersion v : kWriteTargets) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        doc.version = v;
+        auto back = read_bytes(write_bytes(doc));
+        ASSERT_TRUE(back.has_value()) << back.error().to_string();
+        const Document& got = back->document;
+        const std::string read_names[2] = {"*D", "*D0"};
+        for (int i = 0; i < 2; ++i) {
+            const BlockRecord* b = got.block_records.get(read_names[i]);
+            ASSERT_NE(b, nullptr) << read_names[i];
+            EXPECT_EQ(b->handle, handles[i]);
+        }
+        std::size_t seen = 0;
+        for (const SharedEntity& e : got.entities) {
+            const auto* in = e->get_if<Insert>();
+            const auto* d = e->get_if<Dimension>();
+            if (!in && !d) continue;
+            // Which of the two: the y of the insertion, the length of the dimension.
+            const int i = in ? static_cast<int>(in->insertion_point.y - 5.0)
+                             : static_cast<int>(std::get<DimensionLinear>(d->kind).second_point.x - 3.0);
+            ASSERT_TRUE(i == 0 || i == 1);
+            EXPECT_EQ(in ? in->block_name : d->data().block_name, read_names[i]);
+            ++seen;
+        }
+        EXPECT_EQ(seen, 4u);
+    }
+}

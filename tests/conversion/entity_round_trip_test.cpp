@@ -24,22 +24,63 @@ std::string kind_name(const EntityType& e) {
     return std::string(as_entity(e).object_name());
 }
 
+bool is_planar_kind(EntityKind k) {
+    switch (k) {
+        case EntityKind::Text: case EntityKind::MText: case EntityKind::AttributeDefinition:
+        case EntityKind::Insert: case EntityKind::Polyline2D: case EntityKind::Polyline3D:
+        case EntityKind::LwPolyline: case EntityKind::Spline: case EntityKind::Helix:
+        case EntityKind::Dimension: case EntityKind::Hatch: case EntityKind::PolyfaceMesh:
+        case EntityKind::PolygonMesh:
+            return true;
+        default: return false;
+    }
+}
+
 // Entities by handle with the kinds of the planar families, for comparing.
 std::map<Handle, const EntityType*> planar_entities(const Document& doc) {
     std::map<Handle, const EntityType*> out;
-    for (const SharedEntity& e : doc.entities) {
-        switch (e->kind()) {
-            case EntityKind::Text: case EntityKind::MText: case EntityKind::AttributeDefinition:
-            case EntityKind::Insert: case EntityKind::Polyline2D: case EntityKind::Polyline3D:
-            case EntityKind::LwPolyline: case EntityKind::Spline: case EntityKind::Helix:
-            case EntityKind::Dimension: case EntityKind::Hatch: case EntityKind::PolyfaceMesh:
-            case EntityKind::PolygonMesh:
-                out[entity_common(*e).handle] = e.get();
-                break;
-            default: break;
-        }
-    }
+    for (const SharedEntity& e : doc.entities)
+        if (is_planar_kind(e->kind())) out[entity_common(*e).handle] = e.get();
     return out;
+}
+
+// The records of the planar kinds a document stands for, by the DXF names
+// the expected counts use: the entities, and the attribute, vertex and
+// SEQEND records that the builder folded into their owners.
+std::map<std::string, long> planar_records(const Document& doc) {
+    std::map<std::string, long> n;
+    for (const SharedEntity& e : doc.entities) {
+        std::string name(as_entity(*e).object_name());
+        if (name.starts_with("DIMENSION_")) name = "DIMENSION";
+        long owned = -1;  // owned records; -1 for a kind without a SEQEND
+        if (const auto* p = e->get_if<Polyline2D>()) owned = static_cast<long>(p->vertices.size());
+        if (const auto* p = e->get_if<Polyline3D>()) owned = static_cast<long>(p->vertices.size());
+        if (const auto* p = e->get_if<PolyfaceMesh>()) owned = static_cast<long>(p->vertices.size() + p->faces.size());
+        if (const auto* p = e->get_if<PolygonMesh>()) owned = static_cast<long>(p->vertices.size());
+        if (owned >= 0) {
+            n["VERTEX"] += owned;
+            ++n["SEQEND"];
+        }
+        if (const auto* i = e->get_if<Insert>(); i && !i->attributes.empty()) {
+            n["ATTRIB"] += static_cast<long>(i->attributes.size());
+            ++n["SEQEND"];
+        }
+        if (is_planar_kind(e->kind())) ++n[name];
+    }
+    return n;
+}
+
+// The expected record counts of a fixture for the names planar_records gives.
+std::map<std::string, long> expected_planar_records(const std::string& file) {
+    static const auto expected = expected_counts();
+    std::map<std::string, long> n;
+    for (const char* name : {"TEXT", "MTEXT", "ATTDEF", "ATTRIB", "INSERT", "POLYLINE", "VERTEX", "SEQEND",
+                             "LWPOLYLINE", "DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "HATCH",
+                             "MPOLYGON", "SPLINE", "HELIX"}) {
+        const auto it = expected.find({file, "records", name});
+        if (it != expected.end() && it->second != 0) n[name] = it->second;
+    }
+    return n;
 }
 
 TEST(ConversionRoundTrip, PlanarEntitiesKeepKindsCountsAndGeometry) {
@@ -49,12 +90,15 @@ TEST(ConversionRoundTrip, PlanarEntitiesKeepKindsCountsAndGeometry) {
         ASSERT_TRUE(source.has_value()) << name;
         Document doc = std::move(source->document);
         const auto before = planar_entities(doc);
+        const auto want = expected_planar_records(name);
+        EXPECT_EQ(planar_records(doc), want) << name << " as read";
         for (DwgVersion v : kTargets) {
             SCOPED_TRACE(name + " -> " + std::string(display_dwg_version(v)));
             const auto bytes = write_bytes(doc, v);
             auto back = read_bytes(bytes);
             ASSERT_TRUE(back.has_value()) << back.error().to_string();
             const auto after = planar_entities(back->document);
+            EXPECT_EQ(planar_records(back->document), want);
             std::map<std::string, int> lost;
             for (const auto& [h, e] : before) {
                 const auto it = after.find(h);

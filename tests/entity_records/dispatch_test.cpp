@@ -85,3 +85,47 @@ TEST(PlanarDispatch, PolylineHeadersAwaitTheirVertices) {
     EXPECT_EQ(entity_common(out.pending_entities[0].second).owner_handle, 0x1Eu);
     EXPECT_EQ(out.pending_entities[0].second.get_if<Polyline2D>()->flags, 1);
 }
+
+TEST(PlanarDispatch, RecordsInEveryEntityModeStayWithTheirOwner) {
+    // Mode 0 keeps the stored owner, 1 names the paper-space block and 2 the
+    // model-space block; no record of these kinds is filed under owner 0.
+    Text t = new_text();
+    t.value = "t";
+    const TextFields text = text_to_fields(t, 0);
+    Vertex2D v;
+    v.position = {1, 2, 3};
+    PolyfaceVertex pv;
+    pv.position = {4, 5, 6};
+    Polyline3D p3 = new_polyline_3d();
+    const std::function<void(RecordWriteCodec&)> text_body = [&](RecordWriteCodec& c) { text_fields(c, text); };
+    const std::function<void(RecordWriteCodec&)> vertex_body = [&](RecordWriteCodec& c) { vertex_2d_fields(c, v); };
+    const std::function<void(RecordWriteCodec&)> point_body = [&](RecordWriteCodec& c) {
+        vertex_point_fields(c, pv);
+    };
+    const std::function<void(RecordWriteCodec&)> polyline_body = [&](RecordWriteCodec& c) {
+        polyline_3d_fields(c, p3);
+    };
+    struct Kind {
+        const char* name;
+        std::uint16_t type;
+        const std::function<void(RecordWriteCodec&)>* body;
+    } kinds[] = {{"TEXT", 1, &text_body},
+                 {"VERTEX_2D", 10, &vertex_body},
+                 {"VERTEX_3D", 11, &point_body},
+                 {"VERTEX_PFACE", 13, &point_body},
+                 {"POLYLINE_3D", 16, &polyline_body}};
+    const std::pair<std::uint8_t, Handle> modes[] = {{0, 0x90}, {1, 0x1E}, {2, 0x1F}};
+    for (const Kind& k : kinds) {
+        for (const auto& [mode, owner] : modes) {
+            SCOPED_TRACE(std::string(k.name) + " mode " + std::to_string(mode));
+            const DecodeOutput out =
+                decode_one(entity_section(DwgVersion::AC1018, k.type, 0x40, in_mode(mode, mode == 0 ? 0x90 : 0), *k.body),
+                           k.type);
+            std::vector<Handle> owners;
+            for (const auto& e : out.entities) owners.push_back(entity_common(*e).owner_handle);
+            for (const auto& [o, r] : out.vertex_records) owners.push_back(o);
+            for (const auto& [h, e] : out.pending_entities) owners.push_back(entity_common(e).owner_handle);
+            EXPECT_EQ(owners, std::vector<Handle>{owner});
+        }
+    }
+}

@@ -76,12 +76,16 @@ TEST(HatchBodies, MPolygonAndSolidFill) {
     h.mpolygon_fill_color = Color::index(2);
     h.mpolygon_x_direction = {0, 1};
     h.degenerate_path_count = 3;
-    const Hatch back = read_back(DwgVersion::AC1018, h, true);
-    EXPECT_EQ(back.mpolygon_fill_color, Color::index(2));
-    EXPECT_EQ(back.mpolygon_x_direction, (Vector2{0, 1}));
-    EXPECT_EQ(back.degenerate_path_count, 3);
-    EXPECT_TRUE(back.seed_points.empty());  // no seed points in the polygon form
-    EXPECT_EQ(back.boundary_paths.size(), 2u);
+    for (DwgVersion v : test::kTargets) {
+        const Hatch back = read_back(v, h, true);
+        EXPECT_EQ(back.mpolygon_fill_color, Color::index(2)) << display_dwg_version(v);
+        EXPECT_EQ(back.mpolygon_x_direction, (Vector2{0, 1}));
+        EXPECT_EQ(back.degenerate_path_count, 3);
+        EXPECT_TRUE(back.seed_points.empty());  // no seed points in the polygon form
+        ASSERT_EQ(back.boundary_paths.size(), 2u);
+        EXPECT_EQ(back.boundary_paths[1], h.boundary_paths[1]);
+        EXPECT_EQ(back.pattern_lines, h.pattern_lines);
+    }
     // A solid fill writes no pattern data: the scale stays at its default.
     Hatch solid = sample_hatch();
     solid.solid_fill = true;

@@ -106,6 +106,40 @@ TEST(PolylineBodies, Vertex2DWidths) {
     EXPECT_EQ(v.bulge, 0.75);
 }
 
+TEST(PolylineBodies, Vertex2DEqualWidthsAreOneNegatedWidth) {
+    // Start and end width 2 are written as the one BD -2; widths 2 and 3
+    // as two BDs. The bytes equal those of the fields written by hand.
+    struct Case {
+        double start, end;
+        std::vector<double> stored;
+    } cases[] = {{2, 2, {-2}}, {2, 3, {2, 3}}, {0, 0, {0, 0}}};
+    for (const auto& k : cases) {
+        Vertex2D v;
+        v.position = {1, 2, 3};
+        v.start_width = k.start;
+        v.end_width = k.end;
+        v.bulge = 0.5;
+        v.vertex_id = 4;
+        v.tangent_direction = 0.25;
+        for (DwgVersion ver : test::kTargets) {
+            const auto written =
+                test::write_streams(ver, [&](RecordWriteCodec& c) { vertex_2d_fields(c, v); });
+            const auto by_hand = test::write_streams(ver, [&](RecordWriteCodec& c) {
+                std::uint8_t f = 0;
+                c.rc(f);
+                c.bd3(v.position);
+                for (double w : k.stored) c.bd(w);
+                double bulge = 0.5, tangent = 0.25;
+                std::int32_t id = 4;
+                c.bd(bulge);
+                if (ver >= DwgVersion::AC1024) c.bl(id);
+                c.bd(tangent);
+            });
+            EXPECT_EQ(*written.data, *by_hand.data) << k.start << ' ' << k.end << ' ' << display_dwg_version(ver);
+        }
+    }
+}
+
 TEST(PolylineBodies, HeadersAndMeshes) {
     Polyline2D p = new_polyline_2d();
     p.flags = 0x81;

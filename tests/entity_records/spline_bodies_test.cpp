@@ -81,12 +81,19 @@ TEST(SplineBodies, HelixRoundTrips) {
     h.turns = 4;
     h.handedness = false;
     h.constraint_type = 2;
-    const Helix back = test::round_trip(DwgVersion::AC1024, h, [](auto& c, auto& x) { helix_fields(c, x); });
-    EXPECT_EQ(back.spline.control_points, h.spline.control_points);
-    EXPECT_EQ(back.radius, 2.0);
-    EXPECT_EQ(back.turns, 4.0);
-    EXPECT_FALSE(back.handedness);
-    EXPECT_EQ(back.constraint_type, 2);
+    h.axis_vector = {0, 0, 2};
+    h.turn_height = 0.5;
+    for (DwgVersion v : test::kTargets) {
+        const Helix back = test::round_trip(v, h, [](auto& c, auto& x) { helix_fields(c, x); });
+        EXPECT_EQ(back.spline.control_points, h.spline.control_points) << display_dwg_version(v);
+        EXPECT_EQ(back.spline.knots, spline_knots_for_writing(h.spline));
+        EXPECT_EQ(back.axis_vector, h.axis_vector);
+        EXPECT_EQ(back.radius, 2.0);
+        EXPECT_EQ(back.turns, 4.0);
+        EXPECT_EQ(back.turn_height, 0.5);
+        EXPECT_FALSE(back.handedness);
+        EXPECT_EQ(back.constraint_type, 2);
+    }
 }
 
 }  // namespace
