@@ -4,7 +4,8 @@
 // record text in the objects section and read block by block as the record
 // stores it; SAB data by its signature at every bit position of the objects
 // section (AC1018 to AC1024 keep it in the records) and in the data store
-// (AC1027 and later).
+// (AC1027 and later). DXF files keep SAT text in their entities and SAB
+// data in their data-store section.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,6 +142,90 @@ inline std::vector<Bytes> sab_bodies(const Bytes& bytes) {
         }
     }
     return bodies;
+}
+
+inline std::vector<std::string> read_dxf_lines(const std::string& name) {
+    const std::string path = std::string(TESSARK_FIXTURES_DIR) + "/dxf/" + name;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "missing fixture " << path;
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+inline std::string trimmed(std::string s) {
+    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The SAT text that an R2000 DXF file stores in groups 1 and 3 of an
+// AcDbModelerGeometry subclass: every character from 33 to 126 replaced by
+// 159 minus its code, "^" written as "^ ".
+inline std::vector<std::string> dxf_sat_bodies(const std::string& name) {
+    const auto lines = read_dxf_lines(name);
+    std::vector<std::string> bodies;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] != "AcDbModelerGeometry") continue;
+        std::string text;
+        std::size_t j = i + 1;
+        for (; j + 1 < lines.size(); j += 2) {
+            const std::string code = trimmed(lines[j]);
+            if (code == "70") continue;
+            if (code != "1" && code != "3") break;
+            std::string value = lines[j + 1];
+            for (std::size_t k = 0; (k = value.find("^ ", k)) != std::string::npos; ++k) value.erase(k + 1, 1);
+            for (char& c : value) {
+                const auto u = static_cast<unsigned char>(c);
+                if (u >= 33 && u <= 126) c = static_cast<char>(159 - u);
+            }
+            text += value;
+            if (code == "1") text += '\n';
+        }
+        if (!text.empty()) bodies.push_back(text);
+        i = j;
+    }
+    return bodies;
+}
+
+// The SAB data that a DXF file of AC1027 and later stores in the ACDSDATA
+// section: "ASM_Data" records with group 94 (size) and 310 (hex bytes).
+inline std::vector<std::vector<std::uint8_t>> dxf_sab_bodies(const std::string& name) {
+    const auto lines = read_dxf_lines(name);
+    std::vector<std::vector<std::uint8_t>> bodies;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (trimmed(lines[i]) != "2" || lines[i + 1] != "ASM_Data") continue;
+        std::vector<std::uint8_t> bytes;
+        std::size_t size = 0;
+        std::size_t j = i + 2;
+        for (; j + 1 < lines.size() && trimmed(lines[j]) != "0"; j += 2) {
+            const std::string code = trimmed(lines[j]);
+            if (code == "94") size = std::stoul(trimmed(lines[j + 1]));
+            if (code != "310") continue;
+            const std::string& hex = lines[j + 1];
+            for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
+                bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(k, 2), nullptr, 16)));
+        }
+        if (size == 0) continue;
+        EXPECT_EQ(bytes.size(), size);
+        bodies.push_back(std::move(bytes));
+        i = j;
+    }
+    return bodies;
+}
+
+// Every body of a DXF fixture: SAT text of AcDbModelerGeometry groups and
+// SAB data of the ACDSDATA section.
+inline std::vector<FixtureBody> dxf_bodies(const std::string& name) {
+    std::vector<FixtureBody> out;
+    for (std::string& text : dxf_sat_bodies(name))
+        out.push_back({name + " (SAT)", false, tessark::strip_acis_terminator(text), {}});
+    for (Bytes& b : dxf_sab_bodies(name)) out.push_back({name + " data store (SAB)", true, {}, std::move(b)});
+    return out;
 }
 
 // Every body of a DWG fixture, SAT and SAB, in a fixed order.

@@ -17,12 +17,15 @@ const std::vector<std::string> kDrawings = {
     "ac1021_example.dwg",     "ac1021_sheet_xrefs_autodesk.dwg", "ac1024_example.dwg",
     "ac1024_leader_mleader_acad2018.dwg", "ac1027_example.dwg", "ac1027_lt2017_small.dwg",
     "ac1032_example.dwg",     "ac1032_sample_acad2018.dwg"};
+const std::vector<std::string> kDxfDrawings = {"ac1015_example.dxf", "ac1032_example.dxf"};
 
 const std::vector<FixtureBody>& all_bodies() {
     static const std::vector<FixtureBody> bodies = [] {
         std::vector<FixtureBody> out;
         for (const std::string& name : kDrawings)
             for (FixtureBody& b : acis_fixtures::dwg_bodies(name)) out.push_back(std::move(b));
+        for (const std::string& name : kDxfDrawings)
+            for (FixtureBody& b : acis_fixtures::dxf_bodies(name)) out.push_back(std::move(b));
         return out;
     }();
     return bodies;
@@ -40,15 +43,15 @@ std::uint32_t version_of(const FixtureBody& b) {
 }  // namespace
 
 // The drawings hold SAT bodies of versions 106 (AC1012, AC1014) and 400
-// (AC1015), SAB bodies in their records (AC1018 to AC1024) and in the data
-// store (AC1027, AC1032).
+// (AC1015, DWG and DXF), SAB bodies in their records (AC1018 to AC1024) and
+// in the data store (AC1027, AC1032, DWG and DXF).
 TEST(AcisFixtureBodies, EveryDrawingGivesItsBodies) {
     std::map<std::string, std::size_t> by_form_and_version;
     for (const FixtureBody& b : all_bodies())
         ++by_form_and_version[(b.binary ? "SAB " : "SAT ") + std::to_string(version_of(b))];
-    const std::map<std::string, std::size_t> expected = {{"SAT 106", 6},   {"SAT 400", 5},   {"SAB 20800", 3},
+    const std::map<std::string, std::size_t> expected = {{"SAT 106", 6},   {"SAT 400", 8},   {"SAB 20800", 3},
                                                          {"SAB 21200", 3}, {"SAB 21500", 3}, {"SAB 21800", 3},
-                                                         {"SAB 22300", 3}};
+                                                         {"SAB 22300", 6}};
     EXPECT_EQ(by_form_and_version, expected);
 }
 
@@ -99,6 +102,9 @@ TEST(AcisFixtureBodies, SabBodiesThroughSatAndBack) {
         const auto again = parse_sab(*sab);
         ASSERT_TRUE(again);
         EXPECT_EQ(again->model, parsed->model);
+        // The SAT text of the body's version goes through SAB and back as
+        // the same text.
+        EXPECT_EQ(write_sat(again->model), text);
     }
     EXPECT_GT(count, 0u);
 }

@@ -283,6 +283,18 @@ TEST(ExtendedData, Items) {
     auto bom = decode({0x00, 0x04, 0x1E, 0x00, 0xEF, 0xBB, 0xBF, 0x41}, false);
     ASSERT_TRUE(bom);
     EXPECT_EQ(*bom->values[0].as_text(), "A");
+    // A narrow text is read in its own code page, stored high byte first as
+    // real files hold it (00 1E for ANSI_1252): byte 0x81 is "ü" in DOS437
+    // (11), "Ѓ" in ANSI_1251 (29), and U+0081 in ANSI_1252 (30).
+    struct Narrow {
+        std::uint8_t page;
+        const char* text;
+    };
+    for (const Narrow& c : {Narrow{11, "\xC3\xBC"}, Narrow{29, "\xD0\x83"}, Narrow{30, "\xC2\x81"}}) {
+        auto narrow = decode({0x00, 0x01, 0x00, c.page, 0x81}, false);
+        ASSERT_TRUE(narrow);
+        EXPECT_EQ(*narrow->values[0].as_text(), c.text) << int(c.page);
+    }
     auto wide = decode({0x00, 0x02, 0x00, 0x41, 0x00, 0x42, 0x00}, true);
     ASSERT_TRUE(wide);
     EXPECT_EQ(*wide->values[0].as_text(), "AB");

@@ -5,9 +5,11 @@
 #include "entities/entity.hpp"
 #include "entities/geometry_rules.hpp"
 #include "entities/kinds/attribute.hpp"
+#include "entities/kinds/hatch.hpp"
 #include "entities/kinds/insert.hpp"
 #include "entities/kinds/leader.hpp"
 #include "entities/kinds/lw_polyline.hpp"
+#include "entities/kinds/polyline_2d.hpp"
 #include "entities/kinds/solid.hpp"
 
 namespace {
@@ -61,8 +63,36 @@ TEST(PlanarTransforms, NormalsFollowTheInverseTranspose) {
         expect_near(g.to_wcs({q.vertices[i].position.x, q.vertices[i].position.y, q.elevation}), images[i]);
 
     Attribute a = new_attribute("T", "v");
+    a.insertion_point = {2, 0, 0};
+    a.alignment_point = {0, 3, 0};
     const Attribute b = transformed(a, m);
     expect_near(b.normal, {-r, 0, r});
+    const OcsFrame ab = arbitrary_axis_frame(b.normal);
+    expect_near(ab.to_wcs(b.insertion_point), {2, 0, 2});
+    expect_near(ab.to_wcs(b.alignment_point), {0, 3, 0});
+
+    Polyline2D p2 = new_polyline_2d();
+    p2.vertices.resize(3);
+    p2.vertices[0].position = {0, 0, 0};
+    p2.vertices[1].position = {2, 0, 0};
+    p2.vertices[2].position = {0, 3, 0};
+    const Polyline2D q2 = transformed(p2, m);
+    expect_near(q2.normal, {-r, 0, r});
+    const OcsFrame g2 = arbitrary_axis_frame(q2.normal);
+    for (std::size_t i = 0; i < 3; ++i) expect_near(g2.to_wcs(q2.vertices[i].position), images[i]);
+
+    Hatch h = new_hatch();
+    BoundaryPath path;
+    path.edges = {LineEdge{{0, 0}, {2, 0}}, LineEdge{{2, 0}, {0, 3}}};
+    h.boundary_paths.push_back(path);
+    const Hatch k = transformed(h, m);
+    expect_near(k.normal, {-r, 0, r});
+    const OcsFrame gh = arbitrary_axis_frame(k.normal);
+    const auto& edges = k.boundary_paths.at(0).edges;
+    const auto at = [&](const Vector2& p) { return gh.to_wcs({p.x, p.y, k.elevation}); };
+    expect_near(at(std::get<LineEdge>(edges[0]).start), images[0]);
+    expect_near(at(std::get<LineEdge>(edges[0]).end), images[1]);
+    expect_near(at(std::get<LineEdge>(edges[1]).end), images[2]);
 }
 
 // Each scale factor follows the image of its own block axis.
@@ -75,7 +105,15 @@ TEST(PlanarTransforms, InsertScalesFollowTheirAxes) {
     shear(0, 1) = 1;
     const Insert s = transformed(i, shear);
     EXPECT_NEAR(s.x_scale, 1, 1e-12);
+    // The Y axis (0, 2, 0) goes to (2, 2, 0); an insert holds no shear, so
+    // its Y factor is that image measured along the new Y axis.
+    EXPECT_NEAR(s.y_scale, 2, 1e-12);
     EXPECT_NEAR(s.z_scale, 3, 1e-12);
+    // Unequal scales: each factor takes its own axis's stretch.
+    const Insert u = transformed(i, diagonal_matrix(2, 3, 4));
+    EXPECT_NEAR(u.x_scale, 2, 1e-12);
+    EXPECT_NEAR(u.y_scale, 6, 1e-12);
+    EXPECT_NEAR(u.z_scale, 12, 1e-12);
     const Insert t = transformed(i, rotation_matrix({1, 0, 0}, 0.3));
     EXPECT_NEAR(t.x_scale, 1, 1e-12);
     EXPECT_NEAR(t.y_scale, 2, 1e-12);

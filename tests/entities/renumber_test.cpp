@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "document/document.hpp"
 #include "document/object_fixups.hpp"
@@ -587,4 +588,95 @@ TEST(RenumberHandlesTest, NoHandleWrapsAtTheTop) {
         EXPECT_FALSE(add_entity(doc, Line{}));
         EXPECT_NE(doc.next_handle, 0u);
     }
+}
+
+// The light object kinds that hold handles of their own follow a moved
+// object in each of them.
+TEST(RenumberHandlesTest, StubObjectsRewriteTheirHandles) {
+    constexpr Handle kOld = 0x2A;
+    Document doc = document_with_clash(kOld);
+    StubObject breaks;
+    breaks.handle = 0x40;
+    breaks.kind = StubKind::BreakData;
+    breaks.owner_handle = kOld;
+    breaks.handle_1 = kOld;
+    breaks.handle_2 = kOld;
+    StubObject ids;
+    ids.handle = 0x41;
+    ids.kind = StubKind::IdBuffer;
+    ids.handles = {0x5, kOld};
+    StubObject layers;
+    layers.handle = 0x42;
+    layers.kind = StubKind::LayerIndex;
+    layers.layer_entries = {{1, "0", kOld}, {2, "A", 0x5}};
+    StubObject geometry;
+    geometry.handle = 0x43;
+    geometry.kind = StubKind::TableGeometry;
+    geometry.cells.resize(2);
+    geometry.cells[1].handle = kOld;
+    for (const StubObject& s : {breaks, ids, layers, geometry}) doc.objects.insert_or_assign(s.handle, s);
+    doc.next_handle = 0x100;
+    ASSERT_TRUE(renumber_handles(doc));
+    const Handle n = 0x100;
+    ASSERT_TRUE(doc.objects.contains(n));
+
+    const auto& b = object_at<StubObject>(doc, 0x40);
+    EXPECT_EQ(std::tuple(b.owner_handle, b.handle_1, b.handle_2), std::tuple(n, n, n));
+    EXPECT_EQ(object_at<StubObject>(doc, 0x41).handles, (std::vector<Handle>{0x5, n}));
+    const auto& l = object_at<StubObject>(doc, 0x42);
+    EXPECT_EQ(l.layer_entries[0].handle, n);
+    EXPECT_EQ(l.layer_entries[1].handle, 0x5u);
+    const auto& g = object_at<StubObject>(doc, 0x43);
+    EXPECT_EQ(g.cells[0].handle, 0u);
+    EXPECT_EQ(g.cells[1].handle, n);
+}
+
+// An entity's owner is a block record or another entity; both keep their
+// handles, so an owner held by one of them stays when an object under the
+// same handle moves. Other handles of the same entity still follow.
+TEST(RenumberHandlesTest, EntityOwnersStayWithTheirBlockRecordOrEntity) {
+    Document doc = new_document();
+    const Handle block = doc.header.model_space_block_handle;
+    ASSERT_NE(block, 0u);
+    constexpr Handle kInsert = 0x300;
+    Insert insert = new_insert("X", {0, 0, 0});
+    insert.common.owner_handle = block;
+    add(doc, insert, kInsert);
+    Line in_block;
+    in_block.common.owner_handle = block;
+    in_block.common.xdictionary = block;  // an extension dictionary is an object: it follows
+    const Handle line_h = add(doc, in_block, 0x301);
+    Attribute attribute = new_attribute("T", "v");
+    attribute.common.owner_handle = kInsert;
+    const Handle attribute_h = add(doc, attribute, 0x302);
+    // Objects under the block record's and the insert's handles.
+    doc.objects.insert_or_assign(block, PlaceHolder{block, 0});
+    doc.objects.insert_or_assign(kInsert, PlaceHolder{kInsert, 0});
+    // An owner that no block record or entity holds follows the moved object.
+    Layer layer;
+    layer.name = "OWNER";
+    layer.handle = 0x303;
+    ASSERT_TRUE(add_layer(doc.layers, layer));
+    doc.objects.insert_or_assign(0x303, PlaceHolder{0x303, 0});
+    // (add_entity would hand such an entity to the model space: it goes in
+    // as a reader leaves it.)
+    Line odd;
+    odd.common.handle = 0x304;
+    odd.common.owner_handle = 0x303;
+    doc.entities.push_back(std::make_shared<EntityType>(odd));
+    doc.entity_index.insert_or_assign(0x304, doc.entities.size() - 1);
+    const Handle odd_h = 0x304;
+    ASSERT_TRUE(renumber_handles(doc));
+
+    ASSERT_FALSE(doc.objects.contains(block));
+    ASSERT_FALSE(doc.objects.contains(kInsert));
+    ASSERT_FALSE(doc.objects.contains(0x303));
+    EXPECT_EQ(entity_common(*get_entity(doc, kInsert)).owner_handle, block);
+    EXPECT_EQ(entity_common(*get_entity(doc, line_h)).owner_handle, block);
+    EXPECT_EQ(entity_common(*get_entity(doc, line_h)).entity_mode, std::optional<std::uint8_t>{2});
+    EXPECT_EQ(entity_common(*get_entity(doc, attribute_h)).owner_handle, kInsert);
+    const Handle moved_block = doc.next_handle - 3;  // the objects moved in ascending order
+    EXPECT_TRUE(doc.objects.contains(moved_block));
+    EXPECT_EQ(entity_common(*get_entity(doc, line_h)).xdictionary, std::optional<Handle>{moved_block});
+    EXPECT_EQ(entity_common(*get_entity(doc, odd_h)).owner_handle, doc.next_handle - 1);
 }

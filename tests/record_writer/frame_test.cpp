@@ -142,6 +142,12 @@ TEST(ExtendedData, SourceItemsAreReencodedAcrossTheUnicodeBoundary) {
     const auto back = recode_xdata_item(*wide, true, false, Encoding::Windows1252, 30);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, narrow);
+    // A narrow item is read in its own code page (high byte first): DOS437's
+    // 0x81 is "ü" whatever the target's encoding.
+    const auto dos = recode_xdata_item(std::vector<std::uint8_t>{0, 1, 0, 11, 0x81}, false, true,
+                                       Encoding::Windows1252, 30);
+    ASSERT_TRUE(dos);
+    EXPECT_EQ(*dos, (std::vector<std::uint8_t>{0, 1, 0, 0xFC, 0x00}));
     // An item that cannot be walked is left out rather than written broken.
     EXPECT_FALSE(recode_xdata_item(std::vector<std::uint8_t>{0, 9, 30}, false, true, Encoding::Windows1252, 30));
     EXPECT_FALSE(recode_xdata_item(std::vector<std::uint8_t>{99}, false, true, Encoding::Windows1252, 30));

@@ -242,6 +242,26 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
                 remap_owner_and_links(m, p);
                 remap_references(m, p.object_references);
             },
+            // The light kinds that hold handles of their own; a cell-style
+            // map's cell styles name text styles and line types, which keep
+            // their handles.
+            [&](StubObject& s) {
+                remap_owner_and_links(m, s);
+                switch (s.kind) {
+                    case StubKind::BreakData:
+                        remap_handle(m, s.handle_1);
+                        remap_handle(m, s.handle_2);
+                        break;
+                    case StubKind::IdBuffer: remap_handles(m, s.handles); break;
+                    case StubKind::LayerIndex:
+                        for (LayerIndexEntry& e : s.layer_entries) remap_handle(m, e.handle);
+                        break;
+                    case StubKind::TableGeometry:
+                        for (TableGeometryCell& c : s.cells) remap_handle(m, c.handle);
+                        break;
+                    default: break;
+                }
+            },
             // Every other kind: its owner, and the reactors and extension
             // dictionary it holds itself (scales, dictionary variables,
             // groups, image definitions, styles, materials and the rest).
@@ -255,9 +275,9 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
 
 // Calls f on every handle field of an entity that renumbering rewrites; E is
 // EntityType or const EntityType, so that a shared record can be checked
-// before it is copied.
+// before it is copied. The owner is among them only when `with_owner`.
 template <class E, class F>
-void for_each_rewritable_handle(E& entity, F&& f) {
+void for_each_rewritable_handle(E& entity, bool with_owner, F&& f) {
     // The common data: owner, extension dictionary, reactors, and the
     // objects it refers to (colour, material, plot style, visual styles).
     auto& c = [&]() -> auto& {
@@ -266,7 +286,7 @@ void for_each_rewritable_handle(E& entity, F&& f) {
         else
             return entity_common_mut(entity);
     }();
-    f(c.owner_handle);
+    if (with_owner) f(c.owner_handle);
     for (auto* o : {&c.xdictionary, &c.color_handle, &c.full_visual_style, &c.face_visual_style,
                     &c.edge_visual_style, &c.material_handle, &c.plot_style_handle})
         if (*o) f(**o);
@@ -302,11 +322,21 @@ void for_each_rewritable_handle(E& entity, F&& f) {
 }
 
 void remap_entities(const RenameMap& m, Document& doc) {
+    // An entity is owned by a block record or by another entity (an insert
+    // its attributes, a polyline its vertices), and those keep their
+    // handles: an owner handle that one of them holds still names it when an
+    // object under the same handle moved away.
+    HandleSet block_records;
+    for (const auto& [key, record] : doc.block_records.entries)
+        if (record.handle != 0) block_records.insert(record.handle);
     for (SharedEntity& slot : doc.entities) {
+        const Handle owner = entity_common(*slot).owner_handle;
+        const bool with_owner = !block_records.contains(owner) && !doc.entity_index.contains(owner);
         bool touched = false;
-        for_each_rewritable_handle(std::as_const(*slot), [&](const Handle& h) { touched |= m.contains(h); });
+        for_each_rewritable_handle(std::as_const(*slot), with_owner,
+                                   [&](const Handle& h) { touched |= m.contains(h); });
         if (!touched) continue;
-        for_each_rewritable_handle(*unshared(slot), [&](Handle& h) { remap_handle(m, h); });
+        for_each_rewritable_handle(*unshared(slot), with_owner, [&](Handle& h) { remap_handle(m, h); });
     }
 }
 

@@ -51,7 +51,7 @@ void write_summary_text(std::vector<std::uint8_t>& out, std::string_view text, b
         le::put_u16(out, 0);
         return;
     }
-    const std::vector<std::uint8_t> bytes = platform::encode(encoding, text);
+    const std::vector<std::uint8_t> bytes = platform::encode(encoding, text, platform::Unencodable::UnicodeEscape);
     const std::size_t n = std::min<std::size_t>(bytes.size(), 0xFFFE);
     le::put_u16(out, static_cast<std::uint16_t>(n + 1));
     append_bytes(out, std::span(bytes.data(), n));

@@ -341,7 +341,8 @@ std::optional<XDataRecord> decode_extended_data_item(const std::vector<std::uint
                 } else {
                     if (!fits(4)) return std::nullopt;
                     const std::size_t n = b[pos + 1];
-                    const auto page = static_cast<std::uint16_t>(b[pos + 2] | (b[pos + 3] << 8));
+                    // The item's code page, high byte first as real files hold it.
+                    const auto page = static_cast<std::uint16_t>((b[pos + 2] << 8) | b[pos + 3]);
                     if (!fits(4 + n)) return std::nullopt;
                     record.values.push_back(XDataValue::string(decode_text_bytes(
                         encoding_for_code_page(page), std::span(b.data() + pos + 4, n))));

@@ -5,7 +5,9 @@
 
 #include "document/table.hpp"
 #include "entities/entity.hpp"
+#include "document/version.hpp"
 #include "io/dwg/crc.hpp"
+#include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "io/dwg/record_common.hpp"
 #include "platform/encoding.hpp"
 
@@ -201,14 +203,15 @@ void put_double(std::vector<std::uint8_t>& out, double d) {
 // The text in the code page, at most `most` bytes, cut after the last whole
 // character that fits (a character is never split, whatever the code page).
 std::vector<std::uint8_t> encode_cut(std::string_view utf8, std::size_t most, Encoding encoding) {
-    std::vector<std::uint8_t> bytes = platform::encode(encoding, utf8);
+    std::vector<std::uint8_t> bytes = platform::encode(encoding, utf8, platform::Unencodable::UnicodeEscape);
     if (bytes.size() <= most) return bytes;
     bytes.clear();
     std::size_t i = 0;
     while (i < utf8.size()) {
         char32_t cp = 0;
         const std::size_t n = std::max<std::size_t>(1, platform::read_utf8_sequence(utf8, i, cp));
-        const std::vector<std::uint8_t> one = platform::encode(encoding, utf8.substr(i, n));
+        const std::vector<std::uint8_t> one =
+            platform::encode(encoding, utf8.substr(i, n), platform::Unencodable::UnicodeEscape);
         if (bytes.size() + one.size() > most) break;
         bytes.insert(bytes.end(), one.begin(), one.end());
         i += n;
@@ -266,9 +269,11 @@ std::optional<std::vector<std::uint8_t>> recode_xdata_item(std::span<const std::
                 } else {
                     if (!need(3)) return std::nullopt;
                     const std::size_t n = bytes[i];
+                    // The item's own code page, high byte first.
+                    const auto page = static_cast<std::uint16_t>((bytes[i + 1] << 8) | bytes[i + 2]);
                     i += 3;  // length and code page
                     if (!need(n)) return std::nullopt;
-                    text = platform::decode(encoding, bytes.subspan(i, n));
+                    text = decode_text_bytes(encoding_for_code_page(page), bytes.subspan(i, n));
                     i += n;
                 }
                 out.pop_back();

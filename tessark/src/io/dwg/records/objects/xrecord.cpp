@@ -95,7 +95,7 @@ void put_text(std::vector<std::uint8_t>& out, const std::string& text, bool unic
         put_le(out, units.size(), 2);
         for (char16_t u : units) put_le(out, u, 2);
     } else {
-        std::vector<std::uint8_t> bytes = platform::encode(encoding, text);
+        std::vector<std::uint8_t> bytes = platform::encode(encoding, text, platform::Unencodable::UnicodeEscape);
         if (bytes.size() > 65535) bytes.resize(65535);
         put_le(out, bytes.size(), 2);
         out.push_back(code_page);

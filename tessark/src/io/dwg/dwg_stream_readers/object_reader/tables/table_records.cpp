@@ -135,7 +135,7 @@ std::vector<std::uint8_t> encode_dash_text(const std::string& text, const Record
         out.push_back(0);
         out.push_back(0);
     } else {
-        out = platform::encode(ctx.encoding, text);
+        out = platform::encode(ctx.encoding, text, platform::Unencodable::UnicodeEscape);
         out.push_back(0);
     }
     return out;
