@@ -504,3 +504,37 @@ TEST(Build, LightingUnitsRule) {
                                                   {"", false},   {"  ", false},  {"22", false},    {"2 2", false}};
     for (const auto& [text, photometric] : cases) EXPECT_EQ(photometric_flag_from_text(text), photometric) << text;
 }
+
+// A block's entities take the order of the block's stored entity list:
+// entities it does not name go last in their own order, and a handle it
+// names twice takes its last place.
+TEST(Ownership, OrderOfTheStoredEntityList) {
+    struct Case {
+        std::vector<Handle> in_file;  // the entities' record order
+        std::vector<Handle> stored;   // the block's stored list
+        std::vector<Handle> expected;
+    };
+    const Case cases[] = {
+        {{0x70, 0x71, 0x72}, {0x72, 0x70, 0x71}, {0x72, 0x70, 0x71}},
+        {{0x70, 0x71, 0x72, 0x73}, {0x73, 0x71}, {0x73, 0x71, 0x70, 0x72}},
+        {{0x70, 0x71, 0x72}, {0x70, 0x72, 0x70, 0x71}, {0x72, 0x70, 0x71}},
+        {{0x75, 0x74}, {0x99, 0x98}, {0x75, 0x74}},
+    };
+    for (const Case& c : cases) {
+        Document doc = new_document();
+        BlockRecord b;
+        b.name = "B";
+        b.handle = 0x2A;
+        ASSERT_TRUE(add_block_record(doc.block_records, b));
+        for (const Handle h : c.in_file) {
+            Line l;
+            l.common.handle = h;
+            l.common.owner_handle = 0x2A;
+            doc.entity_index[h] = doc.entities.size();
+            doc.entities.push_back(std::make_shared<EntityType>(l));
+        }
+        doc.block_entity_lists[0x2A] = c.stored;
+        assign_entity_owners(doc, nullptr, nullptr);
+        EXPECT_EQ(doc.block_records.get("B")->entities, c.expected);
+    }
+}

@@ -9,7 +9,9 @@ namespace platform {
 // The process-wide worker pool: by default one worker per logical processor,
 // created on first use. Jobs share no mutable state; results come back in
 // input order. A thread that waits for its jobs runs queued jobs itself, so a
-// job may use the pool again without deadlock.
+// job may use the pool again without deadlock; that thread counts as one of
+// the workers, so N workers are N threads at work (one worker: every job on
+// the calling thread).
 
 // Sets the worker count; takes effect only before the pool's first use.
 // Returns false when the pool already exists.

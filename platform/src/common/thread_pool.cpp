@@ -42,8 +42,11 @@ struct Batch {
 
 class Pool {
 public:
-    explicit Pool(std::size_t workers) {
-        for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+    // The thread that waits for a batch runs its jobs too, so it is one of
+    // the `workers`: the pool starts one thread fewer, and a pool of one
+    // worker runs every job on the caller's thread.
+    explicit Pool(std::size_t workers) : workers_(workers == 0 ? 1 : workers) {
+        for (std::size_t i = 1; i < workers_; ++i) threads_.emplace_back([this] { work(); });
     }
     ~Pool() {
         {
@@ -53,7 +56,7 @@ public:
         cv_.notify_all();
         for (auto& t : threads_) t.join();
     }
-    std::size_t size() const { return threads_.size(); }
+    std::size_t size() const { return workers_; }
 
     bool run(std::size_t count, const std::function<void(std::size_t)>& job) {
         if (count == 0) return true;
@@ -108,6 +111,7 @@ private:
         }
     }
 
+    std::size_t workers_ = 1;
     std::vector<std::thread> threads_;
     std::deque<std::shared_ptr<Batch>> queue_;
     std::mutex m_;

@@ -3,7 +3,7 @@
 #   tests/builder/bench/build.sh && BUILDER_BENCH_WORKERS=2 build/bench/builder_bench
 set -e
 root=$(cd "$(dirname "$0")/../../.." && pwd)
-cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DTESSARK_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DTESSARK_TESTS=OFF ${BENCH_CMAKE_ARGS} >/dev/null
 cmake --build "$root/build/bench" --target tessark -j3
 g++ -std=c++23 -O2 -DNDEBUG -DFMT_HEADER_ONLY=1 -DTESSARK_FIXTURES_DIR="\"$(cd "$root/../shared/fixtures" && pwd)\"" \
     -I"$root/tessark/src" -I"$root/platform/include" -I"$root/build/bench/fmt-include" \

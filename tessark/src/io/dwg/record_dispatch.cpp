@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "document/entity_arena.hpp"
 #include "document/unicode_upper.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/record_kinds/kept_records.hpp"
@@ -97,7 +98,7 @@ std::string class_name_for_type(const RecordClassMaps& classes, std::uint16_t ra
 }
 
 void box_entity(DecodeOutput& out, EntityType entity) {
-    out.entities.push_back(std::make_shared<EntityType>(std::move(entity)));
+    out.entities.push_back(make_arena_entity(std::move(entity)));
 }
 
 void read_object(const RecordReadContext& context, const CatalogEntry& entry, ObjectReader reader, DecodeOutput& out) {

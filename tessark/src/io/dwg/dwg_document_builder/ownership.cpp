@@ -15,6 +15,32 @@ struct OwnerResult {
     Handle owner = 0;
 };
 
+// The sort key of each handle of `list`, in list order: the handle's place
+// in `stored` (the last one when the stored list names it twice), or
+// UINT64_MAX when it is not listed. Both lists are sorted by handle and
+// merged, so a block of a million entities costs two sorts of plain pairs
+// rather than a hash map of a million nodes.
+std::vector<std::pair<std::uint64_t, Handle>> keys_from_stored_list(const std::vector<Handle>& list,
+                                                                    const std::vector<Handle>& stored) {
+    std::vector<std::pair<Handle, std::uint64_t>> places(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) places[i] = {stored[i], i};
+    std::sort(places.begin(), places.end());
+    std::vector<std::pair<Handle, std::size_t>> wanted(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) wanted[i] = {list[i], i};
+    std::sort(wanted.begin(), wanted.end());
+    std::vector<std::pair<std::uint64_t, Handle>> keyed(list.size());
+    std::size_t p = 0;
+    for (const auto& [h, at] : wanted) {
+        // Past the pairs of smaller handles and to the last pair of h (the
+        // pairs of one handle are sorted by place); a handle that the list
+        // names again finds p already there.
+        while (p < places.size() && places[p].first < h) ++p;
+        while (p + 1 < places.size() && places[p + 1].first == h) ++p;
+        keyed[at] = {p < places.size() && places[p].first == h ? places[p].second : UINT64_MAX, h};
+    }
+    return keyed;
+}
+
 }  // namespace
 
 std::size_t assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_links,
@@ -76,26 +102,22 @@ std::size_t assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_l
         std::vector<Handle> list;
         if (auto g = groups.find(block.handle); g != groups.end()) list = std::move(g->second);
         if (list.size() >= 2) {
-            HandleMap<std::uint64_t> positions;
-            const HandleMap<std::uint64_t>* keys = nullptr;
+            // Each entity's sort key: its place in the block's stored entity
+            // list, else (older files) its record's offset. The stable sort
+            // then compares plain numbers; entities without a key go last,
+            // in their order.
+            std::vector<std::pair<std::uint64_t, Handle>> keyed;
             if (const auto stored = doc.block_entity_lists.find(block.handle);
                 stored != doc.block_entity_lists.end() && !stored->second.empty()) {
-                positions.reserve(stored->second.size());
-                for (std::size_t i = 0; i < stored->second.size(); ++i) positions[stored->second[i]] = i;
-                keys = &positions;
+                keyed = keys_from_stored_list(list, stored->second);
             } else if (record_offsets) {
-                keys = record_offsets;
-            }
-            if (keys) {
-                // Each handle's key is looked up once; the stable sort then
-                // compares plain numbers (entities without a key go last, in
-                // their order).
-                std::vector<std::pair<std::uint64_t, Handle>> keyed;
                 keyed.reserve(list.size());
                 for (const Handle h : list) {
-                    const auto k = keys->find(h);
-                    keyed.emplace_back(k == keys->end() ? UINT64_MAX : k->second, h);
+                    const auto k = record_offsets->find(h);
+                    keyed.emplace_back(k == record_offsets->end() ? UINT64_MAX : k->second, h);
                 }
+            }
+            if (!keyed.empty()) {
                 std::stable_sort(keyed.begin(), keyed.end(),
                                  [](const auto& a, const auto& b) { return a.first < b.first; });
                 for (std::size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "document/entity_arena.hpp"
 #include "document/object_fixups.hpp"
 #include "document/table.hpp"
 #include "entities/entity.hpp"
@@ -70,6 +71,10 @@ ChunkResult decode_chunk(const BuildState& s, const RecordDecodeContext& context
     out.paper_space_block = s.doc.header.paper_space_block_handle;
     out.source_version = s.section.version;
     out.entities.reserve(end - begin);
+    // The chunk's entities share an arena: one allocation per block of them
+    // rather than one per record.
+    EntityArena arena;
+    const EntityArena::Scope scope(arena);
     for (std::size_t i = begin; i < end; ++i) {
         const CatalogEntry& e = *list[i];
         if (auto failure = decode_record(context, e, out)) result.framing_failures.push_back(std::move(*failure));
