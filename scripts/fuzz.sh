@@ -48,7 +48,7 @@ build=$root/build/fuzz
 AFL_USE_ASAN=1 AFL_USE_UBSAN=1 CC=$cc CXX=$cxx \
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=$flags" \
   -DTESSARK_TESTS=OFF -DTESSARK_FUZZ=ON >/dev/null
-AFL_USE_ASAN=1 AFL_USE_UBSAN=1 cmake --build "$build" --target read_dwg_fuzz -j "${FUZZ_BUILD_JOBS:-4}" >/dev/null
+AFL_USE_ASAN=1 AFL_USE_UBSAN=1 cmake --build "$build" --target read_dwg_fuzz -j "${FUZZ_BUILD_JOBS:-3}" >/dev/null
 target=$build/fuzz/read_dwg_fuzz
 
 seeds=$build/seeds

@@ -10,6 +10,7 @@
 #include "io/dwg/crc.hpp"
 #include "io/dwg/data_store.hpp"
 #include "io/dwg/data_store_writer.hpp"
+#include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "io/dwg/dwg_stream_readers/classes_reader.hpp"
 #include "io/dwg/dwg_stream_readers/handle_reader.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
@@ -233,6 +234,17 @@ TEST(Classes, FramesAndReadBack) {
             auto back = read_classes_section(s, v, maintenance, Encoding::Windows1252);
             ASSERT_TRUE(back.has_value()) << back.error().to_string();
             ASSERT_EQ(back->size(), classes.size());
+            if (v >= DwgVersion::AC1018) {
+                // The stated maximum is the largest number written, not more:
+                // readers check every record's number against it.
+                const std::size_t at = has_high_size_word(v, maintenance) ? 24 : 20;
+                const std::size_t length = u32_at(s, 16);
+                BitReader r = new_bit_reader(share_bytes(Bytes(s.begin() + at, s.begin() + at + length)), length, v,
+                                             Encoding::Windows1252);
+                if (v >= DwgVersion::AC1021) r.set_position(32);
+                EXPECT_EQ(r.read_bit_short(), classes.largest_number());
+                EXPECT_EQ(classes.largest_number(), static_cast<std::int16_t>(499 + classes.size()));
+            }
             auto it = back->begin();
             for (const auto& [key, c] : classes) {
                 ClassRecord expected = c;
