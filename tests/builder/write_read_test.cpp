@@ -153,7 +153,9 @@ TEST(WriteRead, FixturesKeepTheirTablesAndBlocks) {
 // others stay plain.
 TEST(WriteRead, AnnotativeStylesStayAnnotative) {
     Document doc = new_document();
-    if (!doc.app_ids.get("AcadAnnotative")) ASSERT_TRUE(add_app_id(doc.app_ids, AppId{"AcadAnnotative", give_out_handle(doc)}));
+    if (!doc.app_ids.get("AcadAnnotative")) {
+        ASSERT_TRUE(add_app_id(doc.app_ids, AppId{"AcadAnnotative", give_out_handle(doc)}));
+    }
     TextStyle text;
     text.name = "Notes";
     text.handle = give_out_handle(doc);

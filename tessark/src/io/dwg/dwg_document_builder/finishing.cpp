@@ -36,33 +36,58 @@ void for_each_table_handle(const Document& doc, F&& f) {
 
 // The handles that no recreated record may take: objects, entities, table
 // controls and entries, block begin and end handles, the header's handles.
-platform::HashSet<Handle> handles_in_use(const BuildState& s, bool with_block_entities) {
+platform::HashSet<Handle> handles_in_use(const BuildState& s) {
     const Document& doc = s.doc;
     platform::HashSet<Handle> used;
     used.reserve(doc.entities.size() + s.handles.size() + doc.objects.size() + 64);
-    platform::HashSet<Handle> brackets;  // block-begin and block-end entities
-    for (const SharedEntity& e : doc.entities) {
-        if (e->is<Block>() || e->is<BlockEnd>()) {
-            brackets.insert(entity_common(*e).handle);
-            if (!with_block_entities) continue;
-        }
-        used.insert(entity_common(*e).handle);
-    }
-    for (Handle h : s.handles)
-        if (with_block_entities || !brackets.contains(h)) used.insert(h);
+    for (const SharedEntity& e : doc.entities) used.insert(entity_common(*e).handle);
+    for (Handle h : s.handles) used.insert(h);
     for (const auto& [h, o] : doc.objects) used.insert(h);
     for_each_table_handle(doc, [&](Handle h) { used.insert(h); });
-    if (with_block_entities)
-        for (const auto& [key, b] : doc.block_records.entries) {
-            used.insert(b.block_entity_handle);
-            used.insert(b.end_block_handle);
-        }
+    for (const auto& [key, b] : doc.block_records.entries) {
+        used.insert(b.block_entity_handle);
+        used.insert(b.end_block_handle);
+    }
     const HeaderVariables& hv = doc.header;
     for (Handle h : {hv.named_objects_dictionary_handle, hv.model_space_block_handle, hv.paper_space_block_handle})
         used.insert(h);
     used.erase(0);
     return used;
 }
+
+// The handles that a block's begin or end handle may not take: those of
+// handles_in_use except the block-begin and block-end entities' own, asked
+// one at a time. The file's handles are searched in their sorted list and
+// only the few handles no list answers for are gathered, so settling a
+// drawing's block handles costs no set of every handle of the drawing.
+class HandlesInUseBesideBrackets {
+public:
+    explicit HandlesInUseBesideBrackets(const BuildState& s) : s_(s) {
+        const Document& doc = s.doc;
+        for (const SharedEntity& e : doc.entities)
+            if (e->is<Block>() || e->is<BlockEnd>()) brackets_.insert(entity_common(*e).handle);
+        for (const SharedEntity& e : doc.entities) {
+            if (e->is<Block>() || e->is<BlockEnd>()) continue;
+            const Handle h = entity_common(*e).handle;
+            if (brackets_.contains(h) || !std::binary_search(s.handles.begin(), s.handles.end(), h)) extra_.insert(h);
+        }
+        for_each_table_handle(doc, [&](Handle h) { extra_.insert(h); });
+        const HeaderVariables& hv = doc.header;
+        for (Handle h : {hv.named_objects_dictionary_handle, hv.model_space_block_handle, hv.paper_space_block_handle})
+            extra_.insert(h);
+    }
+    bool contains(Handle h) const {
+        if (h == 0) return false;
+        if (extra_.contains(h) || s_.doc.objects.contains(h)) return true;
+        return std::binary_search(s_.handles.begin(), s_.handles.end(), h) && !brackets_.contains(h);
+    }
+    void insert(Handle h) { extra_.insert(h); }
+
+private:
+    const BuildState& s_;
+    platform::HashSet<Handle> brackets_;  // block-begin and block-end entities
+    platform::HashSet<Handle> extra_;
+};
 
 // True when a record of the document other than a block record holds the
 // handle: an object, an entity, any table's control or entry, a block's
@@ -136,7 +161,7 @@ void repair_root_dictionary(BuildState& s) {
         }
     if (old_root == 0) old_root = hv.named_objects_dictionary_handle;
 
-    platform::HashSet<Handle> used = handles_in_use(s, true);
+    platform::HashSet<Handle> used = handles_in_use(s);
     const Handle root = fresh_handle(doc, used);
     Dictionary dict;
     dict.handle = root;
@@ -219,7 +244,7 @@ void run_handle_and_root_repair(BuildState& s) {
 
     // 2. Block-begin and block-end handles that are usable and unique.
     {
-        platform::HashSet<Handle> used = handles_in_use(s, false);
+        HandlesInUseBesideBrackets used(s);
         Handle counter = doc.header.HANDSEED == 0 ? 1 : doc.header.HANDSEED;
         auto settle = [&](Handle& h) {
             if (h != 0 && !used.contains(h)) {
@@ -488,7 +513,7 @@ class HandlesInUse {
 public:
     explicit HandlesInUse(const BuildState& s) : s_(s) {}
     platform::HashSet<Handle>& get() {
-        if (!set_) set_ = handles_in_use(s_, true);
+        if (!set_) set_ = handles_in_use(s_);
         return *set_;
     }
 
