@@ -337,7 +337,7 @@ TEST(Ownership, OwnersAndOrder) {
     put(0x70, 0x1234);  // listed by B
     put(0x71, 0);
     put(0x73, 0x72);  // owner is an entity
-    HandleMap<Handle> links;
+    HandleTable<Handle> links;
     links[0x70] = 0x2A;
     doc.block_entity_lists[0x2A] = {0x70, 0x71, 0x72};
     assign_entity_owners(doc, &links, nullptr);

@@ -9,6 +9,7 @@
 #include "classes/class_collection.hpp"
 #include "document/cad_error.hpp"
 #include "document/handle.hpp"
+#include "document/handle_table.hpp"
 #include "document/header_variables.hpp"
 #include "document/notifications.hpp"
 #include "document/preview_image.hpp"
@@ -57,7 +58,7 @@ struct Document {
     std::vector<DataStoreFingerprint> data_store_fingerprints;
     std::optional<PreviewImage> preview;
     std::optional<SummaryInfo> summary_info;  // from a DWG file's summary section
-    HandleMap<std::size_t> entity_index;  // handle -> position in entities
+    HandleTable<std::size_t> entity_index;  // handle -> position in entities
     HandleMap<NonGraphicalObject> objects;
     HandleMap<std::vector<RawXData>> object_extended_data;  // of records that are not entities
     HandleMap<Handle> object_xdictionaries;

@@ -4,7 +4,7 @@
 set -e
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DTESSARK_TESTS=OFF ${BENCH_CMAKE_ARGS} >/dev/null
-cmake --build "$root/build/bench" --target tessark -j3
+cmake --build "$root/build/bench" --target tessark -j${BENCH_JOBS:-3}
 g++ -std=c++23 -O2 -DNDEBUG -DFMT_HEADER_ONLY=1 -DTESSARK_FIXTURES_DIR="\"$(cd "$root/../shared/fixtures" && pwd)\"" \
     -I"$root/tessark/src" -I"$root/platform/include" -I"$root/build/bench/fmt-include" \
     "$root/tests/builder/bench/builder_bench.cc" \

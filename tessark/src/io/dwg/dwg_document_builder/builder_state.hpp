@@ -1,6 +1,7 @@
 #pragma once
 // The working state that the build's phases share.
 #include <chrono>
+#include <algorithm>
 #include <functional>
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "document/document.hpp"
+#include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
 #include "io/dwg/record_contract.hpp"
@@ -54,7 +56,7 @@ struct BuildState {
     std::vector<ParsedTableRecord> parsed;  // committed kinds, in read order
     HandleMap<std::string> layer_names, text_style_names, line_type_names, dim_style_names;
     std::vector<std::string> line_type_name_list;
-    HandleMap<Handle> owner_links;
+    HandleTable<Handle> owner_links;
     RecordLookups lookups;
 
     // Pass 2, until the post phase.
@@ -90,9 +92,40 @@ double elapsed_ms(std::chrono::steady_clock::time_point since);
 // a partial first one gives the same result.
 std::vector<std::size_t> run_pieces(std::size_t pieces, bool serial, const std::function<void(std::size_t)>& job);
 
+// The handles of the entities for which a pick holds, in entity order,
+// gathered piece by piece on the pool. make_pick() gives each piece's run its
+// own pick (a pick may keep state, such as where its last search ended).
+// The entities of pieces whose job failed twice are left out; `failed`
+// receives those pieces' entity ranges [begin, end).
+template <class MakePick>
+std::vector<Handle> gather_entity_handles(const Document& doc, MakePick&& make_pick,
+                                          std::vector<std::pair<std::size_t, std::size_t>>* failed = nullptr) {
+    constexpr std::size_t kPiece = 4096;
+    const std::size_t count = doc.entities.size();
+    const std::size_t pieces = (count + kPiece - 1) / kPiece;
+    std::vector<std::vector<Handle>> parts(pieces);
+    const auto failed_pieces = run_pieces(pieces, false, [&](std::size_t p) {
+        auto pick = make_pick();
+        std::vector<Handle> out;
+        for (std::size_t i = p * kPiece, end = std::min(count, (p + 1) * kPiece); i < end; ++i) {
+            const EntityType& e = *doc.entities[i];
+            if (pick(e)) out.push_back(entity_common(e).handle);
+        }
+        parts[p] = std::move(out);
+    });
+    if (failed)
+        for (const std::size_t p : failed_pieces) failed->emplace_back(p * kPiece, std::min(count, (p + 1) * kPiece));
+    std::size_t total = 0;
+    for (const auto& part : parts) total += part.size();
+    std::vector<Handle> all;
+    all.reserve(total);
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 // assign_entity_owners, with a note when some entities' job failed.
-void assign_entity_owners_noted(BuildState& s, const HandleMap<Handle>* owner_links,
-                                const HandleMap<std::uint64_t>* record_offsets);
+void assign_entity_owners_noted(BuildState& s, const HandleTable<Handle>* owner_links,
+                                const HandleTable<std::uint64_t>* record_offsets);
 
 // The phases, in build order.
 void run_table_pass(BuildState& s);

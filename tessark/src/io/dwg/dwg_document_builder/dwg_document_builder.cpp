@@ -265,6 +265,7 @@ BuildOutcome build_dwg_document(ObjectSectionInput input, Document& doc) {
     doc.vp_ent_headers.entries.clear();
     doc.vp_ent_headers.control_handle = doc.header.vp_ent_hdr_control_handle;
 
+    const auto t_handles = std::chrono::steady_clock::now();
     s.handles.reserve(input.handle_map.size());
     for (const auto& [h, offset] : input.handle_map) s.handles.push_back(h);
     std::sort(s.handles.begin(), s.handles.end());
@@ -276,7 +277,8 @@ BuildOutcome build_dwg_document(ObjectSectionInput input, Document& doc) {
     s.catalog = catalog_records(s.handles, input, s.classes);
     report_catalog_failures(s);
     s.progress(75);
-    s.perf_line(fmt::format("[perf] dwg-build catalog={:.1f}ms records={}\n", elapsed_ms(t_catalog),
+    s.perf_line(fmt::format("[perf] dwg-build handles={:.1f}ms catalog={:.1f}ms records={}\n",
+                            elapsed_ms(t_handles) - elapsed_ms(t_catalog), elapsed_ms(t_catalog),
                             s.catalog.entries.size()));
 
     s.progress(110);

@@ -80,8 +80,8 @@ std::optional<std::uint16_t> read_record_type_at(const std::vector<std::uint8_t>
 // Decides every entity's owner block and rebuilds the blocks' entity lists.
 // Returns the number of entities whose owner could not be decided (their job
 // failed): they stay with the owner their records name.
-std::size_t assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_links,
-                          const HandleMap<std::uint64_t>* record_offsets);
+std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner_links,
+                          const HandleTable<std::uint64_t>* record_offsets);
 
 // Decodes raw extended-data bytes of one application: the record, or none
 // when the bytes do not parse to their end.

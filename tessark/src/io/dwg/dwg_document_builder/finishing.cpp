@@ -64,13 +64,37 @@ class HandlesInUseBesideBrackets {
 public:
     explicit HandlesInUseBesideBrackets(const BuildState& s) : s_(s) {
         const Document& doc = s.doc;
-        for (const SharedEntity& e : doc.entities)
-            if (e->is<Block>() || e->is<BlockEnd>()) brackets_.insert(entity_common(*e).handle);
-        for (const SharedEntity& e : doc.entities) {
-            if (e->is<Block>() || e->is<BlockEnd>()) continue;
-            const Handle h = entity_common(*e).handle;
-            if (brackets_.contains(h) || !std::binary_search(s.handles.begin(), s.handles.end(), h)) extra_.insert(h);
-        }
+        const auto is_bracket = [](const EntityType& e) { return e.is<Block>() || e.is<BlockEnd>(); };
+        // Both passes run piece by piece on the pool. The entities of a piece
+        // that failed are counted in use, all of them (a bracket among them
+        // then gets a fresh handle, which is safe).
+        std::vector<std::pair<std::size_t, std::size_t>> failed;
+        for (const Handle h : gather_entity_handles(doc, [&] { return is_bracket; }, &failed)) brackets_.insert(h);
+        // Each piece looks for its entities in the file's sorted list from
+        // where the one before was found: they run in ascending handle order.
+        const std::vector<Handle>& listed = s.handles;
+        const auto make_pick = [&] {
+            return [&, at = std::size_t{0}](const EntityType& e) mutable {
+                if (is_bracket(e)) return false;
+                const Handle h = entity_common(e).handle;
+                if (at < listed.size() && listed[at] <= h) {
+                    for (int step = 0; step < 8 && at < listed.size() && listed[at] < h; ++step) ++at;
+                    if (at < listed.size() && listed[at] < h)
+                        at = static_cast<std::size_t>(
+                            std::lower_bound(listed.begin() + static_cast<std::ptrdiff_t>(at), listed.end(), h) -
+                            listed.begin());
+                } else {
+                    at = static_cast<std::size_t>(
+                        std::lower_bound(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(at), h) -
+                        listed.begin());
+                }
+                const bool in_list = at < listed.size() && listed[at] == h;
+                return brackets_.contains(h) || !in_list;
+            };
+        };
+        for (const Handle h : gather_entity_handles(doc, make_pick, &failed)) extra_.insert(h);
+        for (const auto& [begin, end] : failed)
+            for (std::size_t i = begin; i < end; ++i) extra_.insert(entity_common(*doc.entities[i]).handle);
         for_each_table_handle(doc, [&](Handle h) { extra_.insert(h); });
         const HeaderVariables& hv = doc.header;
         for (Handle h : {hv.named_objects_dictionary_handle, hv.model_space_block_handle, hv.paper_space_block_handle})
@@ -492,12 +516,16 @@ void run_extended_data_phase(BuildState& s) {
 // Modeler-data order
 
 void run_modeler_order_phase(BuildState& s) {
-    std::vector<Handle> order;
-    for (const SharedEntity& e : s.doc.entities) {
-        if (!(e->is<Solid3D>() || e->is<Region>() || e->is<Body>() || e->is<Surface>())) continue;
-        const EntityCommon& c = entity_common(*e);
-        if (c.has_ds_data) order.push_back(c.handle);
-    }
+    const auto holds_modeler_data = [](const EntityType& e) {
+        return (e.is<Solid3D>() || e.is<Region>() || e.is<Body>() || e.is<Surface>()) && entity_common(e).has_ds_data;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> failed;
+    std::vector<Handle> order = gather_entity_handles(s.doc, [&] { return holds_modeler_data; }, &failed);
+    // Without its place in the order a body would lose its modeler data: the
+    // entities of failed pieces are looked at once more here.
+    for (const auto& [begin, end] : failed)
+        for (std::size_t i = begin; i < end; ++i)
+            if (holds_modeler_data(*s.doc.entities[i])) order.push_back(entity_common(*s.doc.entities[i]).handle);
     std::sort(order.begin(), order.end());
     s.doc.pending_modeler_handles = std::move(order);
 }

@@ -13,6 +13,7 @@ namespace {
 struct OwnerResult {
     bool owned = false;
     Handle owner = 0;
+    Handle handle = 0;  // the entity's own
 };
 
 // The sort key of each handle of `list`, in list order: the handle's place
@@ -24,10 +25,11 @@ std::vector<std::pair<std::uint64_t, Handle>> keys_from_stored_list(const std::v
                                                                     const std::vector<Handle>& stored) {
     std::vector<std::pair<Handle, std::uint64_t>> places(stored.size());
     for (std::size_t i = 0; i < stored.size(); ++i) places[i] = {stored[i], i};
-    std::sort(places.begin(), places.end());
+    // Both lists usually run in ascending handle order already.
+    if (!std::is_sorted(stored.begin(), stored.end())) std::sort(places.begin(), places.end());
     std::vector<std::pair<Handle, std::size_t>> wanted(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) wanted[i] = {list[i], i};
-    std::sort(wanted.begin(), wanted.end());
+    if (!std::is_sorted(list.begin(), list.end())) std::sort(wanted.begin(), wanted.end());
     std::vector<std::pair<std::uint64_t, Handle>> keyed(list.size());
     std::size_t p = 0;
     for (const auto& [h, at] : wanted) {
@@ -43,8 +45,8 @@ std::vector<std::pair<std::uint64_t, Handle>> keys_from_stored_list(const std::v
 
 }  // namespace
 
-std::size_t assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_links,
-                          const HandleMap<std::uint64_t>* record_offsets) {
+std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner_links,
+                          const HandleTable<std::uint64_t>* record_offsets) {
     platform::HashSet<Handle> block_handles;
     for (const auto& [key, b] : doc.block_records.entries) block_handles.insert(b.handle);
     const Handle model = doc.header.model_space_block_handle;
@@ -67,7 +69,7 @@ std::size_t assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_l
             if (slot.use_count() > 1) slot = std::make_shared<EntityType>(*slot);
             entity_common_mut(*slot).owner_handle = candidate;
         }
-        return {block_handles.contains(candidate), candidate};
+        return {block_handles.contains(candidate), candidate, common.handle};
     };
 
     constexpr std::size_t kPiece = 1024;
@@ -89,14 +91,24 @@ std::size_t assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_l
                 continue;
             }
             const Handle owner = entity_common(e).owner_handle;
-            results[i] = {block_handles.contains(owner), owner};
+            results[i] = {block_handles.contains(owner), owner, entity_common(e).handle};
             ++unresolved;
         }
     }
 
+    // Runs of entities share an owner: the list of the last owner is kept
+    // at hand (a map's elements stay where they are as it grows).
     HandleMap<std::vector<Handle>> groups;
-    for (std::size_t i = 0; i < count; ++i)
-        if (results[i].owned) groups[results[i].owner].push_back(entity_common(*doc.entities[i]).handle);
+    Handle last_owner = 0;
+    std::vector<Handle>* last_list = nullptr;
+    for (const OwnerResult& r : results) {
+        if (!r.owned) continue;
+        if (!last_list || r.owner != last_owner) {
+            last_list = &groups[r.owner];
+            last_owner = r.owner;
+        }
+        last_list->push_back(r.handle);
+    }
 
     for (auto& [key, block] : doc.block_records.entries) {
         std::vector<Handle> list;
@@ -107,8 +119,10 @@ std::size_t assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_l
             // then compares plain numbers; entities without a key go last,
             // in their order.
             std::vector<std::pair<std::uint64_t, Handle>> keyed;
-            if (const auto stored = doc.block_entity_lists.find(block.handle);
-                stored != doc.block_entity_lists.end() && !stored->second.empty()) {
+            const auto stored = doc.block_entity_lists.find(block.handle);
+            if (stored != doc.block_entity_lists.end() && stored->second == list) {
+                // Already in the stored order, as a sound file has it.
+            } else if (stored != doc.block_entity_lists.end() && !stored->second.empty()) {
                 keyed = keys_from_stored_list(list, stored->second);
             } else if (record_offsets) {
                 keyed.reserve(list.size());
@@ -117,9 +131,9 @@ std::size_t assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_l
                     keyed.emplace_back(k == record_offsets->end() ? UINT64_MAX : k->second, h);
                 }
             }
-            if (!keyed.empty()) {
-                std::stable_sort(keyed.begin(), keyed.end(),
-                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+            const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+            if (!keyed.empty() && !std::is_sorted(keyed.begin(), keyed.end(), by_key)) {
+                std::stable_sort(keyed.begin(), keyed.end(), by_key);
                 for (std::size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;
             }
         }
@@ -128,8 +142,8 @@ std::size_t assign_entity_owners(Document& doc, const HandleMap<Handle>* owner_l
     return unresolved;
 }
 
-void assign_entity_owners_noted(BuildState& s, const HandleMap<Handle>* owner_links,
-                                const HandleMap<std::uint64_t>* record_offsets) {
+void assign_entity_owners_noted(BuildState& s, const HandleTable<Handle>* owner_links,
+                                const HandleTable<std::uint64_t>* record_offsets) {
     if (const std::size_t unresolved = assign_entity_owners(s.doc, owner_links, record_offsets))
         s.job_failed(fmt::format("Entity ownership: the job for {} entities failed; they keep the owner their "
                                  "records name",
@@ -138,10 +152,12 @@ void assign_entity_owners_noted(BuildState& s, const HandleMap<Handle>* owner_li
 
 void run_ownership_phase(BuildState& s) {
     const auto start = std::chrono::steady_clock::now();
-    HandleMap<std::uint64_t> offsets;
+    HandleTable<std::uint64_t> offsets;
     const bool by_offset = s.section.family == FormatFamily::AC12 || s.section.family == FormatFamily::AC15;
-    if (by_offset)
-        for (const CatalogEntry& e : s.catalog.entries) offsets[e.handle] = e.offset;
+    if (by_offset) {
+        offsets.reserve(s.catalog.entries.size());
+        for (const CatalogEntry& e : s.catalog.entries) offsets.insert_or_assign(e.handle, e.offset);
+    }
     assign_entity_owners_noted(s, &s.owner_links, by_offset ? &offsets : nullptr);
     s.perf_line(fmt::format("[perf] dwg-build ownership={:.1f}ms entities={} blocks={}\n", elapsed_ms(start),
                             s.doc.entities.size(), s.doc.block_records.size()));

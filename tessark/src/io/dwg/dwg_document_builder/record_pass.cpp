@@ -61,6 +61,9 @@ bool prescan_lighting_units(const BuildState& s, const std::vector<const Catalog
 struct ChunkResult {
     DecodeOutput output;
     std::vector<RecordFailure> framing_failures;
+    // The handles of output.entities, read where the entities were just
+    // made: the commit then need not reach into each entity's memory.
+    std::vector<Handle> entity_handles;
 };
 
 ChunkResult decode_chunk(const BuildState& s, const RecordDecodeContext& context,
@@ -79,6 +82,8 @@ ChunkResult decode_chunk(const BuildState& s, const RecordDecodeContext& context
         const CatalogEntry& e = *list[i];
         if (auto failure = decode_record(context, e, out)) result.framing_failures.push_back(std::move(*failure));
     }
+    result.entity_handles.reserve(out.entities.size());
+    for (const SharedEntity& entity : out.entities) result.entity_handles.push_back(entity_common(*entity).handle);
     return result;
 }
 
@@ -113,15 +118,16 @@ void commit(BuildState& s, ChunkResult& chunk) {
     for (auto& [h, object] : out.objects) put(doc.objects, h, std::move(object));
 
     Handle next = std::max(doc.next_handle, doc.header.HANDSEED);
-    for (SharedEntity& e : out.entities) {
-        const Handle h = entity_common(*e).handle;
+    for (std::size_t i = 0; i < out.entities.size(); ++i) {
+        SharedEntity& e = out.entities[i];
+        Handle h = chunk.entity_handles[i];
         if (h == 0) {
             as_entity(*e).set_handle(next);
-            ++next;
+            h = next++;
         } else {
             next = std::max(next, h + 1);
         }
-        doc.entity_index.insert_or_assign(entity_common(*e).handle, doc.entities.size());
+        doc.entity_index.insert_or_assign(h, doc.entities.size());
         doc.entities.push_back(std::move(e));
     }
     doc.next_handle = next;
@@ -159,7 +165,7 @@ void run_record_pass(BuildState& s) {
 
     const std::size_t threads = std::max<std::size_t>(1, s.input.workers != 0 ? s.input.workers
                                                                                : platform::worker_count());
-    const std::size_t batch = threads * 2048;
+    const std::size_t batch = threads * 16384;
     double decode_ms = 0, commit_ms = 0;
     const RecordDecodeContext context{s.section, s.ctx, s.lookups, s.classes, s.doc};
     std::size_t done = 0;
@@ -314,7 +320,9 @@ void run_post_phase(BuildState& s) {
         if (const auto* i = object.get_if<ImageDefinition>(); i && !i->file_path.empty()) images[h] = i->file_path;
     }
     for (const auto& [key, d] : doc.dim_styles.entries) dim_styles[d.handle] = d.name;
-    for (SharedEntity& e : doc.entities) {
+    // Each entity is named on its own, so the pieces run on the pool; a piece
+    // that runs twice gives the same names.
+    const auto name_one = [&](SharedEntity& e) {
         auto change = [&]() -> EntityType& {
             if (e.use_count() > 1) e = std::make_shared<EntityType>(*e);
             return *e;
@@ -330,6 +338,19 @@ void run_post_phase(BuildState& s) {
             if (const auto n = images.find(*r->image_definition_handle); n != images.end())
                 change().get_if<RasterImage>()->file_name = n->second;
         }
+    };
+    constexpr std::size_t kPiece = 4096;
+    const std::size_t count = doc.entities.size();
+    const auto failed = run_pieces((count + kPiece - 1) / kPiece, false, [&](std::size_t p) {
+        for (std::size_t i = p * kPiece, end = std::min(count, (p + 1) * kPiece); i < end; ++i)
+            name_one(doc.entities[i]);
+    });
+    if (!failed.empty()) {
+        std::size_t entities = 0;
+        for (const std::size_t p : failed) entities += std::min(count, (p + 1) * kPiece) - p * kPiece;
+        s.job_failed(fmt::format("Post phase: the job for {} entities failed; their multiline style, tolerance "
+                                 "style and image names stay as their records give them",
+                                 entities));
     }
 
     // 5. Group names from their dictionary entries, in ascending dictionary

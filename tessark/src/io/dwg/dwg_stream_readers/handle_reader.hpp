@@ -7,7 +7,7 @@
 namespace tessark {
 
 // The object map: record handle -> offset of the record in the objects section.
-using ObjectHandleMap = HandleMap<std::int64_t>;
+using ObjectHandleMap = HandleTable<std::int64_t>;
 
 // Decodes an "AcDb:Handles" section. Never fails: a block whose size is 2 or
 // less or above 2048 ends the map, a cut entry gives what its bytes hold.
