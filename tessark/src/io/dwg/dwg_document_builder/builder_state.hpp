@@ -61,6 +61,13 @@ struct BuildState {
 
     // Pass 2, until the post phase.
     std::vector<std::pair<Handle, EntityType>> pending_entities;
+    // One brief per entity of doc.entities, from the commit on; valid until
+    // the symbol-table repair.
+    std::vector<EntityBrief> briefs;
+    // The briefs, made again from the entities if they do not match them.
+    std::vector<EntityBrief>& entity_briefs();
+    // Adds doc.entities.back()'s brief.
+    void brief_last_entity();
     HandleMap<std::vector<VertexRecord>> vertex_records;
     HandleMap<Handle> seqend_links;
     HandleMap<std::vector<EntityType>> attribute_records;
@@ -92,29 +99,24 @@ double elapsed_ms(std::chrono::steady_clock::time_point since);
 // a partial first one gives the same result.
 std::vector<std::size_t> run_pieces(std::size_t pieces, bool serial, const std::function<void(std::size_t)>& job);
 
-// The handles of the entities for which a pick holds, in entity order,
+// The handles of the entities whose brief a pick accepts, in entity order,
 // gathered piece by piece on the pool. make_pick() gives each piece's run its
-// own pick (a pick may keep state, such as where its last search ended).
-// The entities of pieces whose job failed twice are left out; `failed`
-// receives those pieces' entity ranges [begin, end).
+// own pick (a pick may keep state, such as where its last search ended). A
+// piece whose job fails twice is gathered once more on the calling thread.
 template <class MakePick>
-std::vector<Handle> gather_entity_handles(const Document& doc, MakePick&& make_pick,
-                                          std::vector<std::pair<std::size_t, std::size_t>>* failed = nullptr) {
-    constexpr std::size_t kPiece = 4096;
-    const std::size_t count = doc.entities.size();
+std::vector<Handle> gather_entity_handles(const std::vector<EntityBrief>& briefs, MakePick&& make_pick) {
+    constexpr std::size_t kPiece = 16384;
+    const std::size_t count = briefs.size();
     const std::size_t pieces = (count + kPiece - 1) / kPiece;
     std::vector<std::vector<Handle>> parts(pieces);
-    const auto failed_pieces = run_pieces(pieces, false, [&](std::size_t p) {
+    const auto gather = [&](std::size_t p) {
         auto pick = make_pick();
         std::vector<Handle> out;
-        for (std::size_t i = p * kPiece, end = std::min(count, (p + 1) * kPiece); i < end; ++i) {
-            const EntityType& e = *doc.entities[i];
-            if (pick(e)) out.push_back(entity_common(e).handle);
-        }
+        for (std::size_t i = p * kPiece, end = std::min(count, (p + 1) * kPiece); i < end; ++i)
+            if (pick(briefs[i])) out.push_back(briefs[i].handle);
         parts[p] = std::move(out);
-    });
-    if (failed)
-        for (const std::size_t p : failed_pieces) failed->emplace_back(p * kPiece, std::min(count, (p + 1) * kPiece));
+    };
+    for (const std::size_t p : run_pieces(pieces, false, gather)) gather(p);
     std::size_t total = 0;
     for (const auto& part : parts) total += part.size();
     std::vector<Handle> all;
@@ -122,6 +124,27 @@ std::vector<Handle> gather_entity_handles(const Document& doc, MakePick&& make_p
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
+
+// Which block owns an entity: the block whose stored list names it, else
+// the owner its record names, else the space its entity mode gives; any of
+// these that is no block record gives way to the model space.
+class OwnerResolver {
+public:
+    OwnerResolver(const Document& doc, const HandleTable<Handle>* owner_links);
+    Handle owner_of(const EntityBrief& b) const;
+    bool is_block(Handle h) const { return blocks_.contains(h); }
+
+private:
+    platform::HashSet<Handle> blocks_;
+    Handle model_ = 0, paper_ = 0;
+    bool model_present_ = false, paper_present_ = false;
+    const HandleTable<Handle>* links_ = nullptr;
+};
+
+// Gives the entity (not a block bracket or attribute) the owner the resolver
+// finds, copying it first when another holder shares it; keeps the brief in
+// step. True when the owner changed.
+bool settle_entity_owner(const OwnerResolver& resolver, SharedEntity& slot, EntityBrief& b);
 
 // assign_entity_owners, with a note when some entities' job failed.
 void assign_entity_owners_noted(BuildState& s, const HandleTable<Handle>* owner_links,

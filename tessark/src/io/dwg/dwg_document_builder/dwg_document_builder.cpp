@@ -52,6 +52,19 @@ void BuildState::perf_line(const std::string& text) const {
     if (perf) write_perf_line(text);
 }
 
+std::vector<EntityBrief>& BuildState::entity_briefs() {
+    if (briefs.size() != doc.entities.size()) {
+        briefs.clear();
+        briefs.reserve(doc.entities.size());
+        for (const SharedEntity& e : doc.entities) briefs.push_back(entity_brief(*e));
+    }
+    return briefs;
+}
+
+void BuildState::brief_last_entity() {
+    if (briefs.size() + 1 == doc.entities.size()) briefs.push_back(entity_brief(*doc.entities.back()));
+}
+
 void BuildState::record_failure(std::string code, std::string message, Handle handle,
                                 std::optional<std::uint64_t> offset, std::optional<std::string> record_type) {
     push_notification(input.notifications, NotificationKind::Error, message);

@@ -77,11 +77,33 @@ Catalog catalog_records(const std::vector<Handle>& handles, const ObjectSectionI
 std::optional<std::uint16_t> read_record_type_at(const std::vector<std::uint8_t>& bytes, std::uint64_t offset,
                                                  FormatFamily family, DwgVersion version);
 
+// What the phases after decoding ask of an entity, kept beside the
+// document's entity list (one per entity, same place) from the commit on: a
+// phase that needs only these reads a compact list rather than the memory of
+// every entity.
+struct EntityBrief {
+    static constexpr std::uint8_t kBracket = 1;         // a block's begin or end entity
+    static constexpr std::uint8_t kAttribute = 2;
+    static constexpr std::uint8_t kModelerData = 4;     // a body whose modeler data lies in the data store
+    static constexpr std::uint8_t kRawXData = 8;        // extended data still undecoded
+    static constexpr std::uint8_t kNamedByHandle = 16;  // multiline, tolerance or image: a name to fill in
+    static constexpr std::uint8_t kNoMode = 0xFF;
+
+    Handle handle = 0;
+    Handle owner = 0;
+    std::uint8_t entity_mode = kNoMode;
+    std::uint8_t flags = 0;
+};
+EntityBrief entity_brief(const EntityType& entity);
+
 // Decides every entity's owner block and rebuilds the blocks' entity lists.
 // Returns the number of entities whose owner could not be decided (their job
-// failed): they stay with the owner their records name.
+// failed): they stay with the owner their records name. When `briefs` holds
+// one brief per entity it is read instead of the entities (and kept up to
+// date); otherwise every entity is looked at.
 std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner_links,
-                          const HandleTable<std::uint64_t>* record_offsets);
+                                 const HandleTable<std::uint64_t>* record_offsets,
+                                 std::vector<EntityBrief>* briefs = nullptr);
 
 // Decodes raw extended-data bytes of one application: the record, or none
 // when the bytes do not parse to their end.

@@ -62,21 +62,18 @@ platform::HashSet<Handle> handles_in_use(const BuildState& s) {
 // drawing's block handles costs no set of every handle of the drawing.
 class HandlesInUseBesideBrackets {
 public:
-    explicit HandlesInUseBesideBrackets(const BuildState& s) : s_(s) {
+    explicit HandlesInUseBesideBrackets(BuildState& s) : s_(s) {
         const Document& doc = s.doc;
-        const auto is_bracket = [](const EntityType& e) { return e.is<Block>() || e.is<BlockEnd>(); };
-        // Both passes run piece by piece on the pool. The entities of a piece
-        // that failed are counted in use, all of them (a bracket among them
-        // then gets a fresh handle, which is safe).
-        std::vector<std::pair<std::size_t, std::size_t>> failed;
-        for (const Handle h : gather_entity_handles(doc, [&] { return is_bracket; }, &failed)) brackets_.insert(h);
+        const std::vector<EntityBrief>& briefs = s.entity_briefs();
+        const auto is_bracket = [](const EntityBrief& b) { return (b.flags & EntityBrief::kBracket) != 0; };
+        for (const Handle h : gather_entity_handles(briefs, [&] { return is_bracket; })) brackets_.insert(h);
         // Each piece looks for its entities in the file's sorted list from
         // where the one before was found: they run in ascending handle order.
         const std::vector<Handle>& listed = s.handles;
         const auto make_pick = [&] {
-            return [&, at = std::size_t{0}](const EntityType& e) mutable {
-                if (is_bracket(e)) return false;
-                const Handle h = entity_common(e).handle;
+            return [&, at = std::size_t{0}](const EntityBrief& b) mutable {
+                if (is_bracket(b)) return false;
+                const Handle h = b.handle;
                 if (at < listed.size() && listed[at] <= h) {
                     for (int step = 0; step < 8 && at < listed.size() && listed[at] < h; ++step) ++at;
                     if (at < listed.size() && listed[at] < h)
@@ -92,9 +89,7 @@ public:
                 return brackets_.contains(h) || !in_list;
             };
         };
-        for (const Handle h : gather_entity_handles(doc, make_pick, &failed)) extra_.insert(h);
-        for (const auto& [begin, end] : failed)
-            for (std::size_t i = begin; i < end; ++i) extra_.insert(entity_common(*doc.entities[i]).handle);
+        for (const Handle h : gather_entity_handles(briefs, make_pick)) extra_.insert(h);
         for_each_table_handle(doc, [&](Handle h) { extra_.insert(h); });
         const HeaderVariables& hv = doc.header;
         for (Handle h : {hv.named_objects_dictionary_handle, hv.model_space_block_handle, hv.paper_space_block_handle})
@@ -480,11 +475,13 @@ void run_extended_data_phase(BuildState& s) {
     const bool utf16 = s.section.family >= FormatFamily::AC21;
     constexpr std::size_t kPiece = 1024;
     const std::size_t count = doc.entities.size();
+    const std::vector<EntityBrief>& briefs = s.entity_briefs();
     // A piece may run twice (its first job failed part-way): an application
     // whose record an entity already holds is not decoded again.
     const auto failed = run_pieces((count + kPiece - 1) / kPiece, false, [&](std::size_t p) {
         const std::size_t end = std::min(count, (p + 1) * kPiece);
         for (std::size_t i = p * kPiece; i < end; ++i) {
+            if (!(briefs[i].flags & EntityBrief::kRawXData)) continue;
             SharedEntity& slot = doc.entities[i];
             const EntityCommon& common = entity_common(*slot);
             if (common.raw_xdata.empty()) continue;
@@ -516,16 +513,9 @@ void run_extended_data_phase(BuildState& s) {
 // Modeler-data order
 
 void run_modeler_order_phase(BuildState& s) {
-    const auto holds_modeler_data = [](const EntityType& e) {
-        return (e.is<Solid3D>() || e.is<Region>() || e.is<Body>() || e.is<Surface>()) && entity_common(e).has_ds_data;
-    };
-    std::vector<std::pair<std::size_t, std::size_t>> failed;
-    std::vector<Handle> order = gather_entity_handles(s.doc, [&] { return holds_modeler_data; }, &failed);
-    // Without its place in the order a body would lose its modeler data: the
-    // entities of failed pieces are looked at once more here.
-    for (const auto& [begin, end] : failed)
-        for (std::size_t i = begin; i < end; ++i)
-            if (holds_modeler_data(*s.doc.entities[i])) order.push_back(entity_common(*s.doc.entities[i]).handle);
+    std::vector<Handle> order = gather_entity_handles(s.entity_briefs(), [] {
+        return [](const EntityBrief& b) { return (b.flags & EntityBrief::kModelerData) != 0; };
+    });
     std::sort(order.begin(), order.end());
     s.doc.pending_modeler_handles = std::move(order);
 }

@@ -45,31 +45,60 @@ std::vector<std::pair<std::uint64_t, Handle>> keys_from_stored_list(const std::v
 
 }  // namespace
 
-std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner_links,
-                          const HandleTable<std::uint64_t>* record_offsets) {
-    platform::HashSet<Handle> block_handles;
-    for (const auto& [key, b] : doc.block_records.entries) block_handles.insert(b.handle);
-    const Handle model = doc.header.model_space_block_handle;
-    const Handle paper = doc.header.paper_space_block_handle;
-    const bool model_present = block_handles.contains(model);
-    const bool paper_present = block_handles.contains(paper);
-    const bool links = owner_links && !owner_links->empty();
+EntityBrief entity_brief(const EntityType& e) {
+    const EntityCommon& c = entity_common(e);
+    EntityBrief b;
+    b.handle = c.handle;
+    b.owner = c.owner_handle;
+    if (c.entity_mode) b.entity_mode = *c.entity_mode;
+    if (e.is<Block>() || e.is<BlockEnd>()) b.flags |= EntityBrief::kBracket;
+    if (e.is<Attribute>()) b.flags |= EntityBrief::kAttribute;
+    if ((e.is<Solid3D>() || e.is<Region>() || e.is<Body>() || e.is<Surface>()) && c.has_ds_data)
+        b.flags |= EntityBrief::kModelerData;
+    if (!c.raw_xdata.empty()) b.flags |= EntityBrief::kRawXData;
+    if (e.is<MLine>() || e.is<Tolerance>() || e.is<RasterImage>()) b.flags |= EntityBrief::kNamedByHandle;
+    return b;
+}
 
-    auto resolve = [&](SharedEntity& slot) -> OwnerResult {
-        const EntityType& e = *slot;
-        if (e.is<Block>() || e.is<BlockEnd>() || e.is<Attribute>()) return {};
-        const EntityCommon& common = entity_common(e);
-        Handle candidate = common.owner_handle;
-        if (links)
-            if (const auto l = owner_links->find(common.handle); l != owner_links->end()) candidate = l->second;
-        if (candidate == 0)
-            candidate = (common.entity_mode && *common.entity_mode == 1 && paper_present) ? paper : model;
-        if (!(!block_handles.empty() && block_handles.contains(candidate)) && model_present) candidate = model;
-        if (candidate != common.owner_handle) {
-            if (slot.use_count() > 1) slot = std::make_shared<EntityType>(*slot);
-            entity_common_mut(*slot).owner_handle = candidate;
-        }
-        return {block_handles.contains(candidate), candidate, common.handle};
+OwnerResolver::OwnerResolver(const Document& doc, const HandleTable<Handle>* owner_links)
+    : model_(doc.header.model_space_block_handle),
+      paper_(doc.header.paper_space_block_handle),
+      links_(owner_links && !owner_links->empty() ? owner_links : nullptr) {
+    for (const auto& [key, b] : doc.block_records.entries) blocks_.insert(b.handle);
+    model_present_ = blocks_.contains(model_);
+    paper_present_ = blocks_.contains(paper_);
+}
+
+Handle OwnerResolver::owner_of(const EntityBrief& b) const {
+    Handle candidate = b.owner;
+    if (links_)
+        if (const auto l = links_->find(b.handle); l != links_->end()) candidate = l->second;
+    if (candidate == 0) candidate = (b.entity_mode == 1 && paper_present_) ? paper_ : model_;
+    if (!(!blocks_.empty() && blocks_.contains(candidate)) && model_present_) candidate = model_;
+    return candidate;
+}
+
+bool settle_entity_owner(const OwnerResolver& resolver, SharedEntity& slot, EntityBrief& b) {
+    if (b.flags & (EntityBrief::kBracket | EntityBrief::kAttribute)) return false;
+    const Handle candidate = resolver.owner_of(b);
+    if (candidate == b.owner) return false;
+    if (slot.use_count() > 1) slot = std::make_shared<EntityType>(*slot);
+    entity_common_mut(*slot).owner_handle = candidate;
+    b.owner = candidate;
+    return true;
+}
+
+std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner_links,
+                                 const HandleTable<std::uint64_t>* record_offsets, std::vector<EntityBrief>* briefs) {
+    const OwnerResolver resolver(doc, owner_links);
+    if (briefs && briefs->size() != doc.entities.size()) briefs = nullptr;
+
+    // The entity itself is reached only when its owner changes (the record
+    // pass has settled the owners of the entities it made).
+    auto resolve = [&](SharedEntity& slot, EntityBrief& b) -> OwnerResult {
+        if (b.flags & (EntityBrief::kBracket | EntityBrief::kAttribute)) return {};
+        settle_entity_owner(resolver, slot, b);
+        return {resolver.is_block(b.owner), b.owner, b.handle};
     };
 
     constexpr std::size_t kPiece = 1024;
@@ -77,7 +106,14 @@ std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner
     std::vector<OwnerResult> results(count);
     const auto failed = run_pieces((count + kPiece - 1) / kPiece, false, [&](std::size_t p) {
         const std::size_t end = std::min(count, (p + 1) * kPiece);
-        for (std::size_t i = p * kPiece; i < end; ++i) results[i] = resolve(doc.entities[i]);
+        for (std::size_t i = p * kPiece; i < end; ++i) {
+            if (briefs) {
+                results[i] = resolve(doc.entities[i], (*briefs)[i]);
+            } else {
+                EntityBrief b = entity_brief(*doc.entities[i]);
+                results[i] = resolve(doc.entities[i], b);
+            }
+        }
     });
     // The entities of a piece whose job failed twice stay with the owner their
     // record names, in that block's list when it is a block.
@@ -91,7 +127,7 @@ std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner
                 continue;
             }
             const Handle owner = entity_common(e).owner_handle;
-            results[i] = {block_handles.contains(owner), owner, entity_common(e).handle};
+            results[i] = {resolver.is_block(owner), owner, entity_common(e).handle};
             ++unresolved;
         }
     }
@@ -144,7 +180,7 @@ std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner
 
 void assign_entity_owners_noted(BuildState& s, const HandleTable<Handle>* owner_links,
                                 const HandleTable<std::uint64_t>* record_offsets) {
-    if (const std::size_t unresolved = assign_entity_owners(s.doc, owner_links, record_offsets))
+    if (const std::size_t unresolved = assign_entity_owners(s.doc, owner_links, record_offsets, &s.entity_briefs()))
         s.job_failed(fmt::format("Entity ownership: the job for {} entities failed; they keep the owner their "
                                  "records name",
                                  unresolved));

@@ -61,12 +61,13 @@ bool prescan_lighting_units(const BuildState& s, const std::vector<const Catalog
 struct ChunkResult {
     DecodeOutput output;
     std::vector<RecordFailure> framing_failures;
-    // The handles of output.entities, read where the entities were just
-    // made: the commit then need not reach into each entity's memory.
-    std::vector<Handle> entity_handles;
+    // The briefs of output.entities, made where the entities were just
+    // made: the commit and the later phases then need not reach into each
+    // entity's memory.
+    std::vector<EntityBrief> briefs;
 };
 
-ChunkResult decode_chunk(const BuildState& s, const RecordDecodeContext& context,
+ChunkResult decode_chunk(const BuildState& s, const RecordDecodeContext& context, const OwnerResolver& owners,
                          const std::vector<const CatalogEntry*>& list, std::size_t begin, std::size_t end) {
     ChunkResult result;
     DecodeOutput& out = result.output;
@@ -82,8 +83,15 @@ ChunkResult decode_chunk(const BuildState& s, const RecordDecodeContext& context
         const CatalogEntry& e = *list[i];
         if (auto failure = decode_record(context, e, out)) result.framing_failures.push_back(std::move(*failure));
     }
-    result.entity_handles.reserve(out.entities.size());
-    for (const SharedEntity& entity : out.entities) result.entity_handles.push_back(entity_common(*entity).handle);
+    // Each entity's owner is settled here, while the entity is at hand: the
+    // block lists and block records it depends on are complete after the
+    // table pass, and the ownership phase then finds nothing to change.
+    result.briefs.reserve(out.entities.size());
+    for (SharedEntity& entity : out.entities) {
+        result.briefs.push_back(entity_brief(*entity));
+        // One without a handle is settled once it has one, in the ownership phase.
+        if (result.briefs.back().handle != 0) settle_entity_owner(owners, entity, result.briefs.back());
+    }
     return result;
 }
 
@@ -120,15 +128,16 @@ void commit(BuildState& s, ChunkResult& chunk) {
     Handle next = std::max(doc.next_handle, doc.header.HANDSEED);
     for (std::size_t i = 0; i < out.entities.size(); ++i) {
         SharedEntity& e = out.entities[i];
-        Handle h = chunk.entity_handles[i];
-        if (h == 0) {
+        EntityBrief& brief = chunk.briefs[i];
+        if (brief.handle == 0) {
             as_entity(*e).set_handle(next);
-            h = next++;
+            brief.handle = next++;
         } else {
-            next = std::max(next, h + 1);
+            next = std::max(next, brief.handle + 1);
         }
-        doc.entity_index.insert_or_assign(h, doc.entities.size());
+        doc.entity_index.insert_or_assign(brief.handle, doc.entities.size());
         doc.entities.push_back(std::move(e));
+        s.briefs.push_back(brief);
     }
     doc.next_handle = next;
     doc.header.HANDSEED = std::max(doc.header.HANDSEED, next);
@@ -168,6 +177,7 @@ void run_record_pass(BuildState& s) {
     const std::size_t batch = threads * 16384;
     double decode_ms = 0, commit_ms = 0;
     const RecordDecodeContext context{s.section, s.ctx, s.lookups, s.classes, s.doc};
+    const OwnerResolver owners(s.doc, &s.owner_links);
     std::size_t done = 0;
     while (done < list.size()) {
         const std::size_t length = std::min(batch, list.size() - done);
@@ -176,7 +186,7 @@ void run_record_pass(BuildState& s) {
         std::vector<ChunkResult> results(chunks);
         const auto failed = run_pieces(chunks, threads == 1, [&](std::size_t c) {
             const std::size_t begin = done + c * kChunk;
-            results[c] = decode_chunk(s, context, list, begin, std::min(begin + kChunk, done + length));
+            results[c] = decode_chunk(s, context, owners, list, begin, std::min(begin + kChunk, done + length));
         });
         for (const std::size_t c : failed) {
             const std::size_t begin = done + c * kChunk;
@@ -272,6 +282,7 @@ void run_post_phase(BuildState& s) {
         }
         doc.entity_index.insert_or_assign(h, doc.entities.size());
         doc.entities.push_back(std::make_shared<EntityType>(std::move(entity)));
+        s.brief_last_entity();
         s.outcome.records_read = add_saturating_u64(s.outcome.records_read, 1);
     }
     s.pending_entities.clear();
@@ -306,6 +317,7 @@ void run_post_phase(BuildState& s) {
                 if (h == 0 || doc.entity_index.contains(h)) continue;
                 doc.entity_index.insert_or_assign(h, doc.entities.size());
                 doc.entities.push_back(std::make_shared<EntityType>(std::move(a)));
+                s.brief_last_entity();
             }
         }
     }
@@ -341,9 +353,10 @@ void run_post_phase(BuildState& s) {
     };
     constexpr std::size_t kPiece = 4096;
     const std::size_t count = doc.entities.size();
+    const std::vector<EntityBrief>& briefs = s.entity_briefs();
     const auto failed = run_pieces((count + kPiece - 1) / kPiece, false, [&](std::size_t p) {
         for (std::size_t i = p * kPiece, end = std::min(count, (p + 1) * kPiece); i < end; ++i)
-            name_one(doc.entities[i]);
+            if (briefs[i].flags & EntityBrief::kNamedByHandle) name_one(doc.entities[i]);
     });
     if (!failed.empty()) {
         std::size_t entities = 0;
