@@ -2,6 +2,7 @@
 // table records, block base points and block contents survive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "builder_support.hpp"
@@ -236,4 +237,40 @@ TEST(WriteRead, AnonymousBlocksKeepTheirInsertsAndDimensions) {
         }
         EXPECT_EQ(seen, 4u);
     }
+}
+
+// A drawing large enough for the build to gather, sort and merge its handles
+// in parts on the pool: every line comes back, in ascending handle order and
+// in the model space's stored order, with one worker and with eight alike.
+TEST(WriteRead, LargeDrawingKeepsEveryEntityInHandleOrder) {
+    constexpr std::size_t kLines = 70000;
+    Document doc = new_document();
+    doc.version = DwgVersion::AC1018;
+    for (std::size_t i = 0; i < kLines; ++i) {
+        Line l;
+        l.start_point = {static_cast<double>(i), 0, 0};
+        l.end_point = {static_cast<double>(i), 1, 0};
+        ASSERT_TRUE(add_entity(doc, l));
+    }
+    const auto bytes = write_bytes(doc);
+    auto one = read_bytes(bytes, 1);
+    auto eight = read_bytes(bytes, 8);
+    ASSERT_TRUE(one.has_value() && eight.has_value());
+    for (const Document* got : {&one->document, &eight->document}) {
+        std::vector<Handle> lines;
+        for (const SharedEntity& e : got->entities)
+            if (const auto* l = e->get_if<Line>()) {
+                EXPECT_EQ(l->start_point.x, static_cast<double>(lines.size()));
+                lines.push_back(entity_common(*e).handle);
+            }
+        ASSERT_EQ(lines.size(), kLines);
+        EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));
+        EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end());
+        const BlockRecord* model = got->block_records.get("*Model_Space");
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->entities, lines);
+    }
+    ASSERT_EQ(one->document.entities.size(), eight->document.entities.size());
+    for (std::size_t i = 0; i < one->document.entities.size(); ++i)
+        ASSERT_TRUE(*one->document.entities[i] == *eight->document.entities[i]) << i;
 }

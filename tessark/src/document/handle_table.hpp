@@ -86,6 +86,15 @@ public:
     const_iterator end() const { return const_iterator(this, slots_.size()); }
 
     std::size_t size() const { return size_; }
+
+    // The slots, for visiting the table in parts (one part per worker, say):
+    // f(entry) for every entry whose slot lies in [first, last).
+    std::size_t slot_count() const { return slots_.size(); }
+    template <typename F>
+    void for_each_in_slots(std::size_t first, std::size_t last, F&& f) const {
+        for (std::size_t i = first; i < last && i < slots_.size(); ++i)
+            if (used_[i]) f(slots_[i]);
+    }
     bool empty() const { return size_ == 0; }
 
     void clear() {

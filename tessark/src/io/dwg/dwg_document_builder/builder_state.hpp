@@ -135,7 +135,7 @@ public:
     bool is_block(Handle h) const { return blocks_.contains(h); }
 
 private:
-    platform::HashSet<Handle> blocks_;
+    HandleTable<bool> blocks_;
     Handle model_ = 0, paper_ = 0;
     bool model_present_ = false, paper_present_ = false;
     const HandleTable<Handle>* links_ = nullptr;

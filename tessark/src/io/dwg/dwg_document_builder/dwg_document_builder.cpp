@@ -238,6 +238,45 @@ Catalog catalog_records(const std::vector<Handle>& handles, const ObjectSectionI
 
 namespace {
 
+// The map's handles in ascending order. The table is gathered and sorted in
+// parts on the pool, and the sorted parts are merged pairwise, each round's
+// merges on the pool too.
+std::vector<Handle> sorted_handles(const ObjectHandleMap& map) {
+    const std::size_t slots = map.slot_count();
+    std::size_t parts = 1;
+    while (parts < platform::worker_count() * 2 && parts < 64) parts *= 2;
+    if (map.size() < 65536) parts = 1;
+    std::vector<std::vector<Handle>> gathered(parts);
+    const auto gather = [&](std::size_t p) {
+        std::vector<Handle> out;
+        out.reserve(map.size() / parts + 64);
+        map.for_each_in_slots(slots * p / parts, slots * (p + 1) / parts,
+                              [&](const auto& entry) { out.push_back(entry.first); });
+        std::sort(out.begin(), out.end());
+        gathered[p] = std::move(out);
+    };
+    for (const std::size_t p : run_pieces(parts, false, gather)) gather(p);
+    std::vector<std::size_t> bounds(parts + 1, 0);
+    for (std::size_t p = 0; p < parts; ++p) bounds[p + 1] = bounds[p] + gathered[p].size();
+    std::vector<Handle> all(bounds[parts]);
+    for (std::size_t p = 0; p < parts; ++p)
+        std::copy(gathered[p].begin(), gathered[p].end(), all.begin() + static_cast<std::ptrdiff_t>(bounds[p]));
+    gathered.clear();
+    if (parts == 1) return all;
+    std::vector<Handle> merged(all.size());
+    for (std::size_t width = 1; width < parts; width *= 2) {
+        const auto merge = [&](std::size_t m) {
+            const auto at = [&](std::size_t i) { return static_cast<std::ptrdiff_t>(bounds[i]); };
+            const std::size_t lo = 2 * width * m, mid = lo + width, hi = lo + 2 * width;
+            std::merge(all.begin() + at(lo), all.begin() + at(mid), all.begin() + at(mid), all.begin() + at(hi),
+                       merged.begin() + at(lo));
+        };
+        for (const std::size_t m : run_pieces(parts / (2 * width), false, merge)) merge(m);
+        all.swap(merged);
+    }
+    return all;
+}
+
 void report_catalog_failures(BuildState& s) {
     for (const CatalogFailure& f : s.catalog.failures) {
         s.catalog_failures = add_saturating_u64(s.catalog_failures, 1);
@@ -279,9 +318,7 @@ BuildOutcome build_dwg_document(ObjectSectionInput input, Document& doc) {
     doc.vp_ent_headers.control_handle = doc.header.vp_ent_hdr_control_handle;
 
     const auto t_handles = std::chrono::steady_clock::now();
-    s.handles.reserve(input.handle_map.size());
-    for (const auto& [h, offset] : input.handle_map) s.handles.push_back(h);
-    std::sort(s.handles.begin(), s.handles.end());
+    s.handles = sorted_handles(input.handle_map);
     s.outcome.handle_count = s.handles.size();
     s.progress(55);
 

@@ -64,7 +64,7 @@ OwnerResolver::OwnerResolver(const Document& doc, const HandleTable<Handle>* own
     : model_(doc.header.model_space_block_handle),
       paper_(doc.header.paper_space_block_handle),
       links_(owner_links && !owner_links->empty() ? owner_links : nullptr) {
-    for (const auto& [key, b] : doc.block_records.entries) blocks_.insert(b.handle);
+    for (const auto& [key, b] : doc.block_records.entries) blocks_.insert_or_assign(b.handle, true);
     model_present_ = blocks_.contains(model_);
     paper_present_ = blocks_.contains(paper_);
 }

@@ -170,6 +170,7 @@ void run_record_pass(BuildState& s) {
     Document& doc = s.doc;
     doc.entities.reserve(doc.entities.size() + list.size());
     doc.entity_index.reserve(doc.entity_index.size() + list.size());
+    s.briefs.reserve(doc.entities.size() + list.size());
     doc.objects.reserve(doc.objects.size() + std::min<std::size_t>(list.size(), 16384));
 
     const std::size_t threads = std::max<std::size_t>(1, s.input.workers != 0 ? s.input.workers

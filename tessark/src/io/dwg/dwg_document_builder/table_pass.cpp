@@ -258,11 +258,14 @@ void commit_tables(BuildState& s) {
     for (const auto& p : s.parsed)
         if (const auto* b = std::get_if<Parsed<BlockHeaderRecord>>(&p)) owned += b->record.owned.size();
     s.owner_links.reserve(s.owner_links.size() + owned);
-    for (const auto& p : s.parsed) {
-        const auto* b = std::get_if<Parsed<BlockHeaderRecord>>(&p);
+    // The lists move to the document: nothing reads them from the parsed
+    // records after this.
+    for (auto& p : s.parsed) {
+        auto* b = std::get_if<Parsed<BlockHeaderRecord>>(&p);
         if (!b) continue;
-        doc.block_entity_lists[b->handle] = b->record.owned;
-        for (Handle e : b->record.owned) s.owner_links[e] = b->handle;
+        std::vector<Handle>& list = doc.block_entity_lists[b->handle];
+        list = std::move(b->record.owned);
+        for (Handle e : list) s.owner_links[e] = b->handle;
     }
     // The objects of the default content give way to the file's.
     doc.objects.clear();
