@@ -169,5 +169,10 @@ TEST(HostileDxf, LongLinesAndManyNotifications) {
     auto doc = read_text(drawing({{"ENTITIES", body}}));
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->notifications.entries.size(), NotificationList::kLimit);
-    EXPECT_EQ(doc->notifications.dropped, 2000u);
+    // 3000 unknown records and the note of the text cut to 32,767 characters.
+    EXPECT_EQ(doc->notifications.dropped, 2001u);
+    bool cut = false;
+    for (const auto& e : doc->entities)
+        if (const auto* t = e->get_if<Text>()) cut = t->value.size() == kMaxDxfTextLength;
+    EXPECT_TRUE(cut);
 }

@@ -1,0 +1,226 @@
+// DXF drawings converted to AC1021 DWG by the converter and read back: what
+// each space holds, the handles every record names, the table controls and
+// the layouts of the spaces.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "converter.hpp"
+#include "dxf_fixtures.hpp"
+#include "dxf_support.hpp"
+#include "entities/entity.hpp"
+#include "io/dwg/dwg_reader.hpp"
+#include "io/dxf/reader/section_reader.hpp"
+
+using namespace tessark;
+using namespace dxf_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Conversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("dxf_conversion_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // The DXF file converted by the converter and the output read back.
+    std::optional<Document> convert(const fs::path& input) {
+        const std::string output = (dir_ / (input.stem().string() + ".dwg")).string();
+        EXPECT_EQ(qel_dwg::converter_main({"--to-dwg", input.string(), output}, dir_.string()), 0) << input;
+        std::ifstream in(output, std::ios::binary);
+        EXPECT_TRUE(in.is_open()) << output;
+        if (!in) return std::nullopt;
+        DwgReader reader;
+        reader.file = &in;
+        auto back = read_dwg(reader);
+        EXPECT_TRUE(back) << back.error().to_string();
+        if (!back) return std::nullopt;
+        EXPECT_EQ(back->document.version, DwgVersion::AC1021);
+        return std::move(back->document);
+    }
+    std::optional<Document> convert_text(const std::string& name, const std::string& text) {
+        const fs::path input = dir_ / name;
+        std::ofstream(input, std::ios::binary) << text;
+        return convert(input);
+    }
+
+    fs::path dir_;
+};
+
+// Every handle of the document's records, by what holds it.
+std::multiset<Handle> record_handles(const Document& doc) {
+    std::multiset<Handle> out;
+    // The block begin and end records are counted by their block records.
+    for (const SharedEntity& e : doc.entities)
+        if (!e->is<Block>() && !e->is<BlockEnd>()) out.insert(entity_common(*e).handle);
+    for (const auto& [key, object] : doc.objects) out.insert(key);
+    const auto table = [&](const auto& t) {
+        out.insert(t.control_handle);
+        for (const auto& [key, entry] : t.entries) out.insert(entry.handle);
+    };
+    table(doc.layers);
+    table(doc.line_types);
+    table(doc.text_styles);
+    table(doc.block_records);
+    table(doc.dim_styles);
+    table(doc.app_ids);
+    table(doc.views);
+    table(doc.vports);
+    table(doc.ucss);
+    table(doc.vp_ent_headers);
+    for (const auto& [key, record] : doc.block_records.entries) {
+        out.insert(record.block_entity_handle);
+        out.insert(record.end_block_handle);
+    }
+    out.erase(0);
+    return out;
+}
+
+// The checks every converted drawing passes: the ten table controls and
+// the block begin and end records hold handles no other record holds; each
+// block's entities resolve; each space names the layout that names it.
+void expect_sound_references(const Document& doc) {
+    const std::multiset<Handle> handles = record_handles(doc);
+    std::string shared;
+    for (Handle h : std::set<Handle>(handles.begin(), handles.end()))
+        if (handles.count(h) > 1) {
+            char text[24];
+            std::snprintf(text, sizeof text, " %llX", static_cast<unsigned long long>(h));
+            shared += text;
+        }
+    EXPECT_EQ(shared, "") << "handles held by more than one record";
+    EXPECT_NE(doc.layers.control_handle, 0u);
+    EXPECT_NE(doc.block_records.control_handle, 0u);
+    EXPECT_NE(doc.layers.control_handle, doc.block_records.control_handle);
+    // Each block's entities resolve and name the block as their owner.
+    std::string unlisted, strays;
+    for (const auto& [key, record] : doc.block_records.entries)
+        for (Handle h : record.entities) {
+            const auto it = doc.entity_index.find(h);
+            if (it == doc.entity_index.end()) {
+                unlisted += " " + record.name;
+                continue;
+            }
+            const EntityCommon& c = entity_common(*doc.entities[it->second]);
+            if (c.owner_handle != record.handle) strays += " " + record.name;
+        }
+    EXPECT_EQ(unlisted, "") << "blocks that list handles of no entity";
+    EXPECT_EQ(strays, "") << "blocks that list entities owned elsewhere";
+    for (const char* space : {"*Model_Space", "*Paper_Space"}) {
+        const BlockRecord* b = doc.block_records.get(space);
+        ASSERT_NE(b, nullptr) << space;
+        const auto it = doc.objects.find(b->layout_handle);
+        ASSERT_NE(it, doc.objects.end()) << space << " names no object as its layout";
+        const Layout* layout = it->second.get_if<Layout>();
+        ASSERT_NE(layout, nullptr) << space << " names an object that is no layout";
+        EXPECT_EQ(layout->block_record, b->handle) << space;
+    }
+    EXPECT_NE(doc.layers.get("0"), nullptr);
+}
+
+// The block names in upper case; anonymous blocks ("*U12", "*D3") without
+// their numbers, which the writer gives anew.
+std::multiset<std::string> block_names(const Document& doc) {
+    std::multiset<std::string> out;
+    for (const auto& [key, b] : doc.block_records.entries) {
+        std::string name = to_upper_full(b.name);
+        if (name.size() >= 2 && name[0] == '*' && !name.starts_with("*MODEL_SPACE") &&
+            !name.starts_with("*PAPER_SPACE"))
+            while (name.size() > 2 && name.back() >= '0' && name.back() <= '9') name.pop_back();
+        out.insert(name);
+    }
+    return out;
+}
+
+// The entities of a space by kind, of the given kinds only.
+Counts space_counts_of(const Document& doc, bool paper, const std::set<std::string>& kinds) {
+    Counts out = space_counts(doc, paper);
+    for (auto it = out.begin(); it != out.end();) it = kinds.contains(it->first) ? std::next(it) : out.erase(it);
+    return out;
+}
+
+}  // namespace
+
+// Every real DXF drawing keeps in the DWG what the reader read into each
+// space, and the spaces that the file's independent reader counts.
+TEST_F(Conversion, FixturesKeepTheirSpacesAndReferences) {
+    const auto expected = expected_counts();
+    for (const std::string& name : dxf_fixtures()) {
+        SCOPED_TRACE(name);
+        auto dxf = read_fixture(name);
+        ASSERT_TRUE(dxf) << dxf.error().to_string();
+        auto back = convert(kFixtures / "dxf" / name);
+        ASSERT_TRUE(back);
+        expect_sound_references(*back);
+        const std::set<std::string> kinds = read_kinds(*dxf);
+        for (const bool paper : {false, true}) {
+            Counts want;
+            const char* scope = paper ? "paper" : "model";
+            if (expected.at(name).contains(scope))
+                for (const auto& [kind, n] : expected.at(name).at(scope))
+                    if (kinds.contains(kind)) want[kind] = n;
+            EXPECT_EQ(space_counts_of(*back, paper, kinds), want) << (paper ? "paper space" : "model space");
+        }
+        // Only the two spaces and the file's own blocks.
+        EXPECT_EQ(block_names(*back), block_names(*dxf));
+    }
+}
+
+// The small cases: each converts with its kinds, layers, names and layout
+// links (the AC1021 page cases and the code-page case included).
+TEST_F(Conversion, CasesConvertAndReadBack) {
+    struct Case {
+        const char* file;
+        std::set<std::string> layers;
+        Counts model;
+    };
+    const std::vector<Case> cases = {
+        {"layer_control_handle_1.dxf", {"0", "DEFPOINTS"}, {{"LINE", 1}}},
+        {"space_layout_links.dxf", {"0"}, {{"LINE", 1}}},
+        {"kind_without_reader_in_model_space.dxf", {"0"}, {{"LINE", 2}}},
+        {"r12_space_blocks.dxf", {"0"}, {{"LINE", 1}}},
+        {"handle_map_incompressible_equal.dxf", {"0"}, {{"LINE", 1}}},
+        {"handle_map_incompressible_longer.dxf", {"0"}, {{"LINE", 1}}},
+        {"incompressible_lwpolyline_page.dxf", {"0"}, {{"LWPOLYLINE", 1}}},
+        {"codepage_dos932_shift_jis.dxf", {"0"}, {}},
+    };
+    std::set<std::string> seen;
+    for (const auto& e : fs::directory_iterator(kFixtures / "dxf-cases"))
+        if (e.path().extension() == ".dxf") seen.insert(e.path().filename().string());
+    EXPECT_EQ(seen.size(), cases.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_TRUE(seen.contains(c.file));
+        auto dxf = read_dxf_file((kFixtures / "dxf-cases" / c.file).string());
+        ASSERT_TRUE(dxf) << dxf.error().to_string();
+        auto back = convert(kFixtures / "dxf-cases" / c.file);
+        ASSERT_TRUE(back);
+        expect_sound_references(*back);
+        std::set<std::string> layers;
+        for (const auto& [key, layer] : back->layers.entries) layers.insert(to_upper_full(layer.name));
+        for (const std::string& l : c.layers) EXPECT_TRUE(layers.contains(l)) << l;
+        // Every layer and block name of the file reads back the same.
+        for (const auto& [key, layer] : dxf->layers.entries)
+            EXPECT_NE(back->layers.get(layer.name), nullptr) << layer.name;
+        EXPECT_EQ(block_names(*back), block_names(*dxf));
+        const std::set<std::string> kinds = read_kinds(*dxf);
+        if (!c.model.empty()) {
+            EXPECT_EQ(space_counts_of(*back, false, kinds), c.model);
+        }
+        for (const bool paper : {false, true})
+            EXPECT_EQ(space_counts_of(*back, paper, kinds), space_counts_of(*dxf, paper, kinds));
+    }
+}
+
