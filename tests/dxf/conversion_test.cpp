@@ -224,3 +224,86 @@ TEST_F(Conversion, CasesConvertAndReadBack) {
     }
 }
 
+
+namespace {
+// A multi-column MTEXT as drawings before AC1032 store it: the first column
+// names the further ones in its "ACAD" extended data.
+std::vector<std::pair<int, std::string>> column_mtext(const std::string& first, const std::string& second,
+                                                      const std::string& third) {
+    return {{0, "MTEXT"}, {5, first}, {1, "one"}, {1001, "ACAD"}, {1000, "ACAD_MTEXT_COLUMN_INFO_BEGIN"},
+            {1070, "75"}, {1070, "2"}, {1070, "79"}, {1070, "0"}, {1070, "76"}, {1070, "3"}, {1070, "48"},
+            {1040, "10.0"}, {1070, "49"}, {1040, "1.5"}, {1070, "50"}, {1070, "3"}, {1040, "4.0"}, {1040, "5.0"},
+            {1040, "6.0"}, {1000, "ACAD_MTEXT_COLUMN_INFO_END"}, {1000, "ACAD_MTEXT_COLUMNS_BEGIN"}, {1070, "47"},
+            {1070, "3"}, {1005, second}, {1005, third}, {1000, "ACAD_MTEXT_COLUMNS_END"},
+            {0, "MTEXT"}, {5, second}, {1, "two"}, {0, "MTEXT"}, {5, third}, {1, "three"}};
+}
+
+// `settings`: the column settings are fields of the entity (as the DXF reader
+// gives them); else (an AC1021 record) they stay in the extended data only.
+void expect_one_column_text(const Document& doc, const std::vector<Handle>& list, bool settings) {
+    std::vector<const MText*> texts;
+    for (Handle h : list)
+        if (const auto it = doc.entity_index.find(h); it != doc.entity_index.end())
+            if (const MText* m = doc.entities[it->second]->get_if<MText>()) texts.push_back(m);
+    ASSERT_EQ(texts.size(), 2u);  // the column text and a plain one after it
+    EXPECT_EQ(texts[0]->contents, "one\\Ntwo\\Nthree");
+    EXPECT_EQ(texts[1]->contents, "plain");
+    bool info = false;
+    for (const XDataRecord& r : texts[0]->common.xdata)
+        for (const XDataValue& v : r.values) {
+            // No handle of a column part is left in the extended data.
+            EXPECT_NE(v.tag, XDataValue::Tag::Handle);
+            info |= v.as_text() && *v.as_text() == "ACAD_MTEXT_COLUMN_INFO_BEGIN";
+        }
+    EXPECT_TRUE(info);
+    if (!settings) return;
+    EXPECT_EQ(texts[0]->column_type, 2);
+    EXPECT_EQ(texts[0]->column_count, 3);
+    EXPECT_EQ(texts[0]->column_width, 10.0);
+    EXPECT_EQ(texts[0]->column_gutter, 1.5);
+    EXPECT_EQ(texts[0]->column_heights, (std::vector<double>{4.0, 5.0, 6.0}));
+}
+}  // namespace
+
+// The further columns of a column MTEXT are parts of the one text, in model
+// space and in a block alike.
+TEST_F(Conversion, ColumnMTextIsOneEntity) {
+    auto entities = column_mtext("2A", "2B", "2C");
+    entities.insert(entities.end(), {{0, "MTEXT"}, {5, "2D"}, {1, "plain"}});
+    auto block = column_mtext("3A", "3B", "3C");
+    block.insert(block.begin(), {{0, "BLOCK"}, {2, "COLUMNS"}});
+    block.insert(block.end(), {{0, "MTEXT"}, {5, "3D"}, {1, "plain"}, {0, "ENDBLK"}});
+    const std::string text = drawing({{"HEADER", {{9, "$ACADVER"}, {1, "AC1021"}}}, {"BLOCKS", block},
+                                      {"ENTITIES", entities}});
+    auto dxf = read_text(text);
+    ASSERT_TRUE(dxf) << dxf.error().to_string();
+    EXPECT_EQ(dxf->entities.size(), 4u);
+    expect_one_column_text(*dxf, dxf->block_records.get("*Model_Space")->entities, true);
+    expect_one_column_text(*dxf, dxf->block_records.get("COLUMNS")->entities, true);
+    auto back = convert_text("columns.dxf", text);
+    ASSERT_TRUE(back);
+    expect_sound_references(*back);
+    expect_one_column_text(*back, back->block_records.get("*Model_Space")->entities, false);
+    expect_one_column_text(*back, back->block_records.get("COLUMNS")->entities, false);
+}
+
+// Damaged input that once lost records silently: two spellings of the model
+// space block, and a layer name longer than a DWG text holds.
+TEST_F(Conversion, DamagedInputKeepsItsEntities) {
+    const std::string long_name(100000, 'N');
+    const std::string text = drawing(
+        {{"TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, long_name}, {70, "0"}, {0, "ENDTAB"}}},
+         {"BLOCKS", {{0, "BLOCK"}, {2, "*Model_Space"}, {0, "LINE"}, {8, long_name}, {11, "1"}, {21, "1"},
+                     {0, "LINE"}, {11, "2"}, {21, "2"}, {0, "ENDBLK"}, {0, "BLOCK"}, {2, "*MODEL_SPACE"},
+                     {0, "CIRCLE"}, {40, "1"}, {0, "ENDBLK"}}}});
+    auto back = convert_text("damaged.dxf", text);
+    ASSERT_TRUE(back);
+    expect_sound_references(*back);
+    EXPECT_EQ(space_counts(*back, false), (Counts{{"CIRCLE", 1}, {"LINE", 2}}));
+    const std::string cut = long_name.substr(0, kMaxDxfTextLength);
+    EXPECT_NE(back->layers.get(cut), nullptr);
+    bool on_layer = false;
+    for (const SharedEntity& e : back->entities)
+        if (const Line* l = e->get_if<Line>()) on_layer |= l->common.layer == cut;
+    EXPECT_TRUE(on_layer);
+}
