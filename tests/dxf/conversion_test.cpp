@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override {
         std::error_code ec;
-        fs::remove_all(dir_, ec);
+        if (!std::getenv("KEEP_DXF_CONVERSIONS")) fs::remove_all(dir_, ec);
     }
 
     // The DXF file converted by the converter and the output read back.
@@ -306,4 +306,67 @@ TEST_F(Conversion, DamagedInputKeepsItsEntities) {
     for (const SharedEntity& e : back->entities)
         if (const Line* l = e->get_if<Line>()) on_layer |= l->common.layer == cut;
     EXPECT_TRUE(on_layer);
+}
+
+// A drawing of custom blocks in the form recent programs save: every table
+// head, table record, block and entity with its handle and owner, block
+// records with their layouts and references, handles in the range that a
+// new document's own records take.
+TEST_F(Conversion, CustomBlocksOfARecentProgram) {
+    using P = std::vector<std::pair<int, std::string>>;
+    const auto table = [](const std::string& name, const std::string& handle, const P& records) {
+        P out{{0, "TABLE"}, {2, name}, {5, handle}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "1"}};
+        out.insert(out.end(), records.begin(), records.end());
+        out.push_back({0, "ENDTAB"});
+        return out;
+    };
+    P tables = table("LAYER", "2",
+                     {{0, "LAYER"}, {5, "10"}, {330, "2"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbLayerTableRecord"},
+                      {2, "0"}, {70, "0"}, {62, "7"}, {6, "Continuous"}, {370, "-3"}, {390, "F"},
+                      {0, "LAYER"}, {5, "11"}, {330, "2"}, {100, "AcDbSymbolTableRecord"},
+                      {100, "AcDbLayerTableRecord"}, {2, "Parts"}, {70, "0"}, {62, "1"}, {6, "Continuous"},
+                      {370, "-3"}, {390, "F"}});
+    const P records = table(
+        "BLOCK_RECORD", "1",
+        {{0, "BLOCK_RECORD"}, {5, "1F"}, {330, "1"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbBlockTableRecord"},
+         {2, "*Model_Space"}, {340, "22"}, {70, "0"}, {280, "1"}, {281, "0"},
+         {0, "BLOCK_RECORD"}, {5, "1B"}, {330, "1"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbBlockTableRecord"},
+         {2, "*Paper_Space"}, {340, "1E"}, {70, "0"}, {280, "1"}, {281, "0"},
+         {0, "BLOCK_RECORD"}, {5, "3"}, {330, "1"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbBlockTableRecord"},
+         {2, "Bolt"}, {340, "0"}, {102, "{BLKREFS"}, {331, "9"}, {331, "A"}, {331, "C"}, {102, "}"}, {70, "4"},
+         {280, "1"}, {281, "0"}, {1001, "ACAD"}, {1000, "DesignCenter Data"}, {1002, "{"}, {1070, "1"},
+         {1070, "4"}, {1002, "}"}});
+    tables.insert(tables.end(), records.begin(), records.end());
+    const P blocks = {
+        {0, "BLOCK"}, {5, "20"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"},
+        {2, "*Model_Space"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {3, "*Model_Space"}, {1, ""},
+        {0, "ENDBLK"}, {5, "21"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"},
+        {0, "BLOCK"}, {5, "1C"}, {330, "1B"}, {100, "AcDbEntity"}, {67, "1"}, {8, "0"}, {100, "AcDbBlockBegin"},
+        {2, "*Paper_Space"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {3, "*Paper_Space"}, {1, ""},
+        {0, "ENDBLK"}, {5, "1D"}, {330, "1B"}, {100, "AcDbEntity"}, {67, "1"}, {8, "0"}, {100, "AcDbBlockEnd"},
+        {0, "BLOCK"}, {5, "4"}, {330, "3"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"}, {2, "Bolt"},
+        {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {3, "Bolt"}, {1, ""},
+        {0, "CIRCLE"}, {5, "6"}, {330, "3"}, {100, "AcDbEntity"}, {8, "Parts"}, {100, "AcDbCircle"}, {10, "0"},
+        {20, "0"}, {30, "0"}, {40, "2"},
+        {0, "ENDBLK"}, {5, "5"}, {330, "3"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}};
+    P entities = {{0, "LWPOLYLINE"}, {5, "7"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "Parts"},
+                  {100, "AcDbPolyline"}, {90, "2"}, {70, "0"}, {43, "0"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "5"}};
+    for (const char* h : {"9", "A", "C"})
+        entities.insert(entities.end(), {{0, "INSERT"}, {5, h}, {330, "1F"}, {100, "AcDbEntity"}, {8, "Parts"},
+                                         {100, "AcDbBlockReference"}, {2, "Bolt"}, {10, "1"}, {20, "1"}, {30, "0"}});
+    const std::string text = drawing({{"HEADER", {{9, "$ACADVER"}, {1, "AC1032"}, {9, "$HANDSEED"}, {5, "30"}}},
+                                      {"TABLES", tables}, {"BLOCKS", blocks}, {"ENTITIES", entities}});
+    auto back = convert_text("custom_blocks.dxf", text);
+    ASSERT_TRUE(back);
+    expect_sound_references(*back);
+    EXPECT_NE(back->layers.get("Parts"), nullptr);
+    EXPECT_EQ(space_counts(*back, false), (Counts{{"INSERT", 3}, {"LWPOLYLINE", 1}}));
+    const BlockRecord* bolt = back->block_records.get("Bolt");
+    ASSERT_NE(bolt, nullptr);
+    ASSERT_EQ(bolt->entities.size(), 1u);
+    const auto it = back->entity_index.find(bolt->entities[0]);
+    ASSERT_NE(it, back->entity_index.end());
+    EXPECT_TRUE(back->entities[it->second]->is<Circle>());
+    for (const SharedEntity& e : back->entities)
+        if (const Insert* i = e->get_if<Insert>()) EXPECT_EQ(i->block_name, "Bolt");
 }
