@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -32,6 +33,7 @@ protected:
     }
     void TearDown() override {
         std::error_code ec;
+        // KEEP_DXF_CONVERSIONS keeps the inputs and outputs for inspection.
         if (!std::getenv("KEEP_DXF_CONVERSIONS")) fs::remove_all(dir_, ec);
     }
 
