@@ -259,3 +259,23 @@ TEST(HostileDxf, SpaceBlockDefinedTwiceKeepsBothDefinitions) {
     EXPECT_EQ(doc->block_records.size(), 2u);
     EXPECT_TRUE(has_note(*doc, "is defined more than once"));
 }
+
+// R14 files may spell the space blocks "$MODEL_SPACE" and "$PAPER_SPACE" in
+// the block record table and the BLOCKS section alike: those are the spaces.
+TEST(HostileDxf, OlderSpaceBlockSpellingsAreTheSpaces) {
+    auto doc = read_text(drawing(
+        {{"HEADER", {{9, "$ACADVER"}, {1, "AC1014"}}},
+         {"TABLES", {{0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {5, "1F"}, {2, "$MODEL_SPACE"},
+                     {0, "BLOCK_RECORD"}, {5, "1B"}, {2, "$PAPER_SPACE"}, {0, "ENDTAB"}}},
+         {"BLOCKS", {{0, "BLOCK"}, {2, "$MODEL_SPACE"}, {0, "ENDBLK"}, {0, "BLOCK"}, {2, "$PAPER_SPACE"},
+                     {0, "ENDBLK"}}},
+         {"ENTITIES", {{0, "LINE"}, {5, "30"}, {330, "1F"}}}}));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->block_records.size(), 2u);
+    const BlockRecord* model = doc->block_records.get("*Model_Space");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->handle, 0x1Fu);
+    EXPECT_EQ(model->entities, (std::vector<Handle>{0x30}));
+    EXPECT_EQ(doc->header.model_space_block_handle, 0x1Fu);
+    EXPECT_EQ(doc->header.paper_space_block_handle, 0x1Bu);
+}
