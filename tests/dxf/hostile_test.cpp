@@ -9,6 +9,7 @@
 
 #include "dxf_support.hpp"
 #include "entities/entity.hpp"
+#include "io/dxf/reader/section_reader/entity_readers.hpp"
 
 using namespace tessark;
 using dxf_test::ascii;
@@ -169,5 +170,112 @@ TEST(HostileDxf, LongLinesAndManyNotifications) {
     auto doc = read_text(drawing({{"ENTITIES", body}}));
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->notifications.entries.size(), NotificationList::kLimit);
-    EXPECT_EQ(doc->notifications.dropped, 2000u);
+    // 3000 unknown records and the note of the text cut to 32,767 characters.
+    EXPECT_EQ(doc->notifications.dropped, 2001u);
+    bool cut = false;
+    for (const auto& e : doc->entities)
+        if (const auto* t = e->get_if<Text>()) cut = t->value.size() == kMaxDxfTextLength;
+    EXPECT_TRUE(cut);
+}
+
+namespace {
+bool has_note(const Document& doc, std::string_view part) {
+    for (const Notification& n : doc.notifications.entries)
+        if (n.message.find(part) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+// Sections that are never closed: each ends where the next begins, and
+// the reader keeps no record for the SECTION pairs; one note counts them.
+TEST(HostileDxf, UnclosedSectionsCostNothingAndAreNoted) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "0\nSECTION\n2\nENTITIES\n";
+    text += "0\nLINE\n8\nA\n0\nSECTION\n2\nBLOCKS\n0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n0\nENDSEC\n0\nEOF\n";
+    auto doc = read_text(text);
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    ASSERT_EQ(doc->entities.size(), 2u);
+    EXPECT_TRUE(doc->entities[0]->is<Line>());
+    EXPECT_TRUE(doc->entities[1]->is<Circle>());
+    EXPECT_TRUE(has_note(*doc, "20001 section(s) not closed by ENDSEC"));
+}
+
+// One record without a reader keeps a bounded part of its pairs.
+TEST(HostileDxf, UnknownRecordsKeepABoundedPart) {
+    std::vector<std::pair<int, std::string>> body{{0, "NOSUCHKIND"}, {5, "2A"}};
+    for (int i = 0; i < 10000; ++i) body.push_back({10, std::to_string(i)});
+    // Texts are cut to 32,767 characters as they are read: eight of them
+    // fill the byte bound.
+    body.push_back({0, "NOSUCHKIND"});
+    for (int i = 0; i < 10; ++i) body.push_back({1, std::string(40000, 'a')});
+    body.push_back({0, "LINE"});
+    auto doc = read_text(drawing({{"ENTITIES", body}}));
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->entities.size(), 3u);
+    const auto* many = doc->entities[0]->get_if<UnknownEntity>();
+    ASSERT_TRUE(many && many->raw_pairs);
+    EXPECT_EQ(many->raw_pairs->size(), kUnknownRecordPairLimit);
+    EXPECT_EQ(many->raw_pairs->back(), (std::pair<std::int32_t, std::string>{10, "4095"}));
+    const auto* long_texts = doc->entities[1]->get_if<UnknownEntity>();
+    ASSERT_TRUE(long_texts && long_texts->raw_pairs);
+    EXPECT_EQ(long_texts->raw_pairs->size(), 8u);
+    EXPECT_TRUE(doc->entities[2]->is<Line>());
+    EXPECT_TRUE(has_note(*doc, "2 record(s) without a reader kept only their first 4096 pairs"));
+    EXPECT_TRUE(has_note(*doc, std::to_string(10000 - kUnknownRecordPairLimit + 2) + " pair(s) dropped"));
+}
+
+// A name or text longer than a DWG text holds is cut where it is read, at
+// a character boundary, the same way wherever it appears: the entity stays
+// on its layer; a note tells of the cut.
+TEST(HostileDxf, LongNamesAndTextsAreCutAlikeAndNoted) {
+    std::string name(40000, 'L');
+    // A character of two UTF-16 units across the limit is left out whole.
+    name.replace(kMaxDxfTextLength - 1, 4, "\xF0\x9F\x98\x80");
+    const std::string text(100000, 't');
+    auto doc = read_text(drawing({{"TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, name}, {70, "0"},
+                                              {0, "ENDTAB"}}},
+                                  {"ENTITIES", {{0, "TEXT"}, {8, name}, {1, text}}}}));
+    ASSERT_TRUE(doc);
+    const std::string cut = name.substr(0, kMaxDxfTextLength - 1);
+    EXPECT_NE(doc->layers.get(cut), nullptr);
+    ASSERT_EQ(doc->entities.size(), 1u);
+    const auto* t = doc->entities[0]->get_if<Text>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->common.layer == cut);
+    EXPECT_EQ(t->value.size(), kMaxDxfTextLength);
+    EXPECT_TRUE(has_note(*doc, "3 value(s) longer than 32767 characters cut"));
+}
+
+// Two spellings of the model space block are one block: the entities of
+// both land in it, and a note says the block was defined twice.
+TEST(HostileDxf, SpaceBlockDefinedTwiceKeepsBothDefinitions) {
+    auto doc = read_text(drawing({{"BLOCKS", {{0, "BLOCK"}, {2, "*Model_Space"}, {0, "LINE"}, {0, "LINE"},
+                                              {0, "ENDBLK"}, {0, "BLOCK"}, {2, "*MODEL_SPACE"}, {0, "CIRCLE"},
+                                              {0, "ENDBLK"}}}}));
+    ASSERT_TRUE(doc);
+    const BlockRecord* model = doc->block_records.get("*Model_Space");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->entities.size(), 3u);
+    EXPECT_EQ(doc->block_records.size(), 2u);
+    EXPECT_TRUE(has_note(*doc, "is defined more than once"));
+}
+
+// R14 files may spell the space blocks "$MODEL_SPACE" and "$PAPER_SPACE" in
+// the block record table and the BLOCKS section alike: those are the spaces.
+TEST(HostileDxf, OlderSpaceBlockSpellingsAreTheSpaces) {
+    auto doc = read_text(drawing(
+        {{"HEADER", {{9, "$ACADVER"}, {1, "AC1014"}}},
+         {"TABLES", {{0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {5, "1F"}, {2, "$MODEL_SPACE"},
+                     {0, "BLOCK_RECORD"}, {5, "1B"}, {2, "$PAPER_SPACE"}, {0, "ENDTAB"}}},
+         {"BLOCKS", {{0, "BLOCK"}, {2, "$MODEL_SPACE"}, {0, "ENDBLK"}, {0, "BLOCK"}, {2, "$PAPER_SPACE"},
+                     {0, "ENDBLK"}}},
+         {"ENTITIES", {{0, "LINE"}, {5, "30"}, {330, "1F"}}}}));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->block_records.size(), 2u);
+    const BlockRecord* model = doc->block_records.get("*Model_Space");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->handle, 0x1Fu);
+    EXPECT_EQ(model->entities, (std::vector<Handle>{0x30}));
+    EXPECT_EQ(doc->header.model_space_block_handle, 0x1Fu);
+    EXPECT_EQ(doc->header.paper_space_block_handle, 0x1Bu);
 }

@@ -459,10 +459,15 @@ Status renumber_handles(Document& doc) {
         if (key != 0) in_use.insert(key);
 
     Status status;
-    if (!in_use.empty()) {
-        // 3. Control objects whose handles are in use elsewhere.
+    {
+        // 3. Control objects whose handles are in use elsewhere, or that an
+        // earlier control object (in the order above) holds already: the
+        // file's own control handles come to the same values as the new
+        // document's defaults.
+        HandleSet settled;
         for_each_table(doc, [&](auto& table, Handle& header_field) {
-            if (!status || table.control_handle == 0 || !in_use.contains(table.control_handle)) return;
+            if (!status || table.control_handle == 0) return;
+            if (!in_use.contains(table.control_handle) && settled.insert(table.control_handle).second) return;
             auto h = fresh.take();
             if (!h) {
                 status = fail(h.error());
@@ -470,15 +475,19 @@ Status renumber_handles(Document& doc) {
             }
             table.control_handle = *h;
             header_field = *h;
+            settled.insert(*h);
         });
         if (!status) return status;
-        // 4. Block-begin and block-end handles in use elsewhere.
+        // 4. Block-begin and block-end handles in use elsewhere: by a record,
+        // a control object or another block begin or end.
         for (auto& [key, record] : doc.block_records.entries)
             for (Handle* field : {&record.block_entity_handle, &record.end_block_handle}) {
-                if (*field == 0 || !in_use.contains(*field)) continue;
+                if (*field == 0) continue;
+                if (!in_use.contains(*field) && settled.insert(*field).second) continue;
                 auto h = fresh.take();
                 if (!h) return fail(h.error());
                 *field = *h;
+                settled.insert(*h);
             }
     }
 

@@ -376,13 +376,55 @@ bool BufferedInput::seek(std::uint64_t offset) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// The byte length of the longest prefix of the UTF-8 text that holds at
+// most `limit` UTF-16 code units and ends on a code point boundary.
+std::size_t utf16_prefix_bytes(std::string_view text, std::size_t limit) {
+    std::size_t units = 0, i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const std::size_t width = length == 4 ? 2 : 1;
+        if (units + width > limit || i + length > text.size()) break;
+        units += width;
+        i += length;
+    }
+    return i;
+}
+}  // namespace
+
+void DxfPairReader::limit_text(DxfPair& pair) {
+    if (pair.text.size() <= kMaxDxfTextLength) return;
+    const std::size_t keep = utf16_prefix_bytes(pair.text, kMaxDxfTextLength);
+    if (keep == pair.text.size()) return;
+    if (texts_cut_ == 0) {
+        first_cut_code_ = pair.code;
+        first_cut_line_ = location_.line;
+        first_cut_offset_ = location_.byte_offset;
+    }
+    if (texts_cut_ != std::numeric_limits<std::uint64_t>::max()) ++texts_cut_;
+    pair.text.resize(keep);
+    pair.text.shrink_to_fit();
+}
+
+std::optional<std::string> DxfPairReader::texts_cut_note() const {
+    if (texts_cut_ == 0) return std::nullopt;
+    std::string note = std::to_string(texts_cut_) + " value(s) longer than " + std::to_string(kMaxDxfTextLength) +
+                       " characters cut to that length, the first of group code " + std::to_string(first_cut_code_);
+    if (first_cut_line_) note += " at line " + std::to_string(*first_cut_line_);
+    else if (first_cut_offset_) note += " at byte " + std::to_string(*first_cut_offset_);
+    return note;
+}
+
 Result<std::optional<DxfPair>> DxfPairReader::read_pair() {
     if (held_) {
         std::optional<DxfPair> p = std::move(held_);
         held_.reset();
         return p;
     }
-    return read_from_stream();
+    auto p = read_from_stream();
+    if (p && *p) limit_text(**p);
+    return p;
 }
 
 Result<std::optional<std::int32_t>> DxfPairReader::peek_code() {
@@ -390,6 +432,7 @@ Result<std::optional<std::int32_t>> DxfPairReader::peek_code() {
     auto p = read_from_stream();
     if (!p) return fail(p.error());
     if (!*p) return std::optional<std::int32_t>();
+    limit_text(**p);
     const std::int32_t code = (*p)->code;
     held_ = std::move(**p);
     return std::optional<std::int32_t>(code);

@@ -107,7 +107,14 @@ private:
     bool failed_ = false;
 };
 
-// A source of DXF group pairs with one hold slot.
+// The longest text a value keeps, in UTF-16 code units: the most a DWG text
+// field holds.
+inline constexpr std::size_t kMaxDxfTextLength = 32767;
+
+// A source of DXF group pairs with one hold slot. A value text longer than
+// kMaxDxfTextLength is cut to that length (at a character boundary) and
+// counted, so that every name and text reaches the drawing as it will be
+// written, and the cut is reported.
 class DxfPairReader {
 public:
     virtual ~DxfPairReader() = default;
@@ -122,6 +129,9 @@ public:
     void set_encoding(platform::Encoding e) { encoding_ = e; }
     platform::Encoding encoding() const { return encoding_; }
     PairLocation location() const { return location_; }
+    // The values cut so far; a note that tells of them, none when none was.
+    std::uint64_t texts_cut() const { return texts_cut_; }
+    std::optional<std::string> texts_cut_note() const;
 
 protected:
     virtual Result<std::optional<DxfPair>> read_from_stream() = 0;
@@ -134,7 +144,11 @@ protected:
     platform::Encoding encoding_ = platform::Encoding::Windows1252;
 
 private:
+    void limit_text(DxfPair& pair);
     std::optional<DxfPair> held_;
+    std::uint64_t texts_cut_ = 0;
+    std::int32_t first_cut_code_ = 0;
+    std::optional<std::uint64_t> first_cut_line_, first_cut_offset_;
 };
 
 class AsciiPairReader final : public DxfPairReader {

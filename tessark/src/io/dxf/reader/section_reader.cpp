@@ -11,6 +11,7 @@
 #include "document/renumber_handles.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/post_read_fixups.hpp"
+#include "io/dxf/reader/section_reader/entity_readers.hpp"
 #include "io/dxf/reader/section_reader/record_codes.hpp"
 #include "platform/ordered_map.hpp"
 
@@ -71,13 +72,20 @@ Status read_class_record(DxfPairReader& reader, Document& doc) {
     return {};
 }
 
-Status read_blocks_section(DxfPairReader& reader, Document& doc, std::uint64_t& blocks_read) {
+Status read_blocks_section(DxfPairReader& reader, Document& doc, BlockDefinitionState& state,
+                           std::uint64_t& blocks_read, bool& ended_by_next_section) {
     for (;;) {
         auto p = next_section_record(reader);
         if (!p) return fail(p.error());
         if (!*p) return {};
+        if ((*p)->text == "SECTION") {
+            // The section was not closed: the next one begins here.
+            reader.push_back(std::move(**p));
+            ended_by_next_section = true;
+            return {};
+        }
         if ((*p)->text != "BLOCK") continue;
-        auto stored = read_block_definition(reader, doc);
+        auto stored = read_block_definition(reader, doc, state);
         if (!stored) return fail(stored.error());
         if (*stored) blocks_read = saturating_add(blocks_read, 1);
     }
@@ -129,6 +137,8 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
     DiagnosticList diagnostics;
     std::uint64_t records_read = 0, sections_read = 0, failed_sections = 0;
     bool any_section = false, reached_end = false;
+    BlockDefinitionState block_state;
+    std::uint64_t unclosed_sections = 0, unknown_records_cut = 0, unknown_pairs_dropped = 0;
 
     // Stream-level failures are forgiven only with failsafe and some record read.
     const auto stream_failure = [&](CadError error, std::string note, std::string code,
@@ -180,7 +190,7 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
         const std::string name = (*name_pair)->text;
 
         Status result;
-        bool counted = true;
+        bool counted = true, unclosed = false;
         std::uint64_t section_records = 0;
         if (name == "HEADER") {
             counted = false;
@@ -192,8 +202,11 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
             SectionReadContext ctx{reader};
             result = name == "TABLES" ? read_tables_section(ctx, doc) : read_entities_section(ctx, doc);
             section_records = ctx.records_read;
+            unclosed = ctx.ended_by_next_section;
+            unknown_records_cut = saturating_add(unknown_records_cut, ctx.unknown_records_cut);
+            unknown_pairs_dropped = saturating_add(unknown_pairs_dropped, ctx.unknown_pairs_dropped);
         } else if (name == "BLOCKS") {
-            result = read_blocks_section(reader, doc, section_records);
+            result = read_blocks_section(reader, doc, block_state, section_records, unclosed);
         } else if (name == "OBJECTS" || name == "ACDSDATA") {
             // Their records are not read yet: the default objects of the new
             // document stay as they are.
@@ -204,6 +217,7 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
                 push_notification(doc.notifications, NotificationKind::NotSupported, "THUMBNAILIMAGE section skipped");
             result = skip_section(reader);
         }
+        if (unclosed) unclosed_sections = saturating_add(unclosed_sections, 1);
         if (counted) {
             sections_read = saturating_add(sections_read, 1);
             records_read = saturating_add(records_read, section_records);
@@ -220,9 +234,23 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
         (void)skip_section(reader);
     }
 
+    unknown_records_cut = saturating_add(unknown_records_cut, block_state.unknown_records_cut);
+    unknown_pairs_dropped = saturating_add(unknown_pairs_dropped, block_state.unknown_pairs_dropped);
+    if (const auto cut = reader.texts_cut_note()) push_notification(doc.notifications, NotificationKind::Error, *cut);
+    if (unclosed_sections != 0)
+        push_notification(doc.notifications, NotificationKind::Error,
+                          std::to_string(unclosed_sections) +
+                              " section(s) not closed by ENDSEC: each ends where the next SECTION begins");
+    if (unknown_records_cut != 0)
+        push_notification(doc.notifications, NotificationKind::Error,
+                          std::to_string(unknown_records_cut) + " record(s) without a reader kept only their first " +
+                              std::to_string(kUnknownRecordPairLimit) + " pairs (" +
+                              std::to_string(kUnknownRecordByteLimit / 1024) + " KiB of text); " +
+                              std::to_string(unknown_pairs_dropped) + " pair(s) dropped");
     give_records_unique_handles(doc);
     if (auto renumbered = renumber_handles(doc); !renumbered)
         push_notification(doc.notifications, NotificationKind::Error, renumbered.error().to_string());
+    link_spaces_to_layouts(doc);
     if (doc.version == DwgVersion::Unknown || doc.version < DwgVersion::AC1018) {
         fix_hatch_gradient_colors(doc);
         fix_mtext_background(doc);
@@ -324,6 +352,53 @@ Handle handle_of(const Table<E>& table, std::string_view name) {
 }
 
 }  // namespace
+
+void link_spaces_to_layouts(Document& doc) {
+    BlockRecord* model = doc.block_records.get("*Model_Space");
+    BlockRecord* paper = doc.block_records.get("*Paper_Space");
+    // The layout of a space: the one that names the space's record, else
+    // the one of the default name that names no record at all (its record
+    // took a new handle), else none.
+    const auto record_exists = [&](Handle h) {
+        for (const auto& [key, record] : doc.block_records.entries)
+            if (record.handle == h) return true;
+        return false;
+    };
+    const auto find_layout = [&](const BlockRecord* record, std::string_view default_name,
+                                 Handle taken) -> Handle {
+        if (!record) return 0;
+        // The smallest handle of each kind of match, whatever the order of
+        // the object map.
+        Handle by_record = 0, by_name = 0;
+        for (const auto& [key, object] : doc.objects) {
+            const Layout* layout = object.get_if<Layout>();
+            if (!layout || key == taken) continue;
+            if (layout->block_record == record->handle) {
+                if (by_record == 0 || key < by_record) by_record = key;
+            } else if (equals_ignore_ascii_case(layout->name, default_name) && !record_exists(layout->block_record)) {
+                if (by_name == 0 || key < by_name) by_name = key;
+            }
+        }
+        if (by_record != 0) return by_record;
+        return by_name;
+    };
+    const Handle model_layout = find_layout(model, "Model", 0);
+    const Handle paper_layout = find_layout(paper, "Layout1", model_layout);
+    for (auto [record, layout_handle] : {std::pair{model, model_layout}, std::pair{paper, paper_layout}}) {
+        if (!record) continue;
+        record->layout_handle = layout_handle;
+        if (layout_handle == 0) continue;
+        if (Layout* layout = doc.objects.find(layout_handle)->second.get_if<Layout>())
+            layout->block_record = record->handle;
+    }
+    // Every other block record keeps a link only to a layout that shows it.
+    for (auto& [key, record] : doc.block_records.entries) {
+        if (&record == model || &record == paper || record.layout_handle == 0) continue;
+        const auto it = doc.objects.find(record.layout_handle);
+        const Layout* layout = it == doc.objects.end() ? nullptr : it->second.get_if<Layout>();
+        if (!layout || layout->block_record != record.handle) record.layout_handle = 0;
+    }
+}
 
 void give_records_unique_handles(Document& doc) {
     // The counters pass every handle in use.

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ struct DxfReadOptions {
 struct SectionReadContext {
     DxfPairReader& reader;
     std::uint64_t records_read = 0;
+    // The section ended at a 0/SECTION pair (left for the section loop)
+    // instead of its 0/ENDSEC.
+    bool ended_by_next_section = false;
+    // Records without a reader that kept only part of their pairs, and the
+    // pairs they dropped.
+    std::uint64_t unknown_records_cut = 0;
+    std::uint64_t unknown_pairs_dropped = 0;
 };
 
 // Reads a DXF drawing; the read report is dropped.
@@ -66,7 +74,21 @@ Status read_entities_section(SectionReadContext& ctx, Document& doc);
 // order of the reader's table. "$ACADVER" is left out: it sets the version.
 std::vector<std::pair<std::string_view, std::string>> dxf_header_variable_values(const HeaderVariables& header);
 // One block definition after its 0/BLOCK pair: true when it was stored.
+// The entities are appended to the block record's list. R12 and R14 files
+// may name the two space blocks "$MODEL_SPACE" and "$PAPER_SPACE": those
+// are the spaces.
 Result<bool> read_block_definition(DxfPairReader& reader, Document& doc);
+// What the BLOCKS section has defined so far: the upper-cased block names.
+struct BlockDefinitionState {
+    std::set<std::string> defined;
+    std::uint64_t unknown_records_cut = 0;
+    std::uint64_t unknown_pairs_dropped = 0;
+};
+Result<bool> read_block_definition(DxfPairReader& reader, Document& doc, BlockDefinitionState& state);
+// The name under which a block of that name is stored: the older spellings
+// of the space blocks become "*Model_Space" and "*Paper_Space" in drawings
+// before AC1015.
+std::string space_block_name(std::string name, DwgVersion version);
 
 // The last step of a DXF read: every table entry and block record gets a
 // unique non-zero handle (the file's own where it is free), and so do the
@@ -74,5 +96,12 @@ Result<bool> read_block_definition(DxfPairReader& reader, Document& doc);
 // pass every handle in use, and the header's handles follow the names it
 // gives.
 void give_records_unique_handles(Document& doc);
+
+// After the handles are settled: each space block record names the layout
+// of the document that shows it, and that layout names the record; other
+// block records keep only a link to a layout that names them. The layouts
+// of the file are not read, so a link taken from the file would name a
+// record the document does not hold.
+void link_spaces_to_layouts(Document& doc);
 
 }  // namespace tessark

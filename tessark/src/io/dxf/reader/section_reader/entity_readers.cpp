@@ -859,23 +859,35 @@ Status read_seqend_entity(DxfPairReader& reader) {
     }
 }
 
-Result<UnknownEntity> read_unknown_entity(DxfPairReader& reader, std::string name) {
+Result<UnknownEntity> read_unknown_entity(DxfPairReader& reader, std::string name, std::uint64_t* pairs_dropped) {
     UnknownEntity e = new_unknown_entity(std::move(name));
     std::vector<std::pair<std::int32_t, std::string>> kept;
+    std::size_t kept_bytes = 0;
+    std::uint64_t dropped = 0;
     auto st = read_entity_record(reader, e.common, [&](const DxfPair& p) -> Result<bool> {
         auto c = read_common_codes(reader, p, e.common);
         if (!c) return fail(c.error());
-        if (!*c) kept.emplace_back(p.code, p.text);
+        if (*c) return true;
+        // A record without a reader is kept only as far as the bounds reach:
+        // one record of a damaged file must not take memory without limit.
+        if (kept.size() < kUnknownRecordPairLimit && kept_bytes + p.text.size() <= kUnknownRecordByteLimit) {
+            kept_bytes += p.text.size();
+            kept.emplace_back(p.code, p.text);
+        } else if (dropped != std::numeric_limits<std::uint64_t>::max()) {
+            ++dropped;
+        }
         return true;
     });
     if (!st) return fail(st.error());
     if (!kept.empty()) e.raw_pairs = std::move(kept);
+    if (pairs_dropped) *pairs_dropped = dropped;
     return e;
 }
 
 Result<std::optional<EntityType>> read_named_entity(DxfPairReader& reader, const std::string& name, bool in_block,
-                                                    bool& unknown) {
+                                                    bool& unknown, std::uint64_t* pairs_dropped) {
     unknown = false;
+    if (pairs_dropped) *pairs_dropped = 0;
     for (const auto& [entity_name, fn] : kEntityReaders)
         if (name == entity_name) return fn(reader);
     if (!in_block && is_wrapper_name(name)) return read_wrapped_entity(reader, name);
@@ -884,7 +896,7 @@ Result<std::optional<EntityType>> read_named_entity(DxfPairReader& reader, const
         return std::optional<EntityType>();
     }
     unknown = true;
-    auto u = read_unknown_entity(reader, name);
+    auto u = read_unknown_entity(reader, name, pairs_dropped);
     if (!u) return fail(u.error());
     return std::optional<EntityType>(EntityType(std::move(*u)));
 }

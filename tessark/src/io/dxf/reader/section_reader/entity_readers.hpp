@@ -55,12 +55,19 @@ struct CommonEntityCodes {
 
 // Reads the entity record whose 0/<name> pair was just read, by the name
 // table of the ENTITIES section; `in_block` selects the rules of the BLOCKS
-// section. Nothing for a record that yields no entity (SEQEND).
+// section. Nothing for a record that yields no entity (SEQEND). Where
+// `pairs_dropped` is given it receives the pairs an unknown record could not
+// keep (see read_unknown_entity).
 Result<std::optional<EntityType>> read_named_entity(DxfPairReader& reader, const std::string& name, bool in_block,
-                                                    bool& unknown);
+                                                    bool& unknown, std::uint64_t* pairs_dropped = nullptr);
 
 Result<Attribute> read_attrib_entity(DxfPairReader& reader);
 Status read_seqend_entity(DxfPairReader& reader);
-Result<UnknownEntity> read_unknown_entity(DxfPairReader& reader, std::string name);
+// What one record without a reader keeps of its own pairs; the pairs past
+// either bound are read and dropped, and counted in `pairs_dropped`.
+inline constexpr std::size_t kUnknownRecordPairLimit = 4096;
+inline constexpr std::size_t kUnknownRecordByteLimit = 256 * 1024;
+Result<UnknownEntity> read_unknown_entity(DxfPairReader& reader, std::string name,
+                                          std::uint64_t* pairs_dropped = nullptr);
 
 }  // namespace tessark

@@ -291,6 +291,7 @@ Status read_block_record_table(SectionReadContext& ctx, Document& doc) {
             return {};
         },
         [&](BlockRecord e, const EntryState&) {
+            e.name = space_block_name(std::move(e.name), doc.version);
             BlockRecord* existing = doc.block_records.get(e.name);
             if (!existing) {
                 (void)add_block_record(doc.block_records, std::move(e));
