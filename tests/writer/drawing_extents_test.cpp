@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -130,6 +131,16 @@ TEST(DrawingExtents, NestedSelfReferringEmptyAndExternalBlocks) {
     add_to(self, new_insert("LOOP", {5, 5, 0}), loop);
     add_to(self, new_insert("LOOP", {0, 0, 0}));
     expect_box(drawing_extents(self), {0, 0, 0}, {1, 2, 0});
+
+    // A nested reference whose scale is no number adds nothing of its block.
+    Document nan = with_block_b();
+    const Handle holder = add_block(nan, "HOLDER");
+    Insert bad = new_insert("B", {0, 0, 0});
+    bad.x_scale = std::numeric_limits<double>::quiet_NaN();
+    add_to(nan, bad, holder);
+    add_to(nan, line({0, 0, 0}, {1, 1, 0}), holder);
+    add_to(nan, new_insert("HOLDER", {4, 0, 0}));
+    expect_box(drawing_extents(nan), {4, 0, 0}, {5, 1, 0});
 
     // References to an external reference, to an empty block and to a block
     // that does not exist add nothing: with nothing else there are no

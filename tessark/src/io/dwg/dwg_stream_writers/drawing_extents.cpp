@@ -70,6 +70,9 @@ double turn(const Vector3& o, const Vector3& a, const Vector3& b) {
 }
 
 Outline outline_of(std::vector<Vector3> points) {
+    // A placed point with a coordinate that is no number (a reference with a
+    // NaN scale, say) has no place in the outline, nor in the sort below.
+    std::erase_if(points, [](const Vector3& p) { return !finite_point(p); });
     if (points.empty()) return {};
     double zmin = points.front().z, zmax = zmin;
     for (const Vector3& p : points) {
