@@ -55,12 +55,10 @@ inline std::string fixed_type_name(std::uint16_t t) {
     }
 }
 
-// Reads the drawing's sections; records that cannot be framed are left out.
-inline FixtureDrawing load_fixture(const std::string& file) {
+// Reads a drawing's sections; records that cannot be framed are left out.
+inline FixtureDrawing load_drawing(std::istream& in, const std::string& file) {
     FixtureDrawing d;
     d.file = file;
-    std::ifstream in(fixture_path(file), std::ios::binary);
-    EXPECT_TRUE(in.good()) << "missing fixture " << fixture_path(file);
     DwgReader reader;
     reader.file = &in;
     auto result = read_dwg(reader);
@@ -90,6 +88,12 @@ inline FixtureDrawing load_fixture(const std::string& file) {
         d.records.push_back(std::move(r));
     }
     return d;
+}
+
+inline FixtureDrawing load_fixture(const std::string& file) {
+    std::ifstream in(fixture_path(file), std::ios::binary);
+    EXPECT_TRUE(in.good()) << "missing fixture " << fixture_path(file);
+    return load_drawing(in, file);
 }
 
 inline const std::vector<FixtureDrawing>& all_fixtures() {

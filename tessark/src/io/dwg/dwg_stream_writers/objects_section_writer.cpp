@@ -10,6 +10,7 @@
 #include "document/table.hpp"
 #include "entities/entity.hpp"
 #include "io/byte_io.hpp"
+#include "io/dwg/dwg_stream_writers/drawing_extents.hpp"
 #include "io/dwg/dwg_stream_writers/table_writer.hpp"
 #include "io/dwg/record_dispatch.hpp"
 #include "io/dwg/record_kinds/simple_entities.hpp"
@@ -78,12 +79,8 @@ std::string dwg_block_name(std::string_view name) {
 
 namespace {
 
-std::optional<BoundingBox> extents_of(std::span<const EntityType* const> entities) {
-    BoundingBox box;
-    for (const EntityType* e : entities)
-        if (e) box.extend(extents_contribution(*e));
-    if (box.is_empty()) return std::nullopt;
-    return box;
+std::optional<BoundingBox> extents_of(const Document& d, std::span<const EntityType* const> entities) {
+    return extents_of_entities(d, entities);
 }
 
 // The entities of a block's list, looked up once per write (none where the
@@ -100,7 +97,7 @@ std::vector<const EntityType*> resolve_entities(const Document& d, std::span<con
 std::optional<BoundingBox> drawing_extents(const Document& doc) {
     const BlockRecord* model = doc.block_records.get("*Model_Space");
     if (!model) return std::nullopt;
-    return extents_of(resolve_entities(doc, model->entities));
+    return extents_of(doc, resolve_entities(doc, model->entities));
 }
 
 namespace {
@@ -326,7 +323,7 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
     for (const auto& [key, block] : d.block_records.entries) {
         block_entities.push_back(resolve_entities(d, block.entities));
         records += block.entities.size() + 3;
-        if (&block == model) w.extents = extents_of(block_entities.back());
+        if (&block == model) w.extents = extents_of(d, block_entities.back());
     }
     w.map_entries.reserve(records);
     if (w.family >= FormatFamily::AC18) le::put_u32(w.output, 0x0DCA);

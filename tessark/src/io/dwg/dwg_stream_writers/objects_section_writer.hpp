@@ -41,8 +41,10 @@ std::vector<std::string> report_records_not_written(NotificationList& notificati
                                                     DwgVersion target);
 
 // The drawing extents: the union of what the model-space entities add
-// (empty boxes of kinds without geometry left out, rays and construction
-// lines only by their base points); none when nothing adds anything.
+// (`extents_of_entities`: block references with their blocks' contents,
+// empty boxes of kinds without geometry left out, rays and construction
+// lines only by their base points); none when nothing adds anything, so
+// that the header keeps the extents it had.
 std::optional<BoundingBox> drawing_extents(const Document& doc);
 
 // The name under which a block is stored in DWG records: "*Model_Space"

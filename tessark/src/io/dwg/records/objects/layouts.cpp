@@ -61,7 +61,7 @@ void plot_settings_fields(C& c, P& p, bool model = false) {
         c.bs(p.shade_plot_mode);
         c.bs(p.shade_plot_resolution);
         c.bs(p.shade_plot_dpi);
-        c.h(p.plot_view, 4);
+        c.h(p.plot_view, 5);
     } else if constexpr (C::kReading) {
         p.shade_plot_mode = p.shade_plot_resolution = 0;
         p.shade_plot_dpi = 0;

@@ -136,7 +136,7 @@ void mleader_style_fields(C& c, S& s) {
     c.b(s.text_frame_enabled);
     c.b(s.always_align_text_left);
     c.bd(s.align_space);
-    c.h(s.block_content_handle, 4);
+    c.h(s.block_content_handle, 5);
     c.cmc(s.block_content_color);
     c.bd3(s.block_content_scale);
     c.b(s.block_scale_enabled);
