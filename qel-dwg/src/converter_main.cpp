@@ -75,7 +75,7 @@ void write_check_file(const std::string& temp_folder, const std::string& line) {
 struct RunState {
     std::string failure_lead;       // the line without the failure's text
     std::string check_file_lead;    // check mode: the check file gets the line too
-    std::string partial_output;     // an output being written, removed when the write is cut off
+    std::string partial_output;     // an output being written: its partial file goes when the write is cut off
     std::optional<ConversionSummary> summary;  // conversion mode
 };
 
@@ -210,15 +210,15 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
     return summary.written.empty() ? 4 : 0;
 }
 
-// Ends a run that the library's failure cut off: the output being written
-// is removed, and the log gets the failure and, for a conversion, the
-// summary of what was done. A further failure here ends the logging.
+// Ends a run that the library's failure cut off: the partial file of the
+// output being written is removed, and the log gets the failure and, for a
+// conversion, the summary of what was done. A further failure here ends the
+// logging.
 int end_cut_off_run(const std::string& temp_folder, RunState& state, std::string_view what) {
     try {
-        if (!state.partial_output.empty()) {
-            (void)platform::remove_file(state.partial_output);
-            (void)platform::remove_file(state.partial_output + ".part");
-        }
+        // The writer renames its ".part" file to the output only when it is
+        // complete: an earlier file under the output's name stays as it was.
+        if (!state.partial_output.empty()) (void)platform::remove_file(state.partial_output + ".part");
         const std::string line = state.failure_lead + std::string(what);
         append_log(temp_folder, line);
         if (!state.check_file_lead.empty()) write_check_file(temp_folder, line);

@@ -511,13 +511,17 @@ TEST_F(Converter, ExhaustedMemoryEndsWithExit3AndALogLine) {
     };
     EXPECT_EQ(converter_main({"--to-dwg", dxf, output}, temp_, dxf_reading), 3);
     EXPECT_EQ(lines_of(log()).back(), "to-dwg read " + dxf + " ERR out of memory");
+    // An earlier file under the output's name stays as it was.
+    ASSERT_TRUE(platform::write_file(output, Bytes{9, 9}));
     ConverterServices other = services;
-    other.write_dwg = [](const std::string&, const tessark::Document&) -> tessark::Status {
+    other.write_dwg = [](const std::string& path, const tessark::Document&) -> tessark::Status {
+        EXPECT_TRUE(platform::write_file(path + ".part", Bytes{1}));
         throw std::length_error("vector too long");
     };
     EXPECT_EQ(converter_main({"--to-dwg", dxf, output}, temp_, other), 3);
     EXPECT_EQ(lines_of(log()).back(), "to-dwg write " + output + " ERR unexpected failure: vector too long");
-    EXPECT_FALSE(platform::exists(output));
+    EXPECT_EQ(platform::read_file(output).value_or(Bytes{}), (Bytes{9, 9}));
+    EXPECT_FALSE(platform::exists(output + ".part"));
 }
 
 }  // namespace
