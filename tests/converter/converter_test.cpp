@@ -411,6 +411,22 @@ TEST_F(Converter, ARunsLinesStayCompletePastTheLogLimit) {
     EXPECT_TRUE(lines_of(text).back().starts_with("done " + small + ": wrote 5 of 5 [")) << lines_of(text).back();
 }
 
+// Half of a drawing file converts (its objects cannot be found): the read
+// error is in the log, and the summary says that most of the drawing was lost.
+TEST_F(Converter, HalfAFileSaysSoInItsSummaryLine) {
+    auto bytes = platform::read_file(kFixtures + "ac1015_example.dwg");
+    ASSERT_TRUE(bytes);
+    bytes->resize(bytes->size() / 2);
+    const std::string input = file("half.dwg", *bytes);
+    ASSERT_EQ(converter_main({input, out_}, temp_), 0);
+    const std::string text = log();
+    EXPECT_NE(text.find("\n  read error: Failed to extract handles section: "), std::string::npos) << text;
+    const std::string summary = lines_of(text).back();
+    EXPECT_TRUE(summary.starts_with("done " + input + ": wrote 5 of 5 [")) << summary;
+    EXPECT_NE(summary.find("; 0 entities; "), std::string::npos) << summary;
+    EXPECT_TRUE(summary.ends_with("; most of the drawing was lost: its objects could not be read")) << summary;
+}
+
 // Read notes become single log lines of a bounded length.
 TEST(ConverterNotes, LinesOfTheNotifications) {
     tessark::NotificationList notes;
