@@ -11,6 +11,7 @@
 #include "document/cad_error.hpp"
 #include "document/document.hpp"
 #include "document/version.hpp"
+#include "io/dwg/dwg_reader.hpp"
 
 namespace qel_dwg {
 
@@ -32,9 +33,48 @@ struct ConverterTarget {
 // The five targets of the conversion mode, in writing order.
 std::span<const ConverterTarget> converter_outputs();
 
-// Appends one line to "qel_dwg.log" in the folder; a log past 65,536 bytes is
-// deleted first. Every failure is ignored.
+// Starts the run's part of "qel_dwg.log" in the folder: a log past 65,536
+// bytes is deleted, so that it does not grow without end. This is done once,
+// before the run's first line, never between two lines of one run: a run's
+// lines are always complete in the log. Every failure is ignored.
+void start_log(const std::string& temp_folder);
+
+// Appends one line to "qel_dwg.log" in the folder. Every failure is ignored.
 void append_log(const std::string& temp_folder, std::string_view message);
+
+// A note of the library as one log line: line breaks and other control
+// characters become blanks, and a text longer than `kLoggedNoteBytes` is cut
+// (at a character boundary) and marked with "...".
+inline constexpr std::size_t kLoggedNoteBytes = 500;
+std::string loggable_note(std::string_view message);
+
+// The indented log lines of a document's notifications, one per entry, and
+// a last one with the count of those that the list did not keep.
+std::vector<std::string> note_lines(const tessark::NotificationList& notes);
+
+// The "done" line that closes the log of a conversion run: which of the five
+// targets were written (by file name), what was read and what was lost.
+struct ConversionSummary {
+    std::string input;
+    std::vector<std::string_view> written;  // file names of `converter_outputs`, in order
+    std::uint64_t entities = 0;
+    std::uint64_t read_notes = 0;
+    std::uint64_t read_errors = 0;
+    // Per target tried, in order: the version and its records not written.
+    std::vector<std::pair<tessark::DwgVersion, std::uint64_t>> not_written;
+    std::string lost;     // why most of the drawing was lost; empty when it was not
+    std::string stopped;  // why the run ended early; empty when it ran to its end
+};
+std::string summary_line(const ConversionSummary& summary);
+
+// The lead of the "done" line for an input, up to the count of targets:
+// "done <input>: wrote ".
+std::string summary_lead(std::string_view input);
+
+// Why a read drawing lost most of what its file held, from the reader's
+// counts; empty when it did not: the object map was not read, or fewer
+// records were read than were skipped.
+std::string lost_most(const tessark::ReadReport& report);
 
 // The DXF reader's capacity hint: file length / 300, at least 16.
 std::uint64_t dxf_capacity_hint(std::uint64_t file_length);
@@ -52,10 +92,17 @@ tessark::Result<DxfProbe> probe_dxf(std::span<const std::uint8_t> head);
 // The number of entities other than block-begin and block-end records.
 std::uint64_t count_entities(const tessark::Document& document);
 
+// A DWG drawing as the reader gave it, with the reader's counts.
+struct ReadDrawing {
+    tessark::Document document;
+    tessark::ReadReport report;
+};
+
 // The library calls the program makes; tests put their own in place.
 struct ConverterServices {
-    // Opens the DWG file at the path and reads it.
-    std::function<tessark::Result<tessark::Document>(const std::string& path)> read_dwg;
+    // Opens the DWG file at the path and reads it; the report gives the
+    // reader's counts.
+    std::function<tessark::Result<ReadDrawing>(const std::string& path)> read_dwg;
     // Reads an examined DXF file: the probe tells its form, the hint how
     // many entities to reserve room for.
     std::function<tessark::Result<tessark::Document>(const std::string& path, const DxfProbe& probe,
@@ -71,7 +118,8 @@ ConverterServices default_services();
 
 // Runs the program over the user arguments (the program name excluded) with
 // the given temporary folder and returns the exit code: 0 done, 1 check
-// failed, 2 too few arguments, 3 input not opened or read, 4 nothing written.
+// failed, 2 too few arguments, 3 input not opened or read (or memory ran out,
+// in any mode), 4 nothing written.
 int converter_main(const std::vector<std::string>& user_args, const std::string& temp_folder,
                    const ConverterServices& services);
 int converter_main(const std::vector<std::string>& user_args, const std::string& temp_folder);

@@ -1,6 +1,9 @@
 // The converter program's modes: check, DXF to DWG, and conversion into the
 // five older versions.
 #include <fstream>
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <filesystem>
 #include <system_error>
 
@@ -38,14 +41,14 @@ Result<std::ifstream> open_input(const std::string& path) {
     return in;
 }
 
-Result<Document> read_dwg_file(const std::string& path) {
+Result<ReadDrawing> read_dwg_file(const std::string& path) {
     auto in = open_input(path);
     if (!in) return tessark::fail(in.error());
     tessark::DwgReader reader;
     reader.file = &*in;
     auto read = tessark::read_dwg(reader);
     if (!read) return tessark::fail(read.error());
-    return std::move(read->document);
+    return ReadDrawing{std::move(read->document), std::move(read->report)};
 }
 
 Result<Document> read_dxf_file(const std::string& path, const DxfProbe& probe, std::uint64_t capacity_hint) {
@@ -66,15 +69,41 @@ void write_check_file(const std::string& temp_folder, const std::string& line) {
                                          reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
 }
 
-int run_check(const Invocation& inv, const std::string& temp_folder, const ConverterServices& services) {
+// What a run has done so far: the line that a failure thrown out of the
+// library (memory exhausted, most of all) ends with, and for a conversion
+// what goes into its summary.
+struct RunState {
+    std::string failure_lead;       // the line without the failure's text
+    std::string check_file_lead;    // check mode: the check file gets the line too
+    std::string partial_output;     // an output being written: its partial file goes when the write is cut off
+    std::optional<ConversionSummary> summary;  // conversion mode
+};
+
+std::uint64_t count_notes(const tessark::NotificationList& notes) { return notes.entries.size() + notes.dropped; }
+
+std::uint64_t count_errors(const tessark::NotificationList& notes) {
+    std::uint64_t errors = notes.dropped_errors;
+    for (const tessark::Notification& n : notes.entries) errors += n.kind == tessark::NotificationKind::Error;
+    return errors;
+}
+
+void log_notes(const std::string& temp_folder, const tessark::NotificationList& notes) {
+    for (const std::string& line : note_lines(notes)) append_log(temp_folder, line);
+}
+
+int run_check(const Invocation& inv, const std::string& temp_folder, const ConverterServices& services,
+              RunState& state) {
     std::string line;
     int code = 0;
-    auto doc = services.read_dwg(inv.input);
-    if (doc) {
-        line = "check " + inv.input + ": version=" + std::string(tessark::display_dwg_version(doc->version)) +
-               " entities=" + std::to_string(count_entities(*doc));
+    state.failure_lead = "check " + inv.input + ": ERR ";
+    state.check_file_lead = state.failure_lead;
+    auto read = services.read_dwg(inv.input);
+    if (read) {
+        log_notes(temp_folder, read->document.notifications);
+        line = "check " + inv.input + ": version=" + std::string(tessark::display_dwg_version(read->document.version)) +
+               " entities=" + std::to_string(count_entities(read->document));
     } else {
-        line = "check " + inv.input + ": ERR " + doc.error().to_string();
+        line = "check " + inv.input + ": ERR " + read.error().to_string();
         code = 1;
     }
     append_log(temp_folder, line);
@@ -99,7 +128,9 @@ Result<DxfProbe> examine_dxf(const std::string& path, std::uint64_t& capacity_hi
     return probe_dxf(std::span<const std::uint8_t>(head, got));
 }
 
-int run_to_dwg(const Invocation& inv, const std::string& temp_folder, const ConverterServices& services) {
+int run_to_dwg(const Invocation& inv, const std::string& temp_folder, const ConverterServices& services,
+               RunState& state) {
+    state.failure_lead = "to-dwg read " + inv.input + " ERR ";
     std::uint64_t hint = 16;
     auto probe = examine_dxf(inv.input, hint);
     Result<Document> doc = probe ? services.read_dxf(inv.input, *probe, hint) : tessark::fail(probe.error());
@@ -107,45 +138,97 @@ int run_to_dwg(const Invocation& inv, const std::string& temp_folder, const Conv
         append_log(temp_folder, "to-dwg read " + inv.input + " ERR " + doc.error().to_string());
         return 3;
     }
+    log_notes(temp_folder, doc->notifications);
+    const std::uint64_t notes = count_notes(doc->notifications);
+    const std::uint64_t errors = count_errors(doc->notifications);
     doc->version = DwgVersion::AC1021;
+    state.failure_lead = "to-dwg write " + inv.output + " ERR ";
+    state.partial_output = inv.output;
     if (auto st = services.write_dwg(inv.output, *doc); !st) {
         append_log(temp_folder, "to-dwg write " + inv.output + " ERR " + st.error().to_string());
         return 4;
     }
-    append_log(temp_folder,
-               "to-dwg wrote " + inv.output + " (" + std::to_string(count_entities(*doc)) + " entities)");
-    (void)tessark::report_records_not_written(doc->notifications, tessark::count_records_not_written(*doc),
-                                              doc->version);
+    state.partial_output.clear();
+    const std::uint64_t entities = count_entities(*doc);
+    append_log(temp_folder, "to-dwg wrote " + inv.output + " (" + std::to_string(entities) + " entities)");
+    // Records that the DWG cannot take are left out of it: each kind is
+    // named and counted, as in the conversion mode.
+    std::uint64_t lost = 0;
+    const auto counts = tessark::count_records_not_written(*doc);
+    for (const auto& [kind, n] : counts) lost += n;
+    for (const std::string& line : tessark::report_records_not_written(doc->notifications, counts, doc->version))
+        append_log(temp_folder, "  " + line);
+    append_log(temp_folder, "to-dwg done " + inv.output + ": " + std::to_string(entities) + " entities; " +
+                                std::to_string(notes) + " read notes (" + std::to_string(errors) + " errors); " +
+                                std::to_string(lost) + " records not written");
     return 0;
 }
 
-int run_convert(const Invocation& inv, const std::string& temp_folder, const ConverterServices& services) {
-    auto doc = services.read_dwg(inv.input);
-    if (!doc) {
-        append_log(temp_folder, "read " + inv.input + " ERR " + doc.error().to_string());
+int run_convert(const Invocation& inv, const std::string& temp_folder, const ConverterServices& services,
+                RunState& state) {
+    state.failure_lead = "read " + inv.input + " ERR ";
+    auto read = services.read_dwg(inv.input);
+    if (!read) {
+        append_log(temp_folder, "read " + inv.input + " ERR " + read.error().to_string());
         return 3;
     }
-    bool any_written = false;
+    Document& doc = read->document;
+    log_notes(temp_folder, doc.notifications);
+    ConversionSummary& summary = state.summary.emplace();
+    summary.input = inv.input;
+    summary.entities = count_entities(doc);
+    summary.read_notes = count_notes(doc.notifications);
+    summary.read_errors = count_errors(doc.notifications);
+    summary.lost = lost_most(read->report);
     for (const ConverterTarget& target : converter_outputs()) {
         const std::string path = platform::join_path(inv.output, target.file_name);
         const std::string version(tessark::display_dwg_version(target.version));
         (void)platform::remove_file(path);
-        doc->version = target.version;
-        if (auto st = services.write_dwg(path, *doc); !st) {
+        doc.version = target.version;
+        state.failure_lead = "write " + path + " " + version + " ERR ";
+        state.partial_output = path;
+        const auto counts = tessark::count_records_not_written(doc);
+        std::uint64_t lost = 0;
+        for (const auto& [kind, n] : counts) lost += n;
+        summary.not_written.emplace_back(target.version, lost);
+        if (auto st = services.write_dwg(path, doc); !st) {
+            state.partial_output.clear();
             append_log(temp_folder, "write " + path + " " + version + " ERR " + st.error().to_string());
             continue;
         }
+        state.partial_output.clear();
         const std::uint64_t size = platform::file_size(path).value_or(0);
-        any_written = true;
+        summary.written.push_back(target.file_name);
         append_log(temp_folder, "wrote " + path + " " + version + " (" + std::to_string(size) + " bytes)");
         // Records the target cannot take are left out of the file: they are
         // counted by kind in the notifications and in the log, never dropped
         // silently.
-        for (const std::string& line : tessark::report_records_not_written(
-                 doc->notifications, tessark::count_records_not_written(*doc), target.version))
+        for (const std::string& line : tessark::report_records_not_written(doc.notifications, counts, target.version))
             append_log(temp_folder, "  " + line);
     }
-    return any_written ? 0 : 4;
+    append_log(temp_folder, summary_line(summary));
+    return summary.written.empty() ? 4 : 0;
+}
+
+// Ends a run that the library's failure cut off: the partial file of the
+// output being written is removed, and the log gets the failure and, for a
+// conversion, the summary of what was done. A further failure here ends the
+// logging.
+int end_cut_off_run(const std::string& temp_folder, RunState& state, std::string_view what) {
+    try {
+        // The writer renames its ".part" file to the output only when it is
+        // complete: an earlier file under the output's name stays as it was.
+        if (!state.partial_output.empty()) (void)platform::remove_file(state.partial_output + ".part");
+        const std::string line = state.failure_lead + std::string(what);
+        append_log(temp_folder, line);
+        if (!state.check_file_lead.empty()) write_check_file(temp_folder, line);
+        if (state.summary) {
+            state.summary->stopped = std::string(what);
+            append_log(temp_folder, summary_line(*state.summary));
+        }
+    } catch (...) {
+    }
+    return 3;
 }
 
 }  // namespace
@@ -163,11 +246,25 @@ ConverterServices default_services() {
 int converter_main(const std::vector<std::string>& user_args, const std::string& temp_folder,
                    const ConverterServices& services) {
     const Invocation inv = select_mode(user_args);
-    switch (inv.mode) {
-        case Mode::TooFewArguments: return 2;
-        case Mode::Check: return run_check(inv, temp_folder, services);
-        case Mode::ToDwg: return run_to_dwg(inv, temp_folder, services);
-        case Mode::Convert: return run_convert(inv, temp_folder, services);
+    if (inv.mode == Mode::TooFewArguments) return 2;
+    start_log(temp_folder);
+    // The library reports its failures as values; what it cannot catch
+    // itself (memory exhausted, in the first place) ends the run here, with
+    // a log line and exit 3, instead of ending the process without a word.
+    RunState state;
+    try {
+        switch (inv.mode) {
+            case Mode::TooFewArguments: return 2;
+            case Mode::Check: return run_check(inv, temp_folder, services, state);
+            case Mode::ToDwg: return run_to_dwg(inv, temp_folder, services, state);
+            case Mode::Convert: return run_convert(inv, temp_folder, services, state);
+        }
+    } catch (const std::bad_alloc&) {
+        return end_cut_off_run(temp_folder, state, "out of memory");
+    } catch (const std::exception& e) {
+        return end_cut_off_run(temp_folder, state, std::string("unexpected failure: ") + e.what());
+    } catch (...) {
+        return end_cut_off_run(temp_folder, state, "unexpected failure");
     }
     return 2;
 }

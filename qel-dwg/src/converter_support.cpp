@@ -40,13 +40,80 @@ std::span<const ConverterTarget> converter_outputs() {
     return targets;
 }
 
-void append_log(const std::string& temp_folder, std::string_view message) {
+void start_log(const std::string& temp_folder) {
     if (temp_folder.empty()) return;
     const std::string path = platform::join_path(temp_folder, "qel_dwg.log");
     if (auto size = platform::file_size(path); size && *size > 65536) (void)platform::remove_file(path);
+}
+
+void append_log(const std::string& temp_folder, std::string_view message) {
+    if (temp_folder.empty()) return;
+    const std::string path = platform::join_path(temp_folder, "qel_dwg.log");
     std::string line(message);
     line += '\n';
     (void)platform::append_file(path, line);
+}
+
+std::string loggable_note(std::string_view message) {
+    std::string out;
+    std::size_t end = message.size();
+    if (end > kLoggedNoteBytes) {
+        end = kLoggedNoteBytes;
+        // Back to the start of a UTF-8 character.
+        while (end > 0 && (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80) --end;
+    }
+    out.reserve(end + 3);
+    for (std::size_t i = 0; i < end; ++i) {
+        const auto u = static_cast<unsigned char>(message[i]);
+        out.push_back(u < 0x20 || u == 0x7F ? ' ' : message[i]);
+    }
+    if (end < message.size()) out += "...";
+    return out;
+}
+
+std::vector<std::string> note_lines(const tessark::NotificationList& notes) {
+    std::vector<std::string> lines;
+    lines.reserve(notes.entries.size() + 1);
+    for (const tessark::Notification& n : notes.entries) {
+        std::string_view kind = "note";
+        if (n.kind == tessark::NotificationKind::Error) kind = "error";
+        if (n.kind == tessark::NotificationKind::NotSupported) kind = "not supported";
+        lines.push_back("  read " + std::string(kind) + ": " + loggable_note(n.message));
+    }
+    if (notes.dropped > 0)
+        lines.push_back("  read notes: " + std::to_string(notes.dropped) + " more not kept (" +
+                        std::to_string(notes.dropped_errors) + " errors)");
+    return lines;
+}
+
+std::string summary_lead(std::string_view input) { return "done " + std::string(input) + ": wrote "; }
+
+std::string summary_line(const ConversionSummary& s) {
+    std::string line = summary_lead(s.input) + std::to_string(s.written.size()) + " of " +
+                       std::to_string(converter_outputs().size()) + " [";
+    for (std::size_t i = 0; i < s.written.size(); ++i) {
+        if (i > 0) line += ' ';
+        line += s.written[i];
+    }
+    line += "]; " + std::to_string(s.entities) + " entities; " + std::to_string(s.read_notes) + " read notes (" +
+            std::to_string(s.read_errors) + " errors); records not written:";
+    if (s.not_written.empty()) line += " none tried";
+    for (std::size_t i = 0; i < s.not_written.size(); ++i) {
+        line += i == 0 ? " " : ", ";
+        line += std::string(tessark::display_dwg_version(s.not_written[i].first)) + " " +
+                std::to_string(s.not_written[i].second);
+    }
+    if (!s.lost.empty()) line += "; most of the drawing was lost: " + s.lost;
+    if (!s.stopped.empty()) line += "; stopped: " + s.stopped;
+    return line;
+}
+
+std::string lost_most(const tessark::ReadReport& report) {
+    if (!report.objects_built) return "its objects could not be read";
+    if (report.records_skipped > report.records_read)
+        return std::to_string(report.records_skipped) + " of " +
+               std::to_string(report.records_skipped + report.records_read) + " records could not be read";
+    return {};
 }
 
 std::uint64_t dxf_capacity_hint(std::uint64_t file_length) {

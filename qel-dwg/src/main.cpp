@@ -1,12 +1,47 @@
 // Entry point of qel-dwg: the arguments as UTF-8, the user's temporary
 // folder, and the exit code of the run. Nothing is written to standard output.
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "converter.hpp"
 #include "platform/encoding.hpp"
 #include "platform/files.hpp"
+
+namespace {
+
+// The last guard of the process: a failure that escapes the run (memory
+// exhausted before the run's own guard is set up, for instance) still ends
+// with a log line and exit 3, never with an abort.
+[[noreturn]] void end_after_failure(const std::exception* failure) {
+    try {
+        std::string line = "qel-dwg ERR unexpected failure";
+        if (dynamic_cast<const std::bad_alloc*>(failure) != nullptr)
+            line = "qel-dwg ERR out of memory";
+        else if (failure != nullptr)
+            line += std::string(": ") + failure->what();
+        qel_dwg::append_log(platform::temp_folder(), line);
+    } catch (...) {
+    }
+    std::exit(3);
+}
+
+template <class Run>
+[[noreturn]] void guarded(Run run) {
+    int code = 3;
+    try {
+        code = run();
+    } catch (const std::exception& e) {
+        end_after_failure(&e);
+    } catch (...) {
+        end_after_failure(nullptr);
+    }
+    std::exit(code);
+}
+
+}  // namespace
 
 #ifdef _WIN32
 namespace {
@@ -27,19 +62,23 @@ bool valid_utf16(const wchar_t* s) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        // No mode runs on a damaged argument: the command line counts as unusable.
-        if (!valid_utf16(argv[i])) std::exit(2);
-        const std::wstring w(argv[i]);
-        args.push_back(platform::utf16_to_utf8(std::u16string(w.begin(), w.end())));
-    }
-    std::exit(qel_dwg::converter_main(args, platform::temp_folder()));
+    guarded([&] {
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i) {
+            // No mode runs on a damaged argument: the command line counts as unusable.
+            if (!valid_utf16(argv[i])) return 2;
+            const std::wstring w(argv[i]);
+            args.push_back(platform::utf16_to_utf8(std::u16string(w.begin(), w.end())));
+        }
+        return qel_dwg::converter_main(args, platform::temp_folder());
+    });
 }
 #else
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    std::exit(qel_dwg::converter_main(args, platform::temp_folder()));
+    guarded([&] {
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+        return qel_dwg::converter_main(args, platform::temp_folder());
+    });
 }
 #endif

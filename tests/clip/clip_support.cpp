@@ -230,4 +230,22 @@ void ClipTest::install_fake_converter(const std::string& mode) {
     set_env(fake_mode_variable, mode);
 }
 
+void ClipTest::install_real_converter() {
+#ifdef _WIN32
+    const std::string built = platform::join_path(platform::executable_folder(), "..\\qel-dwg\\qel-dwg.exe");
+#else
+    const std::string built = platform::join_path(platform::executable_folder(), "../qel-dwg/qel-dwg");
+#endif
+    ASSERT_TRUE(platform::is_regular_file(built)) << "build qel-dwg first: " << built;
+    const std::string target = platform::join_path(helper_, qel_clip::converter_file_name);
+    std::error_code ec;
+#ifdef _WIN32
+    std::filesystem::copy_file(fs_path(built), fs_path(target), std::filesystem::copy_options::overwrite_existing, ec);
+#else
+    std::filesystem::create_symlink(fs_path(built), fs_path(target), ec);
+#endif
+    ASSERT_FALSE(ec) << ec.message();
+    unset_env(fake_mode_variable);
+}
+
 }  // namespace clip_test

@@ -79,6 +79,8 @@ protected:
 
     // Places the stand-in converter beside the "helper" (the helper folder).
     void install_fake_converter(const std::string& mode);
+    // Places the built converter beside the "helper".
+    void install_real_converter();
 
     std::string temp_;    // temporary folder of the run, with a blank and non-ASCII letters
     std::string helper_;  // the helper's folder (no converter unless installed)

@@ -8,6 +8,7 @@
 #include "clip_main.hpp"
 #include "clip_mirror.hpp"
 #include "clip_support.hpp"
+#include "converter/damaged_records.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 
@@ -239,6 +240,80 @@ TEST(ClipOutputs, OnlyLoggedFilesOfThisRunCount) {
     EXPECT_FALSE(qel_clip::logged_as_written(log, "/t/a b/qel_r18.dwg")) << "a cut line";
     EXPECT_FALSE(qel_clip::logged_as_written(log, "/t/qel_r15.dwg"));
     EXPECT_FALSE(qel_clip::logged_as_written("", "/t/a b/qel_r15.dwg"));
+}
+
+// The converter's last line names what the run wrote.
+TEST(ClipOutputs, SummaryLineNamesTheOutputsOfTheRun) {
+    const std::string all = "qel_r15.dwg qel_r16.dwg qel_r17.dwg qel_r18.dwg qel_r19.dwg";
+    const std::string drawing = "/t/cad [1]: x.dwg";
+    struct Case {
+        const char* what;
+        std::string log;
+        std::optional<std::vector<std::string_view>> names;
+    };
+    const std::vector<std::string_view> five(qel_clip::converter_outputs.begin(), qel_clip::converter_outputs.end());
+    const Case cases[] = {
+        {"all five", "wrote a\ndone " + drawing + ": wrote 5 of 5 [" + all + "]; 9 entities\n", five},
+        {"two", "done " + drawing + ": wrote 2 of 5 [qel_r15.dwg qel_r18.dwg]; 0 entities\n",
+         std::vector<std::string_view>{"qel_r15.dwg", "qel_r18.dwg"}},
+        {"none", "done " + drawing + ": wrote 0 of 5 []; 0 entities\n", std::vector<std::string_view>{}},
+        {"the last of two", "done " + drawing + ": wrote 5 of 5 [" + all + "]; x\ndone " + drawing +
+                                ": wrote 1 of 5 [qel_r19.dwg]; x\n",
+         std::vector<std::string_view>{"qel_r19.dwg"}},
+        {"another drawing", "done /t/other.dwg: wrote 5 of 5 [" + all + "]; x\n", std::nullopt},
+        {"no summary", "wrote /t/qel_r15.dwg AC1015 (5 bytes)\n", std::nullopt},
+        {"a cut line", "done " + drawing + ": wrote 5 of 5 [" + all + "]; 9 entit", std::nullopt},
+        {"count and names differ", "done " + drawing + ": wrote 3 of 5 [qel_r15.dwg]; x\n", std::nullopt},
+        {"a name that is no output", "done " + drawing + ": wrote 1 of 5 [qel_r20.dwg]; x\n", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(qel_clip::summarised_outputs(c.log, drawing), c.names) << c.what;
+}
+
+TEST(ClipOutputs, TheRunsPartOfTheConverterLog) {
+    EXPECT_EQ(qel_clip::run_part_of_log("", "a\nb\n"), "a\nb\n");
+    EXPECT_EQ(qel_clip::run_part_of_log("old\n", "old\nnew\n"), "new\n") << "appended";
+    EXPECT_EQ(qel_clip::run_part_of_log(std::string(70000, 'o'), "new\n"), "new\n") << "started afresh";
+    const std::string grown = "run " + std::string(80000, 'n') + "\n";
+    EXPECT_EQ(qel_clip::run_part_of_log(std::string(70000, 'o'), grown), grown) << "started afresh and grown past";
+}
+
+// A drawing whose read notes pass 64 KiB of the converter's log on top of
+// an earlier run's lines: every output of this run is offered, under all
+// seven names.
+TEST_F(ClipConvert, DrawingWithMoreThan64KiBOfNotesGetsAllSevenNames) {
+    const auto damaged = test_drawings::drawing_with_many_notes(TESSARK_FIXTURES_DIR);
+    ASSERT_TRUE(damaged);
+    dwg_ = write_file("cad temp many notes.dwg", *damaged);
+    const std::string earlier = std::string(60000, 'x') + "\n";
+    write_file("qel_dwg.log", std::string_view(earlier));
+    install_real_converter();
+    // The converter keeps its log in the temporary folder that its
+    // environment names: the helper's, as in a real run.
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+        saved.emplace_back(name, platform::get_env(name));
+        set_env(name, temp_);
+    }
+    const auto lines = run_helper();
+    for (const auto& [name, value] : saved) {
+        if (value)
+            set_env(name, *value);
+        else
+            unset_env(name);
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], fmt::format("qel-dwg {} -> exit code: 0", dwg_));
+    EXPECT_EQ(summary_repointed(lines[2]),
+              "r15=qel_r15.dwg r16=qel_r16.dwg r17=qel_r17.dwg r18=qel_r18.dwg r19=qel_r19.dwg r20=qel_r19.dwg "
+              "r21=qel_r19.dwg ");
+    EXPECT_EQ(lines[3], "mirror done attempt=0 count=7");
+    const std::string log = read_text(output_path("qel_dwg.log"));
+    EXPECT_GT(log.size(), earlier.size() + 65536) << "the run's notes alone pass the limit";
+    for (const auto target : mirror_targets) {
+        const auto block = get(target);
+        ASSERT_TRUE(block) << target;
+        EXPECT_EQ(utf8_of(path_in(*block)), output_path(qel_clip::output_for_target(target))) << target;
+    }
 }
 
 TEST_F(ClipConvert, FailingConverterRepointsNothing) {

@@ -7,10 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 #include "converter.hpp"
+#include "converter/damaged_records.hpp"
 #include "io/dwg/dwg_reader.hpp"
+#include "io/dwg/record_dispatch.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "platform/files.hpp"
 
@@ -93,7 +97,10 @@ TEST_F(Converter, CheckModeReportsVersionAndEntitiesInLogAndCheckFile) {
     ASSERT_TRUE(read);
     const std::string line = "check " + input + ": version=AC1032 entities=" +
                              std::to_string(count_entities(read->document));
-    EXPECT_EQ(log(), line + "\n");
+    // The read notes come first, indented; the check line closes the run.
+    EXPECT_EQ(lines_of(log()), std::vector<std::string>{line});
+    EXPECT_TRUE(log().ends_with("\n" + line + "\n")) << log();
+    EXPECT_TRUE(lines_of(log(), true).front().starts_with("  read note: ")) << log();
     EXPECT_EQ(read_text(platform::join_path(temp_, "qel_dwg_check.txt")), line);
 
     const std::string missing = platform::join_path(root_, "nope.dwg");
@@ -115,12 +122,18 @@ TEST_F(Converter, ConvertsIntoFiveTargetsDeterministically) {
     const std::string input = fixture_copy("ac1018_example.dwg");
     ASSERT_EQ(converter_main({input, out_}, temp_), 0);
     const auto lines = lines_of(log());
-    ASSERT_EQ(lines.size(), 5u);
-    // Every record left out of a target is listed under that target's line.
+    ASSERT_EQ(lines.size(), 6u);
+    // Every record left out of a target is listed under that target's line;
+    // the read notes come before the first.
     for (const std::string& l : lines_of(log(), true)) {
-        if (!l.starts_with("  ")) continue;
+        if (!l.starts_with("  ") || l.starts_with("  read ")) continue;
         EXPECT_NE(l.find(" record(s) not written for AC10"), std::string::npos) << l;
     }
+    // The last line sums the run up and names what it wrote.
+    EXPECT_TRUE(lines[5].starts_with("done " + input +
+                                     ": wrote 5 of 5 [qel_r15.dwg qel_r16.dwg qel_r17.dwg qel_r18.dwg qel_r19.dwg]; "))
+        << lines[5];
+    EXPECT_EQ(lines[5].find("most of the drawing was lost"), std::string::npos) << lines[5];
     std::vector<Bytes> first;
     std::size_t k = 0;
     for (const ConverterTarget& t : converter_outputs()) {
@@ -152,7 +165,8 @@ TEST_F(Converter, MissingInputAndMissingOutputFolder) {
     const std::string folder = platform::join_path(root_, "no such folder");
     EXPECT_EQ(converter_main({input, folder}, temp_), 4);
     lines = lines_of(log());
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_TRUE(lines[6].starts_with("done " + input + ": wrote 0 of 5 []; ")) << lines[6];
     std::size_t k = 1;
     for (const ConverterTarget& t : converter_outputs()) {
         const std::string expected = "write " + platform::join_path(folder, t.file_name) + " " +
@@ -178,9 +192,11 @@ TEST_F(Converter, OneFailingTargetIsLoggedAndSkippedAndLeavesNoFile) {
     };
     EXPECT_EQ(converter_main({input, out_}, temp_, services), 0);
     const auto lines = lines_of(log());
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 6u);
     for (std::size_t k : {0u, 1u, 3u, 4u}) EXPECT_TRUE(lines[k].starts_with("wrote ")) << lines[k];
     EXPECT_EQ(lines[2], "write " + third + " AC1021 ERR Unsupported CAD version: Unknown version");
+    EXPECT_TRUE(lines[5].starts_with("done " + input + ": wrote 4 of 5 [qel_r15.dwg qel_r16.dwg qel_r18.dwg qel_r19.dwg]; "))
+        << lines[5];
     EXPECT_FALSE(platform::exists(third));
     EXPECT_FALSE(platform::exists(third + ".part"));
 }
@@ -227,6 +243,7 @@ TEST_F(Converter, LogIsDeletedOnlyWhenLargerThan65536Bytes) {
     const std::string path = platform::join_path(temp_, "qel_dwg.log");
     for (std::size_t size : {65536u, 65537u}) {
         ASSERT_TRUE(platform::write_file(path, Bytes(size, 'x')));
+        start_log(temp_);
         append_log(temp_, "next line");
         const std::string text = log();
         if (size == 65536) {
@@ -303,7 +320,11 @@ TEST_F(Converter, DxfModeExaminesTheInput) {
     const auto written = platform::read_file(output);
     ASSERT_TRUE(written);
     EXPECT_EQ(std::string(written->begin(), written->begin() + 6), "AC1021");
-    EXPECT_EQ(lines_of(log()).back(), "to-dwg wrote " + output + " (0 entities)");
+    const auto to_dwg_lines = lines_of(log());
+    ASSERT_GE(to_dwg_lines.size(), 2u);
+    EXPECT_EQ(to_dwg_lines[to_dwg_lines.size() - 2], "to-dwg wrote " + output + " (0 entities)");
+    EXPECT_EQ(to_dwg_lines.back(),
+              "to-dwg done " + output + ": 0 entities; 0 read notes (0 errors); 0 records not written");
 
     // Damaged binary sentinels fail before the reader is called.
     const int calls = seen.calls;
@@ -329,7 +350,8 @@ TEST_F(Converter, DxfModeReadsTheDrawingAndWritesAc1021) {
     const std::string input = file("in.dxf", Bytes{'0', '\n', 'E', 'O', 'F', '\n'});
     const std::string output = platform::join_path(out_, "out.dwg");
     EXPECT_EQ(converter_main({"--to-dwg", input, output}, temp_), 0);
-    EXPECT_EQ(log(), "to-dwg wrote " + output + " (0 entities)\n");
+    EXPECT_EQ(log(), "to-dwg wrote " + output + " (0 entities)\nto-dwg done " + output +
+                         ": 0 entities; 0 read notes (0 errors); 0 records not written\n");
     EXPECT_TRUE(platform::exists(output));
     // A drawing without its end marker is an input error.
     const std::string cut = file("cut.dxf", Bytes{'0', '\n', 'S', 'E', 'C', 'T', 'I', 'O', 'N', '\n'});
@@ -339,6 +361,183 @@ TEST_F(Converter, DxfModeReadsTheDrawingAndWritesAc1021) {
     EXPECT_EQ(converter_main({"--to-dwg", platform::join_path(root_, "none.dxf"), output}, temp_), 3);
     EXPECT_TRUE(lines_of(log()).back().starts_with("to-dwg read " + platform::join_path(root_, "none.dxf") +
                                                    " ERR IO error: "));
+}
+
+std::size_t count_lines_starting(const std::string& text, std::string_view lead) {
+    std::size_t n = 0;
+    for (const std::string& l : lines_of(text, true)) n += l.starts_with(lead);
+    return n;
+}
+
+// The log is started afresh only when a run begins: a run whose own lines
+// pass 64 KiB (here the read notes of a drawing that lost its entities)
+// keeps every one of them, and the next run starts a new log.
+TEST_F(Converter, ARunsLinesStayCompletePastTheLogLimit) {
+    const auto damaged = test_drawings::drawing_with_many_notes(TESSARK_FIXTURES_DIR);
+    ASSERT_TRUE(damaged);
+    const std::string input = file("many notes.dwg", *damaged);
+    const std::string earlier = std::string(65000, 'x') + "\n";
+    const std::string path = platform::join_path(temp_, "qel_dwg.log");
+    ASSERT_TRUE(platform::write_file(path, Bytes(earlier.begin(), earlier.end())));
+    ASSERT_EQ(converter_main({input, out_}, temp_), 0);
+    std::string text = log();
+    EXPECT_TRUE(text.starts_with(earlier)) << "a log of 65,001 bytes is kept when the run starts";
+    EXPECT_GT(text.size() - earlier.size(), 65536u) << "the run's own lines pass the limit";
+    text = text.substr(earlier.size());
+    // Every read note is in the log, one per line, before the first output.
+    EXPECT_GE(count_lines_starting(text, "  read error: "), 990u);
+    EXPECT_EQ(count_lines_starting(text, "  read notes: "), 1u) << "and the count of those not kept";
+    EXPECT_LT(text.find("  read error: "), text.find("wrote "));
+    const auto lines = lines_of(text);
+    ASSERT_EQ(lines.size(), 6u);
+    std::size_t k = 0;
+    for (const ConverterTarget& t : converter_outputs())
+        EXPECT_TRUE(lines[k++].starts_with("wrote " + platform::join_path(out_, t.file_name) + " ")) << lines[k - 1];
+    // The summary says what was written and that most of the drawing was lost.
+    const std::string& summary = lines[5];
+    EXPECT_TRUE(summary.starts_with("done " + input +
+                                    ": wrote 5 of 5 [qel_r15.dwg qel_r16.dwg qel_r17.dwg qel_r18.dwg qel_r19.dwg]; "))
+        << summary;
+    EXPECT_NE(summary.find(" records could not be read"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("; most of the drawing was lost: "), std::string::npos) << summary;
+    EXPECT_TRUE(text.ends_with(summary + "\n")) << "the summary is the run's last line";
+
+    // The next run finds the log past the limit and starts it afresh.
+    const std::string small = fixture_copy("ac1032_sample_acad2018.dwg");
+    ASSERT_EQ(converter_main({small, out_}, temp_), 0);
+    text = log();
+    EXPECT_TRUE(text.starts_with("wrote ") || text.starts_with("  read ")) << text.substr(0, 200);
+    EXPECT_EQ(count_lines_starting(text, "done "), 1u);
+    EXPECT_TRUE(lines_of(text).back().starts_with("done " + small + ": wrote 5 of 5 [")) << lines_of(text).back();
+}
+
+// Half of a drawing file converts (its objects cannot be found): the read
+// error is in the log, and the summary says that most of the drawing was lost.
+TEST_F(Converter, HalfAFileSaysSoInItsSummaryLine) {
+    auto bytes = platform::read_file(kFixtures + "ac1015_example.dwg");
+    ASSERT_TRUE(bytes);
+    bytes->resize(bytes->size() / 2);
+    const std::string input = file("half.dwg", *bytes);
+    ASSERT_EQ(converter_main({input, out_}, temp_), 0);
+    const std::string text = log();
+    EXPECT_NE(text.find("\n  read error: Failed to extract handles section: "), std::string::npos) << text;
+    const std::string summary = lines_of(text).back();
+    EXPECT_TRUE(summary.starts_with("done " + input + ": wrote 5 of 5 [")) << summary;
+    EXPECT_NE(summary.find("; 0 entities; "), std::string::npos) << summary;
+    EXPECT_TRUE(summary.ends_with("; most of the drawing was lost: its objects could not be read")) << summary;
+}
+
+// Read notes become single log lines of a bounded length.
+TEST(ConverterNotes, LinesOfTheNotifications) {
+    tessark::NotificationList notes;
+    tessark::push_notification(notes, tessark::NotificationKind::Error, "bad record\nat 0x10");
+    tessark::push_notification(notes, tessark::NotificationKind::Info, "attached");
+    tessark::push_notification(notes, tessark::NotificationKind::NotSupported, std::string(600, 'a') + "\xC3\xA9");
+    auto lines = note_lines(notes);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "  read error: bad record at 0x10");
+    EXPECT_EQ(lines[1], "  read note: attached");
+    EXPECT_EQ(lines[2], "  read not supported: " + std::string(kLoggedNoteBytes, 'a') + "...");
+    // A cut never splits a character.
+    EXPECT_EQ(loggable_note(std::string(kLoggedNoteBytes - 1, 'a') + "\xC3\xA9"), std::string(kLoggedNoteBytes - 1, 'a') + "...");
+    EXPECT_EQ(loggable_note(std::string(kLoggedNoteBytes - 2, 'a') + "\xC3\xA9"), std::string(kLoggedNoteBytes - 2, 'a') + "\xC3\xA9");
+    // What the list did not keep is counted.
+    for (int i = 0; i < 1005; ++i) tessark::push_notification(notes, tessark::NotificationKind::Error, "e");
+    lines = note_lines(notes);
+    ASSERT_EQ(lines.size(), tessark::NotificationList::kLimit + 1);
+    EXPECT_EQ(lines.back(), "  read notes: 8 more not kept (8 errors)");
+}
+
+// A class-numbered kind kept without a reader is named by its class in the
+// "not written" lines, not by its type code.
+TEST(ConverterNotes, KindsWithoutAReaderAreNamedByTheirClass) {
+    tessark::UnknownEntity e = tessark::new_unknown_entity("DWG_TYPE_-3");
+    e.dwg_type = 65533;
+    EXPECT_EQ(tessark::record_kind_label(tessark::EntityType(e)), "UnknownEntity MULTILEADER");
+    e.name = "DWG_TYPE_-1";
+    e.dwg_type = 65535;
+    EXPECT_EQ(tessark::record_kind_label(tessark::EntityType(e)), "UnknownEntity IMAGE");
+    e.name = "DWG_TYPE_1000";
+    e.dwg_type = 1000;
+    EXPECT_EQ(tessark::record_kind_label(tessark::EntityType(e)), "UnknownEntity DWG_TYPE_1000");
+    e.name = "ACME_WIDGET";
+    EXPECT_EQ(tessark::record_kind_label(tessark::EntityType(e)), "UnknownEntity ACME_WIDGET");
+}
+
+// What a DXF conversion leaves out is named and counted as in the
+// conversion mode, and the summary counts it.
+TEST_F(Converter, ToDwgLogsTheRecordsNotWrittenAndCountsThem) {
+    const std::string dxf =
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+        "0\nACME_WIDGET\n8\n0\n10\n1\n20\n2\n30\n0\n"
+        "0\nACME_WIDGET\n8\n0\n10\n3\n20\n4\n30\n0\n"
+        "0\nENDSEC\n0\nEOF\n";
+    const std::string input = file("widgets.dxf", Bytes(dxf.begin(), dxf.end()));
+    const std::string output = platform::join_path(out_, "widgets.dwg");
+    ASSERT_EQ(converter_main({"--to-dwg", input, output}, temp_), 0);
+    const auto all = lines_of(log(), true);
+    const auto wrote = std::find_if(all.begin(), all.end(), [](const std::string& l) { return l.starts_with("to-dwg wrote "); });
+    ASSERT_NE(wrote, all.end()) << log();
+    const auto lost = std::find(wrote, all.end(), "  2 UnknownEntity ACME_WIDGET record(s) not written for AC1021");
+    EXPECT_NE(lost, all.end()) << log();
+    EXPECT_TRUE(all.back().starts_with("to-dwg done " + output + ": ")) << all.back();
+    EXPECT_TRUE(all.back().ends_with("; 2 records not written")) << all.back();
+}
+
+// Memory exhausted (or any other failure thrown out of the library) in
+// any mode ends the run with exit 3 and a log line; a conversion also sums
+// up what it wrote before, and no part of the cut-off output is left.
+TEST_F(Converter, ExhaustedMemoryEndsWithExit3AndALogLine) {
+    const std::string input = fixture_copy("ac1032_sample_acad2018.dwg");
+    ConverterServices services = default_services();
+    ConverterServices reading = services;
+    reading.read_dwg = [](const std::string&) -> tessark::Result<ReadDrawing> { throw std::bad_alloc(); };
+    EXPECT_EQ(converter_main({input, out_}, temp_, reading), 3);
+    EXPECT_EQ(lines_of(log()).back(), "read " + input + " ERR out of memory");
+    EXPECT_EQ(converter_main({"--check", input}, temp_, reading), 3);
+    EXPECT_EQ(lines_of(log()).back(), "check " + input + ": ERR out of memory");
+    EXPECT_EQ(read_text(platform::join_path(temp_, "qel_dwg_check.txt")), "check " + input + ": ERR out of memory");
+
+    ConverterServices writing = services;
+    writing.write_dwg = [](const std::string& path, const tessark::Document& doc) -> tessark::Status {
+        if (doc.version != tessark::DwgVersion::AC1021) return tessark::write_dwg_file(path, doc);
+        // Cut off while the file is being written.
+        EXPECT_TRUE(platform::write_file(path + ".part", Bytes{1, 2, 3}));
+        throw std::bad_alloc();
+    };
+    EXPECT_EQ(converter_main({input, out_}, temp_, writing), 3);
+    auto lines = lines_of(log());
+    ASSERT_GE(lines.size(), 4u);
+    const std::string third = platform::join_path(out_, "qel_r17.dwg");
+    EXPECT_TRUE(lines[lines.size() - 4].starts_with("wrote " + platform::join_path(out_, "qel_r15.dwg"))) << log();
+    EXPECT_TRUE(lines[lines.size() - 3].starts_with("wrote " + platform::join_path(out_, "qel_r16.dwg"))) << log();
+    EXPECT_EQ(lines[lines.size() - 2], "write " + third + " AC1021 ERR out of memory");
+    EXPECT_TRUE(lines.back().starts_with("done " + input + ": wrote 2 of 5 [qel_r15.dwg qel_r16.dwg]; ")) << lines.back();
+    EXPECT_TRUE(lines.back().ends_with("; stopped: out of memory")) << lines.back();
+    EXPECT_FALSE(platform::exists(third));
+    EXPECT_FALSE(platform::exists(third + ".part"));
+    EXPECT_FALSE(platform::exists(platform::join_path(out_, "qel_r18.dwg"))) << "the run ends at the failure";
+
+    const std::string dxf = file("in.dxf", Bytes{'0', '\n', 'E', 'O', 'F', '\n'});
+    const std::string output = platform::join_path(out_, "out.dwg");
+    ConverterServices dxf_reading = services;
+    dxf_reading.read_dxf = [](const std::string&, const DxfProbe&, std::uint64_t) -> tessark::Result<tessark::Document> {
+        throw std::bad_alloc();
+    };
+    EXPECT_EQ(converter_main({"--to-dwg", dxf, output}, temp_, dxf_reading), 3);
+    EXPECT_EQ(lines_of(log()).back(), "to-dwg read " + dxf + " ERR out of memory");
+    // An earlier file under the output's name stays as it was.
+    ASSERT_TRUE(platform::write_file(output, Bytes{9, 9}));
+    ConverterServices other = services;
+    other.write_dwg = [](const std::string& path, const tessark::Document&) -> tessark::Status {
+        EXPECT_TRUE(platform::write_file(path + ".part", Bytes{1}));
+        throw std::length_error("vector too long");
+    };
+    EXPECT_EQ(converter_main({"--to-dwg", dxf, output}, temp_, other), 3);
+    EXPECT_EQ(lines_of(log()).back(), "to-dwg write " + output + " ERR unexpected failure: vector too long");
+    EXPECT_EQ(platform::read_file(output).value_or(Bytes{}), (Bytes{9, 9}));
+    EXPECT_FALSE(platform::exists(output + ".part"));
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST_F(Program, NonAsciiInputAndOutputPaths) {
     const std::string input = platform::join_path(folder, "\xE5\x9B\xBE\xE7\xBA\xB8.dwg");  // "图纸.dwg"
     ASSERT_TRUE(platform::write_file(input, *bytes));
     EXPECT_EQ(run({"--check", input}), 0u);
-    EXPECT_TRUE(log().starts_with("check " + input + ": version=AC1032")) << log();
+    // The check line follows the read notes.
+    EXPECT_NE(("\n" + log()).find("\ncheck " + input + ": version=AC1032"), std::string::npos) << log();
     EXPECT_EQ(run({input, folder}), 0u);
     for (const ConverterTarget& t : converter_outputs())
         EXPECT_TRUE(platform::is_regular_file(platform::join_path(folder, t.file_name))) << t.file_name;

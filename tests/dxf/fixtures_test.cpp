@@ -200,9 +200,14 @@ TEST(DxfFixtures, ConverterWritesEveryDrawingAsAc1021) {
         const std::string output = (out_dir / (name + ".dwg")).string();
         ASSERT_EQ(qel_dwg::converter_main({"--to-dwg", input, output}, out_dir.string()), 0);
         std::ifstream log(out_dir / "qel_dwg.log");
-        std::string line, last;
-        while (std::getline(log, line)) last = line;
+        // The run's "to-dwg wrote" line; its summary line follows it.
+        std::string line, last, final_line;
+        while (std::getline(log, line)) {
+            if (line.starts_with("to-dwg wrote ")) last = line;
+            final_line = line;
+        }
         EXPECT_EQ(last, "to-dwg wrote " + output + " (" + std::to_string(count_drawn_entities(*dxf)) + " entities)");
+        EXPECT_TRUE(final_line.starts_with("to-dwg done " + output + ": ")) << final_line;
 
         std::ifstream in(output, std::ios::binary);
         ASSERT_TRUE(in.is_open());

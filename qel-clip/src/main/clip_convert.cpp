@@ -99,6 +99,49 @@ bool logged_as_written(std::string_view log, std::string_view target_path) {
     return false;
 }
 
+std::optional<std::vector<std::string_view>> summarised_outputs(std::string_view log, std::string_view dwg_path) {
+    const std::string lead = fmt::format("done {}: wrote ", dwg_path);
+    std::optional<std::string_view> summary;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        const std::size_t end = log.find('\n', at);
+        if (end == std::string_view::npos) break;  // a line without its end is not complete
+        const std::string_view line = log.substr(at, end - at);
+        if (line.starts_with(lead)) summary = line.substr(lead.size());
+        at = end + 1;
+    }
+    if (!summary) return std::nullopt;
+    // "<k> of 5 [<names>]; ...": the names must be as many as the count says.
+    const std::size_t open = summary->find(" [");
+    const std::size_t close = summary->find("];");
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    std::size_t count = 0;
+    for (const char c : summary->substr(0, summary->find(' '))) {
+        if (c < '0' || c > '9' || count > converter_outputs.size()) return std::nullopt;
+        count = count * 10 + static_cast<std::size_t>(c - '0');
+    }
+    std::vector<std::string_view> names;
+    std::string_view list = summary->substr(open + 2, close - open - 2);
+    while (!list.empty()) {
+        const std::size_t blank = list.find(' ');
+        const std::string_view name = list.substr(0, blank);
+        const auto known = std::find(converter_outputs.begin(), converter_outputs.end(), name);
+        if (known == converter_outputs.end()) return std::nullopt;
+        names.push_back(*known);
+        list = blank == std::string_view::npos ? std::string_view() : list.substr(blank + 1);
+    }
+    if (names.size() != count) return std::nullopt;
+    return names;
+}
+
+std::string run_part_of_log(std::string_view before, std::string after) {
+    // The beginning of the log tells an older log that the run appended to
+    // from one the run started afresh.
+    const std::string_view head = before.substr(0, std::min<std::size_t>(before.size(), 512));
+    if (after.size() < before.size() || !std::string_view(after).starts_with(head)) return after;
+    return after.substr(before.size());
+}
+
 namespace {
 
 // The converter's log as it is now; empty when there is none.
@@ -127,6 +170,7 @@ std::optional<ConverterRun> run_converter(const std::string& dwg_path, const Cli
         return std::nullopt;
     }
     ConverterRun run;
+    run.dwg_path = dwg_path;
     for (std::size_t i = 0; i < converter_outputs.size(); ++i) {
         // A file that another program holds open may not go away: it is then
         // an earlier copy's output until this run proves otherwise.
@@ -135,16 +179,14 @@ std::optional<ConverterRun> run_converter(const std::string& dwg_path, const Cli
         run.cleared[i] = !platform::exists(path);
     }
     // The converter appends to its log; what it adds now is this run's.
-    const std::size_t log_before = read_converter_log(ctx).size();
+    const std::string log_before = read_converter_log(ctx);
     const std::vector<std::string> arguments = {dwg_path, ctx.temp_folder};
     run.start_ms = platform::unix_time_ms();
     const auto outcome = platform::run_process(converter, arguments, ctx.converter_timeout_ms);
     append_log_line(ctx, fmt::format("qel-dwg {} -> {}", dwg_path, status_text(outcome, ctx.converter_timeout_ms)));
     using State = platform::ProcessOutcome::State;
     if (outcome.state != State::exited && outcome.state != State::wait_failed) return std::nullopt;
-    std::string log = read_converter_log(ctx);
-    // A log that shrank was started afresh by the converter during the run.
-    run.log = log.size() >= log_before ? log.substr(log_before) : std::move(log);
+    run.log = run_part_of_log(log_before, read_converter_log(ctx));
     return run;
 }
 
@@ -161,6 +203,9 @@ std::optional<std::size_t> next_existing_output(std::span<const std::string_view
 
 std::vector<std::string_view> outputs_of_run(const ConverterRun& run, const std::string& folder) {
     std::vector<std::string_view> out;
+    // The run's summary names what it wrote; a converter that writes none
+    // is taken by its "wrote" lines.
+    const auto summarised = summarised_outputs(run.log, run.dwg_path);
     std::span<const std::string_view> rest(converter_outputs);
     while (const auto index = next_existing_output(rest, folder)) {
         const std::string_view name = rest[*index];
@@ -170,7 +215,8 @@ std::vector<std::string_view> outputs_of_run(const ConverterRun& run, const std:
         OutputEvidence evidence;
         evidence.cleared = run.cleared[slot];
         if (const auto modified = platform::file_modified_ms(path)) evidence.modified_ms = *modified;
-        evidence.logged = logged_as_written(run.log, path);
+        evidence.logged = summarised ? std::find(summarised->begin(), summarised->end(), name) != summarised->end()
+                                     : logged_as_written(run.log, path);
         if (output_of_this_run(evidence, run.start_ms)) out.push_back(name);
     }
     return out;

@@ -54,11 +54,12 @@ std::optional<std::string> source_path_problem(std::string_view path, PathStyle 
 std::string status_text(const platform::ProcessOutcome& outcome, std::uint32_t timeout_ms);
 
 // The converter's log in the temporary folder; a run notes there every
-// output it wrote.
+// output it wrote and, as its last line, a summary that names them.
 inline constexpr std::string_view converter_log_name = "qel_dwg.log";
 
 // What the helper knows of one converter run.
 struct ConverterRun {
+    std::string dwg_path;        // the drawing that the converter was given
     std::uint64_t start_ms = 0;  // the clock (milliseconds since 1970) just before the converter started
     // Per output: no file was left at its path after the old outputs were deleted.
     std::array<bool, converter_outputs.size()> cleared{};
@@ -78,6 +79,17 @@ bool output_of_this_run(const OutputEvidence& evidence, std::uint64_t start_ms);
 
 // Whether the log lines hold "wrote <target path> <version> (<n> bytes)".
 bool logged_as_written(std::string_view log, std::string_view target_path);
+
+// The outputs that the last summary line of a conversion of the drawing in
+// the log lines names as written ("done <drawing>: wrote <k> of 5 [<file
+// names>]; ..."), in their order; none when no such complete line is there.
+std::optional<std::vector<std::string_view>> summarised_outputs(std::string_view log, std::string_view dwg_path);
+
+// The part of the converter's log that a run added: `before` is the log as
+// it was when the run started, `after` as the run left it. The converter
+// starts its log afresh when it has grown too large; a log that shrank, or
+// no longer begins as it did, is all the run's.
+std::string run_part_of_log(std::string_view before, std::string after);
 
 // Checks for the converter, deletes the old outputs, runs the converter on
 // the temporary DWG and logs its outcome. None when the converter did not

@@ -6,6 +6,7 @@
 #include "document/entity_arena.hpp"
 #include "document/unicode_upper.hpp"
 #include "entities/entity.hpp"
+#include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "io/dwg/record_kinds/kept_records.hpp"
 
 namespace tessark {
@@ -178,7 +179,14 @@ bool is_object_writable(const ObjectWriter& w, Handle handle) {
 }
 
 std::string record_kind_label(const EntityType& e) {
-    if (const auto* u = e.get_if<UnknownEntity>()) return "UnknownEntity " + u->name;
+    if (const auto* u = e.get_if<UnknownEntity>()) {
+        // A class-numbered record is stored under the type code that its
+        // class's DXF name maps to, not its class number, so no class names
+        // it when it is kept: name it by that class, as the other kinds are.
+        if (u->name.starts_with("DWG_TYPE_"))
+            if (const auto name = class_name_of_type_code(u->dwg_type)) return "UnknownEntity " + std::string(*name);
+        return "UnknownEntity " + u->name;
+    }
     return std::string(as_entity(e).object_name());
 }
 

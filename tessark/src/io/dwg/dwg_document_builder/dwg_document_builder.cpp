@@ -123,6 +123,12 @@ std::optional<std::uint16_t> class_type_code(std::string_view dxf_name) {
     return std::nullopt;
 }
 
+std::optional<std::string_view> class_name_of_type_code(std::uint16_t code) {
+    for (const ClassCode& c : kClassCodes)
+        if (c.code == code) return c.name;
+    return std::nullopt;
+}
+
 ClassTables build_class_tables(const ClassCollection& classes) {
     ClassTables t;
     for (const auto& [key, record] : classes) {
