@@ -11,6 +11,7 @@
 #include <set>
 
 #include "entities/entity.hpp"
+#include "io/dwg/container_ac18.hpp"
 #include "io/dwg/crc64.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
@@ -218,6 +219,17 @@ std::vector<std::string> dwg_fixtures() {
     return out;
 }
 
+// The entities that the model-space block record owns.
+std::vector<Handle> model_space_list(const Document& doc) {
+    for (const auto& [key, b] : doc.block_records.entries) {
+        std::string upper = b.name;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (upper == "*MODEL_SPACE") return b.entities;
+    }
+    ADD_FAILURE() << "no model space";
+    return {};
+}
+
 std::size_t count_kind(const Document& doc, std::string_view kind) {
     std::size_t n = 0;
     for (const auto& e : doc.entities) n += as_entity(*e).object_name() == kind;
@@ -331,6 +343,65 @@ TEST(Ac21Layout, ThirtyThousandLinesReadBackWhole) {
     auto back = read_back(file);
     ASSERT_TRUE(back) << back.error().to_string();
     EXPECT_EQ(count_kind(back->document, "LINE"), static_cast<std::size_t>(kLines));
+    // The model space's owned list of 30,000 handles (a record several pages
+    // long) comes back handle for handle.
+    const std::vector<Handle> owned = model_space_list(back->document);
+    EXPECT_EQ(owned.size(), static_cast<std::size_t>(kLines));
+    EXPECT_EQ(owned, model_space_list(*dxf));
     EXPECT_TRUE(back->document.layers.contains("0"));
     EXPECT_EQ(back->report.records_skipped, 0u);
+}
+
+namespace {
+
+// The file header of an AC1018-layout file: its sections and pages.
+Result<DwgFileHeader> paged_header(const std::string& bytes) {
+    std::istringstream in(bytes);
+    DwgReader reader;
+    reader.file = &in;
+    DwgFileHeader h;
+    in.seekg(6);
+    if (auto st = read_file_header_fields_ac18(in, h); !st) return fail(st.error());
+    if (auto st = read_paged_file_header_ac18(reader, h); !st) return fail(st.error());
+    return h;
+}
+
+}  // namespace
+
+// The AC1018 layout of AC1024 and AC1027 outputs, against the real files of
+// those versions: the version bytes repeated in the prefix, and no page
+// stored longer than a real file stores a page: a compressed page holds at
+// most what the literal form of a whole incompressible page takes (real
+// files store such a page as 29,817 bytes for its 29,696), an uncompressed
+// one its page size.
+TEST(Ac18Layout, OutputsStorePagesAsRealFilesDo) {
+    constexpr std::uint64_t kLongestStored = 29817;
+    const auto expect_rules = [&](const std::string& bytes, const std::string& what) {
+        ASSERT_GT(bytes.size(), 0x100u) << what;
+        EXPECT_EQ(bytes[0x16], bytes[0x11]) << what;
+        EXPECT_EQ(bytes[0x17], bytes[0x12]) << what;
+        auto h = paged_header(bytes);
+        ASSERT_TRUE(h) << what << ": " << h.error().to_string();
+        for (const auto& s : h->sections)
+            for (const auto& p : s.pages)
+                EXPECT_LE(p.compressed_size, s.compressed == 2 ? kLongestStored : s.max_page_size)
+                    << what << " " << s.name;
+    };
+    for (const char* real : {"dwg/ac1018_example.dwg", "dwg/ac1024_example.dwg", "dwg/ac1027_example.dwg"}) {
+        const Bytes b = read_file(fixture(real));
+        expect_rules(std::string(b.begin(), b.end()), real);
+    }
+    for (const std::string& path : dwg_fixtures()) {
+        std::ifstream in(path, std::ios::binary);
+        DwgReader reader;
+        reader.file = &in;
+        auto source = read_dwg(reader);
+        ASSERT_TRUE(source) << path;
+        for (DwgVersion v : {DwgVersion::AC1024, DwgVersion::AC1027}) {
+            source->document.version = v;
+            std::ostringstream out(std::ios::binary);
+            ASSERT_TRUE(write_dwg(out, source->document)) << path;
+            expect_rules(out.str(), path + " as " + std::string(display_dwg_version(v)));
+        }
+    }
 }
