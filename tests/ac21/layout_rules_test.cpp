@@ -5,10 +5,12 @@
 // and every section of an output decodes the way a strict reader decodes it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <sstream>
 
 #include "entities/entity.hpp"
 #include "io/dwg/container_ac18.hpp"
