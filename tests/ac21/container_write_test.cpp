@@ -123,34 +123,34 @@ TEST(Ac21Write, PrefixMetadataAndHeaderCopies) {
     EXPECT_TRUE(std::equal(expected_head.begin(), expected_head.end(), file.begin()));
     EXPECT_EQ(file[0x11], 0x1B);
     EXPECT_EQ(file[0x12], 0x19);
+    EXPECT_EQ(file[0x16], 0x1B);  // repeated, as in real files
+    EXPECT_EQ(file[0x17], 0x19);
     EXPECT_EQ(load_u32_le(file.data() + 0x13) & 0xFFFF, 0x1Eu);
     EXPECT_EQ(load_u32_le(file.data() + 0x28), 0x80u);
     EXPECT_EQ(load_u32_le(file.data() + 0x24), 0u);  // no VBA project
     EXPECT_TRUE(std::all_of(file.begin() + 0x30, file.begin() + 0x80, [](std::uint8_t b) { return b == 0; }));
 
-    // "AcDb:Preview" of 3000 bytes: three raw pages padded to 1024, 1024, 960;
-    // the prefix points at the first one, which holds the data's first byte.
+    // "AcDb:Preview" of 3000 bytes: one raw page, as real files hold it, of
+    // page size 3072 (a multiple of 0x400), which takes 3072 * 255 / 251
+    // bytes rounded up to 32 in the file; the prefix points at its first byte.
     OpenedFile f(file);
     ASSERT_TRUE(f.open());
     const SectionDescriptor* preview = find_section(f.header, "AcDb:Preview");
     ASSERT_NE(preview, nullptr);
-    ASSERT_EQ(preview->pages.size(), 3u);
-    const std::uint64_t sizes[] = {1024, 1024, 960};
-    const std::uint64_t data_sizes[] = {1024, 1024, 952};
-    for (int i = 0; i < 3; ++i) {
-        const auto& p = preview->pages[static_cast<std::size_t>(i)];
-        EXPECT_EQ(f.header.page_map.at(static_cast<std::uint32_t>(p.page_number)).size,
-                  static_cast<std::int64_t>(sizes[i]));
-        EXPECT_EQ(p.uncompressed_size, data_sizes[i]);
-        EXPECT_EQ(p.compressed_size, data_sizes[i]);
-        EXPECT_EQ(p.start_offset, 1024u * static_cast<std::uint64_t>(i));
-        EXPECT_EQ(p.page_size, 1024u);
-    }
+    EXPECT_EQ(preview->compressed, 1u);
+    EXPECT_EQ(preview->max_page_size, 3072u);
+    ASSERT_EQ(preview->pages.size(), 1u);
+    const auto& p = preview->pages[0];
+    EXPECT_EQ(f.header.page_map.at(static_cast<std::uint32_t>(p.page_number)).size, 3136);
+    EXPECT_EQ(p.uncompressed_size, 3000u);
+    EXPECT_EQ(p.compressed_size, 3000u);
+    EXPECT_EQ(p.start_offset, 0u);
+    EXPECT_EQ(p.page_size, 3072u);
     const std::uint32_t preview_address = load_u32_le(file.data() + 0x0D);
     EXPECT_EQ(preview_address,
               f.header.page_map.at(static_cast<std::uint32_t>(preview->pages[0].page_number)).offset + 0x480);
     const Bytes preview_data = random_bytes(3000, 5);
-    EXPECT_TRUE(std::equal(preview_data.begin(), preview_data.begin() + 100, file.begin() + preview_address));
+    EXPECT_TRUE(std::equal(preview_data.begin(), preview_data.end(), file.begin() + preview_address));
     EXPECT_NE(load_u32_le(file.data() + 0x20), 0u);  // summary information
     EXPECT_NE(load_u32_le(file.data() + 0x2C), 0u);  // application information
 
@@ -182,10 +182,12 @@ TEST(Ac21Write, PageNumbersAndMapSizes) {
     EXPECT_EQ(m.pages_map_offset + 0x480, writer.pages.back().offset + writer.pages.back().size);
     EXPECT_EQ(m.pages_map2_offset, m.pages_map_offset + 1024);
 
-    // Planned sizes of system pages: 10 pages-map entries (208 bytes) fit in
-    // 1024, 40 entries (688 bytes) take 255 * 6 = 1530, rounded to 1536.
-    EXPECT_EQ(ac21_system_page_size(16 * 10 + 48), 1024u);
-    EXPECT_EQ(ac21_system_page_size(16 * 40 + 48), 1536u);
+    // Planned sizes of system pages: 10 pages-map records (160 bytes) fit in
+    // 1024, 40 records (640 bytes) take 255 * 6 = 1530, rounded to 1536.
+    EXPECT_EQ(ac21_system_page_size(16 * 10), 1024u);
+    EXPECT_EQ(ac21_system_page_size(16 * 40), 1536u);
+    // The map holds its nine records and nothing after them.
+    EXPECT_EQ(m.pages_map_size_uncompressed, 16u * 9);
 
     // The pages map lists every page, its own two included, at the offsets
     // where they lie.
@@ -235,20 +237,17 @@ TEST(Ac21Write, NoSectionsAndUnknownSections) {
     EXPECT_EQ(out.str().size(), 0x480u);
     ASSERT_TRUE(write_ac21_file_header(writer, out));
 
-    // The empty sections map: two pages of 1024 zero bytes, stored size 0,
-    // factor 1, which the reader refuses.
+    // Without sections the sections map holds only its closing record (64
+    // bytes, no name, no pages): the file opens with no section.
     const std::string s = out.str();
     const Bytes file(s.begin(), s.end());
     const Ac21Metadata m = metadata_of(file);
-    EXPECT_EQ(m.sections_map_size_compressed, 0u);
-    EXPECT_EQ(m.sections_map_size_uncompressed, 0u);
-    EXPECT_EQ(m.sections_map_correction, 1u);
-    EXPECT_TRUE(std::all_of(file.begin() + 0x480, file.begin() + 0x480 + 2048, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(m.sections_map_size_uncompressed, 64u);
+    EXPECT_EQ(m.sections_amount, 1u);
     OpenedFile f(file);
     auto r = f.open();
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().to_string(),
-              "Invalid file format: Invalid page buffer size: 0 (compressed=0, factor=1, aligned=0)");
+    ASSERT_TRUE(r) << r.error().to_string();
+    EXPECT_TRUE(f.header.sections.empty());
 }
 
 TEST(Ac21Write, StoredDataPagesWhenCompressionIsOff) {
@@ -259,6 +258,7 @@ TEST(Ac21Write, StoredDataPagesWhenCompressionIsOff) {
     const Bytes objects(5000, 0);
     ASSERT_TRUE(add_section_ac21(writer, out, "AcDb:AcDbObjects", objects));
     ASSERT_TRUE(write_ac21_file_header(writer, out));
+    EXPECT_EQ(writer.sections[0].compressed, 1u);  // stored uncompressed
     EXPECT_EQ(writer.sections[0].pages[0].compressed_size, 5000u);
     const std::string s = out.str();
     OpenedFile f(Bytes(s.begin(), s.end()));
@@ -315,7 +315,7 @@ TEST(Ac21Write, TimingLineWhenPerfIsSet) {
     const std::string line = testing::internal::GetCapturedStderr();
     set_perf(false);
     EXPECT_TRUE(std::regex_match(
-        line, std::regex(R"(\[perf\] dwg-write-section name=AcDb:Preview format=ac21 time=[0-9]+\.[0-9]ms bytes=3000 pages=3 encoding=1\n)")))
+        line, std::regex(R"(\[perf\] dwg-write-section name=AcDb:Preview format=ac21 time=[0-9]+\.[0-9]ms bytes=3000 pages=1 encoding=1\n)")))
         << line;
 
     testing::internal::CaptureStderr();
@@ -323,20 +323,36 @@ TEST(Ac21Write, TimingLineWhenPerfIsSet) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// A page of a compressed section is stored compressed also when that saves
-// nothing (an 8-byte handle map, random bytes), as real files store it.
-TEST(Ac21Write, PagesOfCompressedSectionsAreStoredCompressed) {
+// A section of the compressed kind stays compressed only when every page
+// compresses shorter than its data, as in real files; a section with a page
+// that does not (an 8-byte handle map, random bytes, a compressible page
+// followed by an incompressible one) is stored uncompressed, every page raw.
+TEST(Ac21Write, PagesOfCompressedSectionsAreShorterOrTheSectionIsStored) {
     const Bytes small_map = {0x00, 0x08, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     const Bytes noise = random_bytes(0x800, 11);
-    const Bytes file = write_container({{"AcDb:Handles", small_map}, {"AcDb:AuxHeader", noise}});
-    OpenedFile f(file);
+    Bytes mixed = record_like(0xF800, 12);
+    const Bytes tail = random_bytes(30000, 13);
+    mixed.insert(mixed.end(), tail.begin(), tail.end());
+    const Bytes header = record_like(1500, 14);
+    const std::vector<std::pair<std::string, Bytes>> sections = {
+        {"AcDb:Handles", small_map}, {"AcDb:AuxHeader", noise}, {"AcDb:AcDbObjects", mixed}, {"AcDb:Header", header}};
+    OpenedFile f(write_container(sections));
     ASSERT_TRUE(f.open());
-    for (const char* name : {"AcDb:Handles", "AcDb:AuxHeader"}) {
+    for (const auto& [name, bytes] : sections) {
         const SectionDescriptor* s = find_section(f.header, name);
         ASSERT_NE(s, nullptr) << name;
-        for (const SectionPageEntry& p : s->pages) EXPECT_NE(p.compressed_size, p.uncompressed_size) << name;
+        EXPECT_EQ(s->compressed, name == "AcDb:Header" ? 4u : 1u) << name;
+        for (const SectionPageEntry& p : s->pages) {
+            if (s->compressed == 4) {
+                EXPECT_LT(p.compressed_size, p.uncompressed_size) << name;
+            } else {
+                EXPECT_EQ(p.compressed_size, p.uncompressed_size) << name;
+            }
+        }
         auto back = extract_section(f, name);
         ASSERT_TRUE(back) << name;
-        EXPECT_EQ(*back, std::string(name) == "AcDb:Handles" ? small_map : noise);
+        EXPECT_EQ(*back, bytes) << name;
     }
+    // The stored objects keep the table's page size: two pages.
+    EXPECT_EQ(find_section(f.header, "AcDb:AcDbObjects")->pages.size(), 2u);
 }

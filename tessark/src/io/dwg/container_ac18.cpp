@@ -660,7 +660,10 @@ Status write_ac18_file_header(Ac18ContainerWriter& writer, std::ostream& out) {
     head.push_back(0x21);
     head.push_back(writer.maintenance_version);
     write_u16_le(head, writer.code_page);
-    head.insert(head.end(), 3, 0);
+    // Real files repeat the version byte and the maintenance version here.
+    head.push_back(0);
+    head.push_back(0x21);
+    head.push_back(writer.maintenance_version);
     write_u32_le(head, 0);  // security flags
     write_u32_le(head, 0);
     write_u32_le(head, section_address(writer, "AcDb:SummaryInfo"));

@@ -110,18 +110,32 @@ Ac21EncodedPage encode_page(std::span<const std::uint8_t> page, std::uint64_t in
         out.coded.assign(page.begin(), page.end());
         return out;
     }
-    // Every page of a compressed section is stored compressed, as real files
-    // store them, also when that does not save room: readers take a page
-    // whose stored size equals its size as uncompressed, so only a compressed
-    // form of exactly the page's size stays raw.
-    std::vector<std::uint8_t> compressed = compress_ac21(page);
-    const bool use_compressed = !no_compression && compressed.size() != page.size();
-    const std::span<const std::uint8_t> stored = use_compressed ? std::span<const std::uint8_t>(compressed) : page;
-    out.stored_size = stored.size();
-    out.crc = crc64_mirrored(crc_seed_for_length(stored.size()), stored);
-    const std::uint64_t blocks = (round_up(stored.size(), 8) + kRsDataPageDataBytes - 1) / kRsDataPageDataBytes;
-    out.coded = code_stored_bytes(stored, blocks, kRsDataPageDataBytes, kRsDataPagePolynomial);
+    // A page of a compressed section is stored compressed, and only when
+    // that makes it shorter: readers take a page whose stored size equals its
+    // size as raw bytes, and some take one whose stored size is larger as
+    // raw bytes too, while others decompress every page of such a section.
+    // A page that compression does not shorten is reported, and the caller
+    // stores the whole section uncompressed instead.
+    std::vector<std::uint8_t> compressed = no_compression ? std::vector<std::uint8_t>{} : compress_ac21(page);
+    if (no_compression || compressed.size() >= page.size()) {
+        out.not_shortened = true;
+        return out;
+    }
+    out.stored_size = compressed.size();
+    out.crc = crc64_mirrored(crc_seed_for_length(compressed.size()), compressed);
+    const std::uint64_t blocks = (round_up(compressed.size(), 8) + kRsDataPageDataBytes - 1) / kRsDataPageDataBytes;
+    out.coded = code_stored_bytes(compressed, blocks, kRsDataPageDataBytes, kRsDataPagePolynomial);
     return out;
+}
+
+// A page of an uncompressed section as real files size it: its page size is
+// its data rounded up to a multiple of 0x400 for the preview and of 0x80 for
+// the others, and it takes that size times 255/251 (the room it would take
+// coded) rounded up to a multiple of 32 in the file, the rest zero bytes.
+std::uint64_t stored_page_unit(std::string_view name) { return name == "AcDb:Preview" ? 0x400 : 0x80; }
+
+std::uint64_t stored_page_room(std::uint64_t page_size) {
+    return round_up((page_size * kRsCodeWord + kRsDataPageDataBytes - 1) / kRsDataPageDataBytes, 32);
 }
 
 std::vector<std::uint8_t> build_sections_map(const std::vector<SectionDescriptor>& sections) {
@@ -164,6 +178,11 @@ std::vector<std::uint8_t> build_sections_map(const std::vector<SectionDescriptor
             put_u64(map, p.crc);
         }
     }
+    // Real files end the map with a record without name or pages (the one
+    // that the section count in the file header counts beyond the sections).
+    for (std::uint64_t v : {std::uint64_t{0}, kAc21LargestPageSize, std::uint64_t{0}, std::uint64_t{0},
+                            std::uint64_t{0}, std::uint64_t{0}, kAc21EncodingCoded, std::uint64_t{0}})
+        put_u64(map, v);
     return map;
 }
 
@@ -300,42 +319,81 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
     const double started = platform::monotonic_ms();
     const Ac21SectionInfo* info = find_ac21_section_info(name);
     if (info == nullptr) return fail(CadError::invalid_file_format(fmt::format("Unknown AC21 section: {}", name)));
-    const std::uint64_t page_size = info->max_page_size;
     const std::uint64_t workers = std::max<std::size_t>(platform::worker_count(), 1);
-    const std::uint64_t run_size = std::max(page_size * 2 * workers, page_size);
 
     SectionDescriptor section;
     section.name = std::string(name);
-    section.compressed = info->encoding;
     section.encrypted = 0;
-    section.max_page_size = page_size;
     section.total_size = bytes.size();
     section.id = info->hash_code;
 
-    for (std::uint64_t start = 0; start < bytes.size(); start += run_size) {
-        const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(run_size, bytes.size() - start));
-        std::vector<Ac21EncodedPage> encoded = encode_pages_ac21(bytes.subspan(static_cast<std::size_t>(start), len),
-                                                                 page_size, start / page_size, info->encoding,
-                                                                 writer.no_compression);
-        for (Ac21EncodedPage& page : encoded) {
-            if (page.failed) return fail(CadError::compression("a page could not be encoded (out of memory?)"));
-            const std::uint64_t number = writer.next_page_number++;
-            auto position = current_position(out);
-            if (!position) return fail(position.error());
-            const std::uint64_t padded = round_up(page.coded.size(), 32);
-            if (auto st = write_padded(out, page.coded, padded); !st) return st;
-            writer.pages.push_back({number, padded, *position});
-            SectionPageEntry entry;
-            entry.page_number = static_cast<std::int64_t>(number);
-            entry.start_offset = page.data_offset;
-            entry.page_size = page_size;
-            entry.uncompressed_size = page.uncompressed_size;
-            entry.compressed_size = page.stored_size;
-            entry.checksum = page.checksum;
-            entry.crc = page.crc;
-            section.pages.push_back(entry);
+    const auto write_page = [&](Ac21EncodedPage& page, std::uint64_t page_size, std::uint64_t room) -> Status {
+        const std::uint64_t number = writer.next_page_number++;
+        auto position = current_position(out);
+        if (!position) return fail(position.error());
+        if (auto st = write_padded(out, page.coded, room); !st) return st;
+        writer.pages.push_back({number, room, *position});
+        SectionPageEntry entry;
+        entry.page_number = static_cast<std::int64_t>(number);
+        entry.start_offset = page.data_offset;
+        entry.page_size = page_size;
+        entry.uncompressed_size = page.uncompressed_size;
+        entry.compressed_size = page.stored_size;
+        entry.checksum = page.checksum;
+        entry.crc = page.crc;
+        section.pages.push_back(entry);
+        return {};
+    };
+    const auto encoding_failed = [] { return fail(CadError::compression("a page could not be encoded (out of memory?)")); };
+
+    // Compressed: every page is compressed (in runs of 2 pages per worker on
+    // the pool) and kept until all are known to be shorter than their data;
+    // the first one that is not ends the attempt.
+    std::uint64_t encoding = info->encoding;
+    if (encoding == kAc21EncodingCoded) {
+        const std::uint64_t page_size = info->max_page_size;
+        const std::uint64_t run_size = std::max(page_size * 2 * workers, page_size);
+        std::vector<Ac21EncodedPage> kept;
+        for (std::uint64_t start = 0; start < bytes.size() && encoding == kAc21EncodingCoded; start += run_size) {
+            const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(run_size, bytes.size() - start));
+            std::vector<Ac21EncodedPage> encoded = encode_pages_ac21(bytes.subspan(static_cast<std::size_t>(start), len),
+                                                                     page_size, start / page_size, encoding,
+                                                                     writer.no_compression);
+            for (Ac21EncodedPage& page : encoded) {
+                if (page.failed) return encoding_failed();
+                if (page.not_shortened) {
+                    encoding = kAc21EncodingStored;
+                    break;
+                }
+                kept.push_back(std::move(page));
+            }
+        }
+        if (encoding == kAc21EncodingCoded) {
+            section.max_page_size = page_size;
+            for (Ac21EncodedPage& page : kept)
+                if (auto st = write_page(page, page_size, round_up(page.coded.size(), 32)); !st) return st;
         }
     }
+    // Stored: raw pages, checksums and CRCs computed on the pool run by run.
+    if (encoding == kAc21EncodingStored) {
+        const std::uint64_t unit = stored_page_unit(name);
+        const std::uint64_t page_size = info->encoding == kAc21EncodingStored
+                                            ? std::max<std::uint64_t>(round_up(bytes.size(), unit), unit)
+                                            : info->max_page_size;
+        section.max_page_size = page_size;
+        const std::uint64_t run_size = std::max(page_size * 2 * workers, page_size);
+        for (std::uint64_t start = 0; start < bytes.size(); start += run_size) {
+            const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(run_size, bytes.size() - start));
+            std::vector<Ac21EncodedPage> encoded = encode_pages_ac21(bytes.subspan(static_cast<std::size_t>(start), len),
+                                                                     page_size, start / page_size, encoding, false);
+            for (Ac21EncodedPage& page : encoded) {
+                if (page.failed) return encoding_failed();
+                const std::uint64_t own_size = std::max<std::uint64_t>(round_up(page.uncompressed_size, unit), unit);
+                if (auto st = write_page(page, own_size, stored_page_room(own_size)); !st) return st;
+            }
+        }
+    }
+    section.compressed = encoding;
     section.page_count = section.pages.size();
     const std::size_t page_count = section.pages.size();
     writer.sections.push_back(std::move(section));
@@ -343,7 +401,7 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
     if (platform::get_env("PERF")) {
         std::fputs(fmt::format("[perf] dwg-write-section name={} format=ac21 time={:.1f}ms bytes={} pages={} "
                                "encoding={}\n",
-                               name, platform::monotonic_ms() - started, bytes.size(), page_count, info->encoding)
+                               name, platform::monotonic_ms() - started, bytes.size(), page_count, encoding)
                        .c_str(),
                    stderr);
     }
@@ -377,7 +435,12 @@ Ac21EncodedSystemPage encode_ac21_system_page(std::uint64_t crc_seed, std::span<
         info.factor = m >= 3 ? m : 2;
     }
     const std::uint64_t blocks = (aligned * info.factor + kRsSystemDataBytes - 1) / kRsSystemDataBytes;
-    out.coded = code_stored_bytes(stored, blocks, kRsSystemDataBytes, kRsSystemPolynomial);
+    // The data area holds the stored bytes, padded with zeros to a multiple
+    // of 8, as many times as the repeat factor says, as real files do.
+    std::vector<std::uint8_t> repeated(static_cast<std::size_t>(aligned * info.factor), 0);
+    for (std::uint64_t r = 0; r < info.factor && aligned != 0; ++r)
+        std::copy(stored.begin(), stored.end(), repeated.begin() + static_cast<std::ptrdiff_t>(r * aligned));
+    out.coded = code_stored_bytes(repeated, blocks, kRsSystemDataBytes, kRsSystemPolynomial);
     return out;
 }
 
@@ -472,6 +535,9 @@ Status write_ac21_prefix(const Ac21ContainerWriter& writer, std::ostream& out) {
     prefix[0x12] = 0x19;
     prefix[0x13] = static_cast<std::uint8_t>(writer.code_page);
     prefix[0x14] = static_cast<std::uint8_t>(writer.code_page >> 8);
+    // Real files repeat the version byte and the maintenance version here.
+    prefix[0x16] = 0x1B;
+    prefix[0x17] = 0x19;
     store_u32_le(prefix.data() + 0x20, address_of("AcDb:SummaryInfo"));
     store_u32_le(prefix.data() + 0x24, address_of("AcDb:VBAProject"));
     store_u32_le(prefix.data() + 0x28, 0x80);
@@ -490,11 +556,12 @@ Status write_ac21_file_header(Ac21ContainerWriter& writer, std::ostream& out) {
     if (!sections2) return fail(sections2.error());
 
     // The pages map lists every page, itself included, so its two page
-    // numbers and its planned size are fixed before it is built.
+    // numbers and its planned size are fixed before it is built. As in real
+    // files no record of two zeros ends it: its size says where it ends.
     const std::uint64_t h = writer.next_page_number;
     writer.next_page_number += 2;
     const std::uint64_t g = writer.pages.size();
-    const std::uint64_t map_length = 16 * g + 48;
+    const std::uint64_t map_length = 16 * (g + 2);
     // (1024 while twice the length stays below 957, the sections map's rule.)
     const std::uint64_t planned = ac21_system_page_size(map_length);
     std::vector<std::uint8_t> pages_map;
@@ -507,8 +574,6 @@ Status write_ac21_file_header(Ac21ContainerWriter& writer, std::ostream& out) {
     put_u64(pages_map, h);
     put_u64(pages_map, planned);
     put_u64(pages_map, h + 1);
-    put_u64(pages_map, 0);
-    put_u64(pages_map, 0);
 
     auto q1 = current_position(out);
     if (!q1) return fail(q1.error());

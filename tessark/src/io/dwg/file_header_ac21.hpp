@@ -46,7 +46,7 @@ struct Ac21ContainerWriter {
     std::vector<Ac21WrittenPage> pages;
     std::uint64_t crc_seed = 0;
     std::uint64_t next_page_number = 1;
-    bool no_compression = false;  // data pages stored raw (still coded)
+    bool no_compression = false;  // sections of the compressed kind stored uncompressed
     DwgVersion version = DwgVersion::AC1021;
     std::uint16_t code_page = 30;  // the drawing's code page number (30: ANSI_1252)
 };
@@ -60,6 +60,9 @@ struct Ac21EncodedPage {
     std::uint64_t checksum = 0;
     std::uint64_t crc = 0;
     bool failed = false;  // the page's job failed; nothing to write
+    // A page of a compressed section that compression does not make shorter
+    // (or compression is off): nothing is coded, its section is stored.
+    bool not_shortened = false;
 };
 
 // Encodes consecutive pages of one section on the global pool, results in
@@ -69,7 +72,12 @@ std::vector<Ac21EncodedPage> encode_pages_ac21(std::span<const std::uint8_t> run
                                                std::uint64_t first_index, std::uint64_t encoding, bool no_compression);
 
 // Writes a section's pages at the current end of the output and records it.
-// An unknown name fails with "Unknown AC21 section: {}" and writes nothing.
+// A section of the compressed kind keeps that encoding only when every page
+// compresses shorter than its data; otherwise, and when compression is off,
+// it is stored uncompressed (encoding 1). An uncompressed section of the
+// table is one page, as in real files; one that could not be compressed
+// keeps its pages of the table's size. An unknown name fails with "Unknown
+// AC21 section: {}" and writes nothing.
 Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::string_view name,
                         std::span<const std::uint8_t> bytes);
 
