@@ -125,6 +125,10 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
         append_log(temp_folder, "read " + inv.input + " ERR " + doc.error().to_string());
         return 3;
     }
+    // Conditions of the drawing that the writer works around are notes of
+    // the run, as the records left out are.
+    for (const std::string& line : tessark::report_block_entity_notes(doc->notifications, *doc))
+        append_log(temp_folder, "  " + line);
     bool any_written = false;
     for (const ConverterTarget& target : converter_outputs()) {
         const std::string path = platform::join_path(inv.output, target.file_name);
