@@ -173,6 +173,9 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
         return 3;
     }
     Document& doc = read->document;
+    // Conditions of the drawing that the writer works around are notes of
+    // the run, logged with the read notes.
+    (void)tessark::report_block_entity_notes(doc.notifications, doc);
     log_notes(temp_folder, doc.notifications);
     ConversionSummary& summary = state.summary.emplace();
     summary.input = inv.input;

@@ -71,6 +71,13 @@ TEST(ObjectConversion, ObjectsDictionariesAndExtendedDataSurviveEveryTarget) {
             ASSERT_TRUE(back.has_value()) << back.error().to_string();
             const Document& got = back->document;
             const std::set<Handle> present = record_handles(got);
+            std::set<Handle> owners = present;  // and the table controls, which own the table records
+            for (const Handle c : {got.layers.control_handle, got.line_types.control_handle,
+                                   got.text_styles.control_handle, got.block_records.control_handle,
+                                   got.dim_styles.control_handle, got.app_ids.control_handle, got.views.control_handle,
+                                   got.vports.control_handle, got.ucss.control_handle,
+                                   got.vp_ent_headers.control_handle})
+                owners.insert(c);
 
             std::map<std::string, int> lost;
             for (const auto& [h, o] : doc.objects) {
@@ -82,7 +89,13 @@ TEST(ObjectConversion, ObjectsDictionariesAndExtendedDataSurviveEveryTarget) {
                 }
                 ++objects_checked;
                 EXPECT_EQ(g->kind(), o.kind()) << "handle " << h;
-                EXPECT_EQ(g->owner_handle(), o.owner_handle()) << "handle " << h;
+                // The owner stays where the target holds it; an owner left
+                // out of the output is written null.
+                const Handle owner = o.owner_handle();
+                if (g->owner_handle() != owner) {
+                    EXPECT_EQ(g->owner_handle(), 0u) << "handle " << h;
+                    EXPECT_FALSE(owners.contains(owner)) << "handle " << h << " lost its owner " << owner;
+                }
                 if (const auto* entries = dictionary_entries(o)) {
                     // Entries naming records the target holds stay, in order.
                     std::vector<DictionaryEntry> kept;

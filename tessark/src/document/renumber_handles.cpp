@@ -58,23 +58,6 @@ CadError handle_space_exhausted() {
         "Handle space exhausted: a record holds handle 0xFFFFFFFFFFFFFFFF, so no fresh handle is left above it");
 }
 
-// Every handle field of the header that names a record.
-template <class F>
-void for_each_header_handle(HeaderVariables& h, F&& f) {
-    for (Handle* field :
-         {&h.ucsorthoref_handle, &h.pucsorthoref_handle, &h.clayer_handle, &h.textstyle_handle, &h.celtype_handle,
-          &h.dimstyle_handle, &h.cmlstyle_handle, &h.CMATERIAL, &h.dimtxsty_handle, &h.dimltype_handle,
-          &h.dimltex1_handle, &h.dimltex2_handle, &h.block_control_handle, &h.layer_control_handle,
-          &h.style_control_handle, &h.linetype_control_handle, &h.view_control_handle, &h.ucs_control_handle,
-          &h.vport_control_handle, &h.appid_control_handle, &h.dimstyle_control_handle, &h.vp_ent_hdr_control_handle,
-          &h.viewport_entity_header_handle, &h.named_objects_dictionary_handle, &h.group_dictionary_handle,
-          &h.mlinestyle_dictionary_handle, &h.layout_dictionary_handle, &h.plotsettings_dictionary_handle,
-          &h.plotstylename_dictionary_handle, &h.material_dictionary_handle, &h.color_dictionary_handle,
-          &h.visualstyle_dictionary_handle, &h.model_space_block_handle, &h.paper_space_block_handle,
-          &h.bylayer_linetype_handle, &h.byblock_linetype_handle, &h.continuous_linetype_handle})
-        f(*field);
-}
-
 SharedEntity& unshared(SharedEntity& slot) {
     if (slot.use_count() > 1) slot = std::make_shared<EntityType>(*slot);
     return slot;

@@ -4,6 +4,7 @@
 
 #include "document/cad_error.hpp"
 #include "document/handle.hpp"
+#include "document/header_variables.hpp"
 #include "platform/ordered_map.hpp"
 
 namespace tessark {
@@ -25,6 +26,24 @@ inline void remap_handle(const RenameMap& map, std::optional<Handle>& field) {
 }
 inline void remap_handles(const RenameMap& map, std::vector<Handle>& list) {
     for (Handle& h : list) remap_handle(map, h);
+}
+
+// Every handle field of the header that names a record.
+// (H is HeaderVariables or const HeaderVariables.)
+template <class H, class F>
+void for_each_header_handle(H& h, F&& f) {
+    for (auto* field :
+         {&h.ucsorthoref_handle, &h.pucsorthoref_handle, &h.clayer_handle, &h.textstyle_handle, &h.celtype_handle,
+          &h.dimstyle_handle, &h.cmlstyle_handle, &h.CMATERIAL, &h.dimtxsty_handle, &h.dimltype_handle,
+          &h.dimltex1_handle, &h.dimltex2_handle, &h.block_control_handle, &h.layer_control_handle,
+          &h.style_control_handle, &h.linetype_control_handle, &h.view_control_handle, &h.ucs_control_handle,
+          &h.vport_control_handle, &h.appid_control_handle, &h.dimstyle_control_handle, &h.vp_ent_hdr_control_handle,
+          &h.viewport_entity_header_handle, &h.named_objects_dictionary_handle, &h.group_dictionary_handle,
+          &h.mlinestyle_dictionary_handle, &h.layout_dictionary_handle, &h.plotsettings_dictionary_handle,
+          &h.plotstylename_dictionary_handle, &h.material_dictionary_handle, &h.color_dictionary_handle,
+          &h.visualstyle_dictionary_handle, &h.model_space_block_handle, &h.paper_space_block_handle,
+          &h.bylayer_linetype_handle, &h.byblock_linetype_handle, &h.continuous_linetype_handle})
+        f(*field);
 }
 
 // Finishes a document that the DXF reader has filled, where one handle may

@@ -66,6 +66,7 @@ Prepared object_step(const Document& doc, const char* format) {
                      static_cast<unsigned long long>(p.written.object_offsets.size()), format);
     p.map_entries = collect_object_offsets(p.written.object_offsets);
     p.header = prepare_header_for_write(doc, p.map_entries, p.written.extents);
+    null_unwritten_header_handles(p.header, p.map_entries);
     const CodePageForWriting code_page = code_page_for_writing(p.header.DWGCODEPAGE);
     p.encoding = code_page.encoding;
     p.code_page = code_page.number;
@@ -214,6 +215,8 @@ WrittenObjects write_objects_section(const Document& document) {
     for (const ObjectOffset& e : out.map_entries) w.object_offsets.emplace_back(e.handle, e.offset);
     w.data_store_records = std::move(out.data_store_entries);
     w.not_written = std::move(out.not_written);
+    w.references_dropped = out.references_dropped;
+    w.notes = std::move(out.notes);
     return w;
 }
 

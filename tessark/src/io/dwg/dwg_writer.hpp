@@ -24,6 +24,11 @@ struct WrittenObjects {
     std::vector<DataStoreRecord> data_store_records;
     // Records that the target could not take, counted by kind.
     std::map<std::string, std::size_t> not_written;
+    // References to records not in the output, written null or left out of
+    // their lists.
+    std::uint64_t references_dropped = 0;
+    // Conditions of the document met while writing.
+    std::vector<std::string> notes;
 };
 
 

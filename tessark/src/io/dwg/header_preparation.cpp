@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
+
+#include "document/renumber_handles.hpp"
 
 namespace tessark {
 
@@ -157,6 +160,16 @@ HeaderVariables prepare_header_for_write(const Document& doc, std::span<const Ob
         h.EXTMAX = {extents->max_x, extents->max_y, extents->max_z};
     }
     return h;
+}
+
+void null_unwritten_header_handles(HeaderVariables& h, std::span<const ObjectMapEntry> written) {
+    std::vector<Handle> in_file;
+    in_file.reserve(written.size());
+    for (const auto& e : written) in_file.push_back(e.handle);
+    std::sort(in_file.begin(), in_file.end());
+    for_each_header_handle(h, [&](Handle& field) {
+        if (field != 0 && !std::binary_search(in_file.begin(), in_file.end(), field)) field = 0;
+    });
 }
 
 }  // namespace tessark

@@ -17,4 +17,8 @@ namespace tessark {
 HeaderVariables prepare_header_for_write(const Document& document, std::span<const ObjectMapEntry> written,
                                          const std::optional<BoundingBox>& extents);
 
+// Makes every header handle that names none of the written records null, so
+// that the header of a file names only records of that file.
+void null_unwritten_header_handles(HeaderVariables& header, std::span<const ObjectMapEntry> written);
+
 }  // namespace tessark

@@ -47,6 +47,7 @@
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
+#include "io/dwg/dwg_stream_writers/handle_set.hpp"
 
 namespace tessark {
 
@@ -86,6 +87,27 @@ struct RecordContext {
 };
 
 RecordContext make_record_context(DwgVersion version, Encoding encoding);
+
+// The records that one write gives its target, decided before its first
+// record is written.
+struct WrittenRecords {
+    FlatHandleSet handles;  // the document's records that the target receives
+    Handle fresh_from = 0;  // the first handle the write gives to records it adds
+};
+
+// What the write codec does with a reference: one that names a record the
+// target does not receive is written null, and left out of the lists that
+// `kept` filters; `dropped` counts them.
+struct ReferenceFilter {
+    const WrittenRecords* records = nullptr;  // none: every reference is written as it is
+    Handle fresh_end = 0;                     // the writer's next free handle
+    std::uint64_t* dropped = nullptr;
+
+    bool keeps(Handle h) const {
+        return records == nullptr || h == 0 || records->handles.contains(h) ||
+               (h >= records->fresh_from && h < fresh_end);
+    }
+};
 
 // Reads fields from a framed record.
 class RecordReadCodec {
@@ -144,6 +166,10 @@ public:
     // --- handle stream -----------------------------------------------------
     // `code` is the reference code the writer stores; reading takes whatever the file holds.
     void h(Handle& v, std::uint8_t /*code*/) { v = r_.read_handle(); }
+    // A list of references as the record stores it (writing: without the
+    // references to records that the target does not receive).
+    template <class V>
+    V& kept(V& v) { return v; }
     void h(std::optional<Handle>& v, std::uint8_t /*code*/) { v = r_.read_handle(); }
     void h(HandleReference& v) { v = r_.read_handle_with_code(); }
     // A handle stored in the main stream with base 0 (the record's own handle
@@ -267,7 +293,8 @@ class RecordWriteCodec {
 public:
     static constexpr bool kReading = false;
 
-    RecordWriteCodec(MergedStreamWriter& writer, const RecordContext& ctx) : w_(writer), ctx_(ctx) {}
+    RecordWriteCodec(MergedStreamWriter& writer, const RecordContext& ctx, ReferenceFilter filter = {})
+        : w_(writer), ctx_(ctx), filter_(filter) {}
 
     const RecordContext& ctx() const { return ctx_; }
     MergedStreamWriter& writer() { return w_; }
@@ -316,15 +343,36 @@ public:
 
     void t(const std::string& v) { w_.text_writer().write_text(v); }
 
-    void h(const Handle& v, std::uint8_t code) { handles().write_handle_reference(code, v); }
-    void h(const std::optional<Handle>& v, std::uint8_t code) { handles().write_handle_reference(code, v.value_or(0)); }
-    void h(const HandleReference& v) { handles().write_handle_reference(v.code, v.handle); }
+    // Whether the reference names a record of the output (or is null);
+    // one that does not is counted as dropped.
+    bool keeps(Handle v) const {
+        if (filter_.keeps(v)) return true;
+        if (filter_.dropped) ++*filter_.dropped;
+        return false;
+    }
+    Handle reference(Handle v) const { return keeps(v) ? v : 0; }
+    void h(const Handle& v, std::uint8_t code) { handles().write_handle_reference(code, reference(v)); }
+    void h(const std::optional<Handle>& v, std::uint8_t code) {
+        handles().write_handle_reference(code, reference(v.value_or(0)));
+    }
+    // Codes 6 to 12 hold offsets from the record's own handle, not handles.
+    void h(const HandleReference& v) {
+        handles().write_handle_reference(v.code, v.code > 5 ? v.handle : reference(v.handle));
+    }
+    std::vector<Handle> kept(const std::vector<Handle>& v) const {
+        std::vector<Handle> out;
+        out.reserve(v.size());
+        for (const Handle x : v)
+            if (x != 0 && keeps(x)) out.push_back(x);
+        return out;
+    }
     void h_main(const Handle& v) { w_.data.write_handle_reference(0, v); }
 
     void rest_bits(const BinaryChunks& v) { write_bits(w_.data, v, false); }
     void string_bits(const BinaryChunks& v) { write_bits(w_.text_writer(), v, true); }
     void references(const std::vector<ObjectReference>& v) {
-        for (const auto& r : v) handles().write_handle_reference(reference_code_of_kind(r.reference_kind), r.handle);
+        for (const auto& r : v)
+            handles().write_handle_reference(reference_code_of_kind(r.reference_kind), reference(r.handle));
     }
     void object_bit_size() { w_.reserve_size_field(); }
 
@@ -373,6 +421,7 @@ private:
     }
     MergedStreamWriter& w_;
     const RecordContext& ctx_;
+    ReferenceFilter filter_;
 };
 
 template <class C>

@@ -60,7 +60,8 @@ void common_object_fields(C& c, F& f) {
     } else {
         c.h(HandleReference{f.owner_code, f.owner});
     }
-    c.items(f.reactors, c.count_bl_handles(f.reactors.size()), [&](auto& h) { c.h(h, 4); });
+    auto&& reactors = c.kept(f.reactors);
+    c.items(reactors, c.count_bl_handles(reactors.size()), [&](auto& h) { c.h(h, 4); });
     xdictionary_field(c, f.xdictionary);
     if (ctx.r2013_plus()) c.b(f.has_ds_data);
 }
@@ -116,7 +117,8 @@ void common_entity_head(C& c, F& f) {
     if (ctx.family == FormatFamily::AC12) c.object_bit_size();
     c.bb(f.entity_mode);
     if (f.entity_mode == 0) c.h(f.owner, 4);
-    c.items(f.reactors, c.count_bl_handles(f.reactors.size()), [&](auto& h) { c.h(h, 4); });
+    auto&& reactors = c.kept(f.reactors);
+    c.items(reactors, c.count_bl_handles(reactors.size()), [&](auto& h) { c.h(h, 4); });
     xdictionary_field(c, f.xdictionary);
 }
 

@@ -171,6 +171,7 @@ bool object_is_writable(const ObjectWriter& w, const NonGraphicalObject& object)
 }
 
 bool is_object_writable(const ObjectWriter& w, Handle handle) {
+    if (w.written) return handle != 0 && ReferenceFilter{w.written.get(), w.next_free_handle, nullptr}.keeps(handle);
     const Document& d = w.doc();
     if (auto it = d.objects.find(handle); it != d.objects.end()) return object_is_writable(w, it->second);
     if (auto it = d.entity_index.find(handle); it != d.entity_index.end() && it->second < d.entities.size())

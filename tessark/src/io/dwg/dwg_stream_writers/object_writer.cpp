@@ -101,6 +101,7 @@ ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle,
     w.output.reserve(64 * entities);
     w.map_entries.reserve(entities);
     w.indexes = main.indexes;
+    w.written = main.written;
     w.acad_annotative_app = main.acad_annotative_app;
     return w;
 }
@@ -554,6 +555,8 @@ void write_common_object_data(ObjectWriter& w, std::uint16_t type_code, Handle h
     RecordWriteCodec c = record_codec(w);
     ObjectCommonFields f;
     if (auto it = w.owner_overrides.find(handle); it != w.owner_overrides.end()) owner = it->second;
+    // A relative owner is stored as an offset, which the codec cannot test.
+    if (relative_owner && w.written && !is_object_writable(w, owner)) owner = 0;
     f.owner = owner;
     if (relative_owner && owner != 0) {
         const HandleReference r = relative_owner_reference(handle, owner);

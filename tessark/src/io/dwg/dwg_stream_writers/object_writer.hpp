@@ -72,6 +72,13 @@ struct ObjectWriter {
 
     // Records that could not be written for the target, by kind name.
     std::map<std::string, std::size_t> not_written;
+    // The records the target receives (decided once, before the first
+    // record; none: references are written as they are), and the
+    // references to other records that were written null or left out.
+    std::shared_ptr<const WrittenRecords> written;
+    std::uint64_t references_dropped = 0;
+    // Conditions of the document met while writing, for the notifications.
+    std::vector<std::string> notes;
 
     const Document& doc() const { return *document; }
     // Takes a fresh handle for a child record.
@@ -111,10 +118,14 @@ void copy_raw_record(ObjectWriter& w, Handle handle, std::span<const std::uint8_
                      std::uint64_t handle_stream_bits);
 
 // A codec over the writer's record streams.
-inline RecordWriteCodec record_codec(ObjectWriter& w) { return RecordWriteCodec(w.streams, w.ctx); }
+inline RecordWriteCodec record_codec(ObjectWriter& w) {
+    return RecordWriteCodec(w.streams, w.ctx, ReferenceFilter{w.written.get(), w.next_free_handle, &w.references_dropped});
+}
 
 // Whether a record with this handle will be written for the target: every
-// reference to a record goes through this test.
+// reference to a record goes through this test. Once the write has decided
+// its records (`written`), that answer; before, the writability of the
+// document's entity or object of that handle.
 bool is_object_writable(const ObjectWriter& w, Handle handle);
 
 // The type code of a class-numbered record: the class number of the

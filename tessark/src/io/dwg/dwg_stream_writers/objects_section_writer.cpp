@@ -12,6 +12,7 @@
 #include "io/byte_io.hpp"
 #include "io/dwg/dwg_stream_writers/drawing_extents.hpp"
 #include "io/dwg/dwg_stream_writers/table_writer.hpp"
+#include "io/dwg/dwg_stream_writers/written_records.hpp"
 #include "io/dwg/record_dispatch.hpp"
 #include "io/dwg/record_kinds/simple_entities.hpp"
 #include "platform/files.hpp"
@@ -126,6 +127,23 @@ bool keeps_block_entities(const Document& d) {
     return std::any_of(d.entities.begin(), d.entities.end(), [](const SharedEntity& e) { return e->is<Block>(); });
 }
 
+// The note for a block whose BLOCK entity the document lacks, or whose
+// BLOCK handle names an entity of another kind; none when it is in order.
+std::optional<std::string> block_entity_problem(const Document& d, const BlockRecord& block, bool warn_missing) {
+    const Handle h = block.block_entity_handle;
+    if (h == 0) return std::nullopt;
+    if (d.entity_index.contains(h)) {
+        if (entity_at(d, h)->is<Block>()) return std::nullopt;
+        return fmt::format("block '{}': its BLOCK handle {:X} names an entity that is not a BLOCK entity; its BLOCK "
+                           "record is written from the block's own data",
+                           block.name, h);
+    }
+    if (!warn_missing) return std::nullopt;
+    return fmt::format("block '{}': no BLOCK entity of handle {:X} was read; its BLOCK record is written from the "
+                       "block's own data",
+                       block.name, h);
+}
+
 void write_block_entity(ObjectWriter& w, const BlockRecord& block, bool warn_missing) {
     const Document& d = w.doc();
     const Handle h = block.block_entity_handle;
@@ -141,6 +159,7 @@ void write_block_entity(ObjectWriter& w, const BlockRecord& block, bool warn_mis
             std::fprintf(stderr, "  BLOCK handle Handle(%llu) NOT in entity_index for block '%s'\n",
                          static_cast<unsigned long long>(h), block.name.c_str());
         }
+        if (auto note = block_entity_problem(d, block, warn_missing)) w.notes.push_back(std::move(*note));
     }
     const std::string name = dwg_block_name(block.name);
     write_block_bracket(w, 4, h, block.handle, nullptr, &name);
@@ -276,6 +295,7 @@ bool write_run_parallel(ObjectWriter& w, std::span<const Handle> run, std::span<
         // The chunk's written handles are those of its map entries, in order.
         for (const ObjectOffset& e : cw.map_entries) w.written_handles.insert(e.handle);
         for (const auto& [kind, count] : cw.not_written) w.not_written[kind] += count;
+        w.references_dropped += cw.references_dropped;
     }
     if (platform::get_env("PERF"))
         std::fprintf(stderr, "[perf] dwg-write entity-run entities=%zu chunks=%zu workers=%zu jobs=%.1fms merge=%.1fms\n",
@@ -299,6 +319,20 @@ std::map<std::string, std::size_t> count_records_not_written(const Document& doc
     for (const auto& [h, o] : doc.objects)
         if (!object_is_writable(*w, o)) ++counts[record_kind_label(o)];
     return counts;
+}
+
+std::vector<std::string> block_entity_notes(const Document& doc) {
+    std::vector<std::string> notes;
+    const bool warn_missing = keeps_block_entities(doc);
+    for (const auto& [key, block] : doc.block_records.entries)
+        if (auto note = block_entity_problem(doc, block, warn_missing)) notes.push_back(std::move(*note));
+    return notes;
+}
+
+std::vector<std::string> report_block_entity_notes(NotificationList& notifications, const Document& doc) {
+    std::vector<std::string> lines = block_entity_notes(doc);
+    for (const std::string& line : lines) push_notification(notifications, NotificationKind::Info, line);
+    return lines;
 }
 
 std::vector<std::string> report_records_not_written(NotificationList& notifications,
@@ -329,32 +363,31 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
     if (w.family >= FormatFamily::AC18) le::put_u32(w.output, 0x0DCA);
     if (const Handle root = root_dictionary(d); root != 0) w.object_queue.push_back(root);
 
+    // The records the target receives, decided before the first is written:
+    // per block the entities it will hold (the block's list, its R2000 first
+    // and last entity and the links between neighbours name only these),
+    // and every record beside them. Every reference is written with this
+    // answer.
+    std::vector<std::vector<Handle>> written_lists;
+    written_lists.reserve(d.block_records.entries.size());
+    std::size_t b = 0;
+    for (const auto& [key, block] : d.block_records.entries) {
+        written_lists.push_back(written_block_entities(w, block));
+        for (const EntityType* e : block_entities[b++])
+            if (e && !e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(w, *e))
+                note_not_written(w, record_kind_label(*e));
+    }
+    w.written = std::make_shared<const WrittenRecords>(decide_written_records(w, written_lists));
+
     write_table_controls_and_records(w);
 
     const bool warn_missing = keeps_block_entities(d);
-    std::size_t b = 0;
+    b = 0;
     for (const auto& [key, block] : d.block_records.entries) {
-        // The entities that will be written: the R2000 links of neighbours
-        // never name one that the target cannot take.
-        const std::vector<const EntityType*>& listed = block_entities[b++];
-        std::vector<Handle> owned;
-        std::vector<const EntityType*> owned_entities;
-        owned.reserve(block.entities.size());
-        owned_entities.reserve(block.entities.size());
-        for (std::size_t i = 0; i < listed.size(); ++i) {
-            const EntityType* e = listed[i];
-            if (!e) continue;
-            if (e->is<Block>() || e->is<BlockEnd>() || entity_is_writable(w, *e)) {
-                owned.push_back(block.entities[i]);
-                owned_entities.push_back(e);
-            } else {
-                note_not_written(w, record_kind_label(*e));
-            }
-        }
-        write_block_header_record(w, block);
+        std::vector<Handle>& owned = written_lists[b++];
+        write_block_header_record(w, block, owned);
         write_block_entity(w, block, warn_missing);
-        if (!block.is_xref && !block.is_xref_overlaid && !owned.empty())
-            write_block_entities(w, owned, owned_entities);
+        if (!owned.empty()) write_block_entities(w, owned, resolve_entities(d, owned));
         write_block_end(w, block);
     }
 
@@ -381,6 +414,8 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
     out.map_entries = std::move(w.map_entries);
     out.data_store_entries = std::move(w.data_store_entries);
     out.not_written = std::move(w.not_written);
+    out.references_dropped = w.references_dropped;
+    out.notes = std::move(w.notes);
     return out;
 }
 

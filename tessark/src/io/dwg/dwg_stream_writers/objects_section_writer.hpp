@@ -21,6 +21,11 @@ struct ObjectSectionOutput {
     std::vector<DataStoreRecord> data_store_entries;
     // Records that the target could not take, counted by kind.
     std::map<std::string, std::size_t> not_written;
+    // References to records not in the output, written null or left out.
+    std::uint64_t references_dropped = 0;
+    // Conditions of the document met while writing (a block whose BLOCK
+    // entity is missing, say).
+    std::vector<std::string> notes;
 };
 
 // Writes the table controls and records, per block its BLOCK_HEADER, BLOCK,
@@ -39,6 +44,15 @@ std::map<std::string, std::size_t> count_records_not_written(const Document& doc
 std::vector<std::string> report_records_not_written(NotificationList& notifications,
                                                     const std::map<std::string, std::size_t>& counts,
                                                     DwgVersion target);
+
+// Notes on blocks whose BLOCK entity is missing from the document, or whose
+// BLOCK handle names an entity of another kind (the writer then writes the
+// BLOCK record from the block's own data, under the block's BLOCK handle,
+// and says so on standard error too).
+std::vector<std::string> block_entity_notes(const Document& doc);
+// Adds each of `block_entity_notes` as an Info notification and gives the
+// lines for the log.
+std::vector<std::string> report_block_entity_notes(NotificationList& notifications, const Document& doc);
 
 // The drawing extents: the union of what the model-space entities add
 // (`extents_of_entities`: block references with their blocks' contents,

@@ -169,10 +169,17 @@ Vector3 block_base_point(const Document& d, const BlockRecord& block) {
     return block.base_point;
 }
 
-void write_block_header_record(ObjectWriter& w, const BlockRecord& block) {
+void write_block_header_record(ObjectWriter& w, const BlockRecord& block, std::vector<Handle> owned) {
     const Document& d = w.doc();
-    BlockHeaderRecord image = block_header_record(block, block_owned_handles(d, block), block_base_point(d, block));
+    BlockHeaderRecord image = block_header_record(block, std::move(owned), block_base_point(d, block));
     image.name = dwg_block_name(block.name);
+    // The insert handles pair with the count bytes before them: both keep
+    // only the inserts that the target receives.
+    if (w.written) {
+        RecordWriteCodec c = record_codec(w);
+        image.insert_handles = c.kept(image.insert_handles);
+        image.insert_count_bytes.resize(image.insert_handles.size(), 1);
+    }
     write_table_record(w, kBlockHeader, block.handle, d.block_records.control_handle, image,
                        [](auto& c, auto& k) { block_header_fields(c, k); });
 }

@@ -11,8 +11,9 @@ namespace tessark {
 // STYLE, LTYPE, VIEW, UCS, VPORT, APPID, DIMSTYLE and VP_ENT_HDR.
 void write_table_controls_and_records(ObjectWriter& w);
 
-// The BLOCK_HEADER record of one block, written before its BLOCK entity.
-void write_block_header_record(ObjectWriter& w, const BlockRecord& block);
+// The BLOCK_HEADER record of one block, written before its BLOCK entity,
+// listing `owned` (the entities written for it, in their order).
+void write_block_header_record(ObjectWriter& w, const BlockRecord& block, std::vector<Handle> owned);
 
 // The handles a block's header lists as owned: its entities that the
 // document holds, in the order the source file listed them when that list

@@ -93,13 +93,14 @@ void layout_fields(C& c, L& l) {
     c.bd3(l.extents_min);
     c.bd3(l.extents_max);
     std::size_t viewports = 0;
+    auto&& viewport_list = c.kept(l.viewports);
     if (c.ctx().r2004_plus())
-        viewports = object_fields::capped<C>(c.count_bl_handles(l.viewports.size()), 100000);
+        viewports = object_fields::capped<C>(c.count_bl_handles(viewport_list.size()), 100000);
     c.h(l.block_record, 4);
     c.h(l.last_active_viewport, 4);
     c.h(l.base_ucs, 5);
     c.h(l.named_ucs, 5);
-    if (c.ctx().r2004_plus()) c.items(l.viewports, viewports, [&](auto& h) { c.h(h, 4); });
+    if (c.ctx().r2004_plus()) c.items(viewport_list, viewports, [&](auto& h) { c.h(h, 4); });
 }
 
 }  // namespace

@@ -150,8 +150,9 @@ void stub_fields(C& c, O& o) {
         }
         case StubKind::IdBuffer: {
             c.rc(o.byte_value);
-            const std::size_t n = c.count_bl_handles(o.handles.size(), 10000);
-            c.items(o.handles, n, [&](auto& h) { c.h(h, 4); });
+            auto&& handles = c.kept(o.handles);
+            const std::size_t n = c.count_bl_handles(handles.size(), 10000);
+            c.items(handles, n, [&](auto& h) { c.h(h, 4); });
             break;
         }
         case StubKind::Index:

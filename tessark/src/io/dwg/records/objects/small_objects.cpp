@@ -68,11 +68,16 @@ void sort_table_read(RecordReadCodec& c, SortEntitiesTable& o) {
     }
 }
 
+// An entry whose entity the target does not receive is left out whole.
 void sort_table_write(RecordWriteCodec& c, const SortEntitiesTable& o) {
-    c.count_bl(o.entries.size(), 8);
-    for (const auto& e : o.entries) main_stream_handle(c, e.sort);
+    std::vector<const SortEntry*> entries;
+    entries.reserve(o.entries.size());
+    for (const auto& e : o.entries)
+        if (e.entity != 0 && c.keeps(e.entity)) entries.push_back(&e);
+    c.count_bl(entries.size(), 8);
+    for (const auto* e : entries) main_stream_handle(c, e->sort);
     c.h(o.block, 4);
-    for (const auto& e : o.entries) c.h(e.entity, 4);
+    for (const auto* e : entries) c.h(e->entity, 4);
 }
 
 template <class C, class O>

@@ -68,8 +68,9 @@ void group_fields(C& c, G& g) {
         g.unnamed = unnamed != 0;
         g.selectable = selectable != 0;
     }
-    const std::size_t n = capped<C>(c.count_bl_handles(g.entities.size()), 100000);
-    c.items(g.entities, n, [&](auto& h) { c.h(h, 5); });
+    auto&& entities = c.kept(g.entities);
+    const std::size_t n = capped<C>(c.count_bl_handles(entities.size()), 100000);
+    c.items(entities, n, [&](auto& h) { c.h(h, 5); });
 }
 
 // A 16-bit code held as its model value: `map` gives the model value of a

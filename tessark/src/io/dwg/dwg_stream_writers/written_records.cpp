@@ -1,0 +1,84 @@
+#include "io/dwg/dwg_stream_writers/written_records.hpp"
+
+#include "entities/entity.hpp"
+#include "io/dwg/dwg_stream_writers/table_writer.hpp"
+#include "io/dwg/record_dispatch.hpp"
+
+namespace tessark {
+
+namespace {
+
+// The document's handles of the records that an entity's writer writes
+// after the entity's own (handles 0 are given out fresh by the writer).
+template <class F>
+void for_each_sub_record(const EntityType& e, F&& f) {
+    if (const auto* in = e.get_if<Insert>()) {
+        if (in->attributes.empty()) return;
+        for (const Attribute& a : in->attributes) f(a.common.handle);
+        f(in->seqend_handle.value_or(0));
+    } else if (const auto* p = e.get_if<Polyline3D>()) {
+        for (const auto& v : p->vertices) f(v.handle);
+    } else if (const auto* m = e.get_if<PolyfaceMesh>()) {
+        for (const auto& v : m->vertices) f(v.common.handle);
+        for (const auto& face : m->faces) f(face.common.handle);
+        f(m->seqend_handle.value_or(0));
+    } else if (const auto* g = e.get_if<PolygonMesh>()) {
+        for (const auto& v : g->vertices) f(v.common.handle);
+    }
+}
+
+// Handle 0 is never a record's: a record written without a handle gets no
+// map entry, and a null reference stays null.
+void add(FlatHandleSet& s, Handle h) {
+    if (h != 0) s.insert(h);
+}
+
+template <class T>
+void add_table(FlatHandleSet& s, const Table<T>& t) {
+    add(s, t.control_handle);
+    for (const auto& [key, entry] : t.entries) add(s, entry.handle);
+}
+
+}  // namespace
+
+std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRecord& block) {
+    const Document& d = w.doc();
+    std::vector<Handle> out;
+    for (const Handle h : block_owned_handles(d, block)) {
+        const EntityType* e = get_entity(d, h);
+        if (e && !e->is<Block>() && !e->is<BlockEnd>() && entity_is_writable(w, *e)) out.push_back(h);
+    }
+    return out;
+}
+
+WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities) {
+    const Document& d = w.doc();
+    WrittenRecords r;
+    r.fresh_from = w.next_free_handle;
+    FlatHandleSet& s = r.handles;
+    s.cover(w.next_free_handle);
+    add_table(s, d.block_records);
+    add_table(s, d.layers);
+    add_table(s, d.text_styles);
+    add_table(s, d.line_types);
+    add_table(s, d.views);
+    add_table(s, d.ucss);
+    add_table(s, d.vports);
+    add_table(s, d.app_ids);
+    add_table(s, d.dim_styles);
+    if (w.family <= FormatFamily::AC15) add_table(s, d.vp_ent_headers);
+    for (const auto& [key, block] : d.block_records.entries) {
+        add(s, block.block_entity_handle);
+        add(s, block.end_block_handle);
+    }
+    for (const std::vector<Handle>& list : block_entities)
+        for (const Handle h : list) {
+            add(s, h);
+            if (const EntityType* e = get_entity(d, h)) for_each_sub_record(*e, [&](Handle sub) { add(s, sub); });
+        }
+    for (const auto& [h, o] : d.objects)
+        if (object_is_writable(w, o)) add(s, h);
+    return r;
+}
+
+}  // namespace tessark

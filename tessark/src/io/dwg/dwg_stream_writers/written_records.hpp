@@ -1,0 +1,27 @@
+#pragma once
+// The records one write gives its target, decided before the first record
+// is written, so that every reference is written with the same answer: a
+// reference to a record the target does not receive is written null or left
+// out of its list.
+#include <vector>
+
+#include "document/document.hpp"
+#include "io/dwg/dwg_stream_writers/object_writer.hpp"
+
+namespace tessark {
+
+// A block's entities that the target receives, in the order they are
+// written: those of `block_owned_handles` that the target can take, without
+// BLOCK and ENDBLK entities (the block's own brackets are written apart);
+// none for an external reference's block.
+std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRecord& block);
+
+// The handles of every record the write gives the target: the table
+// controls and entries, the block records with their brackets, the entities
+// of `block_entities` (one list per block, in table order) with the
+// records they write for their vertices, attributes and SEQEND, and the
+// objects that the target can take. Handles from the writer's next free
+// handle on are records that the write adds itself.
+WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities);
+
+}  // namespace tessark

@@ -1,0 +1,220 @@
+// Every reference of every converted drawing names a record of the output:
+// the real drawings in every target, a drawing that holds records no target
+// can take, and a block whose owned list is longer than 32,768 entries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "conversion_support.hpp"
+#include "document/document.hpp"
+#include "entities/entity.hpp"
+#include "io/dwg/dwg_reader.hpp"
+#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
+#include "io/dwg/dwg_stream_writers/written_records.hpp"
+#include "support/reference_check.hpp"
+
+using namespace tessark;
+using namespace conversion_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDwgFixtures = fs::path(TESSARK_FIXTURES_DIR) / "dwg";
+
+std::vector<fs::path> dwg_fixtures() {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(kDwgFixtures))
+        if (e.is_regular_file() && e.path().extension() == ".dwg") out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::optional<DwgReadResult> read_stream(std::istream& in) {
+    DwgReader reader;
+    reader.file = &in;
+    auto r = read_dwg(reader);
+    EXPECT_TRUE(r) << r.error().to_string();
+    if (!r) return std::nullopt;
+    return std::move(*r);
+}
+
+std::optional<DwgReadResult> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.is_open()) << path;
+    return read_stream(in);
+}
+
+std::optional<DwgReadResult> read_bytes(const std::vector<std::uint8_t>& bytes) {
+    std::istringstream in(std::string(bytes.begin(), bytes.end()), std::ios::binary);
+    return read_stream(in);
+}
+
+// The records the writer decides to give the target are exactly those it
+// writes (besides the ones it adds under fresh handles): a record decided
+// but not written would leave its references dangling, one written but not
+// decided would lose the references to it.
+void expect_decided_records_written(const Document& doc) {
+    auto w = new_object_writer(doc);
+    ASSERT_TRUE(w);
+    std::vector<std::vector<Handle>> lists;
+    for (const auto& [key, block] : doc.block_records.entries) lists.push_back(written_block_entities(*w, block));
+    const WrittenRecords decided = decide_written_records(*w, lists);
+    const WrittenObjects written = write_objects_section(doc);
+    std::set<Handle> in_file;
+    for (const auto& [h, offset] : written.object_offsets) {
+        in_file.insert(h);
+        if (h < decided.fresh_from) {
+            EXPECT_TRUE(decided.handles.contains(h)) << std::hex << "written, not decided: " << h;
+        }
+    }
+    std::size_t decided_count = 0;
+    for (const auto& [h, offset] : written.object_offsets) decided_count += decided.handles.contains(h) ? 1 : 0;
+    EXPECT_EQ(decided_count, decided.handles.size()) << "records decided but not written";
+}
+
+}  // namespace
+
+// Every fixture in every target: each handle that each record stores, and
+// each header handle, names a record of the output; each block's walk
+// reaches the entities that name it as owner (the inputs need not: real
+// drawings hold references into external references and to erased records).
+TEST(References, EveryFixtureInEveryTargetResolves) {
+    const auto fixtures = dwg_fixtures();
+    ASSERT_GE(fixtures.size(), 10u) << "fixtures missing under " << kDwgFixtures;
+    for (const fs::path& path : fixtures) {
+        SCOPED_TRACE(path.filename().string());
+        auto input = read_file(path);
+        ASSERT_TRUE(input);
+        Document doc = std::move(input->document);
+        for (const DwgVersion v : kTargets) {
+            SCOPED_TRACE(std::string(display_dwg_version(v)));
+            const std::vector<std::uint8_t> bytes = write_bytes(doc, v);
+            auto back = read_bytes(bytes);
+            ASSERT_TRUE(back);
+            const test_support::ReferenceCheck check = test_support::check_references(*back);
+            EXPECT_TRUE(check.ok()) << check.summary();
+            EXPECT_GT(check.references, 0u);
+            expect_decided_records_written(doc);
+        }
+    }
+}
+
+namespace {
+
+Handle add_line(Document& d, double x) {
+    Line l = new_line();
+    l.start_point = {x, 0, 0};
+    l.end_point = {x, 1, 0};
+    return *add_entity(d, EntityType(l));
+}
+
+Handle take_handle(Document& d) {
+    const Handle h = std::max<Handle>(d.next_handle, d.header.HANDSEED);
+    d.next_handle = h + 1;
+    d.header.HANDSEED = h + 1;
+    return h;
+}
+
+// A drawing that holds what no target takes, each named from many places:
+// an entity of an unknown kind in model space (with an extension dictionary
+// of its own, in a group, in the draw order, a reactor of a line), and an
+// object of an unknown kind in the root dictionary and as another line's
+// extension dictionary.
+struct Unwritable {
+    Document doc = new_document();
+    Handle line = 0, other_line = 0, entity = 0, entity_dictionary = 0, object = 0, group = 0;
+
+    Unwritable() {
+        line = add_line(doc, 0);
+        other_line = add_line(doc, 1);
+        UnknownEntity u = new_unknown_entity("ACME_SOLID");
+        entity = *add_entity(doc, EntityType(u));
+        object = take_handle(doc);
+        entity_dictionary = take_handle(doc);
+        group = take_handle(doc);
+        const Handle root = doc.header.named_objects_dictionary_handle;
+        Dictionary& root_dict = *std::get_if<Dictionary>(&doc.objects.find(root)->second.value);
+        UnknownObject o;
+        o.name = "ACME_OBJECT";
+        o.handle = object;
+        o.owner_handle = root;
+        doc.objects.emplace(object, NonGraphicalObject(o));
+        root_dict.entries.push_back({"ACME_DATA", object});
+
+        Dictionary own;
+        own.handle = entity_dictionary;
+        own.owner_handle = entity;
+        doc.objects.emplace(entity_dictionary, NonGraphicalObject(own));
+        entity_common_mut(*get_entity_mut(doc, entity)).xdictionary = entity_dictionary;
+
+        Group g;
+        g.name = "MIXED";
+        g.handle = group;
+        g.entities = {line, entity, other_line};
+        doc.objects.emplace(group, NonGraphicalObject(g));
+        root_dict.entries.push_back({"ACAD_GROUP_MIXED", group});
+
+        EntityCommon& c = entity_common_mut(*get_entity_mut(doc, line));
+        c.reactors = {entity, group};
+        entity_common_mut(*get_entity_mut(doc, other_line)).xdictionary = object;
+    }
+};
+
+}  // namespace
+
+TEST(References, RecordsNoTargetTakesAreNeverNamed) {
+    Unwritable u;
+    for (const DwgVersion v : kTargets) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        u.doc.version = v;
+        const std::vector<std::uint8_t> bytes = write_bytes(u.doc, v);
+        auto back = read_bytes(bytes);
+        ASSERT_TRUE(back);
+        const test_support::ReferenceCheck check = test_support::check_references(*back);
+        EXPECT_TRUE(check.ok()) << check.summary();
+        expect_decided_records_written(u.doc);
+
+        const Document& d = back->document;
+        EXPECT_EQ(get_entity(d, u.entity), nullptr);
+        EXPECT_FALSE(d.objects.contains(u.object));
+        ASSERT_NE(get_entity(d, u.line), nullptr);
+        ASSERT_NE(get_entity(d, u.other_line), nullptr);
+        // Model space lists the two lines and nothing else.
+        const Handle model = d.header.model_space_block_handle;
+        EXPECT_EQ(check.walks.at(model), (std::vector<Handle>{u.line, u.other_line}));
+        // The group keeps its two lines; the dictionary entry of the object
+        // that was left out goes with its name; the orphaned extension
+        // dictionary is written without its owner.
+        const auto g = d.objects.find(u.group);
+        ASSERT_NE(g, d.objects.end());
+        EXPECT_EQ(std::get_if<Group>(&g->second.value)->entities, (std::vector<Handle>{u.line, u.other_line}));
+        const auto root = d.objects.find(d.header.named_objects_dictionary_handle);
+        ASSERT_NE(root, d.objects.end());
+        for (const DictionaryEntry& e : std::get_if<Dictionary>(&root->second.value)->entries)
+            EXPECT_NE(e.name, "ACME_DATA");
+        EXPECT_EQ(entity_common(*get_entity(d, u.line)).reactors, (std::vector<Handle>{u.group}));
+        EXPECT_FALSE(entity_common(*get_entity(d, u.other_line)).xdictionary.value_or(0) == u.object);
+    }
+}
+
+// A block whose owned list is longer than 32,768 entities round-trips in
+// every layout: the walk reads back every handle in its order.
+TEST(References, LargeOwnedListRoundTripsInEveryTarget) {
+    Document doc = new_document();
+    std::vector<Handle> lines;
+    for (int i = 0; i < 33000; ++i) lines.push_back(add_line(doc, i));
+    for (const DwgVersion v : kTargets) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        const std::vector<std::uint8_t> bytes = write_bytes(doc, v);
+        auto back = read_bytes(bytes);
+        ASSERT_TRUE(back);
+        const test_support::ReferenceCheck check = test_support::check_references(*back);
+        EXPECT_TRUE(check.ok()) << check.summary();
+        const Handle model = back->document.header.model_space_block_handle;
+        EXPECT_TRUE(check.walks.at(model) == lines) << "the walk reads " << check.walks.at(model).size() << " handles";
+    }
+}
