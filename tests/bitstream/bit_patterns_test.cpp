@@ -150,6 +150,30 @@ TEST(BitReaderPatterns, DecodeTextBytesKeepsNul) {
     EXPECT_EQ(decode_text_bytes(Encoding::Windows1252, be), "H");
 }
 
+// The escapes that files before AC1021 hold for what their code page lacks
+// read as the characters; what only looks like one stays as written.
+TEST(BitReaderPatterns, UnicodeEscapesReadAsTheirCharacters) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"\\U+4E2D\\U+6587", "中文"},
+        {"a\\U+00e9b", "aéb"},                  // either case of the digits
+        {"\\U+D83D\\U+DE00!", "😀!"},           // a surrogate pair
+        {"\\U+D83D.", "\\U+D83D."},             // a lone surrogate stays
+        {"\\U+0000", "\\U+0000"},
+        {"\\U+12G4 \\U+12", "\\U+12G4 \\U+12"}, // not four digits
+        {"\\\\U+4E2D", "\\\\U+4E2D"},         // an MTEXT backslash, then text
+        {"\\\\\\U+4E2D", "\\\\中"},
+        {"\\P\\U+4E2D", "\\P中"},
+        {"U+4E2D", "U+4E2D"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        EXPECT_EQ(decode_text_bytes(Encoding::Windows1252, bytes), expected) << text;
+    }
+    // Escapes decode the same way in a text of any code page.
+    const std::uint8_t gbk[] = {0xD6, 0xD0, '\\', 'U', '+', '0', '4', '1', '0'};
+    EXPECT_EQ(decode_text_bytes(Encoding::Gbk, gbk), "中А");
+}
+
 TEST(BitReaderPatterns, TextFromR2007WithoutStringStream) {
     BitWriter w(FormatFamily::AC21, DwgVersion::AC1021, Encoding::Windows1252);
     w.write_bit_short(3);
@@ -437,10 +461,15 @@ TEST(BitWriterPatterns, Texts) {
     }
 
     // A character the code page lacks becomes the "\U+XXXX" escape that CAD
-    // programs read in texts; reading keeps the escape as it stands.
+    // programs read in texts; reading turns the escape back into it.
     BitWriter cp = writer_for(FormatFamily::AC15);
     cp.write_text("\xE2\x82\xAC\xE6\x97\xA5");  // euro sign (in 1252), then a CJK character (not)
-    EXPECT_EQ(reader_over(finished(cp)).read_text(), "\xE2\x82\xAC\\U+65E5");
+    const std::vector<std::uint8_t> cp_bytes = finished(cp);
+    auto raw = reader_over(cp_bytes);
+    std::string stored(static_cast<std::size_t>(std::max<std::int16_t>(raw.read_bit_short(), 0)), '\0');
+    for (char& c : stored) c = static_cast<char>(raw.read_raw_char());
+    EXPECT_EQ(stored, std::string("\x80\\U+65E5\0", 9));
+    EXPECT_EQ(reader_over(cp_bytes).read_text(), "\xE2\x82\xAC\xE6\x97\xA5");
 
     // Too long for the 16-bit length: cut at a whole character.
     std::string long_text(40000, 'y');

@@ -9,6 +9,7 @@
 #include "conversion_support.hpp"
 #include "entity_geometry.hpp"
 #include "entities/entity.hpp"
+#include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
 
 using namespace tessark;
@@ -107,7 +108,13 @@ TEST(ConversionRoundTrip, PlanarEntitiesKeepKindsCountsAndGeometry) {
                     continue;
                 }
                 EXPECT_EQ(kind_name(*it->second), kind_name(*e)) << "handle " << h;
-                EXPECT_EQ(geometry_of(*it->second), geometry_of(*e)) << kind_name(*e) << " handle " << h;
+                // Before AC1021 a character is stored as the "\U+XXXX" escape
+                // where the code page lacks it, and such an escape reads back as
+                // the character, whichever form the source held.
+                const std::string source_geometry = geometry_of(*e);
+                EXPECT_EQ(geometry_of(*it->second),
+                          v < DwgVersion::AC1021 ? resolve_unicode_escapes(source_geometry) : source_geometry)
+                    << kind_name(*e) << " handle " << h;
             }
             for (const auto& [kind, n] : lost) ADD_FAILURE() << n << " " << kind << " lost";
             checked += before.size();

@@ -46,6 +46,8 @@ TEST(CodePages, NumbersToEncodings) {
         {17, Encoding::Ibm861},      {18, Encoding::Ibm863},      {20, Encoding::Ibm865},
         {21, Encoding::Ibm869},
         {38, Encoding::ShiftJis},    {27, Encoding::Ibm866},      {19, Encoding::Windows1252},
+        {22, Encoding::ShiftJis},    {31, Encoding::Gbk},         {39, Encoding::Gbk},
+        {40, Encoding::EucKr},       {41, Encoding::Big5},
         {0xFFFF, Encoding::Windows1252}, {4, Encoding::Iso8859_3},
     };
     for (const auto& c : cases) EXPECT_EQ(encoding_for_code_page(c.number), c.expected) << c.number;
@@ -108,8 +110,14 @@ TEST(CodePages, TheWrittenLabelNamesTheEncodingOfTheBytes) {
         {"ANSI_1251", Encoding::Windows1251, 29}, {"ansi1251", Encoding::Windows1252, 30},
         {"DOS437", Encoding::Ibm437, 11},         {"dos866", Encoding::Ibm866, 27},
         {"iso_8859-15", Encoding::Windows1252, 30}, {"koi8-r", Encoding::Windows1252, 30},
-        {"ANSI_932", Encoding::ShiftJis, 22},     {"iso8859-9", Encoding::Windows1254, 10},
-        {"", Encoding::Windows1252, 30},
+        {"iso8859-9", Encoding::Windows1254, 10}, {"", Encoding::Windows1252, 30},
+        // A CJK drawing is labelled with the number that R2000 and later
+        // files of its language store, whichever name its source used.
+        {"ANSI_932", Encoding::ShiftJis, 38},     {"dos932", Encoding::ShiftJis, 38},
+        {"ANSI_936", Encoding::Gbk, 39},          {"GB2312", Encoding::Gbk, 39},
+        {"ANSI_949", Encoding::EucKr, 40},        {"KOREAN", Encoding::EucKr, 40},
+        {"JOHAB", Encoding::EucKr, 40},           {"ANSI_950", Encoding::Big5, 41},
+        {"BIG5", Encoding::Big5, 41},
     };
     for (const Case& c : cases) {
         const CodePageForWriting w = code_page_for_writing(c.name);
@@ -117,4 +125,41 @@ TEST(CodePages, TheWrittenLabelNamesTheEncodingOfTheBytes) {
         EXPECT_EQ(w.number, c.number) << c.name;
         EXPECT_EQ(encoding_for_code_page(w.number), w.encoding) << c.name;
     }
+}
+
+// The code-page names that real DWG and DXF files carry in their headers:
+// the R2000 "ANSI_" names, the R13/R14 "dos" names and the older language
+// names, each with its text encoding and the number a file of that name
+// stores; the name of each number a file stores reads as the same encoding.
+TEST(CodePages, TheSpellingsOfRealFiles) {
+    struct Case {
+        std::string_view name;
+        Encoding encoding;
+        std::uint16_t number;
+    };
+    const Case cases[] = {
+        {"dos932", Encoding::ShiftJis, 22},     {"DOS932", Encoding::ShiftJis, 22},
+        {"ANSI_932", Encoding::ShiftJis, 38},   {"ansi_936", Encoding::Gbk, 39},
+        {"GB2312", Encoding::Gbk, 31},          {"ANSI_949", Encoding::EucKr, 40},
+        {"KOREAN", Encoding::EucKr, 25},        {"ANSI_950", Encoding::Big5, 41},
+        {"BIG5", Encoding::Big5, 24},           {"dos950", Encoding::Big5, 24},
+        {"ANSI_1361", Encoding::EucKr, 42},     {"JOHAB", Encoding::EucKr, 26},
+        {"ANSI_1250", Encoding::Windows1250, 28}, {"ANSI_1251", Encoding::Windows1251, 29},
+        {"ANSI_1252", Encoding::Windows1252, 30}, {"ANSI_1253", Encoding::Windows1253, 32},
+        {"ANSI_1254", Encoding::Windows1254, 33}, {"ANSI_1255", Encoding::Windows1255, 34},
+        {"ANSI_1256", Encoding::Windows1256, 35}, {"ANSI_1257", Encoding::Windows1257, 36},
+        {"ANSI_874", Encoding::Windows874, 37},   {"ANSI_1258", Encoding::Windows1258, 44},
+        {"DOS866", Encoding::Ibm866, 27},         {"dos852", Encoding::Ibm852, 13},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(encoding_for_code_page_name(c.name), c.encoding) << c.name;
+        EXPECT_EQ(code_page_number_for_name(c.name), c.number) << c.name;
+        EXPECT_EQ(encoding_for_code_page(c.number), c.encoding) << c.name;
+    }
+    // The names of the numbers 38 to 42 are their own "ANSI_" names, so that
+    // a drawing read from a file keeps the number it had.
+    for (std::uint16_t n = 38; n <= 42; ++n)
+        EXPECT_EQ(code_page_number_for_name(code_page_name(n)), n) << code_page_name(n);
+    EXPECT_EQ(code_page_name(22), "DOS932");
+    EXPECT_EQ(code_page_name(39), "ANSI_936");
 }

@@ -276,7 +276,8 @@ TEST(Encoding, UnicodeEscapesForUnencodableCharacters) {
     EXPECT_EQ(escaped(Encoding::Windows1252, "\xE5\xBC\xA0"), "\\U+5F20");       // 张
     EXPECT_EQ(escaped(Encoding::Windows1252, "a\xC2\xB0\xE2\x88\x85"), "a\xB0\\U+2205");
     EXPECT_EQ(escaped(Encoding::Windows1252, "\xC4\x80"), "\\U+0100");            // four digits at least
-    EXPECT_EQ(escaped(Encoding::Windows1252, "\xF0\x9F\x98\x80"), "\\U+1F600");
+    // Beyond U+FFFF: the escapes of the two surrogates.
+    EXPECT_EQ(escaped(Encoding::Windows1252, "\xF0\x9F\x98\x80"), "\\U+D83D\\U+DE00");
     EXPECT_EQ(escaped(Encoding::ShiftJis, "\xE2\x82\xAC"), "\\U+20AC");
     EXPECT_EQ(escaped(Encoding::Ibm437, "\xC3\xBC\xC4\x80"), "\x81\\U+0100");
     // The default form stays the numeric character reference.

@@ -379,21 +379,21 @@ namespace {
 // Texts are written in the encoding that the stored code-page label names,
 // so that a reader decodes them as written; what the code page cannot hold
 // becomes the "\U+XXXX" escape that CAD programs read, in record texts and
-// extended data alike. From AC1021 on texts are UTF-16 and come back whole.
+// extended data alike, and reads back as the character. From AC1021 on
+// texts are UTF-16 and come back whole.
 TEST(WriteDwg, TextsAreWrittenInTheEncodingTheirLabelNames) {
     const std::string text = "\xC3\xBC\xE5\xBC\xA0";  // "ü", then a CJK character
     struct Case {
         const char* code_page;
         std::uint16_t label;
-        const char* narrow;  // the text read back from a file before AC1021
         const char* stored_name;
     };
     const Case cases[] = {
-        {"ANSI_1252", 30, "\xC3\xBC\\U+5F20", "ANSI_1252"},
-        {"DOS437", 11, "\xC3\xBC\\U+5F20", "DOS437"},
-        {"ANSI_1251", 29, "\\U+00FC\\U+5F20", "ANSI_1251"},
-        {"UTF-8", 43, "\xC3\xBC\xE5\xBC\xA0", "UTF-8"},
-        {"ascii", 43, "\xC3\xBC\xE5\xBC\xA0", "UTF-8"},  // ASCII cannot hold them: written and labelled as UTF-8
+        {"ANSI_1252", 30, "ANSI_1252"},
+        {"DOS437", 11, "DOS437"},
+        {"ANSI_1251", 29, "ANSI_1251"},
+        {"UTF-8", 43, "UTF-8"},
+        {"ascii", 43, "UTF-8"},  // ASCII cannot hold them: written and labelled as UTF-8
     };
     for (const Case& c : cases) {
         for (DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
@@ -413,8 +413,7 @@ TEST(WriteDwg, TextsAreWrittenInTheEncodingTheirLabelNames) {
             EXPECT_EQ(back->document.header.DWGCODEPAGE, c.stored_name);
             const EntityType* e = get_entity(back->document, h);
             ASSERT_NE(e, nullptr);
-            const bool wide = v >= DwgVersion::AC1021;
-            const std::string expected = wide ? text : c.narrow;
+            const std::string expected = text;
             EXPECT_EQ(e->get_if<Text>()->value, expected);
             const auto& xdata = entity_common(*e).xdata;
             ASSERT_EQ(xdata.size(), 1u);

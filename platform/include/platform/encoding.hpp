@@ -72,7 +72,7 @@ std::string decode(Encoding e, std::string_view bytes);
 // How a character that the target encoding cannot represent is written.
 enum class Unencodable : std::uint8_t {
     NumericReference,  // decimal numeric character reference: "&#8364;"
-    UnicodeEscape,     // the escape that CAD programs read in texts: "\U+20AC"
+    UnicodeEscape,     // the escape that CAD programs read in texts: "\U+20AC", one per UTF-16 unit
 };
 
 // Encodes UTF-8 text. Characters the encoding cannot represent become the

@@ -70,7 +70,14 @@ void append_utf8(std::string& out, char32_t cp) {
 
 void append_reference(std::vector<std::uint8_t>& out, char32_t cp, Unencodable form) {
     if (form == Unencodable::UnicodeEscape) {
-        // "\U+" and at least four upper-case hexadecimal digits.
+        // One escape per UTF-16 unit, as CAD programs write and read them: a
+        // character beyond U+FFFF is the escapes of its two surrogates.
+        if (cp > 0xFFFF) {
+            append_reference(out, static_cast<char32_t>(0xD800 + ((cp - 0x10000) >> 10)), form);
+            append_reference(out, static_cast<char32_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)), form);
+            return;
+        }
+        // "\U+" and four upper-case hexadecimal digits.
         std::array<char, 16> hex{};
         auto res = std::to_chars(hex.data(), hex.data() + hex.size(), static_cast<std::uint32_t>(cp), 16);
         const std::size_t n = static_cast<std::size_t>(res.ptr - hex.data());

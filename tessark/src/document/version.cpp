@@ -13,10 +13,10 @@ constexpr std::array<std::string_view, 9> kVersionTexts = {"Unknown", "AC1012", 
 constexpr std::array<std::string_view, 44> kCodePageNames = {
     "ASCII",     "ISO8859-1", "ISO8859-2", "ISO8859-3", "ISO8859-4", "ISO8859-5", "ISO8859-6", "ISO8859-7",
     "ISO8859-8", "ISO8859-9", "DOS437",    "DOS850",    "DOS852",    "DOS855",    "DOS857",    "DOS860",
-    "DOS861",    "DOS863",    "DOS864",    "DOS865",    "DOS869",    "ANSI_932",  "MAC-ROMAN", "BIG5",
+    "DOS861",    "DOS863",    "DOS864",    "DOS865",    "DOS869",    "DOS932",    "MAC-ROMAN", "BIG5",
     "KOREAN",    "JOHAB",     "DOS866",    "ANSI_1250", "ANSI_1251", "ANSI_1252", "GB2312",    "ANSI_1253",
-    "ANSI_1254", "ANSI_1255", "ANSI_1256", "ANSI_1257", "ANSI_874",  "ANSI_932",  "GB2312",    "KOREAN",
-    "BIG5",      "JOHAB",     "UTF-8",     "ANSI_1258"};
+    "ANSI_1254", "ANSI_1255", "ANSI_1256", "ANSI_1257", "ANSI_874",  "ANSI_932",  "ANSI_936",  "ANSI_949",
+    "ANSI_950",  "ANSI_1361", "UTF-8",     "ANSI_1258"};
 
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
@@ -96,7 +96,7 @@ std::string_view code_page_name(std::uint16_t number) {
 std::optional<Encoding> encoding_for_code_page_name(std::string_view name) {
     if (name.empty()) return Encoding::Windows1252;
     const std::string n = ascii_lower(name);
-    static const std::array<std::pair<std::string_view, Encoding>, 44> table = {{
+    static const std::array<std::pair<std::string_view, Encoding>, 47> table = {{
         {"ansi_1250", Encoding::Windows1250}, {"dos852", Encoding::Ibm852},
         {"ansi_1251", Encoding::Windows1251}, {"ansi_1252", Encoding::Windows1252},
         {"dos850", Encoding::Ibm850},         {"dos860", Encoding::Ibm860},
@@ -112,6 +112,10 @@ std::optional<Encoding> encoding_for_code_page_name(std::string_view name) {
         {"gb2312", Encoding::Gbk},            {"ansi_949", Encoding::EucKr},
         {"korean", Encoding::EucKr},          {"johab", Encoding::EucKr},
         {"ansi_950", Encoding::Big5},         {"big5", Encoding::Big5},
+        // The names of R13 and R14 files for the same code pages, and the
+        // R2000 name of Johab (read, like "johab", as the Korean code page).
+        {"dos932", Encoding::ShiftJis},       {"dos950", Encoding::Big5},
+        {"ansi_1361", Encoding::EucKr},
         {"dos437", Encoding::Ibm437},         {"dos855", Encoding::Ibm855},
         {"dos866", Encoding::Ibm866},         {"koi8-r", Encoding::Koi8R},
         {"koi8-u", Encoding::Koi8U},          {"iso8859-10", Encoding::Iso8859_10},
@@ -141,9 +145,52 @@ Encoding encoding_for_code_page(std::uint16_t number) {
     return encoding_for_code_page_name(code_page_name(number)).value_or(Encoding::Windows1252);
 }
 
+namespace {
+
+// The number that files of R2000 and later store for the text encodings of
+// the Windows code pages: the "ANSI_" numbers. The CJK code pages also have
+// numbers from R13 and R14 files (22, 24, 25, 26, 31) that newer files never
+// store and that other readers do not decode as the language's code page.
+std::optional<std::uint16_t> ansi_number_of(Encoding e) {
+    switch (e) {
+        case Encoding::Windows1250: return 28;
+        case Encoding::Windows1251: return 29;
+        case Encoding::Windows1252: return 30;
+        case Encoding::Windows1253: return 32;
+        case Encoding::Windows1254: return 33;
+        case Encoding::Windows1255: return 34;
+        case Encoding::Windows1256: return 35;
+        case Encoding::Windows1257: return 36;
+        case Encoding::Windows874: return 37;
+        case Encoding::ShiftJis: return 38;
+        case Encoding::Gbk: return 39;
+        case Encoding::EucKr: return 40;
+        case Encoding::Big5: return 41;
+        case Encoding::Utf8: return 43;
+        case Encoding::Windows1258: return 44;
+        default: return std::nullopt;
+    }
+}
+
+bool is_cjk(Encoding e) {
+    return e == Encoding::ShiftJis || e == Encoding::Gbk || e == Encoding::EucKr || e == Encoding::Big5;
+}
+
+}  // namespace
+
+std::uint16_t code_page_number_for_encoding(Encoding encoding) {
+    if (const auto n = ansi_number_of(encoding)) return *n;
+    for (std::uint16_t n = 2; n <= 44; ++n)
+        if (encoding_for_code_page(n) == encoding) return n;
+    return 30;
+}
+
 CodePageForWriting code_page_for_writing(std::string_view name) {
     const std::optional<Encoding> by_name = encoding_for_code_page_name(name);
     const Encoding wanted = by_name.value_or(Encoding::Utf8);
+    // Every target is R2000 or later: a CJK drawing is labelled as such
+    // files of its language are, whatever number its source stored.
+    if (is_cjk(wanted)) return {wanted, code_page_number_for_encoding(wanted)};
     const std::uint16_t number = code_page_number_for_name(name);
     if (encoding_for_code_page(number) == wanted) return {wanted, number};
     // The name's number would be read with another encoding ("ascii" is
@@ -161,15 +208,17 @@ CodePageForWriting code_page_for_writing(std::string_view name) {
 std::uint16_t code_page_number_for_name(std::string_view name) {
     if (name.size() < 4 || name.size() > 10) return 30;
     const std::string n = ascii_lower(name);
-    static const std::array<std::pair<std::string_view, std::uint16_t>, 37> table = {{
+    // The "ANSI_" names of the CJK code pages have numbers of their own
+    // (38 to 42), apart from those of the R13/R14 names.
+    static const std::array<std::pair<std::string_view, std::uint16_t>, 38> table = {{
         {"ascii", 1},      {"dos437", 11},    {"dos850", 12},    {"dos852", 13},    {"dos855", 14},
         {"dos857", 15},    {"dos860", 16},    {"dos861", 17},    {"dos863", 18},    {"dos864", 19},
-        {"dos865", 20},    {"dos869", 21},    {"dos932", 22},    {"ansi_932", 22},  {"mac-roman", 23},
-        {"big5", 24},      {"dos950", 24},    {"ansi_950", 24},  {"korean", 25},    {"ansi_949", 25},
+        {"dos865", 20},    {"dos869", 21},    {"dos932", 22},    {"ansi_932", 38},  {"mac-roman", 23},
+        {"big5", 24},      {"dos950", 24},    {"ansi_950", 41},  {"korean", 25},    {"ansi_949", 40},
         {"johab", 26},     {"dos866", 27},    {"ansi_1250", 28}, {"ansi1250", 28},  {"ansi_1251", 29},
-        {"ansi1251", 29},  {"ansi_1252", 30}, {"ansi1252", 30},  {"gb2312", 31},    {"ansi_936", 31},
-        {"ansi_874", 37},  {"utf8", 43},      {"utf-8", 43},     {"unicode", 43},   {"ansi_1258", 44},
-        {"ansi1258", 44},  {"", 30},
+        {"ansi1251", 29},  {"ansi_1252", 30}, {"ansi1252", 30},  {"gb2312", 31},    {"ansi_936", 39},
+        {"ansi_874", 37},  {"ansi_1361", 42}, {"utf8", 43},      {"utf-8", 43},     {"unicode", 43},
+        {"ansi_1258", 44}, {"ansi1258", 44},  {"", 30},
     }};
     for (const auto& [key, number] : table)
         if (!key.empty() && key == n) return number;

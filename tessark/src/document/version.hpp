@@ -43,6 +43,10 @@ std::optional<Encoding> encoding_for_code_page_name(std::string_view name);
 Encoding encoding_for_code_page(std::uint16_t number);
 std::uint16_t code_page_number_for_name(std::string_view name);
 
+// The number that R2000 and later files store for texts in `encoding` (the
+// "ANSI_" numbers of the Windows code pages; 30 when no number names it).
+std::uint16_t code_page_number_for_encoding(Encoding encoding);
+
 // What a writer stores for a drawing's code-page name: the encoding of the
 // texts it writes and the DWG code-page number it labels them with. The
 // number always names that encoding (encoding_for_code_page(number) ==

@@ -184,15 +184,76 @@ private:
 
 }  // namespace
 
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The UTF-16 unit of the escape "\U+XXXX" at text[i], or -1.
+long escape_unit_at(std::string_view text, std::size_t i) {
+    if (text.size() - i < 7 || text[i] != '\\' || text[i + 1] != 'U' || text[i + 2] != '+') return -1;
+    long unit = 0;
+    for (std::size_t k = 3; k < 7; ++k) {
+        const int d = hex_digit(text[i + k]);
+        if (d < 0) return -1;
+        unit = unit * 16 + d;
+    }
+    return unit;
+}
+
+}  // namespace
+
+std::string resolve_unicode_escapes(std::string text) {
+    if (text.find("\\U+") == std::string::npos) return text;
+    // From the first backslash, so that one written twice is seen as such.
+    std::size_t i = text.find('\\');
+    std::string out(text, 0, i);
+    out.reserve(text.size());
+    while (i < text.size()) {
+        if (text[i] != '\\') {
+            out.push_back(text[i++]);
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '\\') {
+            // An escaped backslash: what follows it is text.
+            out.append(text, i, 2);
+            i += 2;
+            continue;
+        }
+        const long unit = escape_unit_at(text, i);
+        if (unit > 0 && (unit < 0xD800 || unit > 0xDFFF)) {
+            platform::append_utf8(out, static_cast<char32_t>(unit));
+            i += 7;
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const long low = i + 7 < text.size() ? escape_unit_at(text, i + 7) : -1;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                platform::append_utf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+                i += 14;
+                continue;
+            }
+        }
+        // Not an escape, or one of U+0000 or of a lone surrogate: kept as written.
+        out.push_back(text[i++]);
+    }
+    return out;
+}
+
 std::string decode_text_bytes(Encoding encoding, std::span<const std::uint8_t> bytes) {
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
-        return platform::decode(Encoding::Utf8, bytes.subspan(3));
+        return resolve_unicode_escapes(platform::decode(Encoding::Utf8, bytes.subspan(3)));
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
-        return platform::decode(Encoding::Utf16LE, bytes.subspan(2));
+        return resolve_unicode_escapes(platform::decode(Encoding::Utf16LE, bytes.subspan(2)));
     if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
-        return platform::decode(Encoding::Utf16BE, bytes.subspan(2));
-    if (ascii_compatible(encoding) && is_ascii(bytes)) return std::string(bytes.begin(), bytes.end());
-    return platform::decode(encoding, bytes);
+        return resolve_unicode_escapes(platform::decode(Encoding::Utf16BE, bytes.subspan(2)));
+    if (ascii_compatible(encoding) && is_ascii(bytes))
+        return resolve_unicode_escapes(std::string(bytes.begin(), bytes.end()));
+    return resolve_unicode_escapes(platform::decode(encoding, bytes));
 }
 
 std::string BitReader::read_text_here() {

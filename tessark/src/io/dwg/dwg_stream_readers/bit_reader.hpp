@@ -343,8 +343,17 @@ BitReader new_bit_reader(SharedBytes data, std::size_t end, DwgVersion version, 
 
 // Decodes a run of text bytes: a leading byte-order mark (EF BB BF, FF FE,
 // FE FF) selects its encoding and is dropped, else `encoding` applies.
-// Malformed input becomes U+FFFD; U+0000 characters stay.
+// Malformed input becomes U+FFFD; U+0000 characters stay. Escapes of
+// characters the code page lacks are resolved (resolve_unicode_escapes).
 std::string decode_text_bytes(Encoding encoding, std::span<const std::uint8_t> bytes);
+
+// A file before AC1021 holds a character that its code page lacks as the
+// escape "\U+XXXX" (four hexadecimal digits, one UTF-16 unit; a character
+// beyond U+FFFF as the escapes of its two surrogates), which CAD programs
+// show as that character: each such escape becomes the character. A
+// backslash written twice ("\\", an MTEXT backslash) escapes nothing; an
+// escape of U+0000 or of a lone surrogate stays as written.
+std::string resolve_unicode_escapes(std::string text);
 
 // Colour words of the full CMC form and of the AC15 colour number.
 Color color_from_cmc_word(std::uint32_t word);

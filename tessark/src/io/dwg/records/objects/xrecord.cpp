@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "platform/encoding.hpp"
 
 namespace tessark {
@@ -76,9 +77,7 @@ void put_double(std::vector<std::uint8_t>& out, double d) {
 
 // A code-page text: the bytes after the length and code-page byte.
 std::string decode_code_page_text(std::span<const std::uint8_t> bytes, std::uint8_t code_page) {
-    if (const auto bom = platform::detect_bom(bytes); bom && bytes.size() >= bom->length)
-        return platform::decode(bom->encoding, bytes.subspan(bom->length));
-    return platform::decode(encoding_for_code_page(code_page), bytes);
+    return decode_text_bytes(encoding_for_code_page(code_page), bytes);
 }
 
 std::string decode_utf16_units(std::span<const std::uint8_t> bytes) {
@@ -158,9 +157,7 @@ T number_of(const GroupValue& v) {
 }  // namespace
 
 std::uint8_t code_page_number_of(Encoding encoding) {
-    for (std::uint16_t n = 1; n <= 44; ++n)
-        if (encoding_for_code_page(n) == encoding) return static_cast<std::uint8_t>(n);
-    return 30;  // ANSI_1252
+    return static_cast<std::uint8_t>(code_page_number_for_encoding(encoding));
 }
 
 std::vector<GroupPair> parse_xrecord_items(std::span<const std::uint8_t> d, bool unicode, bool& complete) {
