@@ -139,6 +139,9 @@ TEST(DamagedSections, RecordsCutShortOrRunningPastTheSection) {
         for (const auto& n : out.notifications.entries) summary = summary || n.message.starts_with("DWG build summary: ");
         EXPECT_TRUE(summary);
         for (const auto& d : out.diagnostics.entries) {
+            // Records cut to one byte are found damaged too, so a large
+            // drawing fills the list up to its closing limit entry.
+            if (d.code == "diagnostic-limit-reached") continue;
             EXPECT_EQ(d.section, std::optional<std::string>("AcDb:AcDbObjects"));
             EXPECT_EQ(d.location_kind, std::optional<std::string>("object-section-byte"));
         }

@@ -28,9 +28,10 @@ ObjectSectionInput input_over(std::vector<std::uint8_t> bytes, DwgVersion v) {
 }  // namespace
 
 TEST(Catalogue, RecordTypesAndFailures) {
-    // Size 10; BS code 1 then 0x12: type 18. From AC1024 the MC handle-stream
-    // size follows the size, and OT code 1 adds 496.
-    const std::vector<std::uint8_t> ac18 = {0x0A, 0x00, 0x44, 0x80, 0, 0, 0, 0, 0, 0, 0, 0};
+    // Size 10; BS code 1 then 0x12: type 18, the bit size RL 0, then the
+    // record's own handle 0x20 (code 0, one byte). From AC1024 the MC
+    // handle-stream size follows the size, and OT code 1 adds 496.
+    const std::vector<std::uint8_t> ac18 = {0x0A, 0x00, 0x44, 0x80, 0, 0, 0, 0, 0x48, 0, 0, 0};
     EXPECT_EQ(read_record_type_at(ac18, 0, FormatFamily::AC18, DwgVersion::AC1018), 18);
     const std::vector<std::uint8_t> ac24 = {0x0A, 0x00, 0x03, 0x44, 0x80, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(read_record_type_at(ac24, 0, FormatFamily::AC24, DwgVersion::AC1024), 514);

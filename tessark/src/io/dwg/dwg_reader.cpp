@@ -1,6 +1,7 @@
 #include "io/dwg/dwg_reader.hpp"
 
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+#include "io/dwg/dwg_document_builder/record_decoding.hpp"
 
 #include <fmt/format.h>
 
@@ -12,6 +13,7 @@
 #include "io/dwg/container_ac18.hpp"
 #include "io/dwg/container_ac21.hpp"
 #include "io/dwg/data_store.hpp"
+#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
 #include "io/dwg/dwg_stream_readers/classes_reader.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
 #include "io/dwg/dwg_stream_writers/classes_writer.hpp"
@@ -109,6 +111,161 @@ void note_frame_damage(DwgReader& reader, DiagnosticList& diagnostics, std::span
     if (auto st = check_sized_section_frame(bytes, version, maintenance_version, end_sentinel); !st)
         report_section_failure(reader.notifications, diagnostics, code, area, std::string(section),
                                fmt::format("Section {} is damaged: {}", section, st.error().to_string()));
+}
+
+// Map entries whose handle lies at or past the ceiling come from a damaged
+// map: they are dropped with a note, so that no handle of the document (nor
+// the seed after them) leaves the range that the written files can hold.
+void drop_handles_past_ceiling(DwgReader& reader, DiagnosticList& diagnostics, ObjectHandleMap& map) {
+    std::vector<Handle> past;
+    for (const auto& [handle, offset] : map)
+        if (handle >= kHandleCeiling) past.push_back(handle);
+    if (past.empty()) return;
+    std::sort(past.begin(), past.end());
+    for (const Handle h : past) map.erase(h);
+    report_section_failure(reader.notifications, diagnostics, "handles-past-ceiling", DiagnosticArea::Handles,
+                           std::string(kHandles),
+                           fmt::format("Handle map: {} entr{} with a damaged handle (first 0x{:X}) left out",
+                                       past.size(), past.size() == 1 ? "y" : "ies", past.front()));
+}
+
+// The header's handles of the tables, spaces, styles and dictionaries set
+// to those of the default content.
+void name_default_content_in_header(HeaderVariables& h) {
+    const HeaderVariables d = new_document().header;
+    for (Handle HeaderVariables::*field :
+         {&HeaderVariables::block_control_handle, &HeaderVariables::layer_control_handle,
+          &HeaderVariables::style_control_handle, &HeaderVariables::linetype_control_handle,
+          &HeaderVariables::view_control_handle, &HeaderVariables::ucs_control_handle,
+          &HeaderVariables::vport_control_handle, &HeaderVariables::appid_control_handle,
+          &HeaderVariables::dimstyle_control_handle, &HeaderVariables::vp_ent_hdr_control_handle,
+          &HeaderVariables::named_objects_dictionary_handle, &HeaderVariables::clayer_handle,
+          &HeaderVariables::continuous_linetype_handle, &HeaderVariables::bylayer_linetype_handle,
+          &HeaderVariables::celtype_handle, &HeaderVariables::byblock_linetype_handle,
+          &HeaderVariables::textstyle_handle, &HeaderVariables::model_space_block_handle,
+          &HeaderVariables::paper_space_block_handle, &HeaderVariables::dimstyle_handle,
+          &HeaderVariables::dimtxsty_handle, &HeaderVariables::dimltype_handle, &HeaderVariables::dimltex1_handle,
+          &HeaderVariables::dimltex2_handle, &HeaderVariables::group_dictionary_handle,
+          &HeaderVariables::mlinestyle_dictionary_handle, &HeaderVariables::layout_dictionary_handle,
+          &HeaderVariables::plotsettings_dictionary_handle, &HeaderVariables::plotstylename_dictionary_handle,
+          &HeaderVariables::material_dictionary_handle, &HeaderVariables::color_dictionary_handle,
+          &HeaderVariables::visualstyle_dictionary_handle, &HeaderVariables::cmlstyle_handle})
+        h.*field = d.*field;
+    h.CLAYER = d.CLAYER;
+    h.HANDSEED = std::max(h.HANDSEED, d.HANDSEED);
+}
+
+// Where a section runs past the end of the file: the text that says the
+// file is truncated, else empty.
+std::string truncation_note(DwgReader& reader, const DwgFileHeader& header, std::string_view name) {
+    if (reader.file == nullptr) return {};
+    const auto length = file_length(*reader.file);
+    if (!length) return {};
+    std::uint64_t end = 0;
+    if (const auto found = header.locators.find(std::string(name)); found != header.locators.end()) {
+        if (found->second.offset >= 0 && found->second.size >= 0)
+            end = add_saturating(static_cast<std::uint64_t>(found->second.offset),
+                                 static_cast<std::uint64_t>(found->second.size));
+    } else if (const SectionDescriptor* section = find_section(header, name)) {
+        const std::uint64_t base = header.format_family == FormatFamily::AC21 ? 0x480 : 0;
+        for (const SectionPageEntry& page : section->pages) {
+            if (page.page_number < 0 || page.page_number > UINT32_MAX) continue;
+            const auto at = header.page_map.find(static_cast<std::uint32_t>(page.page_number));
+            if (at == header.page_map.end() || at->second.size < 0) continue;
+            end = std::max(end, add_saturating(add_saturating(base, at->second.offset),
+                                               static_cast<std::uint64_t>(at->second.size)));
+        }
+    }
+    if (end <= *length) return {};
+    return fmt::format(" (the file is truncated: it ends at byte {}, and the section runs to byte {})", *length, end);
+}
+
+// How well a paged file's sections follow the rules of one version: the
+// header and classes frames that check, then the table controls and root
+// dictionary that its header names and the object map lists, and the
+// sampled records whose stored handle is the one the map gives them.
+struct VersionFit {
+    int frames = 0;
+    int matches = 0;
+    auto operator<=>(const VersionFit&) const = default;
+};
+
+struct PagedSections {
+    std::optional<std::vector<std::uint8_t>> header, classes;
+    ObjectHandleMap handle_map;
+    std::vector<Handle> sample;  // the map's lowest handles
+    SharedBytes objects;
+};
+
+VersionFit fit_of(const PagedSections& p, DwgVersion version, std::uint8_t maintenance, Encoding encoding) {
+    VersionFit fit;
+    if (p.header && check_sized_section_frame(*p.header, version, maintenance, kHeaderEndSentinel)) ++fit.frames;
+    if (p.classes && check_sized_section_frame(*p.classes, version, maintenance, kClassesEndSentinel)) ++fit.frames;
+    if (p.header)
+        if (auto vars = read_header_section(*p.header, version, maintenance, encoding)) {
+            for (const Handle h : {vars->block_control_handle, vars->layer_control_handle, vars->style_control_handle,
+                                   vars->linetype_control_handle, vars->view_control_handle, vars->ucs_control_handle,
+                                   vars->vport_control_handle, vars->appid_control_handle,
+                                   vars->dimstyle_control_handle, vars->named_objects_dictionary_handle})
+                if (h != 0 && p.handle_map.contains(h)) ++fit.matches;
+        }
+    const auto family = format_family_of(version);
+    if (p.objects && family) {
+        const ObjectSectionContext section{p.objects, *family, version, encoding};
+        for (const Handle h : p.sample) {
+            const auto found = p.handle_map.find(h);
+            if (found == p.handle_map.end() || found->second < 0) continue;
+            auto framed = read_object_record(section, static_cast<std::uint64_t>(found->second));
+            if (framed && stored_record_handle(*family, framed->reader) == h) ++fit.matches;
+        }
+    }
+    return fit;
+}
+
+// The version whose rules a paged file (AC1018, AC1024 and later) follows.
+// The version bytes decide, unless the header or classes frame fails under
+// them: then each version of the paged layout is tried, and one that fits
+// the file's sections better than the claimed one is taken, with a note.
+DwgVersion choose_paged_version(DwgReader& reader, DiagnosticList& diagnostics, const DwgFileHeader& header,
+                                DwgVersion claimed, Encoding encoding) {
+    PagedSections p;
+    if (auto bytes = extract_section(reader, kHeader, header)) p.header = std::move(*bytes);
+    if (auto bytes = extract_section(reader, kClasses, header)) p.classes = std::move(*bytes);
+    const std::uint8_t maintenance = header.maintenance_version;
+    const auto frames_of = [&](DwgVersion v) {
+        int n = 0;
+        if (p.header && check_sized_section_frame(*p.header, v, maintenance, kHeaderEndSentinel)) ++n;
+        if (p.classes && check_sized_section_frame(*p.classes, v, maintenance, kClassesEndSentinel)) ++n;
+        return n;
+    };
+    if (frames_of(claimed) == 2 || (!p.header && !p.classes)) return claimed;
+    if (auto bytes = extract_section(reader, kHandles, header)) p.handle_map = read_handle_map(*bytes, nullptr);
+    if (header.objects_offset != 0)
+        for (auto& [handle, offset] : p.handle_map)
+            offset = static_cast<std::int64_t>(static_cast<std::uint64_t>(offset) -
+                                               static_cast<std::uint64_t>(header.objects_offset));
+    for (const auto& [handle, offset] : p.handle_map) p.sample.push_back(handle);
+    std::sort(p.sample.begin(), p.sample.end());
+    if (p.sample.size() > 64) p.sample.resize(64);
+    if (auto bytes = extract_section(reader, kObjects, header)) p.objects = share_bytes(std::move(*bytes));
+
+    DwgVersion best = claimed;
+    VersionFit best_fit = fit_of(p, claimed, maintenance, encoding);
+    for (const DwgVersion v : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
+        if (v == claimed) continue;
+        const VersionFit fit = fit_of(p, v, maintenance, encoding);
+        if (fit > best_fit) {
+            best = v;
+            best_fit = fit;
+        }
+    }
+    if (best != claimed)
+        report_section_failure(
+            reader.notifications, diagnostics, "version-mismatch", DiagnosticArea::FileHeader, std::nullopt,
+            fmt::format("The version bytes say {}, but the header and classes sections do not check under its "
+                        "rules and the file's sections follow those of {}: the file is read as {}",
+                        display_dwg_version(claimed), display_dwg_version(best), display_dwg_version(best)));
+    return best;
 }
 
 Result<DwgReadResult> failsafe_document(DwgReader& reader, DiagnosticList diagnostics, const CadError& error) {
@@ -223,7 +380,9 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                                     platform::monotonic_ms() - t1, header.sections.size(), header.page_map.size()));
 
     // 5. The document.
-    const auto version = static_cast<DwgVersion>(parse_dwg_version(header.version_text));
+    DwgVersion version = static_cast<DwgVersion>(parse_dwg_version(header.version_text));
+    if (header.paged && version != DwgVersion::AC1021)
+        version = choose_paged_version(reader, diagnostics, header, version, encoding_for_code_page(header.code_page));
     report_progress(reader, 20);
     DwgReadResult result{new_document(), {}, std::nullopt};
     Document& doc = result.document;
@@ -278,7 +437,9 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
     if (auto bytes = extract_section(reader, kHandles, header); !bytes) {
         report_section_failure(reader.notifications, diagnostics, "handles-extract-failed", DiagnosticArea::Handles,
                                std::string(kHandles),
-                               fmt::format("Failed to extract handles section: {}", bytes.error().to_string()));
+                               fmt::format("Failed to extract handles section: {}{}; no record of the objects "
+                                           "section can be located, so the drawing's entities and objects are lost",
+                                           bytes.error().to_string(), truncation_note(reader, header, kHandles)));
     } else {
         ++sections_extracted;
         ++sections_read;
@@ -288,6 +449,17 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
             report_section_failure(reader.notifications, diagnostics, "handles-crc-mismatch", DiagnosticArea::Handles,
                                    std::string(kHandles),
                                    fmt::format("Handle map: {} block(s) fail their CRC check", crc_failures));
+        drop_handles_past_ceiling(reader, diagnostics, handle_map);
+    }
+    // A seed at or past the ceiling is damage: the records' handles decide it.
+    if (doc.header.HANDSEED >= kHandleCeiling) {
+        Handle largest = 0;
+        for (const auto& [handle, offset] : handle_map) largest = std::max(largest, handle);
+        report_section_failure(reader.notifications, diagnostics, "handle-seed-damaged", DiagnosticArea::Header,
+                               std::string(kHeader),
+                               fmt::format("Header: the handle seed 0x{:X} is damaged; it is set to 0x{:X}",
+                                           doc.header.HANDSEED, largest + 1));
+        doc.header.HANDSEED = largest + 1;
     }
     // New handles must never clash with the map's: the handle seed lies
     // above the largest handle the map holds.
@@ -320,7 +492,10 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
         if (auto bytes = extract_section(reader, kObjects, header); !bytes) {
             report_section_failure(reader.notifications, diagnostics, "objects-extract-failed", DiagnosticArea::Objects,
                                    std::string(kObjects),
-                                   fmt::format("Failed to extract objects section: {}", bytes.error().to_string()));
+                                   fmt::format("Failed to extract objects section: {}{}; the {} records that the "
+                                               "object map lists are lost",
+                                               bytes.error().to_string(), truncation_note(reader, header, kObjects),
+                                               handle_map.size()));
         } else {
             ++sections_extracted;
             ++sections_read;
@@ -359,6 +534,15 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                 records_read = outcome.records_read;
                 records_skipped = outcome.records_skipped;
                 objects_built = true;
+                // A drawing that lost most of its records says so at once,
+                // beside the notes on each record.
+                if (records_skipped > 0 && (records_skipped >= outcome.handle_count ||
+                                            records_skipped >= outcome.handle_count - records_skipped))
+                    push_notification(
+                        reader.notifications, NotificationKind::Error,
+                        fmt::format("The drawing is incomplete: {} of the {} records that the object map lists "
+                                    "could not be read{}",
+                                    records_skipped, outcome.handle_count, truncation_note(reader, header, kObjects)));
                 if (outcome.nothing_read && !reader.failsafe)
                     return fail(CadError::parse(fmt::format(
                         "No record of the objects section could be read ({} handles in the object map)",
@@ -367,6 +551,9 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
             }
         }
     }
+    // Without the objects section the document keeps its default content,
+    // which the header's handles must name rather than the file's records.
+    if (!objects_built) name_default_content_in_header(doc.header);
     // 10.
     report_progress(reader, 930);
     if (perf)

@@ -67,7 +67,16 @@ void BuildState::brief_last_entity() {
 
 void BuildState::record_failure(std::string code, std::string message, Handle handle,
                                 std::optional<std::uint64_t> offset, std::optional<std::string> record_type) {
-    push_notification(input.notifications, NotificationKind::Error, message);
+    // The notes on single records leave room in the list for the notes that
+    // sum them up (the build summary, the reader's loss note): past that
+    // they are counted as dropped.
+    constexpr std::size_t kRecordNotes = NotificationList::kLimit - 100;
+    if (input.notifications.entries.size() < kRecordNotes) {
+        push_notification(input.notifications, NotificationKind::Error, message);
+    } else {
+        input.notifications.dropped = add_saturating_u64(input.notifications.dropped, 1);
+        input.notifications.dropped_errors = add_saturating_u64(input.notifications.dropped_errors, 1);
+    }
     ReadDiagnostic d = new_read_diagnostic(std::move(code), DiagnosticArea::Objects, std::move(message));
     d.handle = handle;
     d.position = offset;

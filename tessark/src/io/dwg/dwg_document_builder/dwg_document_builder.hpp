@@ -15,6 +15,11 @@
 
 namespace tessark {
 
+// Every handle of a read document lies below this: the object maps of real
+// files never reach it, and readers of the written files take handles of at
+// most four bytes. A map entry or stored handle at or past it is damage.
+inline constexpr Handle kHandleCeiling = Handle{1} << 32;
+
 // What the reader top hands to the builder.
 struct ObjectSectionInput {
     SharedBytes bytes;              // the whole "AcDb:AcDbObjects" section

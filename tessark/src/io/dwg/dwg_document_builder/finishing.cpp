@@ -621,16 +621,21 @@ void run_symbol_table_repair(BuildState& s) {
             break;
         }
 
-    // 4. Model and paper space that the header names but the table lacks.
+    // 4. Model and paper space that the table lacks. A drawing always has
+    // both: when the header names none, or names a handle that another
+    // record holds (another block record among them), the space is made
+    // under a fresh handle.
     bool created = false;
     for (auto [slot, name] : {std::pair{&hv.model_space_block_handle, "*Model_Space"},
                               std::pair{&hv.paper_space_block_handle, "*Paper_Space"}}) {
+        if (const BlockRecord* found = doc.block_records.get(name)) {
+            *slot = found->handle;
+            continue;
+        }
         Handle h = *slot;
-        if (h == 0) continue;
-        bool present = false;
-        for (const auto& [key, b] : doc.block_records.entries) present = present || b.handle == h;
-        if (present) continue;
-        if (held_by_a_record(doc, h)) {
+        bool block_holds = false;
+        for (const auto& [key, b] : doc.block_records.entries) block_holds = block_holds || (h != 0 && b.handle == h);
+        if (h == 0 || block_holds || held_by_a_record(doc, h)) {
             const Handle fresh = fresh_handle(doc, used);
             for (auto& [oh, o] : doc.objects)
                 if (auto* layout = o.get_if<Layout>(); layout && layout->block_record == h) layout->block_record = fresh;

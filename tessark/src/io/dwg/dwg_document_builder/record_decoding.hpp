@@ -20,16 +20,24 @@ struct RecordDecodeContext {
     const Document& doc;
 };
 
-// A record that could not be framed.
+// A record that could not be framed, or that is damaged.
 struct RecordFailure {
     std::string message;
     Handle handle = 0;
     std::uint64_t offset = 0;
     std::uint16_t type_code = 0;
+    std::string code = "record-read-failed";
 };
 
-// Frames and decodes one record into the chunk's output; a framing failure
-// is returned for the commit to report.
+// The handle that a framed record stores for itself (the first field of
+// its data). The object map lists the record under a handle; a record
+// whose stored handle differs is damaged, and so is everything read after
+// it: relative references count from the stored handle.
+Handle stored_record_handle(FormatFamily family, const ObjectReader& reader);
+
+// Frames and decodes one record into the chunk's output; a framing failure,
+// or a record whose stored handle is not the one the object map lists it
+// under (left out undecoded), is returned for the commit to report.
 std::optional<RecordFailure> decode_record(const RecordDecodeContext& context, const CatalogEntry& entry,
                                            DecodeOutput& out);
 

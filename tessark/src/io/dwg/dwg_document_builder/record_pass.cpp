@@ -149,7 +149,7 @@ void commit(BuildState& s, ChunkResult& chunk) {
 
     auto fail_one = [&](const RecordFailure& f) {
         s.record_failures = s.record_failures == UINT32_MAX ? UINT32_MAX : s.record_failures + 1;
-        s.record_failure("record-read-failed", f.message, f.handle, f.offset,
+        s.record_failure(f.code, f.message, f.handle, f.offset,
                          std::to_string(static_cast<std::int16_t>(f.type_code)));
     };
     for (const RecordFailure& f : chunk.framing_failures) fail_one(f);

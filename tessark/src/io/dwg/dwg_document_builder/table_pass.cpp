@@ -1,6 +1,7 @@
 // Pass 1: every table control and table record, read and committed into the
 // document's ten tables, with the block records' owner links.
 #include <algorithm>
+#include <array>
 #include <fmt/format.h>
 #include <map>
 #include <set>
@@ -85,6 +86,31 @@ std::optional<ParsedTableRecord> read_table_body(ObjectReader& r, const RecordCo
         case kVpEntHdr: return with(ViewportEntityHeader{}, [](auto& c, auto& k) { vp_ent_hdr_fields(c, k); });
         default: return std::nullopt;
     }
+}
+
+// A table record whose name is empty is damaged: every table but the text
+// styles (whose shape-file entries carry no name) and the viewports (numbered
+// apart when their names repeat) keys its entries by name.
+bool lacks_required_name(const ParsedTableRecord& p) {
+    return std::visit(
+        [](const auto& r) {
+            using T = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<T, Parsed<LayerRecord>> || std::is_same_v<T, Parsed<BlockHeaderRecord>> ||
+                          std::is_same_v<T, Parsed<LineTypeRecord>> || std::is_same_v<T, Parsed<AppIdRecord>> ||
+                          std::is_same_v<T, Parsed<View>> || std::is_same_v<T, Parsed<Ucs>>)
+                return r.record.name.empty();
+            else if constexpr (std::is_same_v<T, Parsed<DimStyleRecord>>)
+                return r.record.style.name.empty();
+            else
+                return false;
+        },
+        p);
+}
+
+// A table record left out as damaged: noted and counted as a table failure.
+void damaged_table_record(BuildState& s, const CatalogEntry& e, std::string message, std::string code) {
+    s.table_failures = s.table_failures == UINT32_MAX ? UINT32_MAX : s.table_failures + 1;
+    s.record_failure(std::move(code), std::move(message), e.handle, e.offset, std::to_string(e.type_code));
 }
 
 // Step A: the bookkeeping right after a record is read.
@@ -290,6 +316,11 @@ void fill_lookups(BuildState& s) {
 void run_table_pass(BuildState& s) {
     const auto start = std::chrono::steady_clock::now();
     Document& doc = s.doc;
+    // The control handles as the header section gives them, before the
+    // controls read here replace them.
+    std::array<Handle, 72> header_controls{};
+    for (std::uint16_t code = 48; code < header_controls.size(); ++code)
+        if (const Handle* slot = header_control_handle(doc.header, code)) header_controls[code] = *slot;
     for (const CatalogEntry& e : s.catalog.entries) {
         if (!is_table_code(e.type_code)) continue;
         auto framed = read_object_record(s.section, e.offset);
@@ -303,12 +334,44 @@ void run_table_pass(BuildState& s) {
         }
         ObjectReader& r = framed->reader;
         ObjectCommonData common = read_object_common(s.section.family, s.section.version, r, e.type_code);
+        if (common.handle != e.handle) {
+            damaged_table_record(s, e,
+                                 fmt::format("Damaged table record at handle 0x{:X}, type_code={}: it stores the "
+                                             "handle 0x{:X}; the record is left out",
+                                             e.handle, e.type_code, common.handle),
+                                 "record-handle-mismatch");
+            continue;
+        }
         const bool control = (e.type_code % 2 == 0) && header_control_handle(doc.header, e.type_code) != nullptr;
+        if (control) {
+            // Each table has one control, the one the header names; another
+            // record of a control's type is damaged (its type code, most
+            // likely), and taking it would lose the real control and the
+            // record that it replaced.
+            const Handle named = header_controls[e.type_code];
+            if (named != 0 && named != e.handle && s.input.handle_map.contains(named)) {
+                damaged_table_record(s, e,
+                                     fmt::format("Damaged table record at handle 0x{:X}, type_code={}: the header "
+                                                 "names 0x{:X} as this table's control; the record is left out",
+                                                 e.handle, e.type_code, named),
+                                     "table-control-duplicate");
+                continue;
+            }
+        }
+        auto parsed = read_table_body(r, s.ctx, e.type_code, common.handle);
+        if (parsed && lacks_required_name(*parsed)) {
+            damaged_table_record(s, e,
+                                 fmt::format("Damaged table record at handle 0x{:X}, type_code={}: it has no name; "
+                                             "the record is left out",
+                                             e.handle, e.type_code),
+                                 "table-record-nameless");
+            continue;
+        }
         if (control) set_table_control(doc, e.type_code, common.handle);
         if (!common.extended_data.empty()) doc.object_extended_data[common.handle] = std::move(common.extended_data);
         if (common.xdictionary) doc.object_xdictionaries[common.handle] = *common.xdictionary;
         if (!common.reactors.empty()) doc.object_reactors[common.handle] = std::move(common.reactors);
-        if (auto parsed = read_table_body(r, s.ctx, e.type_code, common.handle)) {
+        if (parsed) {
             if (!control) s.outcome.records_read = add_saturating_u64(s.outcome.records_read, 1);
             note_parsed(s, std::move(*parsed));
         }
