@@ -384,8 +384,10 @@ TEST_F(Converter, ARunsLinesStayCompletePastTheLogLimit) {
     EXPECT_TRUE(text.starts_with(earlier)) << "a log of 65,001 bytes is kept when the run starts";
     EXPECT_GT(text.size() - earlier.size(), 65536u) << "the run's own lines pass the limit";
     text = text.substr(earlier.size());
-    // Every read note is in the log, one per line, before the first output.
-    EXPECT_GE(count_lines_starting(text, "  read error: "), 990u);
+    // Every read note is in the log, one per line, before the first output
+    // (the reader keeps 900 notes of damaged records, so that its closing
+    // notes fit below its limit of 1000).
+    EXPECT_GE(count_lines_starting(text, "  read error: "), 900u);
     EXPECT_EQ(count_lines_starting(text, "  read notes: "), 1u) << "and the count of those not kept";
     EXPECT_LT(text.find("  read error: "), text.find("wrote "));
     const auto lines = lines_of(text);

@@ -137,8 +137,16 @@ TEST(SmallSections, FixedSections) {
     EXPECT_EQ(u32_at(free_space, 4), 1234u);
     EXPECT_EQ(free_space[20], 4);
     EXPECT_EQ(build_rev_history_section(), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(build_template_section(0), Bytes(4, 0));
-    EXPECT_EQ(build_template_section(1), (Bytes{0, 0, 1, 0}));
+    // The template as real files of each layout hold it: an empty
+    // description, then the measurement; from AC1021 the description is one
+    // UTF-16 terminator. Each form reads back its measurement.
+    EXPECT_EQ(build_template_section(0, DwgVersion::AC1015), Bytes(4, 0));
+    EXPECT_EQ(build_template_section(1, DwgVersion::AC1018), (Bytes{0, 0, 1, 0}));
+    EXPECT_EQ(build_template_section(1, DwgVersion::AC1021), (Bytes{1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(build_template_section(0, DwgVersion::AC1027), (Bytes{1, 0, 0, 0, 0, 0}));
+    for (const DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                               DwgVersion::AC1027})
+        for (const std::int16_t m : {0, 1}) EXPECT_EQ(read_template_measurement(build_template_section(m, v), v), m);
     EXPECT_EQ(build_file_dep_list_section(), Bytes(8, 0));
 }
 

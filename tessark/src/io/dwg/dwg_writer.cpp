@@ -88,7 +88,7 @@ Status write_flat(std::ostream& out, const Document& doc) {
     set("AcDb:Classes", build_classes_section(v, doc.classes, doc.maintenance_version, p.encoding));
     set("AcDb:AcDbObjects", std::move(p.written.objects));
     set("AcDb:ObjFreeSpace", build_obj_free_space_section(p.written.object_offsets.size()));
-    set("AcDb:Template", build_template_section(p.header.MEASUREMENT));
+    set("AcDb:Template", build_template_section(p.header.MEASUREMENT, v));
     set("AcDb:AuxHeader", build_aux_header_section(v, p.header));
 
     const std::uint64_t header_size = flat_header_size(v);
@@ -157,7 +157,7 @@ Status write_paged(std::ostream& out, const Document& doc) {
                       kPage);
         !st)
         return st;
-    if (auto st = add("AcDb:Template", build_template_section(p.header.MEASUREMENT), true, kPage); !st) return st;
+    if (auto st = add("AcDb:Template", build_template_section(p.header.MEASUREMENT, v), true, kPage); !st) return st;
     if (auto st = add("AcDb:Handles", build_handle_map_section(p.map_entries, 0), true, kPage); !st) return st;
     return write_ac18_file_header(container, out);
 }
@@ -188,7 +188,7 @@ Status write_ac21(std::ostream& out, const Document& doc) {
             return st;
     if (auto st = add("AcDb:ObjFreeSpace", build_obj_free_space_section(p.written.object_offsets.size())); !st)
         return st;
-    if (auto st = add("AcDb:Template", build_template_section(p.header.MEASUREMENT)); !st) return st;
+    if (auto st = add("AcDb:Template", build_template_section(p.header.MEASUREMENT, v)); !st) return st;
     if (auto st = add("AcDb:Handles", build_handle_map_section(p.map_entries, 0)); !st) return st;
     if (auto st = add("AcDb:Classes", build_classes_section(v, doc.classes, doc.maintenance_version, p.encoding));
         !st)

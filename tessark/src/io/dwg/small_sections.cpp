@@ -207,9 +207,14 @@ std::vector<std::uint8_t> build_obj_free_space_section(std::uint64_t object_coun
     return out;
 }
 
-std::vector<std::uint8_t> build_template_section(std::int16_t measurement) {
+std::vector<std::uint8_t> build_template_section(std::int16_t measurement, DwgVersion version) {
     std::vector<std::uint8_t> out;
-    le::put_u16(out, 0);
+    if (version >= DwgVersion::AC1021) {
+        le::put_u16(out, 1);
+        le::put_u16(out, 0);
+    } else {
+        le::put_u16(out, 0);
+    }
     le::put_u16(out, static_cast<std::uint16_t>(measurement));
     return out;
 }

@@ -51,9 +51,11 @@ std::vector<std::uint8_t> build_aux_header_section(DwgVersion version, const Hea
 // The fixed small sections.
 std::vector<std::uint8_t> build_rev_history_section();
 std::vector<std::uint8_t> build_obj_free_space_section(std::uint64_t object_count);
-// "AcDb:Template": an empty description (RS 0) and the drawing's measurement
-// system (RS MEASUREMENT: 0 English, 1 metric), as real files hold it.
-std::vector<std::uint8_t> build_template_section(std::int16_t measurement);
+// "AcDb:Template": an empty description and the drawing's measurement system
+// (RS MEASUREMENT: 0 English, 1 metric), as real files of the version hold
+// it: before AC1021 the description is RS 0; from AC1021 it is RS 1 and one
+// UTF-16 terminator, so the section is 6 bytes.
+std::vector<std::uint8_t> build_template_section(std::int16_t measurement, DwgVersion version);
 // The measurement system of a template section: RS description length, the
 // description (bytes before AC1021, UTF-16 units from AC1021), RS value. None
 // when the section is too short for what it claims or the value is neither
