@@ -459,6 +459,13 @@ TEST(ConverterNotes, KindsWithoutAReaderAreNamedByTheirClass) {
     e.name = "DWG_TYPE_-1";
     e.dwg_type = 65535;
     EXPECT_EQ(tessark::record_kind_label(tessark::EntityType(e)), "UnknownEntity IMAGE");
+    // Kinds with fixed type codes go by their DXF names.
+    for (const auto& [code, name] : {std::pair<std::uint16_t, const char*>{37, "REGION"}, {38, "3DSOLID"},
+                                     {39, "BODY"}, {45, "LEADER"}, {47, "MLINE"}}) {
+        e.name = "DWG_TYPE_" + std::to_string(code);
+        e.dwg_type = code;
+        EXPECT_EQ(tessark::record_kind_label(tessark::EntityType(e)), std::string("UnknownEntity ") + name);
+    }
     e.name = "DWG_TYPE_1000";
     e.dwg_type = 1000;
     EXPECT_EQ(tessark::record_kind_label(tessark::EntityType(e)), "UnknownEntity DWG_TYPE_1000");

@@ -179,13 +179,33 @@ bool is_object_writable(const ObjectWriter& w, Handle handle) {
     return false;
 }
 
+namespace {
+
+// The DXF names of the entity kinds with fixed type codes that are kept
+// without a reader of their own.
+std::optional<std::string_view> fixed_entity_type_name(std::uint16_t code) {
+    switch (code) {
+        case 37: return "REGION";
+        case 38: return "3DSOLID";
+        case 39: return "BODY";
+        case 45: return "LEADER";
+        case 47: return "MLINE";
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::string record_kind_label(const EntityType& e) {
     if (const auto* u = e.get_if<UnknownEntity>()) {
         // A class-numbered record is stored under the type code that its
         // class's DXF name maps to, not its class number, so no class names
-        // it when it is kept: name it by that class, as the other kinds are.
-        if (u->name.starts_with("DWG_TYPE_"))
+        // it when it is kept: name it by that class, as the other kinds are;
+        // a kind with a fixed type code by its DXF name.
+        if (u->name.starts_with("DWG_TYPE_")) {
             if (const auto name = class_name_of_type_code(u->dwg_type)) return "UnknownEntity " + std::string(*name);
+            if (const auto name = fixed_entity_type_name(u->dwg_type)) return "UnknownEntity " + std::string(*name);
+        }
         return "UnknownEntity " + u->name;
     }
     return std::string(as_entity(e).object_name());
