@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "io/dwg/compressor_ac18.hpp"
-#include "io/dwg/decompressor_ac18.hpp"
+#include "io/dwg/container/compressor_ac18.hpp"
+#include "io/dwg/container/decompressor_ac18.hpp"
 
 using namespace tessark;
 using Bytes = std::vector<std::uint8_t>;

@@ -13,9 +13,9 @@
 #include <windows.h>
 #endif
 
-#include "io/dwg/compressor_ac18.hpp"
-#include "io/dwg/container_ac18.hpp"
-#include "io/dwg/crc.hpp"
+#include "io/dwg/container/compressor_ac18.hpp"
+#include "io/dwg/container/container_ac18.hpp"
+#include "io/dwg/container/crc.hpp"
 #include "platform/thread_pool.hpp"
 
 using namespace tessark;

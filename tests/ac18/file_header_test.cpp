@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "io/dwg/file_header_ac18.hpp"
+#include "io/dwg/container/file_header_ac18.hpp"
 
 using namespace tessark;
 

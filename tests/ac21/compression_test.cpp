@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "io/dwg/compressor_ac21.hpp"
-#include "io/dwg/decompressor_ac21.hpp"
+#include "io/dwg/container/compressor_ac21.hpp"
+#include "io/dwg/container/decompressor_ac21.hpp"
 #include "test_data.hpp"
 
 using namespace tessark;

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "io/dwg/container_ac21.hpp"
-#include "io/dwg/file_header_ac18.hpp"
-#include "io/dwg/file_header_ac21.hpp"
+#include "io/dwg/container/container_ac21.hpp"
+#include "io/dwg/container/file_header_ac18.hpp"
+#include "io/dwg/container/file_header_ac21.hpp"
 #include "test_data.hpp"
 
 namespace ac21_test {

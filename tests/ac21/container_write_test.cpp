@@ -4,9 +4,9 @@
 #include <regex>
 
 #include "container_helpers.hpp"
-#include "io/dwg/crc64.hpp"
-#include "io/dwg/decompressor_ac21.hpp"
-#include "io/dwg/reed_solomon.hpp"
+#include "io/dwg/container/crc64.hpp"
+#include "io/dwg/container/decompressor_ac21.hpp"
+#include "io/dwg/container/reed_solomon.hpp"
 
 using namespace tessark;
 using namespace ac21_test;

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "io/dwg/compressor_ac21.hpp"
-#include "io/dwg/crc64.hpp"
-#include "io/dwg/reed_solomon.hpp"
+#include "io/dwg/container/compressor_ac21.hpp"
+#include "io/dwg/container/crc64.hpp"
+#include "io/dwg/container/reed_solomon.hpp"
 #include "test_data.hpp"
 
 using namespace tessark;

@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "container_helpers.hpp"
-#include "io/dwg/decompressor_ac21.hpp"
-#include "io/dwg/reed_solomon.hpp"
-#include "io/dwg/section_reader.hpp"
+#include "io/dwg/container/decompressor_ac21.hpp"
+#include "io/dwg/container/reed_solomon.hpp"
+#include "io/dwg/container/section_reader.hpp"
 
 using namespace tessark;
 using namespace ac21_test;

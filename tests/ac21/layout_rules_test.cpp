@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "entities/entity.hpp"
-#include "io/dwg/container_ac18.hpp"
-#include "io/dwg/crc64.hpp"
+#include "io/dwg/container/container_ac18.hpp"
+#include "io/dwg/container/crc64.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "io/dwg/small_sections.hpp"

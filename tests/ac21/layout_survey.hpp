@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 
 #include "container_helpers.hpp"
-#include "io/dwg/decompressor_ac21.hpp"
-#include "io/dwg/reed_solomon.hpp"
+#include "io/dwg/container/decompressor_ac21.hpp"
+#include "io/dwg/container/reed_solomon.hpp"
 
 namespace ac21_test {
 

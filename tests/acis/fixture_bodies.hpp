@@ -18,10 +18,10 @@
 
 #include "entities/acis/queries.hpp"
 #include "entities/acis/sab.hpp"
-#include "io/dwg/container_ac18.hpp"
+#include "io/dwg/container/container_ac18.hpp"
 #include "io/dwg/data_store.hpp"
 #include "io/dwg/dwg_reader.hpp"
-#include "io/dwg/section_reader.hpp"
+#include "io/dwg/container/section_reader.hpp"
 
 namespace acis_fixtures {
 

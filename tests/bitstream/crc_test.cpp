@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/dwg/crc.hpp"
+#include "io/dwg/container/crc.hpp"
 #include "io/dwg/reader_records.hpp"
 
 using namespace tessark;

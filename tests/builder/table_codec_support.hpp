@@ -1,9 +1,9 @@
 #pragma once
 // Writes a record image with the writing codec and reads it back with the
 // reading codec over the three written streams.
-#include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
+#include "io/dwg/records/tables/table_records.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
-#include "io/dwg/record_codec.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 
 namespace builder_test {
 

@@ -14,7 +14,7 @@
 #include "converter.hpp"
 #include "converter/damaged_records.hpp"
 #include "io/dwg/dwg_reader.hpp"
-#include "io/dwg/record_dispatch.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "platform/files.hpp"
 

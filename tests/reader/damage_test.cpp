@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "io/dwg/container_ac18.hpp"
-#include "io/dwg/container_ac21.hpp"
+#include "io/dwg/container/container_ac18.hpp"
+#include "io/dwg/container/container_ac21.hpp"
 #include "io/dwg/dwg_reader.hpp"
-#include "io/dwg/file_header_ac18.hpp"
+#include "io/dwg/container/file_header_ac18.hpp"
 
 using namespace tessark;
 

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "io/dwg/container_ac18.hpp"
+#include "io/dwg/container/container_ac18.hpp"
 #include "io/dwg/data_store.hpp"
-#include "io/dwg/section_reader.hpp"
+#include "io/dwg/container/section_reader.hpp"
 #include "synthetic.hpp"
 
 using namespace tessark;

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "io/dwg/dwg_reader.hpp"
-#include "io/dwg/file_header_flat.hpp"
-#include "io/dwg/section_reader.hpp"
+#include "io/dwg/container/file_header_flat.hpp"
+#include "io/dwg/container/section_reader.hpp"
 #include "synthetic.hpp"
 
 using namespace tessark;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
-#include "io/dwg/file_header_ac18.hpp"
+#include "io/dwg/container/file_header_ac18.hpp"
 #include "io/dwg/header_variable_order.hpp"
 
 using namespace tessark;

@@ -5,10 +5,10 @@
 #include <iterator>
 #include <sstream>
 
-#include "io/dwg/container_ac21.hpp"
+#include "io/dwg/container/container_ac21.hpp"
 #include "io/dwg/dwg_reader.hpp"
-#include "io/dwg/file_header_ac18.hpp"
-#include "io/dwg/section_reader.hpp"
+#include "io/dwg/container/file_header_ac18.hpp"
+#include "io/dwg/container/section_reader.hpp"
 
 using namespace tessark;
 

@@ -9,11 +9,11 @@
 #include "document/header_variables.hpp"
 #include "io/dwg/dwg_stream_readers/classes_reader.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
-#include "io/dwg/crc.hpp"
+#include "io/dwg/container/crc.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
 #include "io/dwg/dwg_stream_writers/classes_writer.hpp"
 #include "io/dwg/dwg_stream_writers/header_writer.hpp"
-#include "io/dwg/file_header_ac18.hpp"
+#include "io/dwg/container/file_header_ac18.hpp"
 #include "io/dwg/header_variable_order.hpp"
 
 namespace synthetic {

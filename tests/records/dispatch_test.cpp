@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "entities/entity.hpp"
-#include "record_builder.hpp"
+#include "records/support/record_builder.hpp"
 
 using namespace tessark;
 using namespace records_test;

@@ -9,7 +9,7 @@
 
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_reader.hpp"
-#include "io/dwg/record_dispatch.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
 
 using namespace tessark;
 

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "entities/entity.hpp"
-#include "io/dwg/container_ac18.hpp"
-#include "io/dwg/decompressor_ac18.hpp"
-#include "io/dwg/file_header_ac18.hpp"
+#include "io/dwg/container/container_ac18.hpp"
+#include "io/dwg/container/decompressor_ac18.hpp"
+#include "io/dwg/container/file_header_ac18.hpp"
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/preview.hpp"
 #include "io/dwg/dwg_reader.hpp"

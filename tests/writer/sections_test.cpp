@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "document/document.hpp"
-#include "io/dwg/crc.hpp"
+#include "io/dwg/container/crc.hpp"
 #include "io/dwg/data_store.hpp"
 #include "io/dwg/data_store_writer.hpp"
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "io/dwg/compressor_ac18.hpp"
-#include "io/dwg/container_ac18.hpp"
-#include "io/dwg/decompressor_ac18.hpp"
+#include "io/dwg/container/compressor_ac18.hpp"
+#include "io/dwg/container/container_ac18.hpp"
+#include "io/dwg/container/decompressor_ac18.hpp"
 #include "platform/thread_pool.hpp"
 
 using namespace tessark;

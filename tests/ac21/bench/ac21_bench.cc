@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "io/dwg/compressor_ac21.hpp"
-#include "io/dwg/container_ac21.hpp"
-#include "io/dwg/decompressor_ac21.hpp"
-#include "io/dwg/file_header_ac21.hpp"
-#include "io/dwg/reed_solomon.hpp"
+#include "io/dwg/container/compressor_ac21.hpp"
+#include "io/dwg/container/container_ac21.hpp"
+#include "io/dwg/container/decompressor_ac21.hpp"
+#include "io/dwg/container/file_header_ac21.hpp"
+#include "io/dwg/container/reed_solomon.hpp"
 #include "platform/thread_pool.hpp"
 
 using namespace tessark;

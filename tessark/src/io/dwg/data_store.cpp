@@ -7,7 +7,7 @@
 
 #include "entities/acis/queries.hpp"
 #include "entities/entity.hpp"
-#include "io/dwg/file_header_ac18.hpp"
+#include "io/dwg/container/file_header_ac18.hpp"
 
 namespace tessark {
 

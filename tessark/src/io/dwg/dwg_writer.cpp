@@ -8,13 +8,13 @@
 #include <fstream>
 #include <system_error>
 
-#include "io/dwg/container_ac18.hpp"
+#include "io/dwg/container/container_ac18.hpp"
 #include "io/dwg/dwg_stream_writers/classes_writer.hpp"
 #include "io/dwg/dwg_stream_writers/header_writer.hpp"
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/data_store_writer.hpp"
-#include "io/dwg/file_header_ac21.hpp"
-#include "io/dwg/file_writer_flat.hpp"
+#include "io/dwg/container/file_header_ac21.hpp"
+#include "io/dwg/container/file_writer_flat.hpp"
 #include "io/dwg/header_preparation.hpp"
 #include "io/dwg/preview_writer.hpp"
 #include "io/dwg/small_sections.hpp"

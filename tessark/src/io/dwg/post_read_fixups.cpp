@@ -6,7 +6,7 @@
 
 #include "document/table.hpp"
 #include "entities/entity.hpp"
-#include "io/dwg/file_header_ac18.hpp"
+#include "io/dwg/container/file_header_ac18.hpp"
 
 namespace tessark {
 

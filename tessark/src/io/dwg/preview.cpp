@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "io/dwg/file_header_ac18.hpp"
+#include "io/dwg/container/file_header_ac18.hpp"
 
 namespace tessark {
 

@@ -12,8 +12,8 @@
 #include "document/document.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
-#include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
-#include "io/dwg/record_contract.hpp"
+#include "io/dwg/records/tables/table_records.hpp"
+#include "io/dwg/records/codec/record_contract.hpp"
 
 namespace tessark {
 

@@ -6,8 +6,8 @@
 
 #include "document/unicode_upper.hpp"
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
-#include "io/dwg/record_codec.hpp"
-#include "io/dwg/section_reader.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/container/section_reader.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {

@@ -11,7 +11,7 @@
 #include "document/notifications.hpp"
 #include "io/dwg/dwg_stream_readers/handle_reader.hpp"
 #include "io/dwg/reader_records.hpp"
-#include "io/dwg/record_contract.hpp"
+#include "io/dwg/records/codec/record_contract.hpp"
 
 namespace tessark {
 

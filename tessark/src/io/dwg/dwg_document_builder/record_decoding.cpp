@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
-#include "io/dwg/record_dispatch.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
 
 namespace tessark {
 

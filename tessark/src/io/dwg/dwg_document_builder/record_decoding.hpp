@@ -6,8 +6,8 @@
 
 #include "document/document.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
-#include "io/dwg/record_codec.hpp"
-#include "io/dwg/record_contract.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/records/codec/record_contract.hpp"
 
 namespace tessark {
 

@@ -6,7 +6,7 @@
 #include "document/table.hpp"
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
-#include "io/dwg/file_header_ac18.hpp"
+#include "io/dwg/container/file_header_ac18.hpp"
 
 namespace tessark {
 

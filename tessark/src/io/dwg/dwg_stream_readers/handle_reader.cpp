@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "io/dwg/crc.hpp"
+#include "io/dwg/container/crc.hpp"
 
 namespace tessark {
 

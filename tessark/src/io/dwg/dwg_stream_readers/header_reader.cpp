@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "io/byte_io.hpp"
-#include "io/dwg/crc.hpp"
+#include "io/dwg/container/crc.hpp"
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
-#include "io/dwg/file_header_ac18.hpp"
+#include "io/dwg/container/file_header_ac18.hpp"
 #include "io/dwg/header_variable_order.hpp"
 
 namespace tessark {

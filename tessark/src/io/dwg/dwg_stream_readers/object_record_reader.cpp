@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "io/dwg/record_common.hpp"
+#include "io/dwg/records/codec/record_common.hpp"
 
 namespace tessark {
 

@@ -10,8 +10,8 @@
 #include "document/cad_error.hpp"
 #include "entities/entity_common.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader.hpp"
-#include "io/dwg/record_codec.hpp"
-#include "io/dwg/record_contract.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/records/codec/record_contract.hpp"
 
 namespace tessark {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "io/dwg/crc.hpp"
+#include "io/dwg/container/crc.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
 
 namespace tessark {

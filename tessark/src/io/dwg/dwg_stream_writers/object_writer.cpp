@@ -6,9 +6,9 @@
 #include "document/table.hpp"
 #include "entities/entity.hpp"
 #include "document/version.hpp"
-#include "io/dwg/crc.hpp"
+#include "io/dwg/container/crc.hpp"
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
-#include "io/dwg/record_common.hpp"
+#include "io/dwg/records/codec/record_common.hpp"
 #include "platform/encoding.hpp"
 
 namespace tessark {

@@ -22,7 +22,7 @@
 #include "io/dwg/data_store.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
 #include "io/dwg/dwg_stream_writers/handle_set.hpp"
-#include "io/dwg/record_codec.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 #include "objects/typed_value.hpp"
 #include "platform/ordered_map.hpp"
 

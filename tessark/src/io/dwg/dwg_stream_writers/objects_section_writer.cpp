@@ -13,8 +13,8 @@
 #include "io/dwg/dwg_stream_writers/drawing_extents.hpp"
 #include "io/dwg/dwg_stream_writers/table_writer.hpp"
 #include "io/dwg/dwg_stream_writers/written_records.hpp"
-#include "io/dwg/record_dispatch.hpp"
-#include "io/dwg/record_kinds/simple_entities.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/records/entities/simple_entities.hpp"
 #include "platform/files.hpp"
 #include "platform/thread_pool.hpp"
 

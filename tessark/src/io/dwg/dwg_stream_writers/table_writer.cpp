@@ -4,7 +4,7 @@
 
 #include "document/table.hpp"
 #include "entities/entity.hpp"
-#include "io/dwg/dwg_stream_readers/object_reader/tables/table_records.hpp"
+#include "io/dwg/records/tables/table_records.hpp"
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 
 namespace tessark {

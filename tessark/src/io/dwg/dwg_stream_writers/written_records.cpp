@@ -2,7 +2,7 @@
 
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_stream_writers/table_writer.hpp"
-#include "io/dwg/record_dispatch.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
 
 namespace tessark {
 

@@ -1,6 +1,6 @@
 #include "io/dwg/records/objects/dictionaries.hpp"
 
-#include "io/dwg/records/objects/field_helpers.hpp"
+#include "io/dwg/records/codec/field_helpers.hpp"
 #include "platform/encoding.hpp"
 
 namespace tessark {

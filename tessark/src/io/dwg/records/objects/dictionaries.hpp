@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "io/dwg/dwg_stream_readers/object_reader.hpp"
-#include "io/dwg/record_codec.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 #include "objects/dictionary.hpp"
 
 namespace tessark {

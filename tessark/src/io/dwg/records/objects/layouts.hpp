@@ -1,7 +1,7 @@
 #pragma once
 // Page setups and layouts: PLOTSETTINGS and LAYOUT bodies.
-#include "io/dwg/record_codec.hpp"
-#include "io/dwg/record_contract.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/records/codec/record_contract.hpp"
 #include "objects/layout.hpp"
 
 namespace tessark {

@@ -4,7 +4,7 @@
 
 #include "document/table.hpp"
 #include "document/unicode_upper.hpp"
-#include "io/dwg/records/objects/field_helpers.hpp"
+#include "io/dwg/records/codec/field_helpers.hpp"
 #include "io/dwg/records/objects/table_styles.hpp"
 
 namespace tessark {

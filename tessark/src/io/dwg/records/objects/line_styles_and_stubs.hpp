@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "io/dwg/record_codec.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 #include "objects/line_style_object.hpp"
 #include "objects/stub_object.hpp"
 

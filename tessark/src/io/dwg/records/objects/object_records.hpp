@@ -4,7 +4,7 @@
 // frames the kind's record around the same description for the target.
 #include <optional>
 
-#include "io/dwg/record_dispatch.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
 
 namespace tessark::object_records {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Visual styles and materials: VISUALSTYLE and MATERIAL bodies.
-#include "io/dwg/record_codec.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 #include "objects/material.hpp"
 #include "objects/visual_style.hpp"
 

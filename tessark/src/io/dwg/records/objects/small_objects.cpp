@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
-#include "io/dwg/records/objects/field_helpers.hpp"
+#include "io/dwg/records/codec/field_helpers.hpp"
 
 namespace tessark {
 

@@ -2,7 +2,7 @@
 // The short object records: placeholders, image definitions and their
 // reactors, scales, draw-order tables, raster and wipeout variables, book
 // colours and underlay definitions.
-#include "io/dwg/record_codec.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 #include "objects/small_objects.hpp"
 
 namespace tessark {

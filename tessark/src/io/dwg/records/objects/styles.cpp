@@ -3,7 +3,7 @@
 #include <array>
 
 #include "document/table.hpp"
-#include "io/dwg/records/objects/field_helpers.hpp"
+#include "io/dwg/records/codec/field_helpers.hpp"
 
 namespace tessark {
 

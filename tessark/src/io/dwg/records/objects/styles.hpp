@@ -2,8 +2,8 @@
 // Multiline styles, groups and multileader styles: MLINESTYLE, GROUP and
 // MLEADERSTYLE bodies.
 #include "document/document.hpp"
-#include "io/dwg/record_codec.hpp"
-#include "io/dwg/record_contract.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/records/codec/record_contract.hpp"
 #include "objects/mline_style.hpp"
 #include "objects/multileader_style.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "io/dwg/records/objects/field_helpers.hpp"
+#include "io/dwg/records/codec/field_helpers.hpp"
 
 namespace tessark {
 

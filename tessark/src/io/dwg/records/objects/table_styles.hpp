@@ -1,6 +1,6 @@
 #pragma once
 // Table styles and the named cell styles they (and cell-style maps) hold.
-#include "io/dwg/record_codec.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 #include "objects/cell_style.hpp"
 #include "objects/table_style.hpp"
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "io/dwg/record_codec.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 #include "objects/material.hpp"
 #include "objects/xrecord.hpp"
 

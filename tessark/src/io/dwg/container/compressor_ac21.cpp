@@ -1,0 +1,330 @@
+#include "io/dwg/container/compressor_ac21.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+
+namespace tessark {
+
+const Ac21LiteralOrderTable kAc21LiteralOrder = {{
+    {{}},  // 0
+    {{0}},  // 1
+    {{1, 0}},  // 2
+    {{2, 1, 0}},  // 3
+    {{0, 1, 2, 3}},  // 4
+    {{4, 0, 1, 2, 3}},  // 5
+    {{5, 1, 2, 3, 4, 0}},  // 6
+    {{6, 5, 1, 2, 3, 4, 0}},  // 7
+    {{0, 1, 2, 3, 4, 5, 6, 7}},  // 8
+    {{8, 0, 1, 2, 3, 4, 5, 6, 7}},  // 9
+    {{9, 1, 2, 3, 4, 5, 6, 7, 8, 0}},  // 10
+    {{10, 9, 1, 2, 3, 4, 5, 6, 7, 8, 0}},  // 11
+    {{8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7}},  // 12
+    {{12, 8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7}},  // 13
+    {{13, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6, 7, 8, 0}},  // 14
+    {{14, 13, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6, 7, 8, 0}},  // 15
+    {{8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7}},  // 16
+    {{9, 10, 11, 12, 13, 14, 15, 16, 8, 0, 1, 2, 3, 4, 5, 6, 7}},  // 17
+    {{17, 9, 10, 11, 12, 13, 14, 15, 16, 1, 2, 3, 4, 5, 6, 7, 8, 0}},  // 18
+    {{18, 17, 16, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7}},  // 19
+    {{16, 17, 18, 19, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7}},  // 20
+    {{20, 16, 17, 18, 19, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7}},  // 21
+    {{21, 20, 16, 17, 18, 19, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7}},  // 22
+    {{22, 21, 20, 16, 17, 18, 19, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7}},  // 23
+    {{16, 17, 18, 19, 20, 21, 22, 23, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7}},  // 24
+    {{17, 18, 19, 20, 21, 22, 23, 24, 16, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7}},  // 25
+    {{25, 17, 18, 19, 20, 21, 22, 23, 24, 16, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7}},  // 26
+    {{26, 25, 17, 18, 19, 20, 21, 22, 23, 24, 16, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7}},  // 27
+    {{24, 25, 26, 27, 16, 17, 18, 19, 20, 21, 22, 23, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7}},  // 28
+    {{28, 24, 25, 26, 27, 16, 17, 18, 19, 20, 21, 22, 23, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7}},  // 29
+    {{29, 28, 24, 25, 26, 27, 16, 17, 18, 19, 20, 21, 22, 23, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7}},  // 30
+    {{30, 26, 27, 28, 29, 18, 19, 20, 21, 22, 23, 24, 25, 10, 11, 12, 13, 14, 15, 16, 17, 2, 3, 4, 5, 6, 7, 8, 9, 1, 0}},  // 31
+}};
+
+namespace {
+
+constexpr std::size_t kHeadSize = 32768;
+constexpr std::size_t kChainSize = 65536;
+constexpr std::size_t kMaxCandidates = 64;
+constexpr std::size_t kMaxDistance = 65536;  // exclusive
+
+struct Match {
+    std::size_t length = 0;
+    std::size_t distance = 0;
+    explicit operator bool() const { return length != 0; }
+};
+
+// One compression call: greedy parse with hash chains over three-byte
+// sequences, bounded to 64 candidates per search.
+class Compressor {
+public:
+    explicit Compressor(std::span<const std::uint8_t> input)
+        : in_(input), n_(input.size()), head_(kHeadSize, -1), chain_(kChainSize, -1) {
+        out_.reserve(n_);
+    }
+
+    std::vector<std::uint8_t> run();
+
+private:
+    std::size_t hash(std::size_t p) const {
+        return (961u * in_[p] + 31u * in_[p + 1] + in_[p + 2]) & 0x7FFFu;
+    }
+
+    // Enters every position below `end` that has not been entered yet, in
+    // order. Positions are entered once each, so a chain never links a
+    // position to itself.
+    void enter_upto(std::size_t end) {
+        for (; next_enter_ < end; ++next_enter_) {
+            const std::size_t p = next_enter_;
+            if (p + 2 >= n_ || p > static_cast<std::size_t>(INT32_MAX)) continue;
+            const std::size_t h = hash(p);
+            chain_[p % kChainSize] = head_[h];
+            head_[h] = static_cast<std::int32_t>(p);
+        }
+    }
+
+    Match find_match(std::size_t p) const;
+    // The number of equal bytes from a and from b (a < b), at most limit;
+    // compared eight at a time (the stretches may overlap).
+    std::size_t common_length(std::size_t a, std::size_t b, std::size_t limit) const {
+        const std::uint8_t* x = in_.data() + a;
+        const std::uint8_t* y = in_.data() + b;
+        std::size_t n = 0;
+        while (n + 8 <= limit) {
+            std::uint64_t u, v;
+            std::memcpy(&u, x + n, 8);
+            std::memcpy(&v, y + n, 8);
+            if (u != v) {
+                const std::uint64_t diff = u ^ v;
+                if constexpr (std::endian::native == std::endian::little) return n + (std::countr_zero(diff) >> 3);
+                while (x[n] == y[n]) ++n;
+                return n;
+            }
+            n += 8;
+        }
+        while (n < limit && x[n] == y[n]) ++n;
+        return n;
+    }
+    void write_literal_length(std::size_t n);
+    void write_literal_bytes(std::size_t start, std::size_t n);
+    void write_remainder(std::size_t start, std::size_t n);
+    // Writes the match m at d and the matches and short literal runs that
+    // follow it; returns where a literal run with a length opcode starts, or
+    // the input length when the input is done.
+    std::size_t write_matches(std::size_t d, Match m);
+    // Writes a match and returns the index of its last byte (the one that
+    // carries the follow count).
+    std::size_t write_match(const Match& m, bool long_length_allowed);
+    void set_follow_count(std::size_t last_byte, std::size_t count) {
+        out_[last_byte] = static_cast<std::uint8_t>(out_[last_byte] | count);
+    }
+    void put(std::size_t v) { out_.push_back(static_cast<std::uint8_t>(v)); }
+
+    std::span<const std::uint8_t> in_;
+    std::size_t n_;
+    std::vector<std::int32_t> head_;
+    std::vector<std::int32_t> chain_;
+    std::size_t next_enter_ = 0;
+    std::vector<std::uint8_t> out_;
+};
+
+Match Compressor::find_match(std::size_t p) const {
+    if (p + 2 >= n_) return {};
+    const std::size_t limit = std::min(n_ - p, kAc21MaxMatchLength);
+    std::size_t best = 0;
+    std::size_t best_distance = 0;
+    std::int32_t candidate = head_[hash(p)];
+    for (std::size_t tries = 0; tries < kMaxCandidates && candidate >= 0;
+         ++tries, candidate = chain_[static_cast<std::size_t>(candidate) % kChainSize]) {
+        const auto c = static_cast<std::size_t>(candidate);
+        if (c >= p) continue;
+        const std::size_t distance = p - c;
+        if (distance >= kMaxDistance) continue;
+        if (best >= 3 && p + best < n_ && in_[c + best] != in_[p + best]) continue;
+        const std::size_t count = common_length(c, p, limit);
+        if (count > best) {
+            best = count;
+            best_distance = distance;
+            if (count >= limit) break;
+        }
+    }
+    if (best < 3) return {};
+    return {best, best_distance};
+}
+
+void Compressor::write_literal_length(std::size_t n) {
+    if (n <= 22) {
+        put(n - 8);
+    } else if (n <= 277) {
+        put(0x0F);
+        put(n - 23);
+    } else {
+        put(0x0F);
+        put(0xFF);
+        std::size_t v = n - 278;
+        while (v >= 0xFFFF) {
+            put(0xFF);
+            put(0xFF);
+            v -= 0xFFFF;
+        }
+        put(v & 0xFF);
+        put(v >> 8);
+    }
+}
+
+void Compressor::write_remainder(std::size_t start, std::size_t n) {
+    const std::size_t base = out_.size();
+    out_.resize(base + n);
+    const auto& row = kAc21LiteralOrder[n];
+    for (std::size_t k = 0; k < n; ++k) out_[base + row[k]] = in_[start + k];
+}
+
+void Compressor::write_literal_bytes(std::size_t start, std::size_t n) {
+    std::size_t done = 0;
+    for (; n - done >= 32; done += 32) {
+        for (std::size_t group = 4; group-- > 0;) {
+            const std::size_t from = start + done + group * 8;
+            out_.insert(out_.end(), in_.begin() + static_cast<std::ptrdiff_t>(from),
+                        in_.begin() + static_cast<std::ptrdiff_t>(from + 8));
+        }
+    }
+    if (done < n) write_remainder(start + done, n - done);
+}
+
+std::size_t Compressor::write_match(const Match& m, bool long_length_allowed) {
+    const std::size_t len = m.length;
+    const std::size_t d = m.distance;
+    if (len < 15 && d <= 512) {
+        put((len << 4) | ((d - 1) & 0x0F));
+        put(((d - 1) >> 4) << 3);
+        return out_.size() - 1;
+    }
+    if (len >= 19 && len <= 50 && d <= 4096 && long_length_allowed) {
+        const std::size_t v = len - 19;
+        put(v & 0x0F);
+        put((d - 1) & 0xFF);
+        put(((v >> 4) << 7) | ((((d - 1) >> 8) & 0x0F) << 3));
+        return out_.size() - 1;
+    }
+    if (len < 19 && d <= 8192) {
+        put(0x10 | (len - 3));
+        put((d - 1) & 0xFF);
+        put(((d - 1) >> 8) << 3);
+        return out_.size() - 1;
+    }
+    if (len < 256) {
+        // Also the replacement of the long-length form where that form's
+        // first byte would be read as a literal-run opcode.
+        put(0x20 | (len & 7));
+        put(d & 0xFF);
+        put(d >> 8);
+        put(len & 0xF8);
+        return out_.size() - 1;
+    }
+    const std::size_t v = len - 256;
+    const std::size_t rest = v >> 3;
+    put(0x28 | (v & 7));
+    put((d - 1) & 0xFF);
+    put((d - 1) >> 8);
+    put(rest & 0xFF);
+    put((rest >> 8) << 3);
+    return out_.size() - 1;
+}
+
+std::vector<std::uint8_t> Compressor::run() {
+    if (n_ == 0) return {0x00};
+    if (n_ <= 7) {
+        std::vector<std::uint8_t> out(9, 0);
+        std::copy(in_.begin(), in_.end(), out.begin() + 1);
+        return out;
+    }
+
+    // First literal run: up to the first position from 8 on that has a match.
+    std::size_t p = 0;
+    Match m;
+    if (n_ > 8) {
+        enter_upto(8);
+        if (n_ >= 11) {
+            for (p = 8; p < n_ - 2; ++p) {
+                enter_upto(p + 1);
+                m = find_match(p);
+                if (m) break;
+            }
+        }
+    }
+    if (!m) {
+        write_literal_length(n_);
+        write_literal_bytes(0, n_);
+        return std::move(out_);
+    }
+    write_literal_length(p);
+    write_literal_bytes(0, p);
+
+    std::size_t d = p;
+    for (;;) {
+        const std::size_t s = write_matches(d, m);
+        if (s >= n_) break;
+        // A literal run of at least 8 bytes from s, up to the next match.
+        std::size_t q = s;
+        for (; q < n_; ++q) {
+            if (q - s >= 8) {
+                m = find_match(q);
+                if (m) break;
+            }
+            enter_upto(q + 1);
+        }
+        write_literal_length(q - s);
+        write_literal_bytes(s, q - s);
+        if (q >= n_) break;
+        d = q;
+    }
+    return std::move(out_);
+}
+
+std::size_t Compressor::write_matches(std::size_t d, Match m) {
+    std::size_t last = write_match(m, true);
+    enter_upto(d + m.length);
+    std::size_t r = d + m.length;
+    for (;;) {
+        if (r >= n_) return n_;
+        m = find_match(r);
+        if (m) {
+            // Right after a match with follow count 0 a byte 0x00-0x0F would
+            // start a literal run, so the long-length form is not used here.
+            last = write_match(m, false);
+            enter_upto(r + m.length);
+            r += m.length;
+            continue;
+        }
+        std::size_t k = 1;
+        for (; k <= 7 && r + k < n_; ++k) {
+            m = find_match(r + k);
+            if (m) break;
+        }
+        if (m) {
+            // Up to 7 literals ride on the previous match's follow count.
+            set_follow_count(last, k);
+            write_remainder(r, k);
+            enter_upto(r + k);
+            last = write_match(m, true);
+            enter_upto(r + k + m.length);
+            r += k + m.length;
+            continue;
+        }
+        if (n_ - r <= 7) {
+            set_follow_count(last, n_ - r);
+            write_remainder(r, n_ - r);
+            return n_;
+        }
+        return r;
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> compress_ac21(std::span<const std::uint8_t> input) {
+    return Compressor(input).run();
+}
+
+}  // namespace tessark

@@ -1,0 +1,294 @@
+#include "io/dwg/records/kept_records.hpp"
+
+#include "io/dwg/records/codec/kind_io.hpp"
+#include "io/dwg/records/entities/named_entities.hpp"
+#include "io/dwg/registered_class.hpp"
+
+namespace tessark {
+
+namespace {
+
+constexpr std::uint16_t kProxyEntityCode = 498;
+constexpr std::uint16_t kProxyObjectCode = 499;
+
+// The fields of a proxy entity or proxy object after the common data:
+// class id, the class text (from AC1018), the version words, the DXF flag
+// (from R2000), the data bits, the string bits and the references.
+template <class C, class Id, class Text, class Word, class Flag, class Bits, class Refs>
+void proxy_fields(C& c, Id& class_id, Text& text, Word& version, Word& maintenance, Flag& from_dxf, Bits& data,
+                  Bits& strings, Refs& references) {
+    const RecordContext& ctx = c.ctx();
+    c.bl(class_id);
+    if (ctx.r2004_plus()) c.t(text);
+    if (ctx.version >= DwgVersion::AC1032) {
+        c.bl(version);
+        c.bl(maintenance);
+    } else {
+        std::uint32_t word = 0;
+        if constexpr (!C::kReading) word = (version & 0xFFFFu) + (maintenance << 16);
+        c.bl(word);
+        if constexpr (C::kReading) {
+            version = word & 0xFFFFu;
+            maintenance = static_cast<std::uint32_t>(static_cast<std::int32_t>(word) >> 16);
+        }
+    }
+    if (ctx.r2000_plus()) c.b(from_dxf);
+    c.rest_bits(data);
+    c.string_bits(strings);
+    c.references(references);
+}
+
+}  // namespace
+
+bool source_bytes_fit(const ObjectWriter& w, std::uint8_t source_version) {
+    return source_version == kNoDwgVersion || source_version == static_cast<std::uint8_t>(w.version);
+}
+
+void keep_unknown_entity(EntityReadArgs& a) {
+    const std::uint16_t code = a.entry.type_code;
+    std::string name;
+    if (a.context.classes) {
+        const auto& names = a.context.classes->class_dxf_names_by_number;
+        if (auto it = names.find(static_cast<std::int16_t>(code)); it != names.end()) name = it->second;
+    }
+    if (name.empty()) name = "DWG_TYPE_" + std::to_string(static_cast<std::int16_t>(code));
+    UnknownEntity e = new_unknown_entity(std::move(name));
+    e.common = std::move(a.common);
+    e.dwg_type = code;
+    e.raw_record = a.reader.copy_record_bytes();
+    e.handle_stream_bits = a.reader.handle_stream_bits;
+    e.source_version = static_cast<std::uint8_t>(a.out.source_version);
+    box_entity(a.out, EntityType(std::move(e)));
+}
+
+NonGraphicalObject keep_unknown_object(ObjectReadArgs& a) {
+    UnknownObject o;
+    o.name = a.context.classes ? class_name_for_type(*a.context.classes, a.entry.raw_type)
+                               : "DWG_OBJ_" + std::to_string(static_cast<std::int16_t>(a.entry.raw_type));
+    o.source.source_bytes = a.reader.copy_record_bytes();
+    o.source.handle_stream_bits = a.reader.handle_stream_bits;
+    o.source.source_version = static_cast<std::uint8_t>(a.out.source_version);
+    o.handle = a.entry.handle;
+    o.owner_handle = a.common.owner;
+    return o;
+}
+
+// A proxy entity whose data carries a registered-class payload is that
+// class's entity (the wrapped form); any other stays a proxy entity.
+void read_proxy_entity(EntityReadArgs& a) {
+    ProxyEntity p;
+    proxy_fields(a.c, p.proxy_class_id, p.proxy_text, p.drawing_format, p.maintenance_version,
+                 p.original_data_is_dxf, p.proxy_data, p.string_data, p.object_references);
+    ExtendedEntity e;
+    e.common = std::move(a.common);
+    if (std::optional<RegisteredClass> r = find_registered_class(p.proxy_data)) {
+        WrappedRecord w;
+        w.dxf_name = std::move(r->dxf_name);
+        w.class_name = std::move(r->class_name);
+        w.values = std::move(r->values);
+        w.data = std::move(r->data);
+        w.object_references = std::move(p.object_references);
+        e.data.value = std::move(w);
+    } else {
+        e.data.value = std::move(p);
+    }
+    box_entity(a.out, EntityType(std::move(e)));
+}
+
+// A proxy object whose data carries a registered-class payload becomes a
+// WrappedObject of that class; its text, versions, flag and string bits
+// belonged to the proxy and are dropped.
+std::optional<NonGraphicalObject> read_proxy_object(ObjectReadArgs& a) {
+    ProxyObject p;
+    proxy_fields(a.c, p.class_id, p.proxy_text, p.version, p.maintenance_version, p.from_dxf, p.data, p.string_data,
+                 p.object_references);
+    p.handle = a.entry.handle;
+    p.owner_handle = a.common.owner;
+    p.links.reactors = a.common.reactors;
+    p.links.xdictionary = a.common.xdictionary;
+    if (std::optional<RegisteredClass> r = find_registered_class(p.data)) {
+        WrappedObject w;
+        w.dxf_name = std::move(r->dxf_name);
+        w.class_name = std::move(r->class_name);
+        w.values = std::move(r->values);
+        w.data = std::move(r->data);
+        w.object_references = std::move(p.object_references);
+        w.handle = p.handle;
+        w.owner_handle = p.owner_handle;
+        w.links = std::move(p.links);
+        return NonGraphicalObject(std::move(w));
+    }
+    return NonGraphicalObject(std::move(p));
+}
+
+// --- writing ---------------------------------------------------------------------
+
+bool unknown_entity_writable(const ObjectWriter& w, const EntityType& e) {
+    const UnknownEntity& u = *e.get_if<UnknownEntity>();
+    return u.raw_record && !u.raw_record->empty() && source_bytes_fit(w, u.source_version);
+}
+
+void write_unknown_entity(ObjectWriter& w, const EntityType& e) {
+    const UnknownEntity& u = *e.get_if<UnknownEntity>();
+    copy_raw_record(w, u.common.handle, *u.raw_record, u.handle_stream_bits);
+}
+
+namespace {
+
+// Inner kinds 84 and 85 keep their whole source record: it is copied back
+// unchanged into a target of the version it came from.
+template <class K>
+bool kept_record_fits(const ObjectWriter& w, const K& k) {
+    return !k.record_bytes.empty() && source_bytes_fit(w, k.source_version);
+}
+
+// The source record to copy for this target, or none.
+const std::vector<std::uint8_t>* record_to_copy(const ObjectWriter& w, const ExtendedEntity& x,
+                                                std::uint64_t& handle_stream_bits) {
+    return std::visit(
+        [&](const auto& k) -> const std::vector<std::uint8_t>* {
+            using K = std::remove_cvref_t<decltype(k)>;
+            // Records of another application's class are copied alike while
+            // they carry nothing that was added after reading.
+            if constexpr (std::is_same_v<K, LayoutPrintConfig> || std::is_same_v<K, FormatRecord> ||
+                          std::is_same_v<K, WrappedRecord>) {
+                if constexpr (std::is_same_v<K, WrappedRecord>)
+                    if (!k.kept_pairs.empty()) return nullptr;
+                if (!kept_record_fits(w, k)) return nullptr;
+                handle_stream_bits = k.handle_stream_bits;
+                return &k.record_bytes;
+            }
+            return nullptr;
+        },
+        x.data.value);
+}
+
+// A wrapped entity with named values of its registered class goes out as a
+// proxy entity carrying them, its class and its data in a payload.
+const WrappedRecord* carried_registered_class(const ExtendedEntity& x) {
+    const auto* k = std::get_if<WrappedRecord>(&x.data.value);
+    return k && !k->values.empty() ? k : nullptr;
+}
+
+ExtendedEntity carrying_proxy_entity(const ExtendedEntity& x, const WrappedRecord& k) {
+    ProxyEntity p;
+    p.proxy_class_id = kProxyEntityCode;
+    p.proxy_text = k.dxf_name;
+    p.original_data_is_dxf = true;
+    p.proxy_data = write_registered_class_payload(k.dxf_name, k.class_name, k.values, k.data);
+    p.object_references = k.object_references;
+    ExtendedEntity carrier;
+    carrier.common = x.common;
+    carrier.data.value = std::move(p);
+    return carrier;
+}
+
+}  // namespace
+
+bool extended_entity_writable(const ObjectWriter& w, const EntityType& e) {
+    const ExtendedEntity& x = *e.get_if<ExtendedEntity>();
+    if (carried_registered_class(x)) return true;
+    std::uint64_t bits = 0;
+    return record_to_copy(w, x, bits) != nullptr || named_entity_type_code(w, x).has_value();
+}
+
+void write_extended_entity(ObjectWriter& w, const EntityType& e) {
+    const ExtendedEntity& x = *e.get_if<ExtendedEntity>();
+    if (const WrappedRecord* k = carried_registered_class(x)) {
+        write_proxy_entity(w, carrying_proxy_entity(x, *k));
+        return;
+    }
+    std::uint64_t bits = 0;
+    if (const auto* bytes = record_to_copy(w, x, bits)) {
+        copy_raw_record(w, x.common.handle, *bytes, bits);
+        return;
+    }
+    write_named_entity(w, x);
+}
+
+void write_proxy_entity(ObjectWriter& w, const ExtendedEntity& x) {
+    ProxyEntity q = std::get<ProxyEntity>(x.data.value);
+    if (w.ctx.r2004_plus() && q.proxy_text.empty())
+        if (const ClassRecord* c = find_class_by_number(w.doc().classes, static_cast<std::int16_t>(q.proxy_class_id)))
+            q.proxy_text = c->dxf_name;
+    write_entity_kind(w, kProxyEntityCode, x, [&](auto& c, auto&) {
+        proxy_fields(c, q.proxy_class_id, q.proxy_text, q.drawing_format, q.maintenance_version,
+                     q.original_data_is_dxf, q.proxy_data, q.string_data, q.object_references);
+    });
+}
+
+bool unknown_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
+    const UnknownObject& u = *o.get_if<UnknownObject>();
+    if (u.name.starts_with("DWG_OBJ_106") || u.name.starts_with("DWG_OBJ_105")) return false;
+    return !u.source.source_bytes.empty() && source_bytes_fit(w, u.source.source_version);
+}
+
+void write_unknown_object(ObjectWriter& w, const NonGraphicalObject& o) {
+    const UnknownObject& u = *o.get_if<UnknownObject>();
+    copy_raw_record(w, u.handle, u.source.source_bytes, u.source.handle_stream_bits);
+}
+
+void write_proxy_object(ObjectWriter& w, const NonGraphicalObject& o) {
+    ProxyObject p = *o.get_if<ProxyObject>();
+    if (w.ctx.r2004_plus() && p.proxy_text.empty()) {
+        for (const auto& [key, c] : w.doc().classes)
+            if (c.class_number == static_cast<std::int16_t>(p.class_id)) {
+                p.proxy_text = c.dxf_name;
+                break;
+            }
+    }
+    write_common_object_data(w, kProxyObjectCode, p.handle, p.owner_handle, p.links.reactors, p.links.xdictionary,
+                             std::nullopt, false);
+    RecordWriteCodec c = record_codec(w);
+    proxy_fields(c, p.class_id, p.proxy_text, p.version, p.maintenance_version, p.from_dxf, p.data, p.string_data,
+                 p.object_references);
+    finish_object_record(w, p.handle);
+}
+
+namespace {
+
+bool copies_source_bytes(const ObjectWriter& w, const WrappedObject& x) {
+    return x.values.empty() && x.kept_pairs.empty() && !x.source.source_bytes.empty() &&
+           source_bytes_fit(w, x.source.source_version);
+}
+
+}  // namespace
+
+// A wrapped object goes back as its source record where that fits; as a
+// proxy object carrying its class in a registered-class payload when it
+// has named values or when the drawing has no class to write it under;
+// otherwise under its class's number with its own data bits.
+bool wrapped_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
+    const WrappedObject& x = *o.get_if<WrappedObject>();
+    if (copies_source_bytes(w, x)) return true;
+    // Pairs kept from a DXF file have no DWG form yet.
+    return x.kept_pairs.empty();
+}
+
+void write_wrapped_object(ObjectWriter& w, const NonGraphicalObject& o) {
+    const WrappedObject& x = *o.get_if<WrappedObject>();
+    if (copies_source_bytes(w, x)) {
+        copy_raw_record(w, x.handle, x.source.source_bytes, x.source.handle_stream_bits);
+        return;
+    }
+    const std::optional<std::uint16_t> class_code = class_type_code(w, x.dxf_name);
+    if (x.values.empty() && class_code) {
+        write_common_object_data(w, *class_code, x.handle, x.owner_handle, x.links.reactors, x.links.xdictionary,
+                                 std::nullopt, false);
+        write_proxy_data(w, x.data, x.object_references);
+        finish_object_record(w, x.handle);
+        return;
+    }
+    ProxyObject p;
+    p.handle = x.handle;
+    p.owner_handle = x.owner_handle;
+    p.links = x.links;
+    p.class_id = kProxyObjectCode;
+    p.proxy_text = x.dxf_name;
+    p.from_dxf = true;
+    p.data = write_registered_class_payload(x.dxf_name, x.class_name, x.values, x.data);
+    p.object_references = x.object_references;
+    write_proxy_object(w, NonGraphicalObject(std::move(p)));
+}
+
+}  // namespace tessark

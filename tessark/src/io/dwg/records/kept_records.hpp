@@ -1,0 +1,34 @@
+#pragma once
+// Records kept without being understood: unknown entities and objects (as
+// their source bytes), proxy entities and objects (as their bits), wrapped
+// objects and the extended entities held as source bytes.
+#include "io/dwg/records/record_dispatch.hpp"
+
+namespace tessark {
+
+// The fallbacks of the dispatch: an entity or object without a reader, or
+// whose reader declined.
+void keep_unknown_entity(EntityReadArgs& a);
+NonGraphicalObject keep_unknown_object(ObjectReadArgs& a);
+
+void read_proxy_entity(EntityReadArgs& a);
+std::optional<NonGraphicalObject> read_proxy_object(ObjectReadArgs& a);
+
+void write_unknown_entity(ObjectWriter& w, const EntityType& e);
+bool unknown_entity_writable(const ObjectWriter& w, const EntityType& e);
+void write_extended_entity(ObjectWriter& w, const EntityType& e);
+bool extended_entity_writable(const ObjectWriter& w, const EntityType& e);
+// The proxy-entity form of an extended entity (inner kind 82).
+void write_proxy_entity(ObjectWriter& w, const ExtendedEntity& x);
+
+void write_unknown_object(ObjectWriter& w, const NonGraphicalObject& o);
+bool unknown_object_writable(const ObjectWriter& w, const NonGraphicalObject& o);
+void write_proxy_object(ObjectWriter& w, const NonGraphicalObject& o);
+void write_wrapped_object(ObjectWriter& w, const NonGraphicalObject& o);
+bool wrapped_object_writable(const ObjectWriter& w, const NonGraphicalObject& o);
+
+// Whether bytes kept from a record of `source_version` (255 none) may be
+// copied unchanged into the writer's target.
+bool source_bytes_fit(const ObjectWriter& w, std::uint8_t source_version);
+
+}  // namespace tessark

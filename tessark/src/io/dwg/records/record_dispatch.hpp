@@ -1,0 +1,124 @@
+#pragma once
+// Dispatch of records by kind, both ways, from one table.
+//
+// Each row ties a stored type code (and, for class-numbered kinds, the class
+// DXF name) to the document kind, its reader, its writer and the test
+// whether a target can take a record of it. The reader (`read_object`), the
+// writers (`write_entity`, `write_nongraphical_object`) and the "will this
+// record be written" test (`is_object_writable`) all read the same rows.
+//
+// Adding a kind: write its fields once (a `template <class C, class K>
+// void xxx_fields(C&, K&)` over the record codec), a read and a write
+// function, and add one row to entities/entity_rows.cpp or objects/object_rows.cpp. A kind
+// without a row is read as `UnknownEntity` / `UnknownObject` and, when it
+// has no write function, never written (and never referenced).
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "entities/entity_kind.hpp"
+#include "entities/entity_type.hpp"
+#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
+#include "io/dwg/dwg_stream_writers/object_writer.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/records/codec/record_contract.hpp"
+#include "objects/non_graphical_object.hpp"
+
+namespace tessark {
+
+// What one record decode reads besides the record (all shared read-only).
+struct RecordReadContext {
+    const ObjectSectionContext* section = nullptr;
+    const RecordLookups* lookups = nullptr;
+    const RecordClassMaps* classes = nullptr;
+    bool photometric = false;
+};
+
+struct EntityReadArgs {
+    RecordReadCodec& c;
+    ObjectReader& reader;
+    EntityCommon common;
+    DecodeOutput& out;
+    const RecordReadContext& context;
+    const CatalogEntry& entry;
+};
+
+struct ObjectReadArgs {
+    RecordReadCodec& c;
+    ObjectReader& reader;
+    ObjectCommonData common;
+    DecodeOutput& out;
+    const RecordReadContext& context;
+    const CatalogEntry& entry;
+    std::string dxf_name;  // the class's DXF name upper-cased; empty for fixed codes without a class
+};
+
+using EntityReadFn = void (*)(EntityReadArgs&);
+using EntityWriteFn = void (*)(ObjectWriter&, const EntityType&);
+using EntityWritableFn = bool (*)(const ObjectWriter&, const EntityType&);
+// None: the reader declines and the record is kept as an UnknownObject.
+using ObjectReadFn = std::optional<NonGraphicalObject> (*)(ObjectReadArgs&);
+using ObjectWriteFn = void (*)(ObjectWriter&, const NonGraphicalObject&);
+using ObjectWritableFn = bool (*)(const ObjectWriter&, const NonGraphicalObject&);
+
+struct EntityRow {
+    std::uint16_t type_code = 0;  // as the catalogue gives it; 0: write-only row
+    std::string_view name;        // the record's own name (VERTEX_2D, DIMENSION_LINEAR, ...)
+    std::string_view dxf_name;    // what a DXF file calls the entity (VERTEX, DIMENSION, ...)
+    EntityKind kind = EntityKind::UnknownEntity;
+    EntityReadFn read = nullptr;
+    EntityWriteFn write = nullptr;        // the first row of a kind with one writes it
+    EntityWritableFn writable = nullptr;  // none: every target takes it
+};
+
+struct ObjectRow {
+    std::uint16_t type_code = 0;  // fixed code or catalogue code; 0: read by class name only
+    std::string_view dxf_name;    // the class DXF name (upper case) of class-numbered kinds
+    ObjectKind kind = ObjectKind::UnknownObject;
+    ObjectReadFn read = nullptr;
+    ObjectWriteFn write = nullptr;
+    ObjectWritableFn writable = nullptr;
+};
+
+// The tables (entities/entity_rows.cpp, objects/object_rows.cpp).
+std::span<const EntityRow> entity_rows();
+std::span<const ObjectRow> object_rows();
+// Readers tried in order for class-numbered objects that no row names (the
+// families of classes recognised by their names); none: try the next.
+std::span<const ObjectReadFn> class_route_readers();
+
+const EntityRow* entity_row_for_code(std::uint16_t type_code);
+const EntityRow* entity_writer_row(EntityKind kind);
+const ObjectRow* object_row_for_code(std::uint16_t type_code);
+const ObjectRow* object_row_for_name(std::string_view upper_dxf_name);
+const ObjectRow* object_writer_row(ObjectKind kind);
+
+// Whether an ObjectTypeCode names an entity record.
+bool is_entity_code(std::uint16_t type_code, const RecordClassMaps& classes);
+
+// Decodes one framed record into the batch output; never fails.
+void read_object(const RecordReadContext& context, const CatalogEntry& entry, ObjectReader reader, DecodeOutput& out);
+
+// Appends a decoded entity to the batch's entity list.
+void box_entity(DecodeOutput& out, EntityType entity);
+
+// Writes the records of one entity / one object (nothing for kinds the
+// target cannot take; those are counted in the writer's `not_written`).
+void write_entity(ObjectWriter& w, const EntityType& entity);
+void write_nongraphical_object(ObjectWriter& w, const NonGraphicalObject& object);
+// Whether the target takes this entity / object (the row's test).
+bool entity_is_writable(const ObjectWriter& w, const EntityType& entity);
+bool object_is_writable(const ObjectWriter& w, const NonGraphicalObject& object);
+
+// The kind of a record as the "not written" counts name it.
+std::string record_kind_label(const EntityType& entity);
+std::string record_kind_label(const NonGraphicalObject& object);
+
+// The name that a record without a class or a reader is kept under.
+std::string class_name_for_type(const RecordClassMaps& classes, std::uint16_t raw_type);
+
+}  // namespace tessark

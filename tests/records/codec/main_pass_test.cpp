@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
+#include "io/dwg/records/codec/record_common.hpp"
+#include "records/support/record_round_trip.hpp"
+
+using namespace tessark;
+using namespace record_writer_test;
+
+namespace {
+
+Document with_lines(DwgVersion v, std::size_t n, Handle first = 0x1000) {
+    Document d = document_for(v);
+    for (std::size_t i = 0; i < n; ++i) {
+        Line l = new_line();
+        l.common.handle = first + i;
+        l.start_point = {static_cast<double>(i), 0, 0};
+        l.end_point = {static_cast<double>(i), 1, 0};
+        (void)add_entity(d, EntityType(l));
+    }
+    return d;
+}
+
+// An object kept as the bytes of an AC1018 record, handle 0x3002.
+void add_unknown_object_of_ac1018(Document& d) {
+    UnknownObject o;
+    o.handle = 0x3002;
+    o.name = "ACME_OBJECT";
+    o.source.source_bytes = {1, 2, 3};
+    o.source.source_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
+    d.objects.emplace(o.handle, NonGraphicalObject(o));
+}
+
+ObjectSectionOutput written(const Document& d, bool parallel = true) {
+    ObjectWriter w = writer_for(d);
+    w.allow_parallel = parallel;
+    return write_objects(std::move(w));
+}
+
+}  // namespace
+
+TEST(MainPass, SectionStartPerFamily) {
+    for (const DwgVersion v : kTargets) {
+        Document d = empty_document();
+        d.version = v;
+        const ObjectSectionOutput out = written(d);
+        EXPECT_FALSE(out.extents);
+        // The section start, then the records (an empty drawing still has
+        // its ten table controls); the first record follows the start.
+        const std::size_t start = v >= DwgVersion::AC1018 ? 4 : 0;
+        ASSERT_GE(out.output.size(), start);
+        if (v >= DwgVersion::AC1018) {
+            EXPECT_EQ(std::vector<std::uint8_t>(out.output.begin(), out.output.begin() + 4),
+                      (std::vector<std::uint8_t>{0xCA, 0x0D, 0, 0}));
+        }
+        for (const ObjectOffset& m : out.map_entries) EXPECT_GE(m.offset, start);
+    }
+    Document d = document_for(DwgVersion::AC1018);
+    const ObjectSectionOutput out = written(d);
+    ASSERT_FALSE(out.map_entries.empty());
+    EXPECT_EQ(out.map_entries[0].offset, 4u);
+    Document d15 = document_for(DwgVersion::AC1015);
+    EXPECT_EQ(written(d15).map_entries.at(0).offset, 0u);
+}
+
+TEST(MainPass, BlocksAndEntitiesReadBack) {
+    for (const DwgVersion v : kTargets) {
+        Document d = with_lines(v, 3);
+        ObjectWriter w = writer_for(d);
+        const ObjectSectionOutput out = write_objects(std::move(w));
+        // Read every record back.
+        ObjectWriter shell = writer_for(d);
+        shell.output = out.output;
+        shell.map_entries = out.map_entries;
+        const DecodeOutput back = read_back(d, shell);
+        std::size_t lines = 0, blocks = 0, ends = 0;
+        for (const auto& e : back.entities) {
+            lines += e->is<Line>();
+            blocks += e->is<Block>();
+            ends += e->is<BlockEnd>();
+        }
+        EXPECT_EQ(lines, 3u) << display_dwg_version(v);
+        EXPECT_EQ(blocks, d.block_records.size());
+        EXPECT_EQ(ends, d.block_records.size());
+        for (const auto& e : back.entities)
+            if (const Block* b = e->get_if<Block>()) {
+                EXPECT_TRUE(b->name == "*Model_Space" || b->name == "*Paper_Space");
+            }
+    }
+}
+
+TEST(MainPass, ParallelWritingGivesTheSerialBytes) {
+    Document d = with_lines(DwgVersion::AC1018, 5000);
+    // One line with an extension dictionary that is not there and one with a
+    // reactor: the queue order must not depend on the path either.
+    const ObjectSectionOutput serial = written(d, false);
+    const ObjectSectionOutput parallel = written(d, true);
+    EXPECT_EQ(serial.output, parallel.output);
+    EXPECT_EQ(serial.map_entries, parallel.map_entries);
+    EXPECT_EQ(serial.map_entries.size(), parallel.map_entries.size());
+    // Written twice: the same bytes.
+    EXPECT_EQ(written(d, true).output, parallel.output);
+}
+
+TEST(MainPass, DrawingExtentsLeaveOutEmptyAndUnboundedBoxes) {
+    Document d = with_lines(DwgVersion::AC1018, 2);
+    Ray r(new_ray({0, 0, 0}, {1, 0, 0}));
+    r.common.handle = 0x3000;
+    (void)add_entity(d, EntityType(r));
+    UnknownEntity u = new_unknown_entity("X");
+    u.common.handle = 0x3001;
+    (void)add_entity(d, EntityType(u));
+    Point p = new_point();
+    p.common.handle = 0x3002;
+    p.position = {5, 5, 0};
+    (void)add_entity(d, EntityType(p));
+    Point nan = new_point();
+    nan.common.handle = 0x3003;
+    nan.position = {50, 50, std::numeric_limits<double>::quiet_NaN()};  // a box with no number on one axis adds nothing
+    (void)add_entity(d, EntityType(nan));
+    const auto box = drawing_extents(d);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->min_x, 0.0);
+    EXPECT_EQ(box->max_x, 5.0);
+    EXPECT_LT(box->max_x, 1e10);  // the ray adds its base point only
+    EXPECT_EQ(box->max_y, 5.0);
+    EXPECT_FALSE(std::isnan(box->min_z));
+
+    Document only_unknown = document_for(DwgVersion::AC1018);
+    (void)add_entity(only_unknown, EntityType(u));
+    EXPECT_FALSE(drawing_extents(only_unknown));
+}
+
+TEST(MainPass, BlockNames) {
+    EXPECT_EQ(dwg_block_name("*Paper_Space7"), "*Paper_Space");
+    EXPECT_EQ(dwg_block_name("*MODEL_SPACE"), "*MODEL_SPACE");
+    EXPECT_EQ(dwg_block_name("*U12"), "*U");
+    EXPECT_EQ(dwg_block_name("*U"), "*U");
+    EXPECT_EQ(dwg_block_name("*U1A"), "*U1A");
+    EXPECT_EQ(dwg_block_name("DOOR"), "DOOR");
+    EXPECT_EQ(dwg_block_name("*"), "*");
+    EXPECT_EQ(dwg_block_name("*12"), "*");
+}
+
+TEST(MainPass, RecordsATargetCannotTakeAreCountedByKind) {
+    Document d = document_for(DwgVersion::AC1015);
+    UnknownEntity u = new_unknown_entity("ACME_THING");
+    u.common.handle = 0x3001;
+    u.raw_record = std::vector<std::uint8_t>{1, 2, 3};
+    u.source_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
+    (void)add_entity(d, EntityType(u));
+    add_unknown_object_of_ac1018(d);
+    const ObjectSectionOutput out = written(d);
+    EXPECT_EQ(out.not_written.at("UnknownEntity ACME_THING"), 1u);
+    EXPECT_EQ(out.not_written.at("UnknownObject ACME_OBJECT"), 1u);
+    for (const ObjectOffset& e : out.map_entries) {
+        EXPECT_NE(e.handle, 0x3001u);
+        EXPECT_NE(e.handle, 0x3002u);
+    }
+}
+
+TEST(MainPass, RecordsNotWrittenAreReportedByKind) {
+    Document d = document_for(DwgVersion::AC1015);
+    add_unknown_object_of_ac1018(d);
+    const auto counts = count_records_not_written(d);
+    EXPECT_EQ(counts.at("UnknownObject ACME_OBJECT"), 1u);
+    NotificationList notes;
+    const auto lines = report_records_not_written(notes, counts, DwgVersion::AC1015);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "1 UnknownObject ACME_OBJECT record(s) not written for AC1015"),
+              lines.end());
+    EXPECT_EQ(notes.entries.size(), lines.size());
+    d.version = DwgVersion::AC1018;
+    EXPECT_FALSE(count_records_not_written(d).contains("UnknownObject ACME_OBJECT"));
+}
+
+TEST(MainPass, BlockEntityOfAnotherKindIsWarnedAboutAndSynthesized) {
+    Document d = with_lines(DwgVersion::AC1018, 1);
+    BlockRecord b;
+    b.name = "DOOR";
+    b.handle = 0x500;
+    b.block_entity_handle = 0x1000;  // the line
+    b.end_block_handle = 0x502;
+    (void)add_block_record(d.block_records, b);
+    testing::internal::CaptureStderr();
+    const ObjectSectionOutput out = written(d);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("  BLOCK entity at idx 0 is NOT Block type\n"), std::string::npos) << err;
+    // One record per handle: the synthesized BLOCK with the line's handle comes
+    // second and is dropped.
+    std::size_t with_line_handle = 0;
+    for (const ObjectOffset& e : out.map_entries) with_line_handle += e.handle == 0x1000;
+    EXPECT_EQ(with_line_handle, 1u);
+}
+
+TEST(MainPass, ParallelRunMergesInOrderWithTheSerialBytes) {
+    Document d = with_lines(DwgVersion::AC1024, 1500);
+    const BlockRecord* model = d.block_records.get("*Model_Space");
+    ASSERT_EQ(model->entities.size(), 1500u);
+    ObjectWriter parallel = writer_for(d);
+    ASSERT_TRUE(write_entities_parallel(parallel, model->entities));
+    ObjectWriter serial = writer_for(d);
+    for (const Handle h : model->entities) write_entity(serial, *get_entity(d, h));
+    EXPECT_EQ(parallel.output, serial.output);
+    EXPECT_EQ(parallel.map_entries, serial.map_entries);
+    EXPECT_EQ(parallel.written_handles, serial.written_handles);
+    EXPECT_EQ(parallel.next_free_handle, serial.next_free_handle);
+}
+
+TEST(MainPass, LinksOfR2000NeverNameARecordThatIsNotWritten) {
+    Document d = with_lines(DwgVersion::AC1015, 1, 0x1000);
+    UnknownEntity u = new_unknown_entity("ACME_THING");
+    u.common.handle = 0x1001;
+    u.raw_record = std::vector<std::uint8_t>{1, 2, 3};
+    u.source_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
+    (void)add_entity(d, EntityType(u));
+    Line l = new_line();
+    l.common.handle = 0x1002;
+    (void)add_entity(d, EntityType(l));
+    const ObjectSectionOutput out = written(d);
+    ObjectWriter shell = writer_for(d);
+    shell.output = out.output;
+    shell.map_entries = out.map_entries;
+    // The two lines follow each other: read back, neither names 0x1001.
+    const DecodeOutput back = read_back(d, shell);
+    std::size_t lines = 0;
+    for (const auto& e : back.entities) lines += e->is<Line>();
+    EXPECT_EQ(lines, 2u);
+    EXPECT_EQ(out.not_written.at("UnknownEntity ACME_THING"), 1u);
+    for (const ObjectOffset& e : out.map_entries) EXPECT_NE(e.handle, 0x1001u);
+    // The second line's stored links: the first line before it, nothing after.
+    const auto at = std::find_if(out.map_entries.begin(), out.map_entries.end(),
+                                 [](const ObjectOffset& e) { return e.handle == 0x1002; });
+    ASSERT_NE(at, out.map_entries.end());
+    ObjectSectionContext s;
+    s.data = share_bytes(out.output);
+    s.version = DwgVersion::AC1015;
+    s.family = FormatFamily::AC15;
+    auto f = read_object_record(s, at->offset);
+    ASSERT_TRUE(f);
+    read_handle_and_extended_data(FormatFamily::AC15, f->reader, 19);
+    RecordContext ctx = make_record_context(DwgVersion::AC1015, Encoding::Windows1252);
+    RecordReadCodec c(f->reader, ctx);
+    EntityCommonFields fields;
+    common_entity_fields(c, fields);
+    EXPECT_FALSE(fields.no_links);
+    EXPECT_EQ(fields.previous_entity, 0x1000u);
+    EXPECT_EQ(fields.next_entity, 0u);
+}
+
+// The set of written handles: bits for the covered handles, a table for the
+// others (and for those inserted before the cover grew), equal by content.
+TEST(WrittenHandles, BitmapAndTableHoldTheSameSet) {
+    FlatHandleSet a, b;
+    b.cover(1000);
+    EXPECT_TRUE(a.insert(5000));       // table
+    a.cover(10000);
+    EXPECT_FALSE(a.insert(5000));      // still found in the table after the cover grew
+    for (const Handle h : {Handle{1}, Handle{63}, Handle{64}, Handle{999}, Handle{1} << 40, ~Handle{0}, Handle{0}}) {
+        EXPECT_TRUE(a.insert(h));
+        EXPECT_FALSE(a.insert(h));
+        EXPECT_TRUE(a.contains(h));
+    }
+    for (const Handle h : {~Handle{0}, Handle{1} << 40, Handle{999}, Handle{64}, Handle{63}, Handle{1}, Handle{5000},
+                           Handle{0}})
+        EXPECT_TRUE(b.insert(h));
+    EXPECT_EQ(a.size(), 8u);
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(a.contains(2));
+    EXPECT_FALSE(a.contains(4999));
+    EXPECT_TRUE(b.insert(2));
+    EXPECT_FALSE(a == b);
+}
