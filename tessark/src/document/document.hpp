@@ -11,6 +11,7 @@
 #include "document/handle.hpp"
 #include "document/handle_table.hpp"
 #include "document/header_variables.hpp"
+#include "document/kept_value.hpp"
 #include "document/notifications.hpp"
 #include "document/preview_image.hpp"
 #include "document/summary_info.hpp"
@@ -51,6 +52,7 @@ struct Document {
     Table<Ucs> ucss;
     Table<ViewportEntityHeader> vp_ent_headers;
     std::vector<Handle> vp_ent_header_control_entries;  // as the source file's control listed them
+    KeptValue<std::uint8_t> dim_style_control_byte;     // the DIMSTYLE control's RC (AC1015 and later)
     ClassCollection classes;
     NotificationList notifications;
     std::vector<SharedEntity> entities;        // insertion order

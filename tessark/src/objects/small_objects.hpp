@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/kept_value.hpp"
 #include "document/color.hpp"
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
@@ -117,6 +118,7 @@ struct DbColor {
     Color color = Color::by_layer();
     std::string color_name;
     std::string book_name;
+    KeptValue<std::int16_t> stored_index;  // AC1018 and later: the BS before the colour word
     Handle handle = 0;
     Handle owner_handle = 0;
     bool operator==(const DbColor&) const = default;

@@ -8,6 +8,7 @@
 #include "document/color.hpp"
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "entities/entity_common.hpp"
 #include "entities/entity_kind.hpp"
 
@@ -125,6 +126,7 @@ struct Hatch {
     bool double_pattern = false;
     HatchPatternType pattern_type = HatchPatternType::Predefined;
     HatchStyle style = HatchStyle::Normal;
+    KeptValue<std::uint16_t> polygon_version;  // MPOLYGON: the record's version word
 
     BoundingBox bounding_box() const;
     void translate(const Vector3& d);

@@ -8,11 +8,51 @@
 #include "document/color.hpp"
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "entities/entity_common.hpp"
 #include "entities/entity_kind.hpp"
 #include "platform/ordered_map.hpp"
 
 namespace tessark {
+
+// The copy of the text frame that an AC1032 multi-line text with columns
+// stores before its column data, as a DWG record held it.
+struct MTextFrameCopy {
+    std::int16_t version = 4;
+    bool is_default = true;
+    Handle application = 0;
+    std::int32_t attachment = 0;
+    Vector3 x_axis_direction;
+    Vector3 insertion_point;
+    double width = 0.0;
+    double height = 0.0;
+    double first_extra = 0.0;
+    double second_extra = 0.0;
+    bool operator==(const MTextFrameCopy&) const = default;
+};
+
+// The reduced entity header of the multi-line text inside an AC1032
+// attribute record, as a DWG record held it.
+struct EmbeddedTextHeader {
+    std::uint8_t entity_mode = 0;
+    Handle owner = 0;  // entity mode 0 only
+    std::int32_t reactor_count = 0;
+    bool first_bit = true;
+    bool second_bit = false;
+    std::int16_t color = 256;
+    double line_type_scale = 1.0;
+    std::uint8_t line_type_flags = 0;
+    std::uint8_t plot_style_flags = 0;
+    std::uint8_t material_flags = 0;
+    std::uint8_t shadow_flags = 0;
+    bool first_flag = false;
+    bool second_flag = false;
+    bool third_flag = false;
+    std::int16_t invisibility = 0;
+    std::uint8_t line_weight = 29;
+    Handle layer = 0;
+    bool operator==(const EmbeddedTextHeader&) const = default;
+};
 
 // Entity kind 10: paragraph text laid out in a reference rectangle at a WCS
 // insertion point.
@@ -47,6 +87,8 @@ struct MText {
     double column_width = 0.0;
     double column_gutter = 0.0;
     std::vector<double> column_heights;
+    KeptValue<MTextFrameCopy> frame_copy;  // as read; none: restated from the text
+    KeptValue<EmbeddedTextHeader> embedded_header;  // inside an attribute: as read
 
     BoundingBox bounding_box() const;
     void translate(const Vector3& d);
@@ -85,6 +127,8 @@ struct DecodedMText {
     bool column_flow_reversed = false;
     bool column_auto_height = false;
     std::vector<double> column_heights;
+    KeptValue<MTextFrameCopy> frame_copy;
+    KeptValue<EmbeddedTextHeader> embedded_header;
     bool operator==(const DecodedMText&) const = default;
 };
 

@@ -59,6 +59,8 @@ MText build_mtext(const DecodedMText& r, const EntityCommon& common, const TextS
     m.column_flow_reversed = r.column_flow_reversed;
     m.column_auto_height = r.column_auto_height;
     m.column_heights = r.column_heights;
+    m.frame_copy = r.frame_copy;
+    m.embedded_header = r.embedded_header;
     m.reference_width = r.rect_width;
     if (r.rect_height != 0.0) m.defined_height = r.rect_height;  // a NaN counts as not 0
     m.x_axis_direction = r.x_axis_direction;
@@ -106,9 +108,15 @@ BoundingBox MText::bounding_box() const {
     return planar_rectangle_box(insertion_point, x_dir, y_dir, x0, x0 + w, y0, y0 + h);
 }
 
-void MText::translate(const Vector3& d) { insertion_point = insertion_point + d; }
+// A moved text no longer has the frame copy its record stored: the writer
+// restates it.
+void MText::translate(const Vector3& d) {
+    insertion_point = insertion_point + d;
+    frame_copy.stored.reset();
+}
 
 void MText::transform(const Matrix4& m) {
+    frame_copy.stored.reset();
     insertion_point = map_point(m, insertion_point);
     const double f = x_axis_scale(m);
     text_height *= f;

@@ -28,12 +28,16 @@ struct BlockControlParsed {
 struct VpEntHdrControlParsed {
     std::vector<Handle> entries;
 };
+struct DimStyleControlParsed {
+    KeptValue<std::uint8_t> byte;
+};
 
 // What pass 1 makes of one table object.
 using ParsedTableRecord =
     std::variant<Parsed<LayerRecord>, Parsed<BlockHeaderRecord>, Parsed<TextStyleRecord>, Parsed<LineTypeRecord>,
                  Parsed<DimStyleRecord>, Parsed<View>, Parsed<Ucs>, Parsed<VPortRecord>, Parsed<AppIdRecord>,
-                 Parsed<ViewportEntityHeader>, BlockControlParsed, VpEntHdrControlParsed>;
+                 Parsed<ViewportEntityHeader>, BlockControlParsed, VpEntHdrControlParsed,
+                 DimStyleControlParsed>;
 
 // Saturating sum.
 inline std::uint64_t add_saturating_u64(std::uint64_t a, std::uint64_t b) {

@@ -65,12 +65,14 @@ std::optional<ParsedTableRecord> read_table_body(ObjectReader& r, const RecordCo
     auto with = [&](auto start, auto fields) -> ParsedTableRecord { return read_body(r, ctx, h, start, fields); };
     switch (code) {
         case kBlockControl:
+        case kDimStyleControl:
         case kVpEntHdrControl: {
             TableControlRecord control;
             control.type_code = code;
             RecordReadCodec c(r, ctx);
             table_control_fields(c, control);
             if (code == kBlockControl) return BlockControlParsed{control.extra_first, control.extra_second};
+            if (code == kDimStyleControl) return DimStyleControlParsed{control.dim_style_byte};
             return VpEntHdrControlParsed{std::move(control.entries)};
         }
         case kLayer: return with(LayerRecord{}, [](auto& c, auto& k) { layer_fields(c, k); });
@@ -134,10 +136,13 @@ void note_parsed(BuildState& s, ParsedTableRecord p) {
                 if (r.paper_space != 0) s.doc.header.paper_space_block_handle = r.paper_space;
             } else if constexpr (std::is_same_v<T, VpEntHdrControlParsed>) {
                 s.doc.vp_ent_header_control_entries = r.entries;
+            } else if constexpr (std::is_same_v<T, DimStyleControlParsed>) {
+                s.doc.dim_style_control_byte = r.byte;
             }
         },
         p);
-    if (!std::holds_alternative<BlockControlParsed>(p) && !std::holds_alternative<VpEntHdrControlParsed>(p))
+    if (!std::holds_alternative<BlockControlParsed>(p) && !std::holds_alternative<VpEntHdrControlParsed>(p) &&
+        !std::holds_alternative<DimStyleControlParsed>(p))
         s.parsed.push_back(std::move(p));
 }
 

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "document/table.hpp"
+#include "io/dwg/class_record_fields.hpp"
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
+#include "io/dwg/dwg_stream_readers/object_reader.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
 #include "io/dwg/container/file_header_ac18.hpp"
 
@@ -47,34 +49,22 @@ Result<ClassCollection> read_classes_section(std::span<const std::uint8_t> bytes
         }
         r.set_position(32);
     }
-    if (extended) {
-        max_class = r.read_bit_short();
-        r.read_raw_char();
-        r.read_raw_char();
-        r.read_bit();
-    }
+    RecordContext ctx = make_record_context(version, encoding);
+    ObjectReader reader;
+    reader.version = version;
+    reader.main = std::move(r);
+    RecordReadCodec c(reader, ctx);
+    ClassesHead head;
+    classes_head_fields(c, head);
+    if (extended) max_class = head.largest_class_number;
 
     ClassCollection classes;
-    while (r.position() < end_bit) {
-        const std::int16_t number = r.read_bit_short();
-        if (number < 500 || number > max_class) break;
-        ClassRecord c;
-        c.class_number = number;
-        c.proxy_flags = static_cast<std::uint16_t>(r.read_bit_short());
-        c.app_name = r.read_text();
-        c.class_name = r.read_text();
-        c.dxf_name = r.read_text();
-        c.was_a_zombie = r.read_bit();
-        c.item_class_id = static_cast<std::uint16_t>(r.read_bit_short());
-        if (extended) {
-            c.instance_count = static_cast<std::uint32_t>(r.read_bit_long());
-            c.dwg_version = static_cast<std::uint32_t>(r.read_bit_long());
-            c.maintenance_version = static_cast<std::uint32_t>(r.read_bit_long());
-            c.unknown1 = static_cast<std::uint32_t>(r.read_bit_long());
-            c.unknown2 = static_cast<std::uint32_t>(r.read_bit_long());
-        }
-        c.is_entity = c.item_class_id == 498;
-        classes.insert(std::move(c));
+    while (reader.main.position() < end_bit) {
+        ClassRecord k;
+        class_record_fields(c, k);
+        if (k.class_number < 500 || k.class_number > max_class) break;
+        k.is_entity = k.item_class_id == 498;
+        classes.insert(std::move(k));
     }
     return classes;
 }

@@ -119,22 +119,16 @@ Result<FramedRecord> read_object_record(const ObjectSectionContext& section, std
 }
 
 RecordStart read_handle_and_extended_data(FormatFamily family, ObjectReader& reader, std::uint16_t type_code) {
+    RecordContext ctx = make_record_context(reader.version, Encoding::Windows1252);
+    ctx.family = family;
+    RecordReadCodec c(reader, ctx);
+    RecordStartFields f;
+    record_start_fields(c, f);
+    reader.own_handle = f.handle;
     RecordStart s;
     s.type_code = type_code;
-    if (family == FormatFamily::AC15 || family == FormatFamily::AC18) reader.main.read_raw_long();
-    s.handle = reader.main.read_handle_reference(0);
-    reader.own_handle = s.handle;
-    for (;;) {
-        const std::int16_t size = reader.main.read_bit_short();
-        if (size <= 0) break;
-        RawXData item;
-        item.application = reader.main.read_handle_reference(0);
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(size),
-                                                                         reader.main.remaining_bits() / 8));
-        item.bytes = reader.main.read_raw_bytes(n);
-        s.extended_data.push_back(std::move(item));
-        if (n < static_cast<std::size_t>(size)) break;  // the record ended inside the item
-    }
+    s.handle = f.handle;
+    s.extended_data = std::move(f.extended_data);
     return s;
 }
 
@@ -160,32 +154,19 @@ namespace {
 
 constexpr std::uint16_t kMultiLeaderCode = 65533;
 
-std::uint16_t probe_after_common(bool material_and_shadow, bool visual_styles, BitReader& r) {
-    r.read_enc_color();
-    r.read_bit_double();
-    r.read_bit_pair();
-    if (material_and_shadow) {
-        r.read_bit_pair();
-        r.read_raw_char();
-    }
-    r.read_bit_pair();
-    if (visual_styles) {
-        r.read_bit();
-        r.read_bit();
-        r.read_bit();
-    }
-    r.read_bit_short();
-    r.read_raw_char();
-    return static_cast<std::uint16_t>(r.read_bit_short());
-}
-
 }  // namespace
 
-std::uint16_t read_entity_common(bool material_and_shadow, bool visual_styles, ObjectReader& reader,
-                                 bool skip_one_bit) {
-    BitReader probe = reader.main;
-    if (skip_one_bit) probe.read_bit();
-    return probe_after_common(material_and_shadow, visual_styles, probe);
+std::uint16_t read_entity_common(const RecordContext& ctx, const ObjectReader& reader, bool skip_one_bit) {
+    // The tail of the common data read on copies of the streams, then the
+    // first value of the body.
+    ObjectReader probe = reader;
+    if (skip_one_bit) probe.main.read_bit();
+    RecordReadCodec c(probe, ctx);
+    EntityCommonFields f;
+    common_entity_tail(c, f);
+    std::uint16_t value = 0;
+    c.bs(value);
+    return value;
 }
 
 bool multileader_stores_ds_bit(std::uint16_t a, std::uint16_t b) {
@@ -203,8 +184,8 @@ EntityCommon decode_common_entity_data(ObjectReader& reader, const RecordContext
     if (ctx.r2013_plus()) {
         f.ds_bit_stored = true;
         if (type_code == kMultiLeaderCode) {
-            const std::uint16_t a = read_entity_common(ctx.r2007_plus(), ctx.r2010_plus(), reader, true);
-            const std::uint16_t b = read_entity_common(ctx.r2007_plus(), ctx.r2010_plus(), reader, false);
+            const std::uint16_t a = read_entity_common(ctx, reader, true);
+            const std::uint16_t b = read_entity_common(ctx, reader, false);
             f.ds_bit_stored = multileader_stores_ds_bit(a, b);
         }
         if (f.ds_bit_stored) c.b(f.has_ds_data);

@@ -72,11 +72,10 @@ struct EntityCommonInputs {
 EntityCommon decode_common_entity_data(ObjectReader& reader, const RecordContext& ctx, std::uint16_t type_code,
                                        RecordStart start, const EntityCommonInputs& inputs);
 
-// The MULTILEADER look-ahead: the 16-bit value after the main-stream part of
-// the common entity data (from the current position, one bit skipped first
-// when asked); the position is restored.
-std::uint16_t read_entity_common(bool material_and_shadow, bool visual_styles, ObjectReader& reader,
-                                 bool skip_one_bit);
+// The MULTILEADER look-ahead: the 16-bit value after the common entity data
+// that follows the data-store bit (read from the current position, one bit
+// skipped first when asked), read on a copy: the reader does not move.
+std::uint16_t read_entity_common(const RecordContext& ctx, const ObjectReader& reader, bool skip_one_bit);
 // Whether an AC1027 MULTILEADER record stores its data-store bit, from the
 // two look-ahead values (A with one bit skipped, B without).
 bool multileader_stores_ds_bit(std::uint16_t a, std::uint16_t b);

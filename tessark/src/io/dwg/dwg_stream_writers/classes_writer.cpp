@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "io/dwg/class_record_fields.hpp"
 #include "io/dwg/container/crc.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
@@ -37,36 +38,17 @@ std::vector<std::uint8_t> build_classes_section(DwgVersion version, const ClassC
                                                 std::uint8_t maintenance_version, Encoding encoding) {
     const FormatFamily family = format_family_of(version).value_or(FormatFamily::AC15);
     MergedStreamWriter w = new_merged_stream_writer(family, version, encoding);
-    const bool with_counts = version >= DwgVersion::AC1018;
     if (version >= DwgVersion::AC1021) w.reserve_size_field();
-    if (with_counts) {
-        std::int16_t largest = 0;
-        bool any = false;
-        for (const auto& [name, c] : classes) {
-            largest = any ? std::max(largest, c.class_number) : c.class_number;
-            any = true;
-        }
-        w.data.write_bit_short(largest);
-        w.data.write_raw_char(0);
-        w.data.write_raw_char(0);
-        w.data.write_bit(true);
+    const RecordContext ctx = make_record_context(version, encoding);
+    RecordWriteCodec c(w, ctx);
+    ClassesHead head;
+    bool any = false;
+    for (const auto& [name, k] : classes) {
+        head.largest_class_number = any ? std::max(head.largest_class_number, k.class_number) : k.class_number;
+        any = true;
     }
-    for (const auto& [name, c] : classes) {
-        w.data.write_bit_short(c.class_number);
-        w.data.write_bit_short(static_cast<std::int16_t>(c.proxy_flags));
-        w.text_writer().write_text(c.app_name);
-        w.text_writer().write_text(c.class_name);
-        w.text_writer().write_text(c.dxf_name);
-        w.data.write_bit(c.was_a_zombie);
-        w.data.write_bit_short(static_cast<std::int16_t>(c.item_class_id));
-        if (with_counts) {
-            w.data.write_bit_long(static_cast<std::int32_t>(c.instance_count));
-            w.data.write_bit_long(static_cast<std::int32_t>(c.dwg_version));
-            w.data.write_bit_long(static_cast<std::int32_t>(c.maintenance_version));
-            w.data.write_bit_long(static_cast<std::int32_t>(c.unknown1));
-            w.data.write_bit_long(static_cast<std::int32_t>(c.unknown2));
-        }
-    }
+    classes_head_fields(c, head);
+    for (const auto& [name, k] : classes) class_record_fields(c, k);
     const std::vector<std::uint8_t> data = w.merge_streams();
     return wrap_classes_section(version, maintenance_version, data);
 }

@@ -404,10 +404,10 @@ std::vector<RawXData> items_in_target_form(const ObjectWriter& w, std::span<cons
     return out;
 }
 
-// Writes items already in the target's form, then the decoded records of
-// applications that no item covers, then the end marker.
-void emit_extended_data(ObjectWriter& w, std::span<const XDataRecord> records, std::vector<RawXData> out) {
-    BitWriter& data = w.streams.data;
+// Items already in the target's form, then the decoded records of
+// applications that no item covers.
+std::vector<RawXData> with_decoded_records(const ObjectWriter& w, std::span<const XDataRecord> records,
+                                           std::vector<RawXData> out) {
     const std::size_t sources = out.size();
     for (const XDataRecord& r : records) {
         const AppId* app = w.doc().app_ids.get(r.application);
@@ -418,18 +418,28 @@ void emit_extended_data(ObjectWriter& w, std::span<const XDataRecord> records, s
             continue;
         if (auto bytes = encode_xdata_items(w, r.values)) out.push_back({h, std::move(*bytes)});
     }
-    for (const RawXData& x : out) {
-        data.write_bit_short(static_cast<std::int16_t>(x.bytes.size()));
-        data.write_handle_reference(5, x.application);
-        data.write_raw_bytes(x.bytes);
-    }
-    data.write_bit_short(0);
+    return out;
+}
+
+// The extended data with its end marker.
+void emit_extended_data(ObjectWriter& w, std::vector<RawXData> items) {
+    RecordWriteCodec c = record_codec(w);
+    extended_data_fields(c, items);
+}
+
+// The record start: type, the size field (R2000 to R2007), the handle and
+// the extended data.
+void write_record_start(ObjectWriter& w, std::uint16_t type_code, Handle handle, std::vector<RawXData> items) {
+    w.streams.data.write_object_type(type_code);
+    RecordWriteCodec c = record_codec(w);
+    RecordStartFields f{handle, std::move(items)};
+    record_start_fields(c, f);
 }
 
 }  // namespace
 
 void write_extended_data(ObjectWriter& w, std::span<const XDataRecord> records, std::span<const RawXData> items) {
-    emit_extended_data(w, records, items_in_target_form(w, items));
+    emit_extended_data(w, with_decoded_records(w, records, items_in_target_form(w, items)));
 }
 
 RawXData layer_transparency_xdata(std::uint8_t transparency, Handle application) {
@@ -466,13 +476,6 @@ std::optional<RawXData> annotative_xdata(const Document& doc, FormatFamily famil
 // --- common data ----------------------------------------------------------------------
 
 namespace {
-
-void write_record_start(ObjectWriter& w, std::uint16_t type_code, Handle handle) {
-    w.streams.data.write_object_type(type_code);
-    if (w.family == FormatFamily::AC15 || w.family == FormatFamily::AC18 || w.family == FormatFamily::AC21)
-        w.streams.reserve_size_field();
-    w.streams.data.write_handle_reference(0, handle);
-}
 
 // The owner as a reference relative to the record's own handle.
 HandleReference relative_owner_reference(Handle handle, Handle owner) {
@@ -533,7 +536,6 @@ void write_common_object_data(ObjectWriter& w, std::uint16_t type_code, Handle h
                               std::span<const Handle> reactors, std::optional<Handle> xdictionary,
                               const std::optional<RawXData>& extra, bool relative_owner) {
     const Document& d = w.doc();
-    write_record_start(w, type_code, handle);
     std::vector<RawXData> items;
     if (auto it = d.object_extended_data.find(handle); it != d.object_extended_data.end())
         items = items_in_target_form(w, it->second);
@@ -550,7 +552,7 @@ void write_common_object_data(ObjectWriter& w, std::uint16_t type_code, Handle h
             items.erase(std::remove_if(first + 1, items.end(), same_app), items.end());
         }
     }
-    emit_extended_data(w, {}, std::move(items));
+    write_record_start(w, type_code, handle, std::move(items));
 
     RecordWriteCodec c = record_codec(w);
     ObjectCommonFields f;
@@ -610,8 +612,7 @@ void prepare_line_type(const ObjectWriter& w, const EntityCommon& e, EntityCommo
 void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle handle, Handle owner,
                               const EntityCommon& e) {
     const Document& d = w.doc();
-    write_record_start(w, type_code, handle);
-    write_extended_data(w, e.xdata, e.raw_xdata);
+    write_record_start(w, type_code, handle, with_decoded_records(w, e.xdata, items_in_target_form(w, e.raw_xdata)));
 
     EntityCommonFields f;
     f.graphics = e.graphics;

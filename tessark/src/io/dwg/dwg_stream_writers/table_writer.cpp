@@ -82,7 +82,7 @@ void write_controls(ObjectWriter& w) {
         write_control(w, kAppIdControl, d.app_ids.control_handle, r);
     }
     write_control(w, kDimStyleControl, d.dim_styles.control_handle,
-                  {kDimStyleControl, entry_handles(d.dim_styles), 0, 0});
+                  {kDimStyleControl, entry_handles(d.dim_styles), 0, 0, d.dim_style_control_byte});
     if (w.family <= FormatFamily::AC15 && d.vp_ent_headers.control_handle != 0) {
         TableControlRecord r;
         r.entries = d.vp_ent_header_control_entries;
@@ -177,7 +177,7 @@ void write_block_header_record(ObjectWriter& w, const BlockRecord& block, std::v
     // only the inserts that the target receives.
     if (w.written) {
         RecordWriteCodec c = record_codec(w);
-        image.insert_handles = c.kept(image.insert_handles);
+        image.insert_handles = c.live(image.insert_handles);
         image.insert_count_bytes.resize(image.insert_handles.size(), 1);
     }
     write_table_record(w, kBlockHeader, block.handle, d.block_records.control_handle, image,

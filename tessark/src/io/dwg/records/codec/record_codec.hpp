@@ -41,6 +41,7 @@
 #include "document/color.hpp"
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "document/version.hpp"
 #include "entities/binary_chunks.hpp"
 #include "objects/typed_value.hpp"
@@ -97,7 +98,7 @@ struct WrittenRecords {
 
 // What the write codec does with a reference: one that names a record the
 // target does not receive is written null, and left out of the lists that
-// `kept` filters; `dropped` counts them.
+// `live` filters; `dropped` counts them.
 struct ReferenceFilter {
     const WrittenRecords* records = nullptr;  // none: every reference is written as it is
     Handle fresh_end = 0;                     // the writer's next free handle
@@ -169,7 +170,7 @@ public:
     // A list of references as the record stores it (writing: without the
     // references to records that the target does not receive).
     template <class V>
-    V& kept(V& v) { return v; }
+    V& live(V& v) { return v; }
     void h(std::optional<Handle>& v, std::uint8_t /*code*/) { v = r_.read_handle(); }
     void h(HandleReference& v) { v = r_.read_handle_with_code(); }
     // A handle stored in the main stream with base 0 (the record's own handle
@@ -257,6 +258,28 @@ public:
     // A list whose count was read earlier (by `count_*`).
     template <class Vec, class F>
     void items(Vec& v, std::size_t n, F&& item) { fill(v, n, item); }
+
+    // --- kept values ---------------------------------------------------------
+    // A value that the model keeps only in its stored form: `step` reads it
+    // (one codec call, or several for a group of values) into `value`.
+    // Writing stores the kept value when the model holds one, else
+    // `computed`.
+    template <class T, class Step>
+    void kept(KeptValue<T>& value, const std::type_identity_t<T>& /*computed*/, Step&& step) {
+        T v{};
+        step(v);
+        value.stored = std::move(v);
+    }
+
+    // --- record start --------------------------------------------------------
+    // The R2000/R2004 object size (RL) before the record's handle: the frame
+    // has taken it (and the R2007 one, which it reads before this point), so
+    // reading skips it; writing reserves the size field for R2000 to R2007.
+    void record_size_field() {
+        if (ctx_.family == FormatFamily::AC15 || ctx_.family == FormatFamily::AC18) r_.main.read_raw_long();
+    }
+    // A handle in the main stream with base 0, written with `code`.
+    void h_main(Handle& v, std::uint8_t /*code*/) { v = r_.main.read_handle_reference(0); }
 
 private:
     static BinaryChunks take_bits(BitReader& r, std::uint64_t bits) {
@@ -359,7 +382,7 @@ public:
     void h(const HandleReference& v) {
         handles().write_handle_reference(v.code, v.code > 5 ? v.handle : reference(v.handle));
     }
-    std::vector<Handle> kept(const std::vector<Handle>& v) const {
+    std::vector<Handle> live(const std::vector<Handle>& v) const {
         std::vector<Handle> out;
         out.reserve(v.size());
         for (const Handle x : v)
@@ -408,6 +431,20 @@ public:
         }
     }
 
+    // --- kept values ---------------------------------------------------------
+    template <class T, class Step>
+    void kept(const KeptValue<T>& value, const std::type_identity_t<T>& computed, Step&& step) {
+        T v = value.stored ? *value.stored : computed;
+        step(v);
+    }
+
+    // --- record start --------------------------------------------------------
+    void record_size_field() {
+        if (ctx_.family == FormatFamily::AC15 || ctx_.family == FormatFamily::AC18 || ctx_.family == FormatFamily::AC21)
+            w_.reserve_size_field();
+    }
+    void h_main(const Handle& v, std::uint8_t code) { w_.data.write_handle_reference(code, v); }
+
 private:
     static void write_bits(BitWriter& out, const BinaryChunks& v, bool) {
         const std::vector<std::uint8_t> bytes = join_binary_chunks(v);
@@ -428,3 +465,7 @@ template <class C>
 concept RecordCodec = std::same_as<C, RecordReadCodec> || std::same_as<C, RecordWriteCodec>;
 
 }  // namespace tessark
+
+// The steps built on the codec calls (colours, line weights, flags, mapped
+// numbers, main-stream handles).
+#include "io/dwg/records/codec/field_steps.hpp"

@@ -12,9 +12,50 @@
 
 #include "document/color.hpp"
 #include "document/handle.hpp"
+#include "entities/entity_common.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 
 namespace tessark {
+
+// The record start after the type: the R2000 to R2007 size field, the
+// record's own handle and the extended data.
+//
+// Each extended-data item is its byte count (BS), its application's handle
+// (main stream, written with code 5) and its bytes; a count of 0 ends the
+// list. An item that the record ends inside is the last one read; an item
+// without bytes cannot be stored and is never written.
+template <class C, class Items>
+void extended_data_fields(C& c, Items& items) {
+    std::size_t i = 0;
+    for (;;) {
+        std::int16_t size = 0;
+        if constexpr (!C::kReading) {
+            while (i < items.size() && items[i].bytes.empty()) ++i;
+            size = i < items.size() ? static_cast<std::int16_t>(items[i].bytes.size()) : 0;
+        }
+        c.bs(size);
+        if (size <= 0) break;
+        if constexpr (C::kReading) items.emplace_back();
+        auto& item = items[i++];
+        c.h_main(item.application, 5);
+        c.bytes(item.bytes, static_cast<std::size_t>(size));
+        if constexpr (C::kReading) {
+            if (item.bytes.size() < static_cast<std::size_t>(size)) break;
+        }
+    }
+}
+
+struct RecordStartFields {
+    Handle handle = 0;
+    std::vector<RawXData> extended_data;
+};
+
+template <class C, class F>
+void record_start_fields(C& c, F& f) {
+    c.record_size_field();
+    c.h_main(f.handle);
+    extended_data_fields(c, f.extended_data);
+}
 
 // The extension dictionary: a handle before R2004 (present when not 0);
 // from R2004 a "missing" bit and the handle when it is clear (present also
@@ -60,7 +101,7 @@ void common_object_fields(C& c, F& f) {
     } else {
         c.h(HandleReference{f.owner_code, f.owner});
     }
-    auto&& reactors = c.kept(f.reactors);
+    auto&& reactors = c.live(f.reactors);
     c.items(reactors, c.count_bl_handles(reactors.size()), [&](auto& h) { c.h(h, 4); });
     xdictionary_field(c, f.xdictionary);
     if (ctx.r2013_plus()) c.b(f.has_ds_data);
@@ -117,7 +158,7 @@ void common_entity_head(C& c, F& f) {
     if (ctx.family == FormatFamily::AC12) c.object_bit_size();
     c.bb(f.entity_mode);
     if (f.entity_mode == 0) c.h(f.owner, 4);
-    auto&& reactors = c.kept(f.reactors);
+    auto&& reactors = c.live(f.reactors);
     c.items(reactors, c.count_bl_handles(reactors.size()), [&](auto& h) { c.h(h, 4); });
     xdictionary_field(c, f.xdictionary);
 }

@@ -185,7 +185,8 @@ void hatch_fields(C& c, H& h, bool mpolygon) {
     using namespace hatch_detail;
     std::uint16_t style = static_cast<std::uint16_t>(h.style);
     std::uint16_t pattern_type = static_cast<std::uint16_t>(h.pattern_type);
-    if (mpolygon) c.bs(style);  // read as the polygon version and dropped
+    // The polygon version, kept as read (the hatch style when there is none).
+    if (mpolygon) c.kept(h.polygon_version, style, [&](auto& v) { c.bs(v); });
     if (c.ctx().r2004_plus()) gradient_fields(c, h);
     c.bd(h.elevation);
     c.bd3(h.normal);

@@ -140,6 +140,8 @@ MTextFields mtext_to_fields(const MText& m, Handle style_handle) {
     t.column_flow_reversed = m.column_flow_reversed;
     t.column_auto_height = m.column_auto_height;
     t.column_heights = m.column_heights;
+    t.frame_copy = m.frame_copy;
+    t.embedded_header = m.embedded_header;
     return f;
 }
 

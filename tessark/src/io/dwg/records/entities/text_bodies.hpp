@@ -140,23 +140,28 @@ void mtext_members(C& c, F& f, bool embedded, bool full_background) {
     c.b(has_columns);
     if constexpr (C::kReading) t.is_annotative = !has_columns;
     if (!has_columns) return;
-    // A copy of the text frame that readers drop and writers restate.
-    std::int16_t frame_version = 4;
-    bool frame_default = true;
-    Handle frame_app = 0;
-    std::int32_t frame_attachment = t.attachment;
-    Vector3 frame_direction = t.x_axis_direction, frame_insertion = t.insertion_point;
-    double frame_width = t.rect_width, frame_height = t.rect_height, zero_a = 0.0, zero_b = 0.0;
-    c.bs(frame_version);
-    c.b(frame_default);
-    c.h(frame_app, 5);
-    c.bl(frame_attachment);
-    c.bd3(frame_direction);
-    c.bd3(frame_insertion);
-    c.bd(frame_width);
-    c.bd(frame_height);
-    c.bd(zero_a);
-    c.bd(zero_b);
+    // A copy of the text frame, kept as read; restated from the text when
+    // the model holds none.
+    MTextFrameCopy restated;
+    if constexpr (!C::kReading) {
+        restated.attachment = t.attachment;
+        restated.x_axis_direction = t.x_axis_direction;
+        restated.insertion_point = t.insertion_point;
+        restated.width = t.rect_width;
+        restated.height = t.rect_height;
+    }
+    c.kept(t.frame_copy, restated, [&](auto& frame) {
+        c.bs(frame.version);
+        c.b(frame.is_default);
+        c.h(frame.application, 5);
+        c.bl(frame.attachment);
+        c.bd3(frame.x_axis_direction);
+        c.bd3(frame.insertion_point);
+        c.bd(frame.width);
+        c.bd(frame.height);
+        c.bd(frame.first_extra);
+        c.bd(frame.second_extra);
+    });
     c.bs(t.column_type);
     if (t.column_type == 0) return;
     std::int32_t count = t.column_count;
@@ -186,30 +191,47 @@ void mtext_fields(C& c, F& f) {
 // header, then the members in their AC1032 form.
 template <class C, class F>
 void embedded_mtext_fields(C& c, F& f, bool full_background) {
-    c.bb(f.embedded_entity_mode);
-    if (f.embedded_entity_mode == 0) {
-        Handle owner = 0;
-        c.h(owner, 4);
+    // Kept as read; restated from the members below when the model holds
+    // none.
+    EmbeddedTextHeader restated;
+    if constexpr (!C::kReading) {
+        restated.entity_mode = f.embedded_entity_mode;
+        restated.color = f.embedded_color;
+        restated.line_type_scale = f.embedded_line_type_scale;
+        restated.shadow_flags = f.embedded_shadow_flags;
+        restated.invisibility = f.embedded_invisibility;
+        restated.line_weight = f.embedded_line_weight;
+        restated.layer = f.embedded_layer;
     }
-    std::int32_t reactors = 0;
-    c.bl(reactors);  // the count only: no reactor handles follow
-    bool b1 = true, b2 = false;
-    c.b(b1);
-    c.b(b2);
-    c.bs(f.embedded_color);
-    c.bd(f.embedded_line_type_scale);
-    std::uint8_t zero = 0;
-    c.bb(zero);
-    c.bb(zero);
-    c.bb(zero);
-    c.rc(f.embedded_shadow_flags);
-    bool off = false;
-    c.b(off);
-    c.b(off);
-    c.b(off);
-    c.bs(f.embedded_invisibility);
-    c.rc(f.embedded_line_weight);
-    c.h(f.embedded_layer, 5);
+    c.kept(f.text.embedded_header, restated, [&](auto& h) {
+        c.bb(h.entity_mode);
+        if (h.entity_mode == 0) c.h(h.owner, 4);
+        c.bl(h.reactor_count);  // the count only: no reactor handles follow
+        c.b(h.first_bit);
+        c.b(h.second_bit);
+        c.bs(h.color);
+        c.bd(h.line_type_scale);
+        c.bb(h.line_type_flags);
+        c.bb(h.plot_style_flags);
+        c.bb(h.material_flags);
+        c.rc(h.shadow_flags);
+        c.b(h.first_flag);
+        c.b(h.second_flag);
+        c.b(h.third_flag);
+        c.bs(h.invisibility);
+        c.rc(h.line_weight);
+        c.h(h.layer, 5);
+    });
+    if constexpr (C::kReading) {
+        const EmbeddedTextHeader& h = *f.text.embedded_header.stored;
+        f.embedded_entity_mode = h.entity_mode;
+        f.embedded_color = h.color;
+        f.embedded_line_type_scale = h.line_type_scale;
+        f.embedded_shadow_flags = h.shadow_flags;
+        f.embedded_invisibility = h.invisibility;
+        f.embedded_line_weight = h.line_weight;
+        f.embedded_layer = h.layer;
+    }
     text_detail::mtext_members(c, f, true, full_background);
 }
 

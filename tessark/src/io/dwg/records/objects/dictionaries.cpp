@@ -1,6 +1,6 @@
 #include "io/dwg/records/objects/dictionaries.hpp"
 
-#include "io/dwg/records/codec/field_helpers.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 #include "platform/encoding.hpp"
 
 namespace tessark {
@@ -25,7 +25,7 @@ void entries(C& c, D& d, std::size_t n) {
 template <class C, class D>
 void dictionary_fields(C& c, D& d) {
     // Every entry holds at least one handle reference of eight bits.
-    const std::size_t n = object_fields::capped<C>(c.count_bl_handles(d.entries.size()), kMaxEntries);
+    const std::size_t n = capped<C>(c.count_bl_handles(d.entries.size()), kMaxEntries);
     if (c.ctx().version == DwgVersion::AC1014) {
         std::uint8_t owner = d.hard_owner ? 1 : 0;
         c.rc(owner);
@@ -42,7 +42,7 @@ void dictionary_fields(C& c, D& d) {
 // The dictionary with a default entry reads its flags in every version.
 template <class C, class D>
 void dictionary_with_default_fields(C& c, D& d) {
-    const std::size_t n = object_fields::capped<C>(c.count_bl_handles(d.entries.size()), kMaxEntries);
+    const std::size_t n = capped<C>(c.count_bl_handles(d.entries.size()), kMaxEntries);
     std::uint8_t owner = d.hard_owner ? 1 : 0;
     c.bs(d.cloning_flag);
     c.rc(owner);

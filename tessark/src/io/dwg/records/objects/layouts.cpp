@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "io/dwg/records/codec/field_helpers.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 
 namespace tessark {
 
@@ -93,9 +93,9 @@ void layout_fields(C& c, L& l) {
     c.bd3(l.extents_min);
     c.bd3(l.extents_max);
     std::size_t viewports = 0;
-    auto&& viewport_list = c.kept(l.viewports);
+    auto&& viewport_list = c.live(l.viewports);
     if (c.ctx().r2004_plus())
-        viewports = object_fields::capped<C>(c.count_bl_handles(viewport_list.size()), 100000);
+        viewports = capped<C>(c.count_bl_handles(viewport_list.size()), 100000);
     c.h(l.block_record, 4);
     c.h(l.last_active_viewport, 4);
     c.h(l.base_ucs, 5);

@@ -4,14 +4,13 @@
 
 #include "document/table.hpp"
 #include "document/unicode_upper.hpp"
-#include "io/dwg/records/codec/field_helpers.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/objects/table_styles.hpp"
 
 namespace tessark {
 
 namespace {
 
-using object_fields::capped;
 constexpr std::size_t kMaxEntries = 100000;
 
 template <class C, class A>
@@ -150,7 +149,7 @@ void stub_fields(C& c, O& o) {
         }
         case StubKind::IdBuffer: {
             c.rc(o.byte_value);
-            auto&& handles = c.kept(o.handles);
+            auto&& handles = c.live(o.handles);
             const std::size_t n = c.count_bl_handles(handles.size(), 10000);
             c.items(handles, n, [&](auto& h) { c.h(h, 4); });
             break;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "io/dwg/records/codec/field_helpers.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 
 namespace tessark {
 

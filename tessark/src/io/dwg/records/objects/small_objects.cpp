@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
-#include "io/dwg/records/codec/field_helpers.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 
 namespace tessark {
 
@@ -41,16 +41,6 @@ void scale_fields(C& c, O& o) {
     c.bd(o.paper_units);
     c.bd(o.drawing_units);
     c.b(o.is_unit_scale);
-}
-
-// A handle written into the data stream (the sort handles of a draw-order
-// table), relative to the record's own handle when read.
-template <class C, class V>
-void main_stream_handle(C& c, V& h) {
-    if constexpr (C::kReading)
-        h = c.reader().main.read_handle_reference(c.reader().own_handle);
-    else
-        c.data().write_handle_reference(0, h);
 }
 
 void sort_table_read(RecordReadCodec& c, SortEntitiesTable& o) {
@@ -109,8 +99,7 @@ void db_color_fields(C& c, O& o) {
         if constexpr (C::kReading) o.color = color_from_index(number);
         return;
     }
-    std::int16_t lead = 0;
-    c.bs(lead);
+    c.kept(o.stored_index, 0, [&](auto& v) { c.bs(v); });
     std::int32_t word = 0;
     if constexpr (!C::kReading) word = static_cast<std::int32_t>(color_word(o.color));
     c.bl(word);

@@ -3,13 +3,12 @@
 #include <array>
 
 #include "document/table.hpp"
-#include "io/dwg/records/codec/field_helpers.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 
 namespace tessark {
 
 namespace {
 
-using object_fields::capped;
 
 // The record's flag bit of each flag, in the model's order (the DXF values
 // 1, 2, 16, 32, 64, 256, 512, 1024): the record swaps bits 0 and 1, 5 and 6,
@@ -68,30 +67,9 @@ void group_fields(C& c, G& g) {
         g.unnamed = unnamed != 0;
         g.selectable = selectable != 0;
     }
-    auto&& entities = c.kept(g.entities);
+    auto&& entities = c.live(g.entities);
     const std::size_t n = capped<C>(c.count_bl_handles(entities.size()), 100000);
     c.items(entities, n, [&](auto& h) { c.h(h, 5); });
-}
-
-// A 16-bit code held as its model value: `map` gives the model value of a
-// stored code. A stored code that the model value does not give back is
-// kept in `raw` and written again while it still maps to the model value;
-// otherwise the model value is written as it stands.
-template <class C, class V, class Raw, class Map>
-void mapped_bs(C& c, V& v, Raw& raw, Map map) {
-    std::int16_t code = 0;
-    if constexpr (!C::kReading) {
-        code = static_cast<std::int16_t>(v);
-        if (raw && static_cast<std::int16_t>(map(*raw)) == code) code = *raw;
-    }
-    c.bs(code);
-    if constexpr (C::kReading) {
-        v = map(code);
-        if (code != static_cast<std::int16_t>(v))
-            raw = code;
-        else
-            raw.reset();
-    }
 }
 
 std::int16_t attachment(std::int16_t v) { return v >= 0 && v < 11 ? v : 1; }

@@ -2,16 +2,12 @@
 
 #include <bit>
 
-#include "io/dwg/records/codec/field_helpers.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
 
 namespace tessark {
 
 namespace {
 
-using object_fields::capped;
-using object_fields::full_cmc;
-using object_fields::lineweight_bl;
-using object_fields::lineweight_bs;
 
 constexpr std::size_t kMaxNamedBorders = 6;
 constexpr std::size_t kMaxCellStyles = 64;
@@ -47,7 +43,7 @@ void named_border_fields(C& c, B& b) {
     full_cmc(c, b.color);
     lineweight_bl(c, b.line_weight);
     c.h(b.line_type, 5);
-    object_fields::flag_bl(c, b.visible, true);
+    flag_bl(c, b.visible, true);
     c.bd(b.double_line_spacing);
 }
 
@@ -98,7 +94,7 @@ void cell_border_fields(C& c, B& b) {
     full_cmc(c, b.color);
     lineweight_bl(c, b.line_weight);
     c.h(b.line_type, 5);
-    object_fields::flag_bl(c, b.visible);
+    flag_bl(c, b.visible);
     c.bd(b.double_line_spacing);
 }
 
@@ -231,7 +227,7 @@ void table_cell_style_fields(C& c, S& s) {
 template <class C, class B>
 void row_border_fields(C& c, B& b) {
     lineweight_bs(c, b.line_weight);
-    object_fields::flag_bit(c, b.visible, true);
+    flag_bit(c, b.visible, true);
     full_cmc(c, b.color);
 }
 

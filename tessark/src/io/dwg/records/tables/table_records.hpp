@@ -64,14 +64,6 @@ void table_entry_flags(C& c, F& f) {
 // The flags that writers which keep only the dependent flag write.
 inline TableEntryFlags xref_flags(bool xref_dependent) { return TableEntryFlags{false, false, xref_dependent}; }
 
-// An RC field held in a wider integer of the document.
-template <class C, class V>
-void rc_as(C& c, V& v) {
-    std::uint8_t raw = C::kReading ? 0 : static_cast<std::uint8_t>(v);
-    c.rc(raw);
-    if constexpr (C::kReading) v = static_cast<std::remove_cvref_t<V>>(raw);
-}
-
 // ---------------------------------------------------------------------------
 // Table controls
 
@@ -83,6 +75,7 @@ struct TableControlRecord {
     std::vector<Handle> entries;
     Handle extra_first = 0;
     Handle extra_second = 0;
+    KeptValue<std::uint8_t> dim_style_byte;  // DIMSTYLE_CONTROL from AC1015: an RC before the entries
     bool operator==(const TableControlRecord&) const = default;
 };
 
@@ -91,10 +84,8 @@ void table_control_fields(C& c, K& k) {
     // Entry handles live in the handle stream: its bits bound the count.
     const std::size_t n = k.type_code == table_type::kVpEntHdrControl ? c.count_bs_handles(k.entries.size())
                                                                        : c.count_bl_handles(k.entries.size(), SIZE_MAX);
-    if (k.type_code == table_type::kDimStyleControl && c.ctx().r2000_plus()) {
-        std::uint8_t zero = 0;
-        c.rc(zero);
-    }
+    if (k.type_code == table_type::kDimStyleControl && c.ctx().r2000_plus())
+        c.kept(k.dim_style_byte, 0, [&](auto& v) { c.rc(v); });
     c.items(k.entries, n, [&](auto& h) { c.h(h, 2); });
     if (k.type_code == table_type::kBlockControl || k.type_code == table_type::kLineTypeControl) {
         c.h(k.extra_first, 3);
