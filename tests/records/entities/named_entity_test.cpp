@@ -1,25 +1,35 @@
-// The extended entities: each inner kind under its type code with its body,
-// the kept records copied into their own version, and the OLEFRAME record
-// read back through the record dispatch.
+// The extended entities through the production reader and writer: each
+// inner kind stored under its class is read from records of known bits by
+// the row of its class and written back with the same bits; records that a
+// row does not read exactly stay kept; the kept records are copied into
+// their own version; the OLEFRAME record reads back through the dispatch.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "classes/class_collection.hpp"
 #include "compound_file/stream_chunk.hpp"
+#include "document/unicode_upper.hpp"
+#include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/records/entities/named_entities.hpp"
 #include "io/dwg/records/entities/named_entity_fields.hpp"
+#include "io/dwg/records/entities/text_bodies.hpp"
+#include "records/support/fixture_records.hpp"
 #include "records/support/record_round_trip.hpp"
 
 using namespace tessark;
 using namespace record_writer_test;
 
 namespace {
+
+using Value = ExtendedEntityData::Value;
 
 // Opens the record at `offset` of the writer's output, reads its common
 // entity data and hands the type code and a codec standing at the body to `body`.
@@ -39,41 +49,109 @@ void open_body(const ObjectWriter& w, std::size_t offset,
     body(f->type, c);
 }
 
-// The inner value read back with the field description of the kind `like` holds.
-ExtendedEntityData read_inner(RecordReadCodec& c, const ExtendedEntityData& like) {
-    ExtendedEntityData out;
-    std::visit(
-        [&](const auto& original) {
-            using K = std::remove_cvref_t<decltype(original)>;
-            K k{};
-            if constexpr (std::is_same_v<K, Camera>) camera_fields(c, k);
-            else if constexpr (std::is_same_v<K, SectionObject>) section_object_fields(c, k);
-            else if constexpr (std::is_same_v<K, ArcAlignedText>) arc_aligned_text_fields(c, k);
-            else if constexpr (std::is_same_v<K, RText>) {
-                rtext_fields(c, k, k.style_handle);
-                k.style_name = original.style_name;  // not in the record
-            } else if constexpr (std::is_same_v<K, GeoPositionMarker>) {
-                bool has_text = false;
-                position_marker_fields(c, k, has_text);
-                k.flag_2 = has_text;
-            } else if constexpr (std::is_same_v<K, CoordinationModel>) coordination_model_fields(c, k);
-            else if constexpr (std::is_same_v<K, PointCloud>) point_cloud_fields(c, k);
-            else if constexpr (std::is_same_v<K, PointCloudEx>) point_cloud_ex_fields(c, k);
-            else if constexpr (std::is_same_v<K, OleFrame>) ole_frame_fields(c, k);
-            else if constexpr (std::is_same_v<K, LayoutPrintConfig>) layout_print_config_fields(c, k);
-            else if constexpr (std::is_same_v<K, BlockParameterEntity>) {
-                k.kind = original.kind;
-                if (k.kind == 65) {
-                    k.angular_constraint.emplace();
-                    angular_constraint_parameter_fields(c, *k.angular_constraint);
-                }
-            } else
-                k = original;  // no body of its own
-            out.value = std::move(k);
-        },
-        like.value);
+// A drawing of version `v` whose classes hold every inner kind's class (the
+// default classes lack the layout print configuration and mark no format
+// record as an entity).
+Document drawing(DwgVersion v) {
+    Document d = document_for(v);
+    for (const char* name : {"LAYOUTPRINTCONFIG", "Format"}) {
+        ClassRecord c = new_class_record(name, name == std::string("Format") ? "mcsDbObjectFormat" : "CAcLayoutPrintConfig");
+        c.is_entity = true;
+        c.item_class_id = 498;
+        add_or_update_class(d.classes, c);
+    }
+    return d;
+}
+
+RecordClassMaps class_maps(const Document& d) {
+    RecordClassMaps m;
+    for (const auto& [key, c] : d.classes) {
+        m.class_names_by_number[c.class_number] = c.class_name;
+        m.class_dxf_names_by_number[c.class_number] = c.dxf_name;
+        if (c.is_entity || c.item_class_id == 498) m.entity_class_numbers.insert(c.class_number);
+    }
+    return m;
+}
+
+Handle standard_style(const Document& d) { return d.text_styles.get("Standard")->handle; }
+
+ExtendedEntity extended(Value value, Handle h, Handle owner) {
+    ExtendedEntity e;
+    e.common.handle = h;
+    e.common.owner_handle = owner;
+    e.common.layer = "0";
+    e.data.value = std::move(value);
+    return e;
+}
+
+// One record of the class `class_name`: the common entity data as the writer
+// frames it, then `body` written bit by bit.
+ObjectWriter known_record(const Document& d, std::string_view class_name,
+                          const std::function<void(RecordWriteCodec&)>& body) {
+    ObjectWriter w = writer_for(d);
+    const ClassRecord* cls = find_class(d.classes, class_name);
+    EXPECT_NE(cls, nullptr) << class_name;
+    if (!cls) return w;
+    const ExtendedEntity e = extended(Camera{}, 0x200, model_space(d));
+    write_common_entity_data(w, static_cast<std::uint16_t>(cls->class_number), e.common);
+    RecordWriteCodec c = record_codec(w);
+    body(c);
+    finish_object_record(w, e.common.handle);
+    return w;
+}
+
+// The records of the writer's output read through the dispatch as a
+// drawing's reader reads them: catalogue codes by class name, the class
+// number as the record states it, the drawing's layer and style names.
+DecodeOutput read_as_drawing(const Document& d, const ObjectWriter& w) {
+    ObjectSectionContext s;
+    s.data = share_bytes(w.output);
+    s.version = w.version;
+    s.family = w.family;
+    RecordLookups lookups = lookups_of(d);
+    for (const auto& [k, e] : d.text_styles.entries) lookups.text_style_names[e.handle] = e.name;
+    const RecordClassMaps classes = class_maps(d);
+    RecordReadContext ctx{&s, &lookups, &classes, false};
+    DecodeOutput out;
+    out.model_space_block = model_space(d);
+    out.paper_space_block = paper_space(d);
+    out.source_version = w.version;
+    for (const ObjectOffset& m : w.map_entries) {
+        auto f = read_object_record(s, m.offset);
+        EXPECT_TRUE(f);
+        if (!f) continue;
+        std::uint16_t code = f->type;
+        if (auto it = classes.class_dxf_names_by_number.find(static_cast<std::int16_t>(f->type));
+            it != classes.class_dxf_names_by_number.end())
+            code = class_type_code(it->second).value_or(f->type);
+        read_object(ctx, CatalogEntry{m.handle, m.offset, f->type, code}, std::move(f->reader), out);
+    }
     return out;
 }
+
+// --- records of known bits -------------------------------------------------------
+
+using Body = std::function<void(RecordWriteCodec&)>;
+
+struct KnownRecord {
+    const char* name;
+    std::string_view class_name;
+    Body body;
+    // What the record reads as; none: it stays kept as it is.
+    std::function<std::optional<Value>(const Document&)> expected;
+};
+
+template <class T>
+std::function<std::optional<Value>(const Document&)> reads_as(T v) {
+    return [v](const Document&) -> std::optional<Value> { return Value(v); };
+}
+
+const std::function<std::optional<Value>(const Document&)> kKept = [](const Document&) -> std::optional<Value> {
+    return std::nullopt;
+};
+
+std::int32_t i32(std::int32_t v) { return v; }
+std::int16_t i16(std::int16_t v) { return v; }
 
 SectionObject section_object() {
     SectionObject s;
@@ -91,43 +169,174 @@ SectionObject section_object() {
     return s;
 }
 
+void section_object_bits(RecordWriteCodec& c) {
+    c.bl(i32(2));
+    c.bl(i32(1));
+    c.t("Section A");
+    c.bd3({0, 1, 0});
+    c.bd(3);
+    c.bd(-1);
+    c.bs(i16(40));
+    c.cmc(color_from_index(3));
+    c.bl(i32(2));
+    c.bd3({0, 0, 0});
+    c.bd3({10, 0, 0});
+    c.bl(i32(1));
+    c.bd3({0, 5, 0});
+    c.h(Handle{0x2F0}, 5);
+}
+
 ArcAlignedText arc_aligned_text() {
     ArcAlignedText a;
+    a.text_height = 0.5;
+    a.width_factor = 1;
+    a.char_spacing = 0.1;
     a.text = "ARC";
     a.font_name = "txt";
     a.style_name = "Standard";
+    a.offset_from_arc = 0.2;
     a.center = {1, 2, 0};
     a.radius = 7;
-    a.text_height = 0.5;
-    a.char_spacing = 0.1;
     a.start_angle = 0.25;
     a.end_angle = 2.5;
-    a.arc_handle = 0x2F1;
     a.text_color = 5;
     a.direction = 1;
     a.alignment = 2;
-    a.side = 1;
-    a.character_set = 3;
-    a.pitch = 4;
+    a.reversed_character_order = true;
     a.bold = true;
     a.underline = true;
+    a.side = 1;
     a.dwg_flag = true;
+    a.character_set = 3;
+    a.pitch = 4;
+    a.arc_handle = 0x2F1;
     return a;
 }
 
-PointCloud point_cloud(bool with_texts) {
+// Three text reals, four texts, the arc's reals, the colour, eleven shorts
+// (the third, fourth, fifth, sixth, eighth and ninth flags), the arc.
+void arc_aligned_text_bits(RecordWriteCodec& c) {
+    for (double v : {0.5, 1.0, 0.1}) c.bd(v);
+    for (const char* t : {"ARC", "txt", "", "Standard"}) c.t(t);
+    for (double v : {0.2, 0.0, 0.0}) c.bd(v);
+    c.bd3({1, 2, 0});
+    for (double v : {7.0, 0.25, 2.5}) c.bd(v);
+    c.bd3({0, 0, 1});
+    c.bl(i32(5));
+    for (std::int16_t v : {1, 2, 1, 1, 0, 1, 1, 0, 1, 3, 4}) c.bs(v);
+    c.h(Handle{0x2F1}, 5);
+}
+
+RText rtext(Handle style, std::string style_name) {
+    RText r;
+    r.insertion_point = {1, 1, 0};
+    r.rotation = 0.5;
+    r.height = 2;
+    r.flags = 3;
+    r.contents = "$(getvar, \"DWGNAME\")";
+    r.style_handle = style;
+    r.style_name = std::move(style_name);
+    return r;
+}
+
+Body rtext_bits(Handle style) {
+    return [style](RecordWriteCodec& c) {
+        c.bd3({1, 1, 0});
+        c.bd3({0, 0, 1});
+        c.bd(0.5);
+        c.bd(2);
+        c.bs(i16(3));
+        c.t("$(getvar, \"DWGNAME\")");
+        c.h(style, 5);
+    };
+}
+
+GeoPositionMarker marker() {
+    GeoPositionMarker g;
+    g.marker_type = 1;
+    g.position = {4, 5, 0};
+    g.radius = 2.5;
+    g.notes = "Here";
+    g.landing_gap = 0.5;
+    g.flag_1 = true;
+    g.text_alignment = 2;
+    return g;
+}
+
+void marker_bits(RecordWriteCodec& c, bool has_text) {
+    c.bl(i32(1));
+    c.bd3({4, 5, 0});
+    c.bd(2.5);
+    c.t("Here");
+    c.bd(0.5);
+    c.b(true);
+    c.rc(std::uint8_t{2});
+    c.b(has_text);
+}
+
+// The marker's multi-line text as a reader builds it from its fields.
+MText marker_text(const Document& d) {
+    DecodedMText t;
+    t.contents = "Marked";
+    t.insertion_point = {4, 5, 0};
+    t.normal = {0, 0, 1};
+    t.x_axis_direction = {1, 0, 0};
+    t.text_height = 2.5;
+    t.attachment = 1;
+    t.drawing_direction = 1;
+    t.style_handle = standard_style(d);
+    t.line_spacing_style = 1;
+    t.line_spacing_factor = 1;
+    TextStyleNames names;
+    names[standard_style(d)] = "Standard";
+    return build_embedded_mtext(names, t);
+}
+
+CoordinationModel coordination_model() {
+    CoordinationModel m;
+    m.value_16 = 1;
+    m.definition_handle = 0x2F7;
+    m.placement.m[3] = 10;
+    m.placement.m[7] = -4;
+    m.value = 0.001;
+    return m;
+}
+
+void coordination_model_bits(RecordWriteCodec& c) {
+    c.bs(i16(1));
+    c.h(Handle{0x2F7}, 2);
+    for (double v : coordination_model().placement.m) c.bd(v);
+    c.bd(0.001);
+}
+
+PointCloud point_cloud_with_files() {
     PointCloud p;
     p.class_version = 1;
     p.origin = {1, 1, 1};
     p.saved_file_name = "scan.rcs";
-    if (with_texts) {
-        p.source_file_names = {"a.rcs", "b.rcs"};
-        return p;
-    }
-    p.extents_min = {0, 0, 0};
+    p.source_file_names = {"a.rcs", "b.rcs"};
+    return p;
+}
+
+void point_cloud_with_files_bits(RecordWriteCodec& c) {
+    c.bs(i16(1));
+    c.bd3({1, 1, 1});
+    c.t("scan.rcs");
+    c.bl(i32(2));
+    c.t("a.rcs");
+    c.t("b.rcs");
+}
+
+// The whole point cloud; its handles, intensity and clippings only from AC1027.
+PointCloud point_cloud(DwgVersion v) {
+    PointCloud p;
+    p.class_version = 1;
+    p.origin = {1, 1, 1};
+    p.saved_file_name = "scan.rcs";
     p.extents_max = {5, 5, 5};
     p.point_count = 123456789012ull;
     p.ucs_name = "World";
+    if (v < DwgVersion::AC1027) return p;
     p.definition_handle = 0x2F2;
     p.reactor_handle = 0x2F3;
     p.show_intensity = true;
@@ -147,29 +356,40 @@ PointCloud point_cloud(bool with_texts) {
     return p;
 }
 
-PointCloudEx point_cloud_ex(bool with_boundaries) {
-    PointCloudEx p;
-    p.class_version = 1;
-    p.extents_max = {3, 3, 3};
-    p.locked = true;
-    p.definition_handle = 0x2F4;
-    p.reactor_handle = 0x2F5;
-    p.name = "cloud";
-    if (with_boundaries) {
-        PointCloudClipBoundary b;
-        b.kind = 2;
-        b.inverted = true;
-        b.points = {{0, 0}, {4, 0}, {4, 4}};
-        b.z_min = -2;
-        b.z_max = 2;
-        p.clip_boundaries = {b};
-        return p;
-    }
-    p.setting_texts = {"Intensity", "Scheme", "Map"};
-    p.setting_reals = {0.5, 0.75};
-    p.setting_values_32 = {1, 2, 3, 4};
-    p.setting_values_16 = {5, 6, 7, 1, 0, 1};
-    return p;
+void point_cloud_bits(RecordWriteCodec& c) {
+    c.bs(i16(1));
+    c.bd3({1, 1, 1});
+    c.t("scan.rcs");
+    c.bl(i32(0));
+    c.bd3({0, 0, 0});
+    c.bd3({5, 5, 5});
+    c.bll(123456789012ull);
+    c.t("World");
+    for (const Vector3& p : {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}}) c.bd3(p);
+    if (c.ctx().version < DwgVersion::AC1027) return;
+    c.h(Handle{0x2F2}, 5);
+    c.h(Handle{0x2F3}, 3);
+    c.b(true);
+    c.bs(i16(2));
+    for (double v : {0.1, 0.2, 0.3, 0.4}) c.bd(v);
+    c.b(true);
+    c.bl(i32(2));
+    c.b(false);  // a polygon of three points
+    c.bs(i16(3));
+    c.bl(i32(3));
+    for (const Vector2& p : {Vector2{0, 0}, Vector2{1, 0}, Vector2{1, 1}}) c.rd2(p);
+    c.b(true);  // an inverted box with its Z limits
+    c.bs(i16(1));
+    c.rd2(Vector2{0, 0});
+    c.rd2(Vector2{2, 2});
+    c.bd(-1);
+    c.bd(4);
+}
+
+BlockParameterEntity block_parameter_entity(std::uint8_t kind) {
+    BlockParameterEntity e;
+    e.kind = kind;
+    return e;
 }
 
 BlockParameterEntity angular_constraint() {
@@ -199,109 +419,209 @@ BlockParameterEntity angular_constraint() {
     return e;
 }
 
-ProxyEntity proxy_entity() {
-    ProxyEntity p;
-    p.proxy_class_id = 499;
-    p.drawing_format = 27;
-    p.maintenance_version = 3;
-    p.proxy_text = "ACME_THING";
-    return p;
-}
-
-struct NamedCase {
-    const char* name;
-    ExtendedEntityData data;
-    std::optional<std::string> class_name;  // the class whose number is the type code
-    std::uint16_t fixed_code = 0;           // else this code; 0: no record
-};
-
-std::vector<NamedCase> named_cases() {
-    auto inner = [](auto v) {
-        ExtendedEntityData d;
-        d.value = std::move(v);
-        return d;
+std::vector<KnownRecord> known_records() {
+    std::vector<KnownRecord> out = {
+        {"camera", "CAMERA", [](RecordWriteCodec& c) { c.h(Handle{0x2EF}, 5); }, reads_as(Camera{0x2EF})},
+        {"camera without its handle", "CAMERA", [](RecordWriteCodec&) {}, kKept},
+        {"section object", "SECTIONOBJECT", section_object_bits, reads_as(section_object())},
+        {"arc-aligned text", "ARCALIGNEDTEXT", arc_aligned_text_bits, reads_as(arc_aligned_text())},
+        {"remote text of an unknown style", "RTEXT", rtext_bits(0x7777), reads_as(rtext(0x7777, "Standard"))},
+        {"position marker", "POSITIONMARKER", [](RecordWriteCodec& c) { marker_bits(c, false); }, reads_as(marker())},
+        {"coordination model", "COORDINATION_MODEL", coordination_model_bits, reads_as(coordination_model())},
+        {"point cloud with source files", "ACDBPOINTCLOUD", point_cloud_with_files_bits,
+         reads_as(point_cloud_with_files())},
+        {"extended point cloud", "ACDBPOINTCLOUDEX", [](RecordWriteCodec& c) { c.bs(i16(1)); }, kKept},
+        {"format record", "Format", [](RecordWriteCodec& c) { c.bl(i32(7)); }, kKept},
+        {"grip entity", "VISIBILITYGRIPENTITY", [](RecordWriteCodec&) {}, reads_as(block_parameter_entity(70))},
+        {"parameter entity", "ALIGNMENTPARAMETERENTITY", [](RecordWriteCodec&) {}, reads_as(block_parameter_entity(57))},
+        {"parameter entity with data it does not describe", "XYPARAMETERENTITY",
+         [](RecordWriteCodec& c) { c.bl(i32(12345)); }, kKept},
+        // Its parameter's bits come from the parameter's own description.
+        {"angular constraint parameter entity", "BLOCKANGULARCONSTRAINTPARAMETERENTITY",
+         [](RecordWriteCodec& c) {
+             const BlockAngularConstraintParameter p = *angular_constraint().angular_constraint;
+             angular_constraint_parameter_fields(c, p);
+         },
+         reads_as(angular_constraint())},
     };
-    GeoPositionMarker marker;
-    marker.position = {4, 5, 0};
-    marker.radius = 2.5;
-    marker.notes = "Here";
-    marker.landing_gap = 0.5;
-    marker.marker_type = 1;
-    marker.flag_1 = true;
-    marker.text_alignment = 2;
-    CoordinationModel model;
-    model.definition_handle = 0x2F7;
-    model.placement.m[3] = 10;
-    model.value = 0.001;
-    model.value_16 = 1;
-    RText rtext;
-    rtext.contents = "$(getvar, \"DWGNAME\")";
-    rtext.insertion_point = {1, 1, 0};
-    rtext.rotation = 0.5;
-    rtext.height = 2;
-    rtext.flags = 3;
-    rtext.style_handle = 0x11;
-    OleFrame ole;
-    ole.flags = 2;
-    ole.second_value = 1;
-    LayoutPrintConfig print;
-    print.value_1 = 2;
-    print.value_2 = 9;
-    BlockParameterEntity grip;
-    grip.kind = 70;  // VISIBILITYGRIPENTITY
-    BlockParameterEntity out_of_range;
-    out_of_range.kind = 72;
-    return {
-        {"camera", inner(Camera{0x2EF}), "CAMERA"},
-        {"section object", inner(section_object()), "SECTIONOBJECT"},
-        {"arc-aligned text", inner(arc_aligned_text()), "ARCALIGNEDTEXT"},
-        {"remote text", inner(rtext), "RTEXT"},
-        {"position marker", inner(marker), "POSITIONMARKER"},
-        {"coordination model", inner(model), "COORDINATION_MODEL"},
-        {"point cloud with texts", inner(point_cloud(true)), "ACDBPOINTCLOUD"},
-        {"point cloud with boundaries", inner(point_cloud(false)), "ACDBPOINTCLOUD"},
-        {"extended point cloud with boundaries", inner(point_cloud_ex(true)), "ACDBPOINTCLOUDEX"},
-        {"extended point cloud with settings", inner(point_cloud_ex(false)), "ACDBPOINTCLOUDEX"},
-        {"proxy entity", inner(proxy_entity()), std::nullopt, 498},
-        {"ole frame", inner(ole), std::nullopt, 43},
-        {"layout print configuration", inner(print), "LAYOUTPRINTCONFIG"},
-        {"format record", inner(FormatRecord{}), "Format"},
-        {"legacy record", inner(LegacyRecord{}), std::nullopt, 0},
-        {"grip entity", inner(grip), "VISIBILITYGRIPENTITY"},
-        {"angular constraint parameter entity", inner(angular_constraint()), "BLOCKANGULARCONSTRAINTPARAMETERENTITY"},
-        {"parameter entity of an unknown sub-tag", inner(out_of_range), std::nullopt, 0},
+    out.push_back({"remote text of the standard style", "RTEXT", {}, {}});
+    out.back().expected = [](const Document& d) -> std::optional<Value> {
+        return Value(rtext(standard_style(d), "Standard"));
     };
+    out.push_back({"point cloud", "ACDBPOINTCLOUD", point_cloud_bits, {}});
+    out.back().expected = [](const Document& d) -> std::optional<Value> { return Value(point_cloud(d.version)); };
+    out.push_back({"position marker with its text", "POSITIONMARKER", {}, {}});
+    out.back().expected = [](const Document& d) -> std::optional<Value> {
+        GeoPositionMarker g = marker();
+        g.flag_2 = true;
+        g.mtext = marker_text(d);
+        return Value(g);
+    };
+    out.push_back({"position marker with a text header it does not hold", "POSITIONMARKER", {}, kKept});
+    return out;
 }
 
-Document document_with_print_config_class(DwgVersion v) {
-    Document d = document_for(v);
-    ClassRecord c = new_class_record("LAYOUTPRINTCONFIG", "CAcLayoutPrintConfig");
-    c.is_entity = true;
-    c.item_class_id = 498;
-    add_or_update_class(d.classes, c);
-    return d;
+// The bodies that need the drawing.
+Body body_for(const KnownRecord& k, const Document& d) {
+    const std::string name = k.name;
+    if (name == "remote text of the standard style") return rtext_bits(standard_style(d));
+    if (name.starts_with("position marker with")) {
+        const bool own_header = name == "position marker with its text";
+        return [&d, own_header](RecordWriteCodec& c) {
+            marker_bits(c, true);
+            MTextFields f = mtext_to_fields(marker_text(d), standard_style(d));
+            if (!own_header) f.embedded_color = 5;
+            embedded_mtext_fields(c, f, c.ctx().version >= DwgVersion::AC1032);
+        };
+    }
+    return k.body;
 }
-
-ExtendedEntity extended(ExtendedEntityData data, Handle h, Handle owner) {
-    ExtendedEntity e;
-    e.common.handle = h;
-    e.common.owner_handle = owner;
-    e.common.layer = "0";
-    e.data = std::move(data);
-    return e;
-}
-
-std::string fixtures() { return TESSARK_FIXTURES_DIR; }
 
 }  // namespace
 
-TEST(NamedEntityWriting, EveryInnerKindUnderItsTypeCodeWithItsBody) {
+// Each record is read by the row of its class into the inner kind the
+// known bits give, and written back for its own version with the same
+// bytes (all three streams and the framing); a record that no row reads
+// exactly stays kept and is copied back unchanged.
+TEST(NamedEntityReading, KnownRecordsReadByTheirClassAndWrittenBackWithTheirBits) {
     for (const DwgVersion v : kTargets) {
-        for (const NamedCase& k : named_cases()) {
+        for (const KnownRecord& k : known_records()) {
             SCOPED_TRACE(std::string(k.name) + " " + std::string(display_dwg_version(v)));
-            Document d = document_with_print_config_class(v);
+            const Document d = drawing(v);
+            const ObjectWriter source = known_record(d, k.class_name, body_for(k, d));
+            ASSERT_EQ(source.map_entries.size(), 1u);
+            const DecodeOutput out = read_as_drawing(d, source);
+            ASSERT_EQ(out.entities.size(), 1u);
+            const EntityType& e = *out.entities[0];
+            const std::optional<Value> expected = k.expected(d);
+            if (expected) {
+                const ExtendedEntity* x = e.get_if<ExtendedEntity>();
+                ASSERT_NE(x, nullptr);
+                EXPECT_EQ(x->data.value, *expected);
+                EXPECT_EQ(x->common.handle, 0x200u);
+                EXPECT_EQ(x->common.owner_handle, model_space(d));
+            } else {
+                EXPECT_TRUE(e.is<UnknownEntity>());
+            }
+            ObjectWriter again = writer_for(d);
+            write_entity(again, e);
+            EXPECT_EQ(again.output, source.output);
+            EXPECT_TRUE(again.not_written.empty());
+        }
+    }
+}
+
+// The layout print configuration keeps its source record: read with its two
+// values and copied unchanged into its own version, written field by field
+// under the drawing's class elsewhere.
+TEST(NamedEntityReading, LayoutPrintConfigurationKeepsItsRecordForItsOwnVersion) {
+    const Document source = drawing(DwgVersion::AC1027);
+    const ObjectWriter w = known_record(source, "LAYOUTPRINTCONFIG", [](RecordWriteCodec& c) {
+        c.bs(std::uint16_t{4});
+        c.bs(std::uint16_t{7});
+    });
+    const DecodeOutput out = read_as_drawing(source, w);
+    ASSERT_EQ(out.entities.size(), 1u);
+    const ExtendedEntity* x = out.entities[0]->get_if<ExtendedEntity>();
+    ASSERT_NE(x, nullptr);
+    const auto* print = std::get_if<LayoutPrintConfig>(&x->data.value);
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->value_1, 4);
+    EXPECT_EQ(print->value_2, 7);
+    EXPECT_EQ(print->source_version, static_cast<std::uint8_t>(DwgVersion::AC1027));
+    EXPECT_FALSE(print->record_bytes.empty());
+
+    // A marker in the kept values that only the field writer would show.
+    ExtendedEntity marked = *x;
+    std::get<LayoutPrintConfig>(marked.data.value).value_1 = 99;
+    for (const DwgVersion v : kTargets) {
+        SCOPED_TRACE(display_dwg_version(v));
+        const Document d = drawing(v);
+        ObjectWriter again = writer_for(d);
+        write_entity(again, EntityType(marked));
+        ASSERT_EQ(again.map_entries.size(), 1u);
+        if (v == DwgVersion::AC1027) {
+            EXPECT_EQ(again.output, w.output);  // the same bytes: prefix, record, CRC
+            continue;
+        }
+        const DecodeOutput back = read_as_drawing(d, again);
+        ASSERT_EQ(back.entities.size(), 1u);
+        const ExtendedEntity* y = back.entities[0]->get_if<ExtendedEntity>();
+        ASSERT_NE(y, nullptr);
+        const auto* p = std::get_if<LayoutPrintConfig>(&y->data.value);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->value_1, 99);
+        EXPECT_EQ(p->value_2, 7);
+        EXPECT_EQ(p->source_version, static_cast<std::uint8_t>(v));
+    }
+}
+
+// The rows name each inner kind's class once; each class read names one row,
+// and a value of an inner kind finds the row that reads its class.
+TEST(NamedEntityRows, EachClassNamesOneRowAndEachValueItsRow) {
+    std::set<std::string_view> names;
+    for (const NamedEntityRow& r : named_entity_rows()) {
+        EXPECT_TRUE(names.insert(r.class_name).second) << r.class_name;
+        for (std::string_view n : r.read_names) EXPECT_TRUE(names.insert(n).second) << n;
+        EXPECT_EQ(named_entity_row_for_class(r.class_name, ""), &r);
+        EXPECT_EQ(r.class_name, to_upper_full(r.class_name));
+    }
+    EXPECT_EQ(named_entity_row_for_class("", "CACLAYOUTPRINTCONFIG"), named_entity_row_for_class("LAYOUTPRINTCONFIG", ""));
+    EXPECT_EQ(named_entity_row_for_class("GEOPOSITIONMARKER", ""), named_entity_row_for_class("POSITIONMARKER", ""));
+    EXPECT_EQ(named_entity_row_for_class("ACAD_PROXY_ENTITY", ""), nullptr);
+    const std::pair<Value, std::string_view> values[] = {
+        {Camera{}, "CAMERA"},
+        {PointCloudEx{}, "ACDBPOINTCLOUDEX"},
+        {block_parameter_entity(57), "ALIGNMENTPARAMETERENTITY"},
+        {block_parameter_entity(65), "BLOCKANGULARCONSTRAINTPARAMETERENTITY"},
+        {block_parameter_entity(71), "XYGRIPENTITY"},
+    };
+    for (const auto& [v, name] : values) {
+        const NamedEntityRow* r = family_row_of(named_entity_rows(), v);
+        ASSERT_NE(r, nullptr) << name;
+        EXPECT_EQ(r->class_name, name);
+    }
+    EXPECT_EQ(family_row_of(named_entity_rows(), Value(block_parameter_entity(72))), nullptr);
+    EXPECT_EQ(family_row_of(named_entity_rows(), Value(ProxyEntity{})), nullptr);
+    EXPECT_EQ(family_row_of(named_entity_rows(), Value(LegacyRecord{})), nullptr);
+}
+
+// Every inner kind goes out under its class's number (the proxy entity and
+// the OLE frame under their own codes; the legacy records and a parameter
+// entity of an unknown sub-kind not at all) in every target.
+TEST(NamedEntityWriting, EveryInnerKindUnderItsTypeCode) {
+    struct Case {
+        const char* name;
+        Value value;
+        std::optional<std::string> class_name;
+        std::uint16_t fixed_code = 0;
+    };
+    ProxyEntity proxy;
+    proxy.proxy_class_id = 499;
+    const Case cases[] = {
+        {"camera", Camera{0x2EF}, "CAMERA"},
+        {"section object", section_object(), "SECTIONOBJECT"},
+        {"arc-aligned text", arc_aligned_text(), "ARCALIGNEDTEXT"},
+        {"remote text", rtext(0x11, ""), "RTEXT"},
+        {"position marker", marker(), "POSITIONMARKER"},
+        {"coordination model", coordination_model(), "COORDINATION_MODEL"},
+        {"point cloud", point_cloud(DwgVersion::AC1027), "ACDBPOINTCLOUD"},
+        {"extended point cloud", PointCloudEx{}, "ACDBPOINTCLOUDEX"},
+        {"proxy entity", proxy, std::nullopt, 498},
+        {"ole frame", OleFrame{}, std::nullopt, 43},
+        {"layout print configuration", LayoutPrintConfig{}, "LAYOUTPRINTCONFIG"},
+        {"format record", FormatRecord{}, "Format"},
+        {"legacy record", LegacyRecord{}, std::nullopt, 0},
+        {"grip entity", block_parameter_entity(70), "VISIBILITYGRIPENTITY"},
+        {"angular constraint parameter entity", angular_constraint(), "BLOCKANGULARCONSTRAINTPARAMETERENTITY"},
+        {"parameter entity of an unknown sub-kind", block_parameter_entity(72), std::nullopt, 0},
+    };
+    for (const DwgVersion v : kTargets) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + " " + std::string(display_dwg_version(v)));
+            const Document d = drawing(v);
             ObjectWriter w = writer_for(d);
-            const ExtendedEntity e = extended(k.data, 0x200, model_space(d));
+            const ExtendedEntity e = extended(k.value, 0x200, model_space(d));
             write_entity(w, EntityType(e));
             std::uint16_t expected = k.fixed_code;
             if (k.class_name) {
@@ -311,32 +631,11 @@ TEST(NamedEntityWriting, EveryInnerKindUnderItsTypeCodeWithItsBody) {
             }
             if (expected == 0) {
                 EXPECT_TRUE(w.output.empty());
-                EXPECT_TRUE(w.map_entries.empty());
                 EXPECT_FALSE(entity_is_writable(w, EntityType(e)));
                 continue;
             }
             ASSERT_EQ(w.map_entries.size(), 1u);
-            EXPECT_EQ(w.map_entries[0].handle, 0x200u);
-            open_body(w, w.map_entries[0].offset, [&](std::uint16_t type, RecordReadCodec& c) {
-                EXPECT_EQ(type, expected);
-                if (std::holds_alternative<ProxyEntity>(k.data.value)) return;  // read back by the dispatch below
-                ExtendedEntityData back = read_inner(c, k.data);
-                ExtendedEntityData want = k.data;
-                // The 2000 and later records carry the point cloud's AC1027 part only from AC1027.
-                if (auto* p = std::get_if<PointCloud>(&want.value); p && v < DwgVersion::AC1027) {
-                    const PointCloud defaults;
-                    p->definition_handle = defaults.definition_handle;
-                    p->reactor_handle = defaults.reactor_handle;
-                    p->show_intensity = defaults.show_intensity;
-                    p->intensity_scheme = defaults.intensity_scheme;
-                    p->intensity_values = defaults.intensity_values;
-                    p->clipping = defaults.clipping;
-                    p->clip_boundaries.clear();
-                }
-                if (auto* o = std::get_if<OleFrame>(&want.value)) o->ole_data = read_compound_file(write_compound_file(o->ole_data));
-                EXPECT_EQ(back, want);
-                EXPECT_FALSE(c.count_was_bounded());
-            });
+            EXPECT_EQ(record_type(w, w.map_entries[0].offset, v), expected);
         }
     }
 }
@@ -345,75 +644,83 @@ TEST(NamedEntityWriting, ProxyEntityReadsBackThroughTheDispatch) {
     for (const DwgVersion v : kTargets) {
         SCOPED_TRACE(display_dwg_version(v));
         Document d = document_for(v);
-        ExtendedEntityData data;
-        data.value = proxy_entity();
-        const EntityType back = round_trip(d, EntityType(extended(data, 0x200, model_space(d))));
+        ProxyEntity p;
+        p.proxy_class_id = 499;
+        p.drawing_format = 27;
+        p.maintenance_version = 3;
+        p.proxy_text = "ACME_THING";
+        const EntityType back = round_trip(d, EntityType(extended(p, 0x200, model_space(d))));
         const ExtendedEntity* x = back.get_if<ExtendedEntity>();
         ASSERT_NE(x, nullptr);
-        const ProxyEntity* p = std::get_if<ProxyEntity>(&x->data.value);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->proxy_class_id, 499u);
-        EXPECT_EQ(p->drawing_format, 27u);
-        EXPECT_EQ(p->maintenance_version, 3u);
-        EXPECT_EQ(p->proxy_text, v >= DwgVersion::AC1018 ? "ACME_THING" : "");
+        const ProxyEntity* q = std::get_if<ProxyEntity>(&x->data.value);
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->proxy_class_id, 499u);
+        EXPECT_EQ(q->drawing_format, 27u);
+        EXPECT_EQ(q->maintenance_version, 3u);
+        EXPECT_EQ(q->proxy_text, v >= DwgVersion::AC1018 ? "ACME_THING" : "");
     }
 }
 
 TEST(NamedEntityWriting, KindWithoutItsClassIsNotWrittenAndCounted) {
     Document d = document_for(DwgVersion::AC1024);  // no LAYOUTPRINTCONFIG class
     ObjectWriter w = writer_for(d);
-    LayoutPrintConfig print;
-    ExtendedEntityData data;
-    data.value = print;
-    write_entity(w, EntityType(extended(data, 0x200, model_space(d))));
+    write_entity(w, EntityType(extended(LayoutPrintConfig{}, 0x200, model_space(d))));
     EXPECT_TRUE(w.output.empty());
     EXPECT_EQ(w.not_written.at("EXTENDED_ENTITY"), 1u);
 }
 
-// A layout print configuration kept as its AC1027 record: copied unchanged
-// into AC1027, written field by field under its class number elsewhere.
-TEST(NamedEntityWriting, KeptRecordIsCopiedIntoItsOwnVersionAndWrittenForOthers) {
-    // The record a writer of AC1027 makes of it is the source record.
-    Document source = document_with_print_config_class(DwgVersion::AC1027);
-    LayoutPrintConfig print;
-    print.value_1 = 4;
-    print.value_2 = 7;
-    ExtendedEntityData data;
-    data.value = print;
-    ObjectWriter sw = writer_for(source);
-    write_entity(sw, EntityType(extended(data, 0x200, model_space(source))));
-    ASSERT_EQ(sw.map_entries.size(), 1u);
-    ObjectSectionContext s;
-    s.data = share_bytes(sw.output);
-    s.version = DwgVersion::AC1027;
-    s.family = stream_format_family(DwgVersion::AC1027);
-    auto frame = read_object_record(s, 0);
-    ASSERT_TRUE(frame);
-    print.record_bytes = frame->reader.copy_record_bytes();
-    print.handle_stream_bits = frame->reader.handle_stream_bits;
-    print.source_version = static_cast<std::uint8_t>(DwgVersion::AC1027);
-    // A marker in the kept values that only the field writer would show.
-    print.value_1 = 99;
-    data.value = print;
-
-    for (const DwgVersion v : kTargets) {
-        SCOPED_TRACE(display_dwg_version(v));
-        Document d = document_with_print_config_class(v);
-        ObjectWriter w = writer_for(d);
-        write_entity(w, EntityType(extended(data, 0x200, model_space(d))));
-        ASSERT_EQ(w.map_entries.size(), 1u);
-        if (v == DwgVersion::AC1027) {
-            EXPECT_EQ(w.output, sw.output);  // the same bytes: prefix, record, CRC
-            continue;
+// The fixture drawings' class-numbered entity records whose class is a row
+// of the table: each is read by its row (or kept when the row does not read
+// it exactly) and written back for its own version, under the drawing's
+// classes, with its own bytes.
+TEST(NamedEntityReading, FixtureRecordsOfTheTableAreReadAndWrittenBackAlike) {
+    std::size_t records = 0, read = 0;
+    for (const std::string& file : test::fixture_drawings()) {
+        std::ifstream in(test::fixture_path(file), std::ios::binary);
+        ASSERT_TRUE(in.good()) << "missing fixture " << test::fixture_path(file);
+        DwgReader reader;
+        reader.file = &in;
+        auto result = read_dwg(reader);
+        ASSERT_TRUE(result && result->object_section) << file;
+        const ObjectSectionReader& sec = *result->object_section;
+        ObjectSectionContext section;
+        section.data = share_bytes(sec.bytes);
+        section.family = sec.format_family;
+        section.version = sec.version;
+        section.encoding = sec.encoding;
+        const Document& d = result->document;
+        const RecordClassMaps classes = class_maps(d);
+        for (const auto& [h, offset] : sec.handle_map) {
+            if (offset < 0) continue;
+            auto framed = read_object_record(section, static_cast<std::uint64_t>(offset));
+            if (!framed) continue;
+            const auto number = static_cast<std::int16_t>(framed->type);
+            if (!classes.entity_class_numbers.contains(number)) continue;
+            const std::string dxf_name = to_upper_full(classes.class_dxf_names_by_number.at(number));
+            const std::string program = to_upper_full(classes.class_names_by_number.at(number));
+            if (!named_entity_row_for_class(dxf_name, program)) continue;
+            SCOPED_TRACE(file + " " + dxf_name);
+            ++records;
+            const std::vector<std::uint8_t> bytes = framed->reader.copy_record_bytes();
+            const RecordReadContext ctx{&section, nullptr, &classes, false};
+            DecodeOutput out;
+            out.source_version = section.version;
+            const std::uint16_t code = class_type_code(dxf_name).value_or(framed->type);
+            read_object(ctx, CatalogEntry{h, static_cast<std::uint64_t>(offset), framed->type, code},
+                        std::move(framed->reader), out);
+            ASSERT_EQ(out.entities.size(), 1u);
+            if (out.entities[0]->is<ExtendedEntity>()) ++read;
+            ObjectWriter w = writer_for(d);
+            write_entity(w, *out.entities[0]);
+            ASSERT_EQ(w.map_entries.size(), 1u);
+            ObjectSectionContext back = section;
+            back.data = share_bytes(w.output);
+            auto again = read_object_record(back, 0);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->reader.copy_record_bytes(), bytes);
         }
-        open_body(w, 0, [&](std::uint16_t type, RecordReadCodec& c) {
-            EXPECT_EQ(type, static_cast<std::uint16_t>(find_class(d.classes, "LAYOUTPRINTCONFIG")->class_number));
-            LayoutPrintConfig back;
-            layout_print_config_fields(c, back);
-            EXPECT_EQ(back.value_1, 99);
-            EXPECT_EQ(back.value_2, 7);
-        });
     }
+    std::printf("fixture records of the named entity table: %zu, read into extended entities: %zu\n", records, read);
 }
 
 // A small compound file: an "\x01Ole" stream, a contents stream above the
@@ -478,7 +785,7 @@ TEST(OleFrameRecord, RoundTripInEveryTarget) {
             frame.ole_data = file;
             ExtendedEntityData data;
             data.value = frame;
-            const ExtendedEntity written = extended(data, 0x200, model_space(d));
+            const ExtendedEntity written = extended(data.value, 0x200, model_space(d));
 
             ObjectWriter w = writer_for(d);
             write_entity(w, EntityType(written));
@@ -502,7 +809,7 @@ TEST(OleFrameRecord, RoundTripInEveryTarget) {
 // reader takes: all of it is written, with its count, and a reader keeps
 // the first 100,000 bytes.
 TEST(OleFrameRecord, LargeDataIsWrittenWholeAndReadUpToTheLimit) {
-    const std::string path = fixtures() + "/dwg/ac1015_ts1_allentities_acad2000.dwg";
+    const std::string path = test::fixture_path("ac1015_ts1_allentities_acad2000.dwg");
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     std::ifstream in(path, std::ios::binary);
     DwgReader reader;
@@ -521,7 +828,7 @@ TEST(OleFrameRecord, LargeDataIsWrittenWholeAndReadUpToTheLimit) {
     frame.ole_data = source->compound_file;
     ExtendedEntityData data;
     data.value = frame;
-    const ExtendedEntity written = extended(data, 0x200, model_space(d));
+    const ExtendedEntity written = extended(data.value, 0x200, model_space(d));
     ObjectWriter w = writer_for(d);
     write_entity(w, EntityType(written));
     const OleFrameBody body = ole_frame_body(w, bytes.size());

@@ -7,6 +7,7 @@
 #include "document/unicode_upper.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+#include "io/dwg/records/entities/named_entities.hpp"
 #include "io/dwg/records/kept_records.hpp"
 
 namespace tessark {
@@ -118,9 +119,11 @@ void read_object(const RecordReadContext& context, const CatalogEntry& entry, Ob
         EntityReadArgs a{c, reader, decode_common_entity_data(reader, ctx, code, std::move(start), inputs), out,
                          context, entry};
         const EntityRow* row = entity_row_for_code(code);
+        // A class-numbered record without a row of its own may be an inner
+        // kind of the extended entity, named by its class.
         if (row && row->read)
             row->read(a);
-        else
+        else if (!read_named_entity_record(a))
             keep_unknown_entity(a);
         return;
     }

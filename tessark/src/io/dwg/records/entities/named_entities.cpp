@@ -4,50 +4,26 @@
 #include <string_view>
 #include <type_traits>
 
-#include "io/dwg/records/kept_records.hpp"
+#include "document/unicode_upper.hpp"
 #include "io/dwg/records/codec/kind_io.hpp"
 #include "io/dwg/records/entities/named_entity_fields.hpp"
 #include "io/dwg/records/entities/text_bodies.hpp"
+#include "io/dwg/records/kept_records.hpp"
 
 namespace tessark {
 
 namespace {
 
 constexpr std::uint16_t kOleFrameCode = 43;
+constexpr std::uint16_t kProxyEntityCode = 498;
 
-// The class names of the parameter and grip entities, by sub-tag − 57.
-constexpr std::array<std::string_view, 15> kBlockParameterEntityClasses = {
-    "ALIGNMENTPARAMETERENTITY", "BASEPOINTPARAMETERENTITY", "FLIPPARAMETERENTITY",
-    "LINEARPARAMETERENTITY",    "POINTPARAMETERENTITY",     "ROTATIONPARAMETERENTITY",
-    "VISIBILITYPARAMETERENTITY", "XYPARAMETERENTITY",       "BLOCKANGULARCONSTRAINTPARAMETERENTITY",
-    "FLIPGRIPENTITY",           "LINEARGRIPENTITY",         "POLARGRIPENTITY",
-    "ROTATIONGRIPENTITY",       "VISIBILITYGRIPENTITY",     "XYGRIPENTITY"};
+// The inner kinds have no version of their own: a target takes them while
+// its drawing has their class.
+constexpr DwgVersion kEveryVersion = DwgVersion::AC1012;
 
-constexpr std::uint8_t kAngularConstraintParameterTag = 65;
-
-// The class an inner kind is written under; empty for the kinds with a
-// fixed type code or without a record.
-std::string_view class_of(const ExtendedEntityData& d) {
-    return std::visit(
-        [](const auto& k) -> std::string_view {
-            using K = std::remove_cvref_t<decltype(k)>;
-            if constexpr (std::is_same_v<K, Camera>) return "CAMERA";
-            else if constexpr (std::is_same_v<K, SectionObject>) return "SECTIONOBJECT";
-            else if constexpr (std::is_same_v<K, ArcAlignedText>) return "ARCALIGNEDTEXT";
-            else if constexpr (std::is_same_v<K, RText>) return "RTEXT";
-            else if constexpr (std::is_same_v<K, GeoPositionMarker>) return "POSITIONMARKER";
-            else if constexpr (std::is_same_v<K, CoordinationModel>) return "COORDINATION_MODEL";
-            else if constexpr (std::is_same_v<K, PointCloud>) return "ACDBPOINTCLOUD";
-            else if constexpr (std::is_same_v<K, PointCloudEx>) return "ACDBPOINTCLOUDEX";
-            else if constexpr (std::is_same_v<K, LayoutPrintConfig>) return "LAYOUTPRINTCONFIG";
-            else if constexpr (std::is_same_v<K, FormatRecord>) return "Format";
-            else if constexpr (std::is_same_v<K, BlockParameterEntity>) {
-                if (k.kind < 57 || k.kind > 71) return {};
-                return kBlockParameterEntityClasses[k.kind - 57u];
-            } else if constexpr (std::is_same_v<K, WrappedRecord>) return k.dxf_name;
-            else return {};
-        },
-        d.value);
+const RecordLookups& lookups_of(const EntityReadArgs& a) {
+    static const RecordLookups kEmpty;
+    return a.context.lookups ? *a.context.lookups : kEmpty;
 }
 
 Handle text_style_entry(const ObjectWriter& w, std::string_view name) {
@@ -56,8 +32,61 @@ Handle text_style_entry(const ObjectWriter& w, std::string_view name) {
     return s ? s->handle : 0;
 }
 
-// The multi-line text of a position marker: the stored one, or one made
-// from the marker's text, position and size.
+// --- the members -------------------------------------------------------------
+
+struct CameraMember {
+    using Model = Camera;
+    static constexpr std::string_view class_name = "CAMERA";
+    static constexpr DwgVersion first_version = kEveryVersion;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env&) {
+        camera_fields(c, k);
+    }
+};
+
+struct SectionObjectMember {
+    using Model = SectionObject;
+    static constexpr std::string_view class_name = "SECTIONOBJECT";
+    static constexpr DwgVersion first_version = kEveryVersion;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env&) {
+        section_object_fields(c, k);
+    }
+};
+
+struct ArcAlignedTextMember {
+    using Model = ArcAlignedText;
+    static constexpr std::string_view class_name = "ARCALIGNEDTEXT";
+    static constexpr DwgVersion first_version = kEveryVersion;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env&) {
+        arc_aligned_text_fields(c, k);
+    }
+};
+
+// The style: read as its handle with the name of that style ("Standard"
+// for a handle that names none); written as the stored handle, else the
+// entry of the stored name.
+struct RTextMember {
+    using Model = RText;
+    static constexpr std::string_view class_name = "RTEXT";
+    static constexpr DwgVersion first_version = kEveryVersion;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env& env) {
+        if constexpr (C::kReading) {
+            rtext_fields(c, k, k.style_handle);
+            const auto& names = lookups_of(env.args).text_style_names;
+            const auto it = names.find(k.style_handle);
+            k.style_name = it != names.end() ? it->second : std::string("Standard");
+        } else {
+            Handle style = k.style_handle != 0 ? k.style_handle : text_style_entry(env, k.style_name);
+            rtext_fields(c, k, style);
+        }
+    }
+};
+
+// The multi-line text of a position marker as it is written: the stored
+// one, or one made from the marker's text, position and size.
 MTextFields position_marker_text(const ObjectWriter& w, const GeoPositionMarker& g) {
     MText m;
     if (g.mtext) {
@@ -74,76 +103,240 @@ MTextFields position_marker_text(const ObjectWriter& w, const GeoPositionMarker&
     return mtext_to_fields(m, text_style_entry(w, m.style_name));
 }
 
-// The body of one inner kind.
-void write_body(ObjectWriter& w, const ExtendedEntityData& d) {
-    RecordWriteCodec c = record_codec(w);
-    std::visit(
-        [&](const auto& k) {
-            using K = std::remove_cvref_t<decltype(k)>;
-            if constexpr (std::is_same_v<K, Camera>) {
-                camera_fields(c, k);
-            } else if constexpr (std::is_same_v<K, SectionObject>) {
-                section_object_fields(c, k);
-            } else if constexpr (std::is_same_v<K, ArcAlignedText>) {
-                arc_aligned_text_fields(c, k);
-            } else if constexpr (std::is_same_v<K, RText>) {
-                Handle style = k.style_handle != 0 ? k.style_handle : text_style_entry(w, k.style_name);
-                rtext_fields(c, k, style);
-            } else if constexpr (std::is_same_v<K, GeoPositionMarker>) {
-                bool has_text = k.flag_2 || k.mtext.has_value();
-                position_marker_fields(c, k, has_text);
-                if (has_text) {
-                    const MTextFields text = position_marker_text(w, k);
-                    embedded_mtext_fields(c, text, w.version >= DwgVersion::AC1032);
-                }
-            } else if constexpr (std::is_same_v<K, CoordinationModel>) {
-                coordination_model_fields(c, k);
-            } else if constexpr (std::is_same_v<K, PointCloud>) {
-                point_cloud_fields(c, k);
-            } else if constexpr (std::is_same_v<K, PointCloudEx>) {
-                point_cloud_ex_fields(c, k);
-            } else if constexpr (std::is_same_v<K, OleFrame>) {
-                ole_frame_fields(c, k);
-            } else if constexpr (std::is_same_v<K, LayoutPrintConfig>) {
-                layout_print_config_fields(c, k);
-            } else if constexpr (std::is_same_v<K, BlockParameterEntity>) {
-                if (k.kind == kAngularConstraintParameterTag) {
-                    const BlockAngularConstraintParameter none;
-                    angular_constraint_parameter_fields(c, k.angular_constraint ? *k.angular_constraint : none);
-                }
-            } else if constexpr (std::is_same_v<K, WrappedRecord>) {
-                write_proxy_data(w, k.data, k.object_references);
+// The marker, then its multi-line text when the bit says one follows. The
+// text is held as a whole multi-line text entity; a record whose text fields
+// that entity does not give back (its reduced entity header, say) is not
+// taken.
+struct GeoPositionMarkerMember {
+    using Model = GeoPositionMarker;
+    static constexpr std::string_view class_name = "POSITIONMARKER";
+    static constexpr std::array<std::string_view, 1> read_names = {"GEOPOSITIONMARKER"};
+    static constexpr DwgVersion first_version = kEveryVersion;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env& env) {
+        const bool full_background = c.ctx().version >= DwgVersion::AC1032;
+        if constexpr (C::kReading) {
+            bool has_text = false;
+            position_marker_fields(c, k, has_text);
+            k.flag_2 = has_text;
+            if (!has_text) return;
+            MTextFields f;
+            embedded_mtext_fields(c, f, full_background);
+            k.mtext = build_embedded_mtext(lookups_of(env.args).text_style_names, f.text);
+            if (!(mtext_to_fields(*k.mtext, f.text.style_handle) == f)) env.exact = false;
+        } else {
+            bool has_text = k.flag_2 || k.mtext.has_value();
+            position_marker_fields(c, k, has_text);
+            if (has_text) {
+                const MTextFields text = position_marker_text(env, k);
+                embedded_mtext_fields(c, text, full_background);
             }
-            // Format records have no body; proxy entities and legacy
-            // records never get here.
-        },
-        d.value);
+        }
+    }
+};
+
+struct CoordinationModelMember {
+    using Model = CoordinationModel;
+    static constexpr std::string_view class_name = "COORDINATION_MODEL";
+    static constexpr std::array<std::string_view, 1> read_names = {"NAVISWORKSMODEL"};
+    static constexpr DwgVersion first_version = kEveryVersion;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env&) {
+        coordination_model_fields(c, k);
+    }
+};
+
+struct PointCloudMember {
+    using Model = PointCloud;
+    static constexpr std::string_view class_name = "ACDBPOINTCLOUD";
+    static constexpr std::array<std::string_view, 1> read_names = {"POINTCLOUD"};
+    static constexpr DwgVersion first_version = kEveryVersion;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env&) {
+        point_cloud_fields(c, k);
+    }
+};
+
+// Only written: the model holds neither the two flags after the name nor
+// the croppings' frame reals, crop flag and point heights, so a record read
+// into it would not be written back as it was; its records stay kept.
+struct PointCloudExMember {
+    using Model = PointCloudEx;
+    static constexpr std::string_view class_name = "ACDBPOINTCLOUDEX";
+    static constexpr std::array<std::string_view, 1> read_names = {"POINTCLOUDEX"};
+    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr bool readable = false;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env&) {
+        point_cloud_ex_fields(c, k);
+    }
+};
+
+// Read with its source record, which is copied back into a target of its
+// own version; other targets get its two values.
+struct LayoutPrintConfigMember {
+    using Model = LayoutPrintConfig;
+    static constexpr std::string_view class_name = "LAYOUTPRINTCONFIG";
+    static constexpr std::array<std::string_view, 1> read_names = {"CACLAYOUTPRINTCONFIG"};
+    static constexpr DwgVersion first_version = kEveryVersion;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env& env) {
+        layout_print_config_fields(c, k);
+        if constexpr (C::kReading) {
+            k.record_bytes = env.args.reader.copy_record_bytes();
+            k.handle_stream_bits = env.args.reader.handle_stream_bits;
+            k.source_version = static_cast<std::uint8_t>(env.args.out.source_version);
+        }
+    }
+};
+
+// Only written (with no body): what its records hold is not described, so
+// they stay kept.
+struct FormatRecordMember {
+    using Model = FormatRecord;
+    static constexpr std::string_view class_name = "FORMAT";
+    static constexpr std::array<std::string_view, 1> read_names = {"MCSDBOBJECTFORMAT"};
+    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr bool readable = false;
+    template <class C, class K, class Env>
+    static void fields(C&, K&, Env&) {}
+};
+
+// The class names of the parameter and grip entities, by sub-kind − 57.
+constexpr std::array<std::string_view, 15> kBlockParameterEntityClasses = {
+    "ALIGNMENTPARAMETERENTITY", "BASEPOINTPARAMETERENTITY", "FLIPPARAMETERENTITY",
+    "LINEARPARAMETERENTITY",    "POINTPARAMETERENTITY",     "ROTATIONPARAMETERENTITY",
+    "VISIBILITYPARAMETERENTITY", "XYPARAMETERENTITY",       "BLOCKANGULARCONSTRAINTPARAMETERENTITY",
+    "FLIPGRIPENTITY",           "LINEARGRIPENTITY",         "POLARGRIPENTITY",
+    "ROTATIONGRIPENTITY",       "VISIBILITYGRIPENTITY",     "XYGRIPENTITY"};
+
+constexpr std::uint8_t kFirstBlockParameterEntity = 57;
+constexpr std::uint8_t kAngularConstraintParameterEntity = 65;
+
+// One parameter or grip entity class: bare but for the angular constraint
+// parameter entity, which holds its parameter.
+template <std::uint8_t Kind>
+struct BlockParameterEntityMember {
+    using Model = BlockParameterEntity;
+    static constexpr std::string_view class_name = kBlockParameterEntityClasses[Kind - kFirstBlockParameterEntity];
+    static constexpr DwgVersion first_version = kEveryVersion;
+    static bool holds(const Model& k) { return k.kind == Kind; }
+    static void start(Model& k) { k.kind = Kind; }
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env&) {
+        if constexpr (Kind == kAngularConstraintParameterEntity) {
+            if constexpr (C::kReading) {
+                angular_constraint_parameter_fields(c, k.angular_constraint.emplace());
+            } else {
+                const BlockAngularConstraintParameter none;
+                angular_constraint_parameter_fields(c, k.angular_constraint ? *k.angular_constraint : none);
+            }
+        }
+    }
+};
+
+using F = ExtendedEntityFamily;
+
+constexpr NamedEntityRow kNamedEntityRows[] = {
+    family_row<F, CameraMember>(),
+    family_row<F, SectionObjectMember>(),
+    family_row<F, ArcAlignedTextMember>(),
+    family_row<F, RTextMember>(),
+    family_row<F, GeoPositionMarkerMember>(),
+    family_row<F, CoordinationModelMember>(),
+    family_row<F, PointCloudMember>(),
+    family_row<F, PointCloudExMember>(),
+    family_row<F, LayoutPrintConfigMember>(),
+    family_row<F, FormatRecordMember>(),
+    family_row<F, BlockParameterEntityMember<57>>(),
+    family_row<F, BlockParameterEntityMember<58>>(),
+    family_row<F, BlockParameterEntityMember<59>>(),
+    family_row<F, BlockParameterEntityMember<60>>(),
+    family_row<F, BlockParameterEntityMember<61>>(),
+    family_row<F, BlockParameterEntityMember<62>>(),
+    family_row<F, BlockParameterEntityMember<63>>(),
+    family_row<F, BlockParameterEntityMember<64>>(),
+    family_row<F, BlockParameterEntityMember<65>>(),
+    family_row<F, BlockParameterEntityMember<66>>(),
+    family_row<F, BlockParameterEntityMember<67>>(),
+    family_row<F, BlockParameterEntityMember<68>>(),
+    family_row<F, BlockParameterEntityMember<69>>(),
+    family_row<F, BlockParameterEntityMember<70>>(),
+    family_row<F, BlockParameterEntityMember<71>>(),
+};
+
+// The class names a class-numbered record is stored under: its class's DXF
+// name and program class name, upper-cased.
+std::pair<std::string, std::string> record_class_names(const EntityReadArgs& a) {
+    if (!a.context.classes) return {};
+    const auto number = static_cast<std::int16_t>(a.entry.raw_type);
+    if (number < 500) return {};
+    std::pair<std::string, std::string> out;
+    const RecordClassMaps& classes = *a.context.classes;
+    if (auto it = classes.class_dxf_names_by_number.find(number); it != classes.class_dxf_names_by_number.end())
+        out.first = to_upper_full(it->second);
+    if (auto it = classes.class_names_by_number.find(number); it != classes.class_names_by_number.end())
+        out.second = to_upper_full(it->second);
+    return out;
 }
 
 }  // namespace
 
+std::span<const NamedEntityRow> named_entity_rows() { return kNamedEntityRows; }
+
+const NamedEntityRow* named_entity_row_for_class(std::string_view upper_dxf_name, std::string_view upper_class_name) {
+    const std::span<const NamedEntityRow> rows = named_entity_rows();
+    if (const NamedEntityRow* r = family_row_for_name(rows, upper_dxf_name)) return r;
+    return family_row_for_name(rows, upper_class_name);
+}
+
+bool read_named_entity_record(EntityReadArgs& a) {
+    const auto [dxf_name, class_name] = record_class_names(a);
+    const NamedEntityRow* row = named_entity_row_for_class(dxf_name, class_name);
+    if (!row || !row->read) return false;
+    NamedEntityReading reading{a};
+    ExtendedEntityData data;
+    row->read(a.c, reading, data.value);
+    if (!reading.exact || !record_read_exactly(a.c)) return false;
+    ExtendedEntity e;
+    e.common = std::move(a.common);
+    e.data = std::move(data);
+    box_entity(a.out, EntityType(std::move(e)));
+    return true;
+}
+
 std::optional<std::uint16_t> named_entity_type_code(const ObjectWriter& w, const ExtendedEntity& e) {
-    const ExtendedEntityData& d = e.data;
-    if (std::holds_alternative<ProxyEntity>(d.value)) return 498;
-    if (std::holds_alternative<OleFrame>(d.value)) return kOleFrameCode;
-    if (std::holds_alternative<LegacyRecord>(d.value)) return std::nullopt;
-    // Pairs kept from a registered class go out as a proxy entity, whose
-    // payload this writer does not build.
-    if (const auto* k = std::get_if<WrappedRecord>(&d.value); k && !k->kept_pairs.empty()) return std::nullopt;
-    const std::string_view name = class_of(d);
-    if (name.empty()) return std::nullopt;
-    return class_type_code(w, name);
+    const ExtendedEntityData::Value& v = e.data.value;
+    if (std::holds_alternative<ProxyEntity>(v)) return kProxyEntityCode;
+    if (std::holds_alternative<OleFrame>(v)) return kOleFrameCode;
+    if (const auto* k = std::get_if<WrappedRecord>(&v)) {
+        // Pairs kept from a registered class go out as a proxy entity, whose
+        // payload this writer does not build.
+        if (!k->kept_pairs.empty() || k->dxf_name.empty()) return std::nullopt;
+        return class_type_code(w, k->dxf_name);
+    }
+    const NamedEntityRow* row = family_row_of(named_entity_rows(), v);
+    if (!row || w.version < row->first_version) return std::nullopt;
+    return class_type_code(w, row->class_name);
 }
 
 void write_named_entity(ObjectWriter& w, const ExtendedEntity& e) {
     const auto code = named_entity_type_code(w, e);
     if (!code) return;
-    if (std::holds_alternative<ProxyEntity>(e.data.value)) {
+    const ExtendedEntityData::Value& v = e.data.value;
+    if (std::holds_alternative<ProxyEntity>(v)) {
         write_proxy_entity(w, e);
         return;
     }
     write_common_entity_data(w, *code, e.common);
-    write_body(w, e.data);
+    RecordWriteCodec c = record_codec(w);
+    if (const auto* frame = std::get_if<OleFrame>(&v)) {
+        ole_frame_fields(c, *frame);
+    } else if (const auto* k = std::get_if<WrappedRecord>(&v)) {
+        write_proxy_data(w, k->data, k->object_references);
+    } else {
+        family_row_of(named_entity_rows(), v)->write(c, w, v);
+    }
     finish_object_record(w, e.common.handle);
 }
 

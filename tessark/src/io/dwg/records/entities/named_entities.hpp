@@ -1,19 +1,54 @@
 #pragma once
 // The extended entities (entity kind 46): the class-numbered entity kinds
-// held under one kind with an inner value. Each inner kind is written under
-// its own type code, with the common entity data and its body; a few are
-// kept as their source record and copied back into their own version.
+// held under one kind with an inner value. The inner kinds stored under a
+// class of their own are one family table (`named_entity_rows`): its rows
+// give the class an inner kind is read and written under, its fields and
+// its first version. OLEFRAME (type 43) and the proxy entity (type 498) are
+// entity rows of their own; a few inner kinds are kept as their source
+// record and copied back into their own version.
 #include <cstdint>
 #include <optional>
+#include <span>
 
+#include "io/dwg/records/family_table.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 
 namespace tessark {
 
+// What an inner kind's fields see while reading: the record's arguments,
+// and whether what was read is what its writer gives back (a field that
+// finds otherwise clears `exact`, and the record is then kept as it is).
+struct NamedEntityReading {
+    EntityReadArgs& args;
+    bool exact = true;
+};
+
+struct ExtendedEntityFamily {
+    using Value = ExtendedEntityData::Value;
+    using ReadEnv = NamedEntityReading;
+    using WriteEnv = ObjectWriter;
+};
+
+using NamedEntityRow = FamilyRow<ExtendedEntityFamily>;
+
+// The inner kinds stored under a class name, one row each (the block
+// parameter and grip entities one row per class).
+std::span<const NamedEntityRow> named_entity_rows();
+
+// The row that reads a class-numbered entity record: by the upper-cased DXF
+// name of the record's class, else by its upper-cased program class name.
+const NamedEntityRow* named_entity_row_for_class(std::string_view upper_dxf_name, std::string_view upper_class_name);
+
+// Reads a class-numbered entity record whose class is a row of the table
+// into an extended entity. False, with nothing added, when no row reads the
+// class or the record is not read exactly by the row's fields; the caller
+// then keeps the record as it is.
+bool read_named_entity_record(EntityReadArgs& a);
+
 // The type code an extended entity is written under for the writer's
 // target, or none when the target cannot take it (its class is missing from
-// the drawing, its inner kind has no record of its own, or its body cannot
-// be built).
+// the drawing, the target is older than its inner kind, its inner kind has
+// no record of its own, or its body cannot be built).
 std::optional<std::uint16_t> named_entity_type_code(const ObjectWriter& w, const ExtendedEntity& e);
 
 // Writes the whole record of an extended entity by its inner kind; writes

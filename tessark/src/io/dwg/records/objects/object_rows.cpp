@@ -5,6 +5,7 @@
 // only into their source version.
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/kept_records.hpp"
+#include "io/dwg/records/objects/object_families.hpp"
 #include "io/dwg/records/objects/object_records.hpp"
 
 namespace tessark {
@@ -76,13 +77,13 @@ constexpr ObjectRow kObjectRows[] = {
     {0, "", OK::UnknownObject, nullptr, write_unknown_object, unknown_object_writable},
 };
 
-constexpr ObjectReadFn kClassRouteReaders[] = {nullptr};
+// The families of class-named objects, tried in this order.
+constexpr ObjectReadFn kClassRouteReaders[] = {read_named_object, read_assoc_object, read_eval_graph_object,
+                                               read_object_context_data};
 
 }  // namespace
 
 std::span<const ObjectRow> object_rows() { return kObjectRows; }
-std::span<const ObjectReadFn> class_route_readers() {
-    return std::span<const ObjectReadFn>(kClassRouteReaders, 0);
-}
+std::span<const ObjectReadFn> class_route_readers() { return kClassRouteReaders; }
 
 }  // namespace tessark

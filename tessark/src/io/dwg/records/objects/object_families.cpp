@@ -1,0 +1,57 @@
+#include "io/dwg/records/objects/object_families.hpp"
+
+namespace tessark {
+
+namespace {
+
+// An object of a family's model with the record's handle, owner and links.
+template <class Family>
+NonGraphicalObject family_object(const ObjectReadArgs& a, typename Family::Value&&) {
+    typename Family::Model o;
+    o.handle = a.entry.handle;
+    o.owner_handle = a.common.owner;
+    o.links.reactors = a.common.reactors;
+    o.links.xdictionary = a.common.xdictionary;
+    return NonGraphicalObject(std::move(o));
+}
+
+template <class Family>
+std::optional<NonGraphicalObject> read_family_object(std::span<const FamilyRow<Family>> rows, ObjectReadArgs& a) {
+    auto member = read_family_member(rows, a);
+    if (!member) return std::nullopt;
+    return family_object<Family>(a, std::move(member->second));
+}
+
+}  // namespace
+
+std::span<const FamilyRow<NamedObjectFamily>> named_object_rows() { return {}; }
+std::span<const FamilyRow<AssocObjectFamily>> assoc_object_rows() { return {}; }
+std::span<const FamilyRow<EvalGraphObjectFamily>> eval_graph_object_rows() { return {}; }
+std::span<const FamilyRow<ObjectContextDataFamily>> object_context_data_rows() { return {}; }
+
+std::optional<NonGraphicalObject> read_named_object(ObjectReadArgs& a) {
+    return read_family_object(named_object_rows(), a);
+}
+
+std::optional<NonGraphicalObject> read_assoc_object(ObjectReadArgs& a) {
+    return read_family_object(assoc_object_rows(), a);
+}
+
+std::optional<NonGraphicalObject> read_eval_graph_object(ObjectReadArgs& a) {
+    return read_family_object(eval_graph_object_rows(), a);
+}
+
+std::optional<NonGraphicalObject> read_object_context_data(ObjectReadArgs& a) {
+    return read_family_object(object_context_data_rows(), a);
+}
+
+std::string record_program_class_name(const ObjectReadArgs& a) {
+    if (!a.context.classes) return {};
+    const auto number = static_cast<std::int16_t>(a.entry.raw_type);
+    if (number < 500) return {};
+    const auto& names = a.context.classes->class_names_by_number;
+    const auto it = names.find(number);
+    return it != names.end() ? to_upper_full(it->second) : std::string();
+}
+
+}  // namespace tessark
