@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "document/geometry_helpers.hpp"
+#include "entities/text_alignment.hpp"
 
 namespace tessark {
 
@@ -75,10 +76,8 @@ Text text_from_fields(TextFields f, const EntityCommon& common, const TextStyleN
     t.normal = f.extrusion;
     t.thickness = f.thickness;
     t.generation_flags = f.generation;
-    t.horizontal_alignment = f.horizontal_alignment < 6 ? static_cast<std::uint8_t>(f.horizontal_alignment) : 0;
-    t.vertical_alignment = (f.vertical_alignment >= 1 && f.vertical_alignment <= 3)
-                               ? static_cast<std::uint8_t>(f.vertical_alignment)
-                               : 0;
+    t.horizontal_alignment = narrow_horizontal_alignment(f.horizontal_alignment);
+    t.vertical_alignment = narrow_vertical_alignment(f.vertical_alignment);
     return t;
 }
 
@@ -161,11 +160,8 @@ void attribute_from_fields(AttributeFields f, AttributeData& a, std::string& val
     a.oblique_angle = f.text.oblique_angle;
     a.normal = f.text.extrusion;
     a.generation_flags = f.text.generation;
-    a.horizontal_alignment =
-        f.text.horizontal_alignment < 6 ? static_cast<std::uint8_t>(f.text.horizontal_alignment) : 0;
-    a.vertical_alignment = (f.text.vertical_alignment >= 1 && f.text.vertical_alignment <= 3)
-                               ? static_cast<std::uint8_t>(f.text.vertical_alignment)
-                               : 0;
+    a.horizontal_alignment = narrow_horizontal_alignment(f.text.horizontal_alignment);
+    a.vertical_alignment = narrow_vertical_alignment(f.text.vertical_alignment);
     a.flags.invisible_flag = (f.flags & 0x01) != 0;
     a.flags.constant = (f.flags & 0x02) != 0;
     a.flags.verify = (f.flags & 0x04) != 0;

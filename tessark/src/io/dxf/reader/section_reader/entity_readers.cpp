@@ -2,12 +2,15 @@
 // of group code -> field and rule, run by the one entity record loop.
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
 
 #include "document/table.hpp"
 #include "document/unicode_upper.hpp"
+#include "entities/text_alignment.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
 
 namespace tessark {
 
@@ -400,10 +403,10 @@ EntityResult read_text(DxfPairReader& r) {
             case 51: take_degrees(p, e.oblique_angle); return true;
             case 71: take_i16(p, e.generation_flags); return true;
             case 72:
-                if (const auto v = p.value.as_i16()) e.horizontal_alignment = (*v >= 0 && *v <= 5) ? static_cast<std::uint8_t>(*v) : 0;
+                if (const auto v = p.value.as_i16()) e.horizontal_alignment = narrow_horizontal_alignment(*v);
                 return true;
             case 73:
-                if (const auto v = p.value.as_i16()) e.vertical_alignment = (*v >= 0 && *v <= 3) ? static_cast<std::uint8_t>(*v) : 0;
+                if (const auto v = p.value.as_i16()) e.vertical_alignment = narrow_vertical_alignment(*v);
                 return true;
             default: return false;
         }
@@ -636,10 +639,10 @@ Result<K> read_attribute_kind(DxfPairReader& r) {
                     }
                     return true;
                 case 72:
-                    if (const auto v = p.value.as_i16()) e.horizontal_alignment = (*v >= 0 && *v <= 5) ? static_cast<std::uint8_t>(*v) : 0;
+                    if (const auto v = p.value.as_i16()) e.horizontal_alignment = narrow_horizontal_alignment(*v);
                     return true;
                 case 74:
-                    if (const auto v = p.value.as_i16()) e.vertical_alignment = (*v >= 0 && *v <= 3) ? static_cast<std::uint8_t>(*v) : 0;
+                    if (const auto v = p.value.as_i16()) e.vertical_alignment = narrow_vertical_alignment(*v);
                     return true;
                 case 100:
                     if (p.text == "AcDbAttribute") seen_marker = true;
@@ -804,8 +807,6 @@ bool is_wrapper_name(const std::string& name) {
     return false;
 }
 
-using Reader = EntityResult (*)(DxfPairReader&);
-
 EntityResult read_attdef(DxfPairReader& r) {
     auto a = read_attribute_kind<AttributeDefinition>(r);
     if (!a) return fail(a.error());
@@ -816,36 +817,129 @@ EntityResult read_attrib(DxfPairReader& r) {
     if (!a) return fail(a.error());
     return std::optional<EntityType>(EntityType(std::move(*a)));
 }
-EntityResult read_trace(DxfPairReader& r) {
+EntityResult read_xline_record(DxfPairReader& r) { return read_xline(r, false); }
+EntityResult read_ray_record(DxfPairReader& r) { return read_xline(r, true); }
+// A SEQEND that follows no insert or polyline: its pairs are skipped and no
+// entity is added.
+EntityResult read_lone_seqend(DxfPairReader& r) {
+    if (auto st = read_seqend_entity(r); !st) return fail(st.error());
+    return std::optional<EntityType>();
+}
+
+// The reader of a kind is given the row that the record's name found, so
+// that a kind with several stored forms knows which one it reads.
+using Reader = EntityResult (*)(DxfPairReader&, const EntityRow&);
+
+template <EntityResult (*F)(DxfPairReader&)>
+EntityResult whatever_row(DxfPairReader& r, const EntityRow&) {
+    return F(r);
+}
+
+// SOLID and TRACE are two stored forms of one kind; a trace keeps its form.
+EntityResult read_solid_or_trace(DxfPairReader& r, const EntityRow& row) {
     auto e = read_four_corners<Solid>(r);
-    if (e && *e) (*e)->get_if<Solid>()->is_trace = true;
+    if (e && *e && row.dxf_name == "TRACE") (*e)->get_if<Solid>()->is_trace = true;
     return e;
 }
 
-// The stage-one name table: names compared exactly.
-constexpr std::pair<std::string_view, Reader> kEntityReaders[] = {
-    {"POINT", read_point},
-    {"LINE", read_line},
-    {"3DLINE", read_line},
-    {"CIRCLE", read_circular<Circle>},
-    {"ARC", read_circular<Arc>},
-    {"ELLIPSE", read_ellipse},
-    {"POLYLINE", read_polyline},
-    {"LWPOLYLINE", read_lwpolyline},
-    {"TEXT", read_text},
-    {"MTEXT", read_mtext},
-    {"SOLID", read_four_corners<Solid>},
-    {"TRACE", read_trace},
-    {"3DFACE", read_four_corners<Face3D>},
-    {"INSERT", read_insert},
-    {"ACDBVIEWREPBLOCKREFERENCE", read_insert},
-    {"XLINE", [](DxfPairReader& r) { return read_xline(r, false); }},
-    {"RAY", [](DxfPairReader& r) { return read_xline(r, true); }},
-    {"ATTDEF", read_attdef},
-    {"ATTRIB", read_attrib},
-    {"TOLERANCE", read_tolerance},
-    {"SHAPE", read_shape},
+using EK = EntityKind;
+
+// The DXF reader of each kind, by kind. Which record names reach it comes
+// from the entity rows (see dxf_entity_row). The POLYLINE reader is the
+// reader of the generic polyline kind: it gives the 2-D, 3-D, mesh or
+// polyface form that the record's flags say.
+constexpr std::pair<EntityKind, Reader> kKindReaders[] = {
+    {EK::Point, whatever_row<read_point>},
+    {EK::Line, whatever_row<read_line>},
+    {EK::Circle, whatever_row<read_circular<Circle>>},
+    {EK::Arc, whatever_row<read_circular<Arc>>},
+    {EK::Ellipse, whatever_row<read_ellipse>},
+    {EK::Polyline, whatever_row<read_polyline>},
+    {EK::LwPolyline, whatever_row<read_lwpolyline>},
+    {EK::Text, whatever_row<read_text>},
+    {EK::MText, whatever_row<read_mtext>},
+    {EK::Solid, read_solid_or_trace},
+    {EK::Face3D, whatever_row<read_four_corners<Face3D>>},
+    {EK::Insert, whatever_row<read_insert>},
+    {EK::XLine, whatever_row<read_xline_record>},
+    {EK::Ray, whatever_row<read_ray_record>},
+    {EK::AttributeDefinition, whatever_row<read_attdef>},
+    {EK::Attribute, whatever_row<read_attrib>},
+    {EK::Tolerance, whatever_row<read_tolerance>},
+    {EK::Shape, whatever_row<read_shape>},
+    {EK::Seqend, whatever_row<read_lone_seqend>},
 };
+
+constexpr std::array<Reader, kEntityKindCount> kReaderOfKind = [] {
+    std::array<Reader, kEntityKindCount> out{};
+    for (const auto& [kind, fn] : kKindReaders) out[static_cast<std::size_t>(kind)] = fn;
+    return out;
+}();
+
+Reader reader_of_kind(EntityKind kind) {
+    const auto i = static_cast<std::size_t>(kind);
+    return i < kReaderOfKind.size() ? kReaderOfKind[i] : nullptr;
+}
+
+// DXF record names that no row carries but that name a row's kind.
+constexpr DxfEntityAlias kAliases[] = {
+    {"3DLINE", "LINE"},                     // an old spelling of LINE, read alike
+    {"ACDBVIEWREPBLOCKREFERENCE", "INSERT"},  // the class of view-representation block references
+};
+
+// Row names that a DXF file does not give as records of their own: a DXF
+// multiple insert is an INSERT with column and row counts, so a MINSERT
+// record is kept as an unknown entity.
+constexpr std::string_view kRowNamesNotRead[] = {"MINSERT"};
+
+// The row a DXF record name stands for, without the reader test: the row
+// whose record name is the DXF name; else the rows of that DXF name when
+// they are all of one kind (DIMENSION). A name whose rows belong to several
+// kinds and none of which is a record of its own (VERTEX, a part of the
+// polylines) stands for none.
+const EntityRow* row_of_dxf_name(std::string_view name) {
+    for (const DxfEntityAlias& a : kAliases)
+        if (name == a.dxf_name) name = a.row_dxf_name;
+    for (const std::string_view n : kRowNamesNotRead)
+        if (name == n) return nullptr;
+    const EntityRow* first = nullptr;
+    bool one_kind = true;
+    for (const EntityRow& row : entity_rows()) {
+        if (row.dxf_name != name) continue;
+        if (row.name == name) return &row;
+        if (!first) first = &row;
+        else if (row.kind != first->kind) one_kind = false;
+    }
+    return one_kind ? first : nullptr;
+}
+
+// The name lookup, built once from the rows: names compared exactly.
+struct DxfNameIndex {
+    std::vector<std::pair<std::string_view, const EntityRow*>> by_name;  // sorted by name
+
+    DxfNameIndex() {
+        std::vector<std::string_view> names;
+        for (const EntityRow& row : entity_rows())
+            if (!row.dxf_name.empty()) names.push_back(row.dxf_name);
+        for (const DxfEntityAlias& a : kAliases) names.push_back(a.dxf_name);
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        for (const std::string_view n : names) {
+            const EntityRow* row = row_of_dxf_name(n);
+            if (row && reader_of_kind(row->kind)) by_name.emplace_back(n, row);
+        }
+    }
+    const EntityRow* find(std::string_view name) const {
+        const auto it = std::lower_bound(by_name.begin(), by_name.end(), name,
+                                         [](const auto& e, std::string_view n) { return e.first < n; });
+        return it != by_name.end() && it->first == name ? it->second : nullptr;
+    }
+};
+
+const DxfNameIndex& dxf_name_index() {
+    static const DxfNameIndex index;
+    return index;
+}
 
 }  // namespace
 
@@ -884,17 +978,18 @@ Result<UnknownEntity> read_unknown_entity(DxfPairReader& reader, std::string nam
     return e;
 }
 
+std::span<const DxfEntityAlias> dxf_entity_aliases() { return kAliases; }
+
+const EntityRow* dxf_entity_row(std::string_view name) { return dxf_name_index().find(name); }
+
+bool has_dxf_entity_reader(EntityKind kind) { return reader_of_kind(kind) != nullptr; }
+
 Result<std::optional<EntityType>> read_named_entity(DxfPairReader& reader, const std::string& name, bool in_block,
                                                     bool& unknown, std::uint64_t* pairs_dropped) {
     unknown = false;
     if (pairs_dropped) *pairs_dropped = 0;
-    for (const auto& [entity_name, fn] : kEntityReaders)
-        if (name == entity_name) return fn(reader);
+    if (const EntityRow* row = dxf_entity_row(name)) return reader_of_kind(row->kind)(reader, *row);
     if (!in_block && is_wrapper_name(name)) return read_wrapped_entity(reader, name);
-    if (name == "SEQEND") {
-        if (auto st = read_seqend_entity(reader); !st) return fail(st.error());
-        return std::optional<EntityType>();
-    }
     unknown = true;
     auto u = read_unknown_entity(reader, name, pairs_dropped);
     if (!u) return fail(u.error());

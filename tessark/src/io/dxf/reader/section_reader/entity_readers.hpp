@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "document/cad_error.hpp"
@@ -8,6 +9,8 @@
 #include "io/dxf/reader/section_reader/record_codes.hpp"
 
 namespace tessark {
+
+struct EntityRow;
 
 // The record loop that every entity reader runs: pairs are read up to the
 // code-0 pair of the next record, which is pushed back; each pair goes to
@@ -53,8 +56,22 @@ struct CommonEntityCodes {
     }
 };
 
+// How a record name finds its reader: the name (exactly, in its case) finds
+// an entity row by the row's DXF name, the row gives the kind, and the kind
+// its DXF reader. An alias is a DXF name that no row carries, read as the
+// row of another DXF name.
+struct DxfEntityAlias {
+    std::string_view dxf_name;
+    std::string_view row_dxf_name;
+};
+std::span<const DxfEntityAlias> dxf_entity_aliases();
+// The row whose kind's reader reads records of this name; none: the name
+// has no reader (a wrapper name, SEQEND or an unknown entity).
+const EntityRow* dxf_entity_row(std::string_view name);
+bool has_dxf_entity_reader(EntityKind kind);
+
 // Reads the entity record whose 0/<name> pair was just read, by the name
-// table of the ENTITIES section; `in_block` selects the rules of the BLOCKS
+// lookup above; `in_block` selects the rules of the BLOCKS
 // section. Nothing for a record that yields no entity (SEQEND). Where
 // `pairs_dropped` is given it receives the pairs an unknown record could not
 // keep (see read_unknown_entity).

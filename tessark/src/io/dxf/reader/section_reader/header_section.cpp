@@ -5,8 +5,11 @@
 #include <iterator>
 #include <optional>
 #include <cmath>
+#include <string>
 #include <variant>
+#include <vector>
 
+#include "document/dimension_variables.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "io/dxf/reader/section_reader/record_codes.hpp"
 
@@ -23,10 +26,11 @@ struct BoolFlag {
     std::uint8_t H::*field;
 };
 struct Ignored {};
-enum class Special { AcadVer, CodePage, HandSeed, SkPoly, DimDsep, SkTolerance, CelWeight };
+enum class Special { AcadVer, CodePage, HandSeed, SkPoly, SkTolerance, CelWeight };
 
+// A character (the decimal separator) is read from its 16-bit code.
 using Rule = std::variant<std::string H::*, std::int16_t H::*, std::int32_t H::*, std::uint64_t H::*, double H::*,
-                          IntFlag, BoolFlag, Color H::*, Vector3 H::*, Vector2 H::*, Ignored, Special>;
+                          IntFlag, BoolFlag, Color H::*, char32_t H::*, Vector3 H::*, Vector2 H::*, Ignored, Special>;
 
 struct Variable {
     std::string_view name;
@@ -37,43 +41,36 @@ struct Variable {
 #define FI(n) Variable{"$" #n, IntFlag{&H::n}}
 #define FB(n) Variable{"$" #n, BoolFlag{&H::n}}
 
+// The variables other than the dimension variables, which come from the
+// table of dimension variables (see dimension_header_variables).
 const Variable kVariables[] = {
     // Texts.
-    V(CANNOSCALE), V(CELTYPE), V(CLAYER), V(CMLEADERSTYLE), V(CMLSTYLE), V(CTABLESTYLE), V(DIMAPOST), V(DIMBLK),
-    V(DIMBLK1), V(DIMBLK2), V(DIMLDRBLK), V(DIMPOST), V(DIMSTYLE), V(FINGERPRINTGUID), V(HYPERLINKBASE),
-    V(LASTSAVEDBY), V(MENU), V(PROJECTNAME), V(PUCSNAME), V(STYLESHEET), V(TEXTSTYLE), V(UCSBASE), V(UCSNAME),
-    V(VERSIONGUID),
+    V(CANNOSCALE), V(CELTYPE), V(CLAYER), V(CMLEADERSTYLE), V(CMLSTYLE), V(CTABLESTYLE), V(FINGERPRINTGUID),
+    V(HYPERLINKBASE), V(LASTSAVEDBY), V(MENU), V(PROJECTNAME), V(PUCSNAME), V(STYLESHEET), V(TEXTSTYLE),
+    V(UCSBASE), V(UCSNAME), V(VERSIONGUID),
     // 16-bit integers.
-    V(ANGDIR), V(ATTMODE), V(AUNITS), V(AUPREC), V(CEPSNTYPE), V(CMLJUST), V(COORDS), V(DIMADEC),
-    V(DIMALTD), V(DIMALTTD), V(DIMALTTZ), V(DIMALTU), V(DIMALTZ), V(DIMASSOC), V(DIMATFIT), V(DIMAUNIT), V(DIMAZIN),
-    V(DIMDEC), V(DIMFRAC), V(DIMJUST), V(DIMLUNIT), V(DIMLWD), V(DIMLWE), V(DIMTAD), V(DIMTDEC), V(DIMTMOVE),
-    V(DIMTOLJ), V(DIMTZIN), V(DIMZIN), V(DRAGMODE), V(ENDCAPS), V(HALOGAP), V(HIDETEXT), V(INDEXCTL), V(INSUNITS),
-    V(INTERSECTIONCOLOR), V(INTERSECTIONDISPLAY), V(ISOLINES), V(JOINSTYLE), V(LOFTNORMALS), V(LOFTPARAM), V(LUNITS),
-    V(LUPREC), V(MAXACTVP), V(MEASUREMENT), V(OBSCOLOR), V(OBSLTYPE), V(PDMODE), V(PICKSTYLE), V(PROXYGRAPHICS),
-    V(PUCSORTHOVIEW), V(SHADEDGE), V(SHADEDIF), V(SORTENTS), V(SPLINESEGS), V(SPLINETYPE), V(SURFTAB1), V(SURFTAB2),
-    V(SURFTYPE), V(SURFU), V(SURFV), V(TEXTQLTY), V(TREEDEPTH), V(UCSORTHOVIEW), V(USERI1), V(USERI2), V(USERI3),
-    V(USERI4), V(USERI5), V(XCLIPFRAME),
-    Variable{"$DIMFIT", &H::DIMATFIT},
+    V(ANGDIR), V(ATTMODE), V(AUNITS), V(AUPREC), V(CEPSNTYPE), V(CMLJUST), V(COORDS), V(DRAGMODE), V(ENDCAPS),
+    V(HALOGAP), V(HIDETEXT), V(INDEXCTL), V(INSUNITS), V(INTERSECTIONCOLOR), V(INTERSECTIONDISPLAY), V(ISOLINES),
+    V(JOINSTYLE), V(LOFTNORMALS), V(LOFTPARAM), V(LUNITS), V(LUPREC), V(MAXACTVP), V(MEASUREMENT), V(OBSCOLOR),
+    V(OBSLTYPE), V(PDMODE), V(PICKSTYLE), V(PROXYGRAPHICS), V(PUCSORTHOVIEW), V(SHADEDGE), V(SHADEDIF), V(SORTENTS),
+    V(SPLINESEGS), V(SPLINETYPE), V(SURFTAB1), V(SURFTAB2), V(SURFTYPE), V(SURFU), V(SURFV), V(TEXTQLTY),
+    V(TREEDEPTH), V(UCSORTHOVIEW), V(USERI1), V(USERI2), V(USERI3), V(USERI4), V(USERI5), V(XCLIPFRAME),
     // 32- and 64-bit integers.
     V(OSMODE), V(TIMEZONE), V(REQUIREDVERSIONS),
     // Reals; dates stay the reals of the file.
     V(ANGBASE), V(CAMERAHEIGHT), V(CANNOSCALEVALUE), V(CELTSCALE), V(CHAMFERA), V(CHAMFERB), V(CHAMFERC),
-    V(CHAMFERD), V(CMLSCALE), V(DIMALTF), V(DIMALTRND), V(DIMASZ), V(DIMCEN), V(DIMDLE), V(DIMDLI), V(DIMEXE),
-    V(DIMEXO), V(DIMGAP), V(DIMLFAC), V(DIMRND), V(DIMSCALE), V(DIMTFAC), V(DIMTM), V(DIMTP), V(DIMTSZ), V(DIMTVP),
-    V(DIMTXT), V(ELEVATION), V(FACETRES), V(FILLETRAD), V(LATITUDE), V(LENSLENGTH), V(LOFTANG1), V(LOFTANG2),
-    V(LOFTMAG1), V(LOFTMAG2), V(LONGITUDE), V(LTSCALE), V(NORTHDIRECTION), V(PDSIZE), V(PELEVATION), V(PLINEWID),
-    V(PSVPSCALE), V(SHADOWPLANELOCATION), V(SKETCHINC), V(STEPSIZE), V(STEPSPERSEC), V(TDCREATE), V(TDINDWG),
-    V(TDUPDATE), V(TDUSRTIMER), V(TEXTSIZE), V(THICKNESS), V(TRACEWID), V(USERR1), V(USERR2), V(USERR3), V(USERR4),
-    V(USERR5), V(VIEWTWIST),
+    V(CHAMFERD), V(CMLSCALE), V(ELEVATION), V(FACETRES), V(FILLETRAD), V(LATITUDE), V(LENSLENGTH), V(LOFTANG1),
+    V(LOFTANG2), V(LOFTMAG1), V(LOFTMAG2), V(LONGITUDE), V(LTSCALE), V(NORTHDIRECTION), V(PDSIZE), V(PELEVATION),
+    V(PLINEWID), V(PSVPSCALE), V(SHADOWPLANELOCATION), V(SKETCHINC), V(STEPSIZE), V(STEPSPERSEC), V(TDCREATE),
+    V(TDINDWG), V(TDUPDATE), V(TDUSRTIMER), V(TEXTSIZE), V(THICKNESS), V(TRACEWID), V(USERR1), V(USERR2), V(USERR3),
+    V(USERR4), V(USERR5), V(VIEWTWIST),
     // Flags: from the integer 1, or from a boolean.
-    FI(ATTDIA), FI(ATTREQ), FI(BLIPMODE), FI(DELOBJ), FI(DIMALT), FI(DIMASO), FI(DIMLIM), FI(DIMSAH), FI(DIMSD1),
-    FI(DIMSD2), FI(DIMSE1), FI(DIMSE2), FI(DIMSHO), FI(DIMSOXD), FI(DIMTIH), FI(DIMTIX), FI(DIMTOFL), FI(DIMTOH),
-    FI(DIMTOL), FI(DIMUPT), FI(DISPSILH), FI(FILLMODE), FI(LIMCHECK), FI(MIRRTEXT), FI(ORTHOMODE), FI(PLIMCHECK),
-    FI(PLINEGEN), FI(PSLTSCALE), FI(QTEXTMODE), FI(REGENMODE), FI(SPLFRAME), FI(TILEMODE), FI(USRTIMER),
-    FI(VISRETAIN), FI(WORLDVIEW),
+    FI(ATTDIA), FI(ATTREQ), FI(BLIPMODE), FI(DELOBJ), FI(DISPSILH), FI(FILLMODE), FI(LIMCHECK), FI(MIRRTEXT),
+    FI(ORTHOMODE), FI(PLIMCHECK), FI(PLINEGEN), FI(PSLTSCALE), FI(QTEXTMODE), FI(REGENMODE), FI(SPLFRAME),
+    FI(TILEMODE), FI(USRTIMER), FI(VISRETAIN), FI(WORLDVIEW),
     FB(CAMERADISPLAY), FB(EXTNAMES), FB(LWDISPLAY), FB(OLESTARTUP), FB(PSTYLEMODE), FB(XEDIT),
     // Colours and points.
-    V(CECOLOR), V(DIMCLRD), V(DIMCLRE), V(DIMCLRT),
+    V(CECOLOR),
     V(EXTMAX), V(EXTMIN), V(INSBASE), V(PEXTMAX), V(PEXTMIN), V(PINSBASE), V(PUCSORG), V(PUCSXDIR), V(PUCSYDIR),
     V(UCSORG), V(UCSXDIR), V(UCSYDIR),
     V(LIMMAX), V(LIMMIN), V(PLIMMAX), V(PLIMMIN),
@@ -82,15 +79,48 @@ const Variable kVariables[] = {
     // One by one.
     Variable{"$ACADVER", Special::AcadVer}, Variable{"$DWGCODEPAGE", Special::CodePage},
     Variable{"$HANDSEED", Special::HandSeed}, Variable{"$SKPOLY", Special::SkPoly},
-    Variable{"$DIMDSEP", Special::DimDsep}, Variable{"$SKTOLERANCE", Special::SkTolerance},
-    Variable{"$CELWEIGHT", Special::CelWeight},
+    Variable{"$SKTOLERANCE", Special::SkTolerance}, Variable{"$CELWEIGHT", Special::CelWeight},
 };
 
 #undef V
 #undef FI
 #undef FB
 
+// The header variables of the dimension variables: "$" and the name, with
+// the rule of the header field's type (a flag from the integer 1).
+struct DimensionHeaderVariables {
+    std::vector<std::string> names;
+    std::vector<Variable> variables;
+
+    DimensionHeaderVariables() {
+        const auto all = dimension_variables();
+        names.reserve(all.size());
+        variables.reserve(all.size());
+        for (const DimensionVariable& d : all) {
+            std::optional<Rule> rule = std::visit(
+                [](auto field) -> std::optional<Rule> {
+                    using F = decltype(field);
+                    if constexpr (std::is_same_v<F, std::monostate>) return std::nullopt;
+                    else if constexpr (std::is_same_v<F, std::uint8_t H::*>) return Rule(IntFlag{field});
+                    else return Rule(field);
+                },
+                d.header);
+            if (!rule) continue;
+            names.push_back("$" + std::string(d.name));
+            variables.push_back(Variable{names.back(), *rule});
+        }
+    }
+};
+
+const std::vector<Variable>& dimension_header_variables() {
+    static const DimensionHeaderVariables table;
+    return table.variables;
+}
+
 const Variable* find_variable(std::string_view name) {
+    if (name.starts_with("$DIM"))
+        for (const Variable& v : dimension_header_variables())
+            if (v.name == name) return &v;
     for (const Variable& v : kVariables)
         if (v.name == name) return &v;
     return nullptr;
@@ -145,9 +175,6 @@ void apply_special(Special s, const DxfPair& pair, DxfPairReader& reader, Docume
             break;
         case Special::SkPoly:
             if (const auto v = pair.value.as_i16()) h.SKPOLY = std::clamp<std::int16_t>(*v, 0, 2);
-            break;
-        case Special::DimDsep:
-            if (const auto v = pair.value.as_i16()) h.DIMDSEP = static_cast<char32_t>(static_cast<std::uint8_t>(*v));
             break;
         case Special::SkTolerance:
             if (const auto d = pair.value.as_double()) h.SKTOLERANCE = std::isfinite(*d) ? std::clamp(*d, 0.0, 1.0) : 0.5;
@@ -236,6 +263,8 @@ Status read_dxf_header(DxfPairReader& reader, Document& doc) {
                     h.*(rule.field) = v.as_bool() == true ? 1 : 0;
                 } else if constexpr (std::is_same_v<R, Color H::*>) {
                     if (const auto i = v.as_i16()) h.*rule = color_from_index(*i);
+                } else if constexpr (std::is_same_v<R, char32_t H::*>) {
+                    if (const auto i = v.as_i16()) h.*rule = static_cast<char32_t>(static_cast<std::uint8_t>(*i));
                 } else if constexpr (std::is_same_v<R, Special>) {
                     apply_special(rule, value, reader, doc);
                 }
@@ -250,8 +279,12 @@ namespace tessark {
 
 std::vector<std::pair<std::string_view, std::string>> dxf_header_variable_values(const HeaderVariables& h) {
     std::vector<std::pair<std::string_view, std::string>> out;
-    out.reserve(std::size(kVariables));
-    for (const Variable& var : kVariables) {
+    std::vector<const Variable*> all;
+    for (const Variable& var : kVariables) all.push_back(&var);
+    for (const Variable& var : dimension_header_variables()) all.push_back(&var);
+    out.reserve(all.size());
+    for (const Variable* each : all) {
+        const Variable& var = *each;
         std::optional<std::string> text = std::visit(
             [&](const auto& rule) -> std::optional<std::string> {
                 using R = std::decay_t<decltype(rule)>;
@@ -263,6 +296,8 @@ std::vector<std::pair<std::string_view, std::string>> dxf_header_variable_values
                 else if constexpr (std::is_same_v<R, IntFlag> || std::is_same_v<R, BoolFlag>)
                     return std::to_string(h.*(rule.field));
                 else if constexpr (std::is_same_v<R, Color H::*>) return color_text(h.*rule);
+                else if constexpr (std::is_same_v<R, char32_t H::*>)
+                    return std::to_string(static_cast<std::uint32_t>(h.*rule));
                 else if constexpr (std::is_same_v<R, Vector3 H::*> || std::is_same_v<R, Vector2 H::*>)
                     return point_text(h.*rule);
                 else if constexpr (std::is_same_v<R, Special>) {
@@ -270,7 +305,6 @@ std::vector<std::pair<std::string_view, std::string>> dxf_header_variable_values
                         case Special::CodePage: return h.DWGCODEPAGE;
                         case Special::HandSeed: return std::to_string(h.HANDSEED);
                         case Special::SkPoly: return std::to_string(h.SKPOLY);
-                        case Special::DimDsep: return std::to_string(static_cast<std::uint32_t>(h.DIMDSEP));
                         case Special::SkTolerance: return real_text(h.SKTOLERANCE);
                         case Special::CelWeight: return std::to_string(h.CELWEIGHT);
                         case Special::AcadVer: return std::nullopt;  // the document's version

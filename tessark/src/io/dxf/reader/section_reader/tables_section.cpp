@@ -2,7 +2,10 @@
 // per table a list of group code -> field and rule, and the way its entries
 // meet the defaults of a new document.
 #include <array>
+#include <type_traits>
+#include <variant>
 
+#include "document/dimension_variables.hpp"
 #include "document/unicode_upper.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "io/dxf/reader/section_reader/record_codes.hpp"
@@ -555,31 +558,28 @@ Status read_ucs_table(SectionReadContext& ctx, Document& doc) {
 
 Status read_dimstyle_table(SectionReadContext& ctx, Document& doc) {
     const auto take = [&](const DxfPair& p, DimStyle& e, EntryState& s) -> Status {
-        const auto flag = [&](bool& f) { take_flag16(p, f); };
         const auto i16 = [&](std::int16_t& f) { take_i16(p, f); };
-        const auto real = [&](double& f) { take_real(p, f); };
         const auto boolean = [&](bool& f) {
             if (const auto b = p.value.as_bool()) f = *b;
         };
+        // The dimension variables of plain values, by their codes.
+        if (const DimensionVariable* v = dimension_variable_of_style_code(p.code)) {
+            std::visit(
+                [&](auto field) {
+                    using F = decltype(field);
+                    if constexpr (std::is_same_v<F, double DimStyle::*>) take_real(p, e.*field);
+                    else if constexpr (std::is_same_v<F, std::int16_t DimStyle::*>) take_i16(p, e.*field);
+                    else if constexpr (std::is_same_v<F, std::string DimStyle::*>) e.*field = p.text;
+                    else if constexpr (std::is_same_v<F, bool DimStyle::*>) {
+                        if (p.code >= 290 && p.code <= 299) boolean(e.*field);
+                        else take_flag16(p, e.*field);
+                    }
+                },
+                v->style);
+            return {};
+        }
         switch (p.code) {
             case 2: e.name = p.text; break;
-            case 3: e.DIMPOST = p.text; break;
-            case 4: e.DIMAPOST = p.text; break;
-            case 5: e.DIMBLK_name = p.text; break;
-            case 6: e.DIMBLK1_name = p.text; break;
-            case 7: e.DIMBLK2_name = p.text; break;
-            case 40: real(e.DIMSCALE); break;
-            case 41: real(e.DIMASZ); break;
-            case 42: real(e.DIMEXO); break;
-            case 43: real(e.DIMDLI); break;
-            case 44: real(e.DIMEXE); break;
-            case 45: real(e.DIMRND); break;
-            case 46: real(e.DIMDLE); break;
-            case 47: real(e.DIMTP); break;
-            case 48: real(e.DIMTM); break;
-            case 49: real(e.DIMFXL); break;
-            case 50: real(e.DIMJOGANG); break;
-            case 69: i16(e.DIMTFILL); break;
             case 70:
                 if (!p.value.as_i16()) break;
                 if (!s.seen_70) {
@@ -590,61 +590,11 @@ Status read_dimstyle_table(SectionReadContext& ctx, Document& doc) {
                     i16(e.DIMTFILLCLR);
                 }
                 break;
-            case 71: flag(e.DIMTOL); break;
-            case 72: flag(e.DIMLIM); break;
-            case 73: flag(e.DIMTIH); break;
-            case 74: flag(e.DIMTOH); break;
-            case 75: flag(e.DIMSE1); break;
-            case 76: flag(e.DIMSE2); break;
-            case 77: i16(e.DIMTAD); break;
-            case 78: i16(e.DIMZIN); break;
-            case 79: i16(e.DIMAZIN); break;
             case 90:
                 if (const auto v = p.value.as_i32()) e.DIMARCSYM = static_cast<std::int16_t>(*v);
                 break;
             case 105: take_handle(p, e.handle); break;
-            case 140: real(e.DIMTXT); break;
-            case 141: real(e.DIMCEN); break;
-            case 142: real(e.DIMTSZ); break;
-            case 143: real(e.DIMALTF); break;
-            case 144: real(e.DIMLFAC); break;
-            case 145: real(e.DIMTVP); break;
-            case 146: real(e.DIMTFAC); break;
-            case 147: real(e.DIMGAP); break;
-            case 148: real(e.DIMALTRND); break;
-            case 170: flag(e.DIMALT); break;
-            case 171: i16(e.DIMALTD); break;
-            case 172: flag(e.DIMTOFL); break;
-            case 173: flag(e.DIMSAH); break;
-            case 174: flag(e.DIMTIX); break;
-            case 175: flag(e.DIMSOXD); break;
-            case 176: i16(e.DIMCLRD); break;
-            case 177: i16(e.DIMCLRE); break;
-            case 178: i16(e.DIMCLRT); break;
-            case 179: i16(e.DIMADEC); break;
-            case 270: i16(e.DIMUNIT); break;
-            case 271: i16(e.DIMDEC); break;
-            case 272: i16(e.DIMTDEC); break;
-            case 273: i16(e.DIMALTU); break;
-            case 274: i16(e.DIMALTTD); break;
-            case 275: i16(e.DIMAUNIT); break;
-            case 276: i16(e.DIMFRAC); break;
-            case 277: i16(e.DIMLUNIT); break;
-            case 278: i16(e.DIMDSEP); break;
-            case 279: i16(e.DIMTMOVE); break;
-            case 280: i16(e.DIMJUST); break;
-            case 281: flag(e.DIMSD1); break;
-            case 282: flag(e.DIMSD2); break;
-            case 283: i16(e.DIMTOLJ); break;
-            case 284: i16(e.DIMTZIN); break;
-            case 285: i16(e.DIMALTZ); break;
-            case 286: i16(e.DIMALTTZ); break;
-            case 287: i16(e.DIMFIT); break;
-            case 288: flag(e.DIMUPT); break;
-            case 289: i16(e.DIMATFIT); break;
-            case 290: boolean(e.DIMFXLON); break;
-            case 294:
-            case 295: boolean(e.DIMTXTDIRECTION); break;
+            case 295: boolean(e.DIMTXTDIRECTION); break;  // the other code of DIMTXTDIRECTION
             case 340: take_handle(p, e.DIMTXSTY); break;
             case 341: take_handle(p, e.DIMLDRBLK); break;
             case 342: take_handle(p, e.DIMBLK); break;
@@ -653,8 +603,6 @@ Status read_dimstyle_table(SectionReadContext& ctx, Document& doc) {
             case 345: take_handle(p, e.DIMLTYPE); break;
             case 346: take_handle(p, e.DIMLTEX1); break;
             case 347: take_handle(p, e.DIMLTEX2); break;
-            case 371: i16(e.DIMLWD); break;
-            case 372: i16(e.DIMLWE); break;
             case 1001:
                 return take_annotative(ctx.reader, p, e.annotative);
             default: break;
