@@ -132,7 +132,7 @@ std::optional<std::uint16_t> named_entity_type_code(const ObjectWriter& w, const
     if (const auto* k = std::get_if<WrappedRecord>(&d.value); k && !k->kept_pairs.empty()) return std::nullopt;
     const std::string_view name = class_of(d);
     if (name.empty()) return std::nullopt;
-    return class_type_code(w, name);
+    return output_class_number(w, name);
 }
 
 void write_named_entity(ObjectWriter& w, const ExtendedEntity& e) {
