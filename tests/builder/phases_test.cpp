@@ -10,6 +10,7 @@
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "io/dwg/dwg_writer.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
 #include "table_codec_support.hpp"
 
 using namespace tessark;
@@ -77,7 +78,7 @@ TEST(Catalogue, ClassTables) {
     EXPECT_EQ(t.type_codes.at(507), 498);
     EXPECT_TRUE(t.entity_classes.contains(507));
     EXPECT_EQ(t.maps.class_dxf_names_by_number.at(506), "SOMETHING_ELSE");
-    EXPECT_EQ(class_type_code("MULTILEADER"), 65533);
+    EXPECT_EQ(record_type_code_for_class("MULTILEADER"), 65533);
 }
 
 TEST(Build, EmptyMapAndProgress) {

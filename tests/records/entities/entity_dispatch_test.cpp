@@ -5,7 +5,6 @@
 #include "records/support/record_builder.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/records/entities/insert_bodies.hpp"
-#include "io/dwg/records/entities/planar_entities.hpp"
 #include "io/dwg/records/entities/polyline_bodies.hpp"
 #include "io/dwg/records/entities/text_bodies.hpp"
 

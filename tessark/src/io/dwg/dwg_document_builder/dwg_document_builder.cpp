@@ -7,6 +7,7 @@
 #include "document/unicode_upper.hpp"
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
 #include "io/dwg/container/section_reader.hpp"
 #include "platform/thread_pool.hpp"
 
@@ -96,54 +97,12 @@ void BuildState::job_failed(std::string message) {
 // ---------------------------------------------------------------------------
 // Class tables and catalogue
 
-namespace {
-
-struct ClassCode {
-    std::string_view name;
-    std::uint16_t code;
-};
-
-constexpr std::array<ClassCode, 72> kClassCodes{{
-    {"ACDBVIEWREPBLOCKREFERENCE", 7}, {"OLE2FRAME", 74}, {"LONG_TRANSACTION", 76}, {"LWPOLYLINE", 77},
-    {"HATCH", 78}, {"XRECORD", 79}, {"ACDBPLACEHOLDER", 80}, {"LAYOUT", 82}, {"TABLECONTENT", 105},
-    {"TABLESTYLE", 106}, {"ACDBDICTIONARYWDFLT", 120}, {"DICTIONARYVAR", 121}, {"PLOTSETTINGS", 122},
-    {"MLEADERSTYLE", 123}, {"IMAGEDEF", 124}, {"IMAGEDEF_REACTOR", 125}, {"SCALE", 126}, {"SORTENTSTABLE", 127},
-    {"RASTERVARIABLES", 128}, {"DBCOLOR", 129}, {"WIPEOUTVARIABLES", 130}, {"GEODATA", 131}, {"ACDBGEODATA", 131},
-    {"BLOCKVISIBILITYPARAMETER", 132}, {"BLOCKREPRESENTATION", 133}, {"ACDB_BLOCKREPRESENTATION_DATA", 133},
-    {"SPATIALFILTER", 134}, {"SPATIAL_FILTER", 134}, {"PDFDEFINITION", 135}, {"DWFDEFINITION", 136},
-    {"DGNDEFINITION", 137}, {"FIELD", 138}, {"ACDBFIELD", 138}, {"FIELDLIST", 139}, {"ACDBFIELDLIST", 139},
-    {"VISUALSTYLE", 140}, {"MATERIAL", 141}, {"OBJECT_PTR", 142}, {"ACAD_PROXY_ENTITY", 498},
-    {"ACAD_PROXY_OBJECT", 499}, {"MPOLYGON", 65508}, {"POINTCLOUDEX", 65509}, {"ACDBPOINTCLOUDEX", 65509},
-    {"POINTCLOUD", 65510}, {"ACDBPOINTCLOUD", 65510}, {"NAVISWORKSMODEL", 65511}, {"COORDINATION_MODEL", 65511},
-    {"POSITIONMARKER", 65512}, {"GEOPOSITIONMARKER", 65512}, {"RTEXT", 65513}, {"ARCALIGNEDTEXT", 65514},
-    {"SECTIONOBJECT", 65515}, {"CAMERA", 65516}, {"LARGE_RADIAL_DIMENSION", 65517}, {"ARC_DIMENSION", 65518},
-    {"LIGHT", 65519}, {"ACAD_TABLE", 65520}, {"HELIX", 65521}, {"DGNUNDERLAY", 65522}, {"DWFUNDERLAY", 65523},
-    {"PDFUNDERLAY", 65524}, {"NURBSURFACE", 65525}, {"SWEPTSURFACE", 65526}, {"REVOLVEDSURFACE", 65527},
-    {"LOFTEDSURFACE", 65528}, {"EXTRUDEDSURFACE", 65529}, {"PLANESURFACE", 65530}, {"SURFACE", 65531},
-    {"WIPEOUT", 65532}, {"MULTILEADER", 65533}, {"MESH", 65534}, {"IMAGE", 65535},
-}};
-
-}  // namespace
-
-std::optional<std::uint16_t> class_type_code(std::string_view dxf_name) {
-    const std::string upper = to_upper_full(dxf_name);
-    for (const ClassCode& c : kClassCodes)
-        if (c.name == upper) return c.code;
-    return std::nullopt;
-}
-
-std::optional<std::string_view> class_name_of_type_code(std::uint16_t code) {
-    for (const ClassCode& c : kClassCodes)
-        if (c.code == code) return c.name;
-    return std::nullopt;
-}
-
 ClassTables build_class_tables(const ClassCollection& classes) {
     ClassTables t;
     for (const auto& [key, record] : classes) {
         const std::int16_t number = record.class_number;
         if (number > 499) {
-            if (auto code = class_type_code(record.dxf_name)) t.type_codes[number] = *code;
+            if (auto code = record_type_code_for_class(record.dxf_name)) t.type_codes[number] = *code;
             if (record.item_class_id == 498) {
                 t.entity_classes.insert(number);
                 t.maps.entity_class_numbers.insert(number);

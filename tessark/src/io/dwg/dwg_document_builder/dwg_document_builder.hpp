@@ -60,11 +60,6 @@ struct ClassTables {
     RecordClassMaps maps;  // what the record readers take
 };
 ClassTables build_class_tables(const ClassCollection& classes);
-// The builder's type code of a class DXF name, or none.
-std::optional<std::uint16_t> class_type_code(std::string_view dxf_name);
-// The class DXF name that a class-numbered record's type code stands for
-// (the first of the table's names for that code); none for other codes.
-std::optional<std::string_view> class_name_of_type_code(std::uint16_t code);
 
 // JobFailed: the pool job that catalogued the record's piece failed twice
 // (memory exhausted); the record is left out like an unreadable one.

@@ -161,7 +161,7 @@ void copy_raw_record(ObjectWriter& w, Handle handle, std::span<const std::uint8_
     close_record(w, handle, bytes, handle_stream_bits);
 }
 
-std::optional<std::uint16_t> class_type_code(const ObjectWriter& w, std::string_view dxf_name) {
+std::optional<std::uint16_t> output_class_number(const ObjectWriter& w, std::string_view dxf_name) {
     const ClassRecord* c = find_class(w.doc().classes, dxf_name);
     if (!c || c->class_number < 500) return std::nullopt;
     return static_cast<std::uint16_t>(c->class_number);
@@ -627,7 +627,7 @@ void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle h
     f.reactors = e.reactors;
     if (writable_reference(w, e.xdictionary)) f.xdictionary = e.xdictionary;
     if (!w.ctx.r2004_plus() && !f.xdictionary) f.xdictionary = Handle{0};
-    f.ds_bit_stored = w.ctx.r2013_plus() && type_code != class_type_code(w, "MULTILEADER").value_or(kMultiLeaderCode);
+    f.ds_bit_stored = w.ctx.r2013_plus() && type_code != output_class_number(w, "MULTILEADER").value_or(kMultiLeaderCode);
     f.has_ds_data = w.modeler_data_flag;
     w.modeler_data_flag = false;
     const Layer* layer = d.layers.get(e.layer);

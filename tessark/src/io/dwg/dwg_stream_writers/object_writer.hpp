@@ -128,10 +128,10 @@ inline RecordWriteCodec record_codec(ObjectWriter& w) {
 // document's entity or object of that handle.
 bool is_object_writable(const ObjectWriter& w, Handle handle);
 
-// The type code of a class-numbered record: the class number of the
-// document's class of that DXF name, or none when the classes lack it (the
+// The number a class-numbered record is written under in the output: the
+// class number of the document's class of that DXF name, or none when the classes lack it (the
 // record is then not written, and references to it are left out).
-std::optional<std::uint16_t> class_type_code(const ObjectWriter& w, std::string_view dxf_name);
+std::optional<std::uint16_t> output_class_number(const ObjectWriter& w, std::string_view dxf_name);
 
 // Counts a record that could not be written for the target.
 void note_not_written(ObjectWriter& w, std::string_view kind);

@@ -14,6 +14,7 @@
 #include "io/dwg/dwg_stream_writers/table_writer.hpp"
 #include "io/dwg/dwg_stream_writers/written_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/records/entities/entity_descriptor.hpp"
 #include "io/dwg/records/entities/simple_entities.hpp"
 #include "platform/files.hpp"
 #include "platform/thread_pool.hpp"
@@ -151,7 +152,7 @@ void write_block_entity(ObjectWriter& w, const BlockRecord& block, bool warn_mis
         if (auto it = d.entity_index.find(h); it != d.entity_index.end()) {
             const EntityType* e = entity_at(d, h);
             if (const Block* b = e->get_if<Block>()) {
-                write_block_bracket(w, 4, h, block.handle, &b->common, &b->name);
+                write_block_bracket(w, stored_code_of<BlockDescriptor>(), h, block.handle, &b->common, &b->name);
                 return;
             }
             std::fprintf(stderr, "  BLOCK entity at idx %zu is NOT Block type\n", it->second);
@@ -162,14 +163,14 @@ void write_block_entity(ObjectWriter& w, const BlockRecord& block, bool warn_mis
         if (auto note = block_entity_problem(d, block, warn_missing)) w.notes.push_back(std::move(*note));
     }
     const std::string name = dwg_block_name(block.name);
-    write_block_bracket(w, 4, h, block.handle, nullptr, &name);
+    write_block_bracket(w, stored_code_of<BlockDescriptor>(), h, block.handle, nullptr, &name);
 }
 
 void write_block_end(ObjectWriter& w, const BlockRecord& block) {
     const Handle h = block.end_block_handle;
     const EntityType* e = h != 0 ? entity_at(w.doc(), h) : nullptr;
     const BlockEnd* end = e ? e->get_if<BlockEnd>() : nullptr;
-    write_block_bracket(w, 5, h, block.handle, end ? &end->common : nullptr, nullptr);
+    write_block_bracket(w, stored_code_of<BlockEndDescriptor>(), h, block.handle, end ? &end->common : nullptr, nullptr);
 }
 
 // Entity `i` of a block's list, with its neighbours as the R2000 links.

@@ -271,7 +271,7 @@ void write_wrapped_object(ObjectWriter& w, const NonGraphicalObject& o) {
         copy_raw_record(w, x.handle, x.source.source_bytes, x.source.handle_stream_bits);
         return;
     }
-    const std::optional<std::uint16_t> class_code = class_type_code(w, x.dxf_name);
+    const std::optional<std::uint16_t> class_code = output_class_number(w, x.dxf_name);
     if (x.values.empty() && class_code) {
         write_common_object_data(w, *class_code, x.handle, x.owner_handle, x.links.reactors, x.links.xdictionary,
                                  std::nullopt, false);

@@ -6,9 +6,9 @@
 #include "document/entity_arena.hpp"
 #include "document/unicode_upper.hpp"
 #include "entities/entity.hpp"
-#include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "io/dwg/records/entities/named_entities.hpp"
 #include "io/dwg/records/kept_records.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
 
 namespace tessark {
 
@@ -70,6 +70,30 @@ const EntityRow* entity_writer_row(EntityKind kind) {
     return k < 64 ? row_at(entity_rows(), row_index().entity_by_kind[k]) : nullptr;
 }
 
+const EntityRow* entity_row_named(std::string_view name) {
+    for (const EntityRow& r : entity_rows())
+        if (r.name == name) return &r;
+    return nullptr;
+}
+
+const EntityRow* entity_form_row(EntityKind kind, std::uint8_t form) {
+    for (const EntityRow& r : entity_rows())
+        if (r.kind == kind && r.form == form) return &r;
+    return nullptr;
+}
+
+const EntityRow* entity_row_of_stored_code(std::uint16_t type_code) {
+    if (type_code == 0) return nullptr;
+    for (const EntityRow& r : entity_rows())
+        if (r.type_code == type_code) return &r;
+    return nullptr;
+}
+
+std::optional<std::uint16_t> entity_code_in_output(const ObjectWriter& w, const EntityRow& row) {
+    if (row.class_name.empty()) return row.type_code;
+    return output_class_number(w, row.class_name);
+}
+
 const ObjectRow* object_row_for_code(std::uint16_t type_code) {
     return row_at(object_rows(), row_index().object_by_code[type_code]);
 }
@@ -86,10 +110,31 @@ const ObjectRow* object_writer_row(ObjectKind kind) {
     return k < 64 ? row_at(object_rows(), row_index().object_by_kind[k]) : nullptr;
 }
 
+namespace {
+
+// Which type codes below the class numbers name entities: those of the
+// entity rows and the catalogue's entity classes.
+struct EntityCodes {
+    std::array<bool, 65536> entity{};
+    EntityCodes() {
+        for (const EntityRow& r : entity_rows())
+            if (r.type_code != 0) entity[r.type_code] = true;
+        for (const ClassTypeCode& c : kClassTypeCodes)
+            if (c.entity) entity[c.code] = true;
+    }
+};
+
+const EntityCodes& entity_codes() {
+    static const std::unique_ptr<EntityCodes> codes = std::make_unique<EntityCodes>();
+    return *codes;
+}
+
+}  // namespace
+
 bool is_entity_code(std::uint16_t c, const RecordClassMaps& classes) {
     const auto s = static_cast<std::int16_t>(c);
     if (s > 499) return classes.entity_class_numbers.contains(s);
-    return (c >= 1 && c <= 41) || (c >= 43 && c <= 47) || c >= 65508 || c == 74 || c == 77 || c == 78 || c == 498;
+    return entity_codes().entity[c];
 }
 
 std::string class_name_for_type(const RecordClassMaps& classes, std::uint16_t raw_type) {
@@ -182,23 +227,6 @@ bool is_object_writable(const ObjectWriter& w, Handle handle) {
     return false;
 }
 
-namespace {
-
-// The DXF names of the entity kinds with fixed type codes that are kept
-// without a reader of their own.
-std::optional<std::string_view> fixed_entity_type_name(std::uint16_t code) {
-    switch (code) {
-        case 37: return "REGION";
-        case 38: return "3DSOLID";
-        case 39: return "BODY";
-        case 45: return "LEADER";
-        case 47: return "MLINE";
-        default: return std::nullopt;
-    }
-}
-
-}  // namespace
-
 std::string record_kind_label(const EntityType& e) {
     if (const auto* u = e.get_if<UnknownEntity>()) {
         // A class-numbered record is stored under the type code that its
@@ -207,7 +235,8 @@ std::string record_kind_label(const EntityType& e) {
         // a kind with a fixed type code by its DXF name.
         if (u->name.starts_with("DWG_TYPE_")) {
             if (const auto name = class_name_of_type_code(u->dwg_type)) return "UnknownEntity " + std::string(*name);
-            if (const auto name = fixed_entity_type_name(u->dwg_type)) return "UnknownEntity " + std::string(*name);
+            const EntityRow* row = entity_row_of_stored_code(u->dwg_type);
+            if (row && !row->dxf_name.empty()) return "UnknownEntity " + std::string(row->dxf_name);
         }
         return "UnknownEntity " + u->name;
     }

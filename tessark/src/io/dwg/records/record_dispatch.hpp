@@ -8,8 +8,10 @@
 // record be written" test (`is_object_writable`) all read the same rows.
 //
 // Adding a kind: write its fields once (a `template <class C, class K>
-// void xxx_fields(C&, K&)` over the record codec), a read and a write
-// function, and add one row to entities/entity_rows.cpp or objects/object_rows.cpp. A kind
+// void xxx_fields(C&, K&)` over the record codec); for an entity, a
+// descriptor beside the family's fields and one line in
+// entities/entity_rows.cpp; for an object, a read and a write function and a
+// row in objects/object_rows.cpp. A kind
 // without a row is read as `UnknownEntity` / `UnknownObject` and, when it
 // has no write function, never written (and never referenced).
 #include <cstdint>
@@ -65,11 +67,19 @@ using ObjectReadFn = std::optional<NonGraphicalObject> (*)(ObjectReadArgs&);
 using ObjectWriteFn = void (*)(ObjectWriter&, const NonGraphicalObject&);
 using ObjectWritableFn = bool (*)(const ObjectWriter&, const NonGraphicalObject&);
 
+// One stored form of an entity kind. The rows are made from the kinds'
+// descriptors (entities/entity_descriptor.hpp); a kind with several stored
+// codes (SOLID/TRACE, INSERT/MINSERT, the dimensions, ...) has one row per
+// code, told apart by `form`, and its writer picks the row of the form the
+// record takes.
 struct EntityRow {
-    std::uint16_t type_code = 0;  // as the catalogue gives it; 0: write-only row
+    std::uint16_t type_code = 0;  // fixed code, or the catalogue's code of the class; 0: write-only row
     std::string_view name;        // the record's own name (VERTEX_2D, DIMENSION_LINEAR, ...)
     std::string_view dxf_name;    // what a DXF file calls the entity (VERTEX, DIMENSION, ...)
+    std::string_view class_name;  // class-numbered forms: the class DXF name written under; else empty
     EntityKind kind = EntityKind::UnknownEntity;
+    DwgVersion first_version = DwgVersion::AC1012;  // the first version that holds the record
+    std::uint8_t form = 0;                          // which stored form of the kind
     EntityReadFn read = nullptr;
     EntityWriteFn write = nullptr;        // the first row of a kind with one writes it
     EntityWritableFn writable = nullptr;  // none: every target takes it
@@ -93,11 +103,22 @@ std::span<const ObjectReadFn> class_route_readers();
 
 const EntityRow* entity_row_for_code(std::uint16_t type_code);
 const EntityRow* entity_writer_row(EntityKind kind);
+// The row of a record name (EntityRow::name), or none.
+const EntityRow* entity_row_named(std::string_view name);
+// The row of one stored form of a kind, or none.
+const EntityRow* entity_form_row(EntityKind kind, std::uint8_t form);
+// Any row of a stored type code, with or without a reader; none for 0.
+const EntityRow* entity_row_of_stored_code(std::uint16_t type_code);
+// The type code a record of this row is written under in the writer's
+// output: the fixed code, or the output's number of the row's class (none
+// when the output has no such class).
+std::optional<std::uint16_t> entity_code_in_output(const ObjectWriter& w, const EntityRow& row);
 const ObjectRow* object_row_for_code(std::uint16_t type_code);
 const ObjectRow* object_row_for_name(std::string_view upper_dxf_name);
 const ObjectRow* object_writer_row(ObjectKind kind);
 
-// Whether an ObjectTypeCode names an entity record.
+// Whether an ObjectTypeCode names an entity record: a code of an entity row,
+// a catalogue code of an entity class, or a class number of an entity class.
 bool is_entity_code(std::uint16_t type_code, const RecordClassMaps& classes);
 
 // Decodes one framed record into the batch output; never fails.

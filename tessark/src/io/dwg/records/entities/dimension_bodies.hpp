@@ -16,10 +16,6 @@ struct DimensionHandles {
     Handle block = 0;
 };
 
-// The DWG type number of a fixed-type dimension kind; 0 for the two
-// class-numbered kinds (arc length and jogged radius).
-std::uint16_t dimension_type_code(const Dimension& d);
-
 template <class C, class D, class H>
 void dimension_common_fields(C& c, D& d, H& handles) {
     if (c.ctx().r2010_plus()) c.rc(d.version);

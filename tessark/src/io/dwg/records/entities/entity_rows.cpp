@@ -1,73 +1,150 @@
-// The rows of the entity dispatch: one line per stored entity kind. A kind
-// listed here is read by its `read` function and written by its `write`
-// function; `writable` says whether a target can take a given record (none:
-// always). Kinds without a row are kept as UnknownEntity and written back
-// only into their source version.
-#include "io/dwg/records/record_dispatch.hpp"
-#include "io/dwg/records/kept_records.hpp"
+// The rows of the entity dispatch: one line per stored entity form, made
+// from the form's descriptor (beside the family's fields in this folder).
+// Kinds without a row are kept as UnknownEntity and written back only into
+// their source version.
+#include "io/dwg/records/entities/dimensions.hpp"
+#include "io/dwg/records/entities/entity_descriptor.hpp"
+#include "io/dwg/records/entities/hatches.hpp"
+#include "io/dwg/records/entities/inserts.hpp"
 #include "io/dwg/records/entities/named_entities.hpp"
-#include "io/dwg/records/entities/planar_entities.hpp"
+#include "io/dwg/records/entities/polylines.hpp"
 #include "io/dwg/records/entities/simple_entities.hpp"
+#include "io/dwg/records/entities/splines.hpp"
+#include "io/dwg/records/entities/texts.hpp"
+#include "io/dwg/records/kept_records.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
 
 namespace tessark {
 
 namespace {
 
+// Entity kinds with fixed type codes that are kept without a reader of
+// their own: their rows name them and mark their codes as entities.
+template <std::uint16_t Code, EntityKind Kind>
+struct KeptKindDescriptor {
+    static constexpr std::uint16_t type_code = Code;
+    static constexpr EntityKind kind = Kind;
+    static constexpr DwgVersion first_version = DwgVersion::AC1012;
+};
+struct RegionDescriptor : KeptKindDescriptor<37, EntityKind::Region> {
+    static constexpr std::string_view name = "REGION";
+};
+struct Solid3DDescriptor : KeptKindDescriptor<38, EntityKind::Solid3D> {
+    static constexpr std::string_view name = "3DSOLID";
+};
+struct BodyDescriptor : KeptKindDescriptor<39, EntityKind::Body> {
+    static constexpr std::string_view name = "BODY";
+};
+struct LeaderDescriptor : KeptKindDescriptor<45, EntityKind::Leader> {
+    static constexpr std::string_view name = "LEADER";
+};
+struct MLineDescriptor : KeptKindDescriptor<47, EntityKind::MLine> {
+    static constexpr std::string_view name = "MLINE";
+};
+// An entity code that no kind uses: kept as an unknown entity.
+struct UnusedEntityCodeDescriptor : KeptKindDescriptor<9, EntityKind::UnknownEntity> {
+    static constexpr std::string_view name = "";
+};
+
 using EK = EntityKind;
 
 constexpr EntityRow kEntityRows[] = {
-    // code, record name, DXF name, kind, read, write, writable
-    {1, "TEXT", "TEXT", EK::Text, read_text, write_text, nullptr},
-    {2, "ATTRIB", "ATTRIB", EK::Attribute, read_attribute, write_attribute, nullptr},
-    {3, "ATTDEF", "ATTDEF", EK::AttributeDefinition, read_attribute_definition, write_attribute_definition, nullptr},
-    {4, "BLOCK", "BLOCK", EK::Block, read_block, nullptr, nullptr},
-    {5, "ENDBLK", "ENDBLK", EK::BlockEnd, read_block_end, nullptr, nullptr},
-    {6, "SEQEND", "SEQEND", EK::Seqend, read_seqend, nullptr, nullptr},
-    {7, "INSERT", "INSERT", EK::Insert, read_insert, write_insert, insert_is_writable},
-    {8, "MINSERT", "MINSERT", EK::Insert, read_minsert, nullptr, nullptr},
-    {10, "VERTEX_2D", "VERTEX", EK::Polyline2D, read_vertex_2d, nullptr, nullptr},
-    {11, "VERTEX_3D", "VERTEX", EK::Polyline3D, read_vertex_3d, nullptr, nullptr},
-    {12, "VERTEX_MESH", "VERTEX", EK::PolygonMesh, read_vertex_3d, nullptr, nullptr},
-    {13, "VERTEX_PFACE", "VERTEX", EK::PolyfaceMesh, read_vertex_pface, nullptr, nullptr},
-    {14, "VERTEX_PFACE_FACE", "VERTEX", EK::PolyfaceMesh, read_pface_face, nullptr, nullptr},
-    {15, "POLYLINE_2D", "POLYLINE", EK::Polyline2D, read_polyline_2d, write_polyline_2d, nullptr},
-    {16, "POLYLINE_3D", "POLYLINE", EK::Polyline3D, read_polyline_3d, write_polyline_3d, nullptr},
-    {17, "ARC", "ARC", EK::Arc, read_arc, write_arc, nullptr},
-    {18, "CIRCLE", "CIRCLE", EK::Circle, read_circle, write_circle, nullptr},
-    {19, "LINE", "LINE", EK::Line, read_line, write_line, nullptr},
-    {20, "DIMENSION_ORDINATE", "DIMENSION", EK::Dimension, read_dimension, write_dimension, dimension_is_writable},
-    {21, "DIMENSION_LINEAR", "DIMENSION", EK::Dimension, read_dimension, nullptr, nullptr},
-    {22, "DIMENSION_ALIGNED", "DIMENSION", EK::Dimension, read_dimension, nullptr, nullptr},
-    {23, "DIMENSION_ANG3PT", "DIMENSION", EK::Dimension, read_dimension, nullptr, nullptr},
-    {24, "DIMENSION_ANG2LN", "DIMENSION", EK::Dimension, read_dimension, nullptr, nullptr},
-    {25, "DIMENSION_RADIUS", "DIMENSION", EK::Dimension, read_dimension, nullptr, nullptr},
-    {26, "DIMENSION_DIAMETER", "DIMENSION", EK::Dimension, read_dimension, nullptr, nullptr},
-    {27, "POINT", "POINT", EK::Point, read_point, write_point, nullptr},
-    {28, "3DFACE", "3DFACE", EK::Face3D, read_face3d, write_face3d, nullptr},
-    {31, "SOLID", "SOLID", EK::Solid, read_solid, write_solid, nullptr},
-    {32, "TRACE", "TRACE", EK::Solid, read_solid, nullptr, nullptr},
-    {29, "POLYLINE_PFACE", "POLYLINE", EK::PolyfaceMesh, read_polyface_mesh, write_polyface_mesh, nullptr},
-    {30, "POLYLINE_MESH", "POLYLINE", EK::PolygonMesh, read_polygon_mesh, write_polygon_mesh, nullptr},
-    {33, "SHAPE", "SHAPE", EK::Shape, read_shape, write_shape, nullptr},
-    {34, "VIEWPORT", "VIEWPORT", EK::Viewport, read_viewport, write_viewport, nullptr},
-    {35, "ELLIPSE", "ELLIPSE", EK::Ellipse, read_ellipse, write_ellipse, nullptr},
-    {36, "SPLINE", "SPLINE", EK::Spline, read_spline, write_spline, nullptr},
-    {40, "RAY", "RAY", EK::Ray, read_ray, write_ray, nullptr},
-    {41, "XLINE", "XLINE", EK::XLine, read_xline, write_xline, nullptr},
-    {43, "OLEFRAME", "OLEFRAME", EK::ExtendedEntity, read_ole_frame, nullptr, nullptr},
-    {44, "MTEXT", "MTEXT", EK::MText, read_mtext, write_mtext, nullptr},
-    {46, "TOLERANCE", "TOLERANCE", EK::Tolerance, read_tolerance, write_tolerance, nullptr},
-    {74, "OLE2FRAME", "OLE2FRAME", EK::Ole2Frame, read_ole2frame, write_ole2frame, nullptr},
-    {77, "LWPOLYLINE", "LWPOLYLINE", EK::LwPolyline, read_lw_polyline, write_lw_polyline, nullptr},
-    {78, "HATCH", "HATCH", EK::Hatch, read_hatch, write_hatch, hatch_is_writable},
-    {65508, "MPOLYGON", "MPOLYGON", EK::Hatch, read_hatch, nullptr, nullptr},
-    {65517, "LARGE_RADIAL_DIMENSION", "DIMENSION", EK::Dimension, read_dimension, nullptr, nullptr},
-    {65518, "ARC_DIMENSION", "DIMENSION", EK::Dimension, read_dimension, nullptr, nullptr},
-    {65521, "HELIX", "HELIX", EK::Helix, read_helix, write_helix, helix_is_writable},
-    {0, "POLYLINE", "POLYLINE", EK::Polyline, nullptr, write_polyline, nullptr},
-    {498, "ACAD_PROXY_ENTITY", "ACAD_PROXY_ENTITY", EK::ExtendedEntity, read_proxy_entity, write_extended_entity, extended_entity_writable},
-    {0, "", "", EK::UnknownEntity, nullptr, write_unknown_entity, unknown_entity_writable},
+    entity_row<TextDescriptor>(),
+    entity_row<AttributeDescriptor>(),
+    entity_row<AttributeDefinitionDescriptor>(),
+    entity_row<BlockDescriptor>(),
+    entity_row<BlockEndDescriptor>(),
+    entity_row<SeqendDescriptor>(),
+    entity_row<InsertDescriptor>(),
+    entity_row<MultipleInsertDescriptor>(),
+    entity_row<ViewReferenceDescriptor>(),
+    entity_row<UnusedEntityCodeDescriptor>(),
+    entity_row<Vertex2DDescriptor>(),
+    entity_row<Vertex3DDescriptor>(),
+    entity_row<VertexMeshDescriptor>(),
+    entity_row<VertexPFaceDescriptor>(),
+    entity_row<PFaceFaceDescriptor>(),
+    entity_row<Polyline2DDescriptor>(),
+    entity_row<Polyline3DDescriptor>(),
+    entity_row<ArcDescriptor>(),
+    entity_row<CircleDescriptor>(),
+    entity_row<LineDescriptor>(),
+    entity_row<DimensionOrdinateDescriptor>(),
+    entity_row<DimensionLinearDescriptor>(),
+    entity_row<DimensionAlignedDescriptor>(),
+    entity_row<DimensionAngular3PointDescriptor>(),
+    entity_row<DimensionAngular2LineDescriptor>(),
+    entity_row<DimensionRadiusDescriptor>(),
+    entity_row<DimensionDiameterDescriptor>(),
+    entity_row<PointDescriptor>(),
+    entity_row<Face3DDescriptor>(),
+    entity_row<SolidDescriptor>(),
+    entity_row<TraceDescriptor>(),
+    entity_row<PolyfaceMeshDescriptor>(),
+    entity_row<PolygonMeshDescriptor>(),
+    entity_row<ShapeDescriptor>(),
+    entity_row<ViewportDescriptor>(),
+    entity_row<EllipseDescriptor>(),
+    entity_row<SplineDescriptor>(),
+    entity_row<RegionDescriptor>(),
+    entity_row<Solid3DDescriptor>(),
+    entity_row<BodyDescriptor>(),
+    entity_row<RayDescriptor>(),
+    entity_row<XLineDescriptor>(),
+    // The extended entities and the kept records have rows of their own.
+    {.type_code = 43, .name = "OLEFRAME", .dxf_name = "OLEFRAME", .kind = EK::ExtendedEntity, .read = read_ole_frame},
+    entity_row<MTextDescriptor>(),
+    entity_row<LeaderDescriptor>(),
+    entity_row<ToleranceDescriptor>(),
+    entity_row<MLineDescriptor>(),
+    entity_row<Ole2FrameDescriptor>(),
+    entity_row<LwPolylineDescriptor>(),
+    entity_row<HatchDescriptor>(),
+    entity_row<MPolygonDescriptor>(),
+    entity_row<LargeRadialDimensionDescriptor>(),
+    entity_row<ArcDimensionDescriptor>(),
+    entity_row<HelixDescriptor>(),
+    entity_row<PlainPolylineDescriptor>(),
+    {.type_code = 498,
+     .name = "ACAD_PROXY_ENTITY",
+     .dxf_name = "ACAD_PROXY_ENTITY",
+     .kind = EK::ExtendedEntity,
+     .read = read_proxy_entity,
+     .write = write_extended_entity,
+     .writable = extended_entity_writable},
+    {.kind = EK::UnknownEntity, .write = write_unknown_entity, .writable = unknown_entity_writable},
 };
+
+// The rows agree with the catalogue of class codes: a class-numbered row
+// has the catalogue's code of its class, a fixed-code row whose name the
+// catalogue holds has that code, and every code the catalogue marks as an
+// entity below the class numbers has a row.
+constexpr bool rows_agree_with_catalogue() {
+    for (const EntityRow& r : kEntityRows) {
+        const std::string_view name = r.class_name.empty() ? r.name : r.class_name;
+        const std::optional<ClassTypeCode> c = name.empty() ? std::nullopt : class_type_code_entry(name);
+        if (!r.class_name.empty() && !c) return false;
+        if (c && (c->code != r.type_code || !c->entity)) return false;
+    }
+    for (const ClassTypeCode& c : kClassTypeCodes) {
+        if (!c.entity || c.code >= 500) continue;
+        bool found = false;
+        for (const EntityRow& r : kEntityRows) found = found || r.type_code == c.code;
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(rows_agree_with_catalogue(), "entity rows and the catalogue of class codes disagree");
+
+// Record names are unique: the writers find a descriptor's row by its name.
+constexpr bool names_unique() {
+    for (std::size_t i = 0; i < std::size(kEntityRows); ++i)
+        for (std::size_t j = i + 1; j < std::size(kEntityRows); ++j)
+            if (!kEntityRows[i].name.empty() && kEntityRows[i].name == kEntityRows[j].name) return false;
+    return true;
+}
+static_assert(names_unique(), "two entity rows share a record name");
 
 }  // namespace
 

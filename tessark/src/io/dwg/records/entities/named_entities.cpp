@@ -313,11 +313,11 @@ std::optional<std::uint16_t> named_entity_type_code(const ObjectWriter& w, const
         // Pairs kept from a registered class go out as a proxy entity, whose
         // payload this writer does not build.
         if (!k->kept_pairs.empty() || k->dxf_name.empty()) return std::nullopt;
-        return class_type_code(w, k->dxf_name);
+        return output_class_number(w, k->dxf_name);
     }
     const NamedEntityRow* row = family_row_of(named_entity_rows(), v);
     if (!row || w.version < row->first_version) return std::nullopt;
-    return class_type_code(w, row->class_name);
+    return output_class_number(w, row->class_name);
 }
 
 void write_named_entity(ObjectWriter& w, const ExtendedEntity& e) {

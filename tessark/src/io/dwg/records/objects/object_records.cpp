@@ -67,10 +67,10 @@ const K& as(const NonGraphicalObject& o) {
 // and not at all when the drawing's classes lack it.
 template <class K>
 void write_by_class(ObjectWriter& w, const NonGraphicalObject& o, std::string_view dxf_name) {
-    if (const auto code = class_type_code(w, dxf_name)) write_framed(w, *code, as<K>(o));
+    if (const auto code = output_class_number(w, dxf_name)) write_framed(w, *code, as<K>(o));
 }
 
-bool has_class(const ObjectWriter& w, std::string_view dxf_name) { return class_type_code(w, dxf_name).has_value(); }
+bool has_class(const ObjectWriter& w, std::string_view dxf_name) { return output_class_number(w, dxf_name).has_value(); }
 
 void queue(ObjectWriter& w, Handle h) {
     if (h != 0) w.object_queue.push_back(h);
@@ -113,7 +113,7 @@ std::optional<NonGraphicalObject> read_dictionary_with_default(ObjectReadArgs& a
 }
 
 void write_dictionary_with_default(ObjectWriter& w, const NonGraphicalObject& o) {
-    const auto code = class_type_code(w, "ACDBDICTIONARYWDFLT");
+    const auto code = output_class_number(w, "ACDBDICTIONARYWDFLT");
     if (!code) return;
     DictionaryWithDefault d = as<DictionaryWithDefault>(o);
     std::erase_if(d.entries, [&](const DictionaryEntry& e) { return e.handle != 0 && !is_object_writable(w, e.handle); });
@@ -147,7 +147,7 @@ void write_layout(ObjectWriter& w, const NonGraphicalObject& o) {
     Layout l = as<Layout>(o);
     resolve_plot_view(w, l.settings);
     std::uint16_t code = 82;
-    if (!w.ctx.r2004_plus()) code = class_type_code(w, "LAYOUT").value_or(82);
+    if (!w.ctx.r2004_plus()) code = output_class_number(w, "LAYOUT").value_or(82);
     write_framed(w, code, l);
 }
 
@@ -160,7 +160,7 @@ std::optional<NonGraphicalObject> read_plot_settings(ObjectReadArgs& a) {
 }
 
 void write_plot_settings(ObjectWriter& w, const NonGraphicalObject& o) {
-    const auto code = class_type_code(w, "PLOTSETTINGS");
+    const auto code = output_class_number(w, "PLOTSETTINGS");
     if (!code) return;
     PlotSettings p = as<PlotSettings>(o);
     resolve_plot_view(w, p.settings);
@@ -241,7 +241,7 @@ void write_xrecord(ObjectWriter& w, const NonGraphicalObject& o) {
         return;
     }
     std::uint16_t code = 79;
-    if (!w.ctx.r2000_plus()) code = class_type_code(w, "XRECORD").value_or(79);
+    if (!w.ctx.r2000_plus()) code = output_class_number(w, "XRECORD").value_or(79);
     XRecord out = x;
     if (const Material* m = advanced_material_of(w, x); m && (x.changed || x.data.empty())) {
         out.items = merge_advanced_material_items(x.items, *m);
@@ -382,7 +382,7 @@ namespace {
 std::optional<std::uint16_t> stub_type_code(const ObjectWriter& w, StubKind kind) {
     if (kind == StubKind::Type75) return 75;
     if (kind == StubKind::LongTransaction) return 76;
-    return class_type_code(w, stub_class_name(kind));
+    return output_class_number(w, stub_class_name(kind));
 }
 
 }  // namespace

@@ -1,0 +1,217 @@
+#pragma once
+// Entity rows made from descriptors.
+//
+// A descriptor is a small struct that says everything the dispatch needs of
+// one stored form of an entity kind:
+//
+//     struct LineDescriptor {
+//         using Model = Line;
+//         static constexpr std::uint16_t type_code = 19;
+//         static constexpr std::string_view name = "LINE";      // the record's name
+//         static constexpr std::string_view dxf_name = "LINE";  // what a DXF file calls it
+//         static constexpr DwgVersion first_version = DwgVersion::AC1012;
+//         static Line make() { return new_line(); }             // optional: the empty model
+//         template <class C, class K> static void fields(C& c, K& k) { line_fields(c, k); }
+//     };
+//
+// and, where the kind needs them, these members:
+//   class_name                    class-numbered forms: the class DXF name (type_code is then the
+//                                 catalogue's code of that class)
+//   kind                          rows whose model is not the kind (vertices, SEQEND)
+//   form                          the number of this stored form among the kind's rows
+//   form_of(model)                the writer's choice of form; the row of that form gives the code
+//   after_read(model, args)       runs after the fields are read
+//   before_write(model&, writer)  runs on a copy before the fields are written
+//   writable(writer, model)       a target test besides the first version and the class
+//   read(args)                    a whole reader, for records filed elsewhere than as entities
+//   write(writer, row, code, model)  a whole writer, for records that write more than their fields
+//
+// `entity_row<D>()` makes the row; its functions are `read_described<D>`,
+// `write_described<D>` and `writable_described<D>`. A descriptor writes
+// when it has fields or a writer and is either the only form of its kind
+// (no `form`) or the form that chooses (`form_of`); the other forms of a
+// kind are read only and give their codes to the writer through their rows.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "io/dwg/dwg_stream_writers/object_writer.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
+
+namespace tessark {
+
+namespace descriptor_detail {
+
+template <class D>
+concept HasModel = requires { typename D::Model; };
+template <class D>
+concept HasFields = HasModel<D> && requires(RecordReadCodec& rc, RecordWriteCodec& wc, typename D::Model& m,
+                                            const typename D::Model& cm) {
+    D::fields(rc, m);
+    D::fields(wc, cm);
+};
+template <class D>
+concept HasRead = requires(EntityReadArgs& a) { D::read(a); };
+template <class D>
+concept HasWrite = HasModel<D> && requires(ObjectWriter& w, const EntityRow& r, const typename D::Model& m) {
+    D::write(w, r, std::uint16_t{0}, m);
+};
+template <class D>
+concept HasMake = requires { D::make(); };
+template <class D>
+concept HasAfterRead = HasModel<D> && requires(typename D::Model& m, EntityReadArgs& a) { D::after_read(m, a); };
+template <class D>
+concept HasBeforeWrite =
+    HasModel<D> && requires(typename D::Model& m, const ObjectWriter& w) { D::before_write(m, w); };
+template <class D>
+concept HasWritable =
+    HasModel<D> && requires(const ObjectWriter& w, const typename D::Model& m) { D::writable(w, m); };
+template <class D>
+concept HasFormOf = HasModel<D> && requires(const typename D::Model& m) { D::form_of(m); };
+template <class D>
+concept HasForm = requires { D::form; };
+template <class D>
+concept HasKind = requires { D::kind; };
+template <class D>
+concept HasClassName = requires { D::class_name; };
+template <class D>
+concept HasDxfName = requires { D::dxf_name; };
+
+template <class D>
+constexpr bool reads = HasRead<D> || HasFields<D>;
+template <class D>
+constexpr bool writes = (HasWrite<D> || HasFields<D>) && (HasFormOf<D> || !HasForm<D>);
+
+template <class D>
+constexpr EntityKind kind_of() {
+    if constexpr (HasKind<D>) return D::kind;
+    else return D::Model::kKind;
+}
+
+template <class D>
+constexpr std::string_view class_name_of() {
+    if constexpr (HasClassName<D>) return D::class_name;
+    else return {};
+}
+
+template <class D>
+typename D::Model make_model() {
+    if constexpr (HasMake<D>) return D::make();
+    else return typename D::Model{};
+}
+
+// The row a record of the model is written as: the row of its form, or the
+// descriptor's own.
+template <class D>
+const EntityRow* written_row(const typename D::Model& m);
+
+}  // namespace descriptor_detail
+
+// The row made from descriptor D in the entity table.
+template <class D>
+const EntityRow& entity_row_of() {
+    static const EntityRow* const row = entity_row_named(D::name);
+    return *row;
+}
+
+// The fixed type code of descriptor D's records, as its row gives it.
+template <class D>
+std::uint16_t stored_code_of() {
+    static_assert(!descriptor_detail::HasClassName<D>, "a class-numbered form has no fixed code");
+    return entity_row_of<D>().type_code;
+}
+
+template <class D>
+const EntityRow* descriptor_detail::written_row(const typename D::Model& m) {
+    if constexpr (HasFormOf<D>) return entity_form_row(kind_of<D>(), D::form_of(m));
+    else return &entity_row_of<D>();
+}
+
+template <class D>
+void read_described(EntityReadArgs& a) {
+    using namespace descriptor_detail;
+    if constexpr (HasRead<D>) {
+        D::read(a);
+    } else {
+        typename D::Model k = make_model<D>();
+        k.common = std::move(a.common);
+        D::fields(a.c, k);
+        if constexpr (HasAfterRead<D>) D::after_read(k, a);
+        box_entity(a.out, EntityType(std::move(k)));
+    }
+}
+
+template <class D>
+bool writable_described(const ObjectWriter& w, const EntityType& e) {
+    using namespace descriptor_detail;
+    const auto& m = *e.get_if<typename D::Model>();
+    const EntityRow* row = written_row<D>(m);
+    if (!row || w.version < row->first_version) return false;
+    if (!row->class_name.empty() && !output_class_number(w, row->class_name)) return false;
+    if constexpr (HasWritable<D>) return D::writable(w, m);
+    return true;
+}
+
+// The record of an entity whose fields are the whole body: common data
+// under `code`, the fields, the close.
+template <class K, class Fields>
+void write_entity_fields(ObjectWriter& w, std::uint16_t code, const K& entity, Fields&& fields) {
+    write_common_entity_data(w, code, entity.common);
+    RecordWriteCodec c = record_codec(w);
+    fields(c, entity);
+    finish_object_record(w, entity.common.handle);
+}
+
+template <class D>
+void write_described(ObjectWriter& w, const EntityType& e) {
+    using namespace descriptor_detail;
+    const auto& m = *e.get_if<typename D::Model>();
+    const EntityRow* row = written_row<D>(m);
+    const std::optional<std::uint16_t> code = row ? entity_code_in_output(w, *row) : std::nullopt;
+    if (!code) {
+        note_not_written(w, row ? row->name : D::name);
+        return;
+    }
+    auto body = [&](const typename D::Model& k) {
+        if constexpr (HasWrite<D>)
+            D::write(w, *row, *code, k);
+        else
+            write_entity_fields(w, *code, k, [](auto& c, const auto& x) { D::fields(c, x); });
+    };
+    if constexpr (HasBeforeWrite<D>) {
+        typename D::Model copy = m;
+        D::before_write(copy, w);
+        body(copy);
+    } else {
+        body(m);
+    }
+}
+
+// The row of descriptor D. Class-numbered forms agree with the catalogue
+// of class codes: the code is the catalogue's code of the class.
+template <class D>
+constexpr EntityRow entity_row() {
+    using namespace descriptor_detail;
+    static_assert(class_name_of<D>().empty() || (class_type_code_entry(class_name_of<D>()) &&
+                                                  class_type_code_entry(class_name_of<D>())->code == D::type_code),
+                  "a class-numbered row's code is the catalogue's code of its class");
+    EntityRow r;
+    r.type_code = D::type_code;
+    r.name = D::name;
+    if constexpr (HasDxfName<D>) r.dxf_name = D::dxf_name;
+    else r.dxf_name = D::name;
+    r.class_name = class_name_of<D>();
+    r.kind = kind_of<D>();
+    r.first_version = D::first_version;
+    if constexpr (HasForm<D>) r.form = D::form;
+    if constexpr (reads<D>) r.read = &read_described<D>;
+    if constexpr (writes<D>) {
+        r.write = &write_described<D>;
+        r.writable = &writable_described<D>;
+    }
+    return r;
+}
+
+}  // namespace tessark
