@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "document/handle.hpp"
@@ -9,47 +11,65 @@
 namespace tessark {
 
 // The non-graphical object kinds, in the fixed order that the readers and
-// the writer share: the position of each kind in NonGraphicalObject.
+// the writer share: the position of each kind in NonGraphicalObject. One
+// list gives the enumeration and the kinds' names.
+#define TESSARK_OBJECT_KINDS(X) \
+    X(Dictionary) \
+    X(Layout) \
+    X(XRecord) \
+    X(Group) \
+    X(MLineStyle) \
+    X(ImageDefinition) \
+    X(UnderlayDefinition) \
+    X(PlotSettings) \
+    X(MultiLeaderStyle) \
+    X(TableStyle) \
+    X(TableContent) \
+    X(Scale) \
+    X(ObjectContextData) \
+    X(SortEntitiesTable) \
+    X(DictionaryVariable) \
+    X(VisualStyle) \
+    X(Material) \
+    X(ImageDefinitionReactor) \
+    X(GeoData) \
+    X(SpatialFilter) \
+    X(RasterVariables) \
+    X(DbColor) \
+    X(PlaceHolder) \
+    X(DictionaryWithDefault) \
+    X(WipeoutVariables) \
+    X(BlockVisibilityParameter) \
+    X(EvalGraphObject) \
+    X(AssocObject) \
+    X(NamedObject) \
+    X(StubObject) \
+    X(Field) \
+    X(FieldList) \
+    X(WrappedObject) \
+    X(LineStyleObject) \
+    X(ProxyObject) \
+    X(UnknownObject)
+
 enum class ObjectKind : std::uint8_t {
-    Dictionary = 0,
-    Layout,
-    XRecord,
-    Group,
-    MLineStyle,
-    ImageDefinition,
-    UnderlayDefinition,
-    PlotSettings,
-    MultiLeaderStyle,
-    TableStyle,
-    TableContent,
-    Scale,
-    ObjectContextData,
-    SortEntitiesTable,
-    DictionaryVariable,
-    VisualStyle,
-    Material,
-    ImageDefinitionReactor,
-    GeoData,
-    SpatialFilter,
-    RasterVariables,
-    DbColor,
-    PlaceHolder,
-    DictionaryWithDefault,
-    WipeoutVariables,
-    BlockVisibilityParameter,
-    EvalGraphObject,
-    AssocObject,
-    NamedObject,
-    StubObject,
-    Field,
-    FieldList,
-    WrappedObject,
-    LineStyleObject,
-    ProxyObject,
-    UnknownObject,
+#define TESSARK_OBJECT_KIND_ENUMERATOR(name) name,
+    TESSARK_OBJECT_KINDS(TESSARK_OBJECT_KIND_ENUMERATOR)
+#undef TESSARK_OBJECT_KIND_ENUMERATOR
 };
 
-inline constexpr std::size_t kObjectKindCount = 36;
+inline constexpr std::string_view kObjectKindNames[] = {
+#define TESSARK_OBJECT_KIND_NAME(name) #name,
+    TESSARK_OBJECT_KINDS(TESSARK_OBJECT_KIND_NAME)
+#undef TESSARK_OBJECT_KIND_NAME
+};
+
+inline constexpr std::size_t kObjectKindCount = std::size(kObjectKindNames);
+
+// The kind's name as the notes give it ("Dictionary", "XRecord", ...).
+constexpr std::string_view object_kind_name(ObjectKind kind) {
+    const auto i = static_cast<std::size_t>(kind);
+    return i < kObjectKindCount ? kObjectKindNames[i] : std::string_view("UnknownObject");
+}
 
 // The reactors and extension dictionary that some kinds keep themselves; the
 // others have theirs in the document's maps.

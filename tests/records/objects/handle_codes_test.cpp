@@ -3,6 +3,7 @@
 // the records of our whole outputs.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 
 #include "records/support/body_harness.hpp"
@@ -104,6 +105,9 @@ TEST(HandleCodes, LayoutPlotSettingsAndMultiLeaderStyleAsRealRecords) {
     }
     EXPECT_GT(checked["LAYOUT"], 10u);
     EXPECT_GT(checked["MLEADERSTYLE"], 3u);
+    std::cout << "[ handle codes ] real records with a plot view: " << checked["LAYOUT"] << " LAYOUT, "
+              << checked["PLOTSETTINGS"] << " PLOTSETTINGS; with a block content: " << checked["MLEADERSTYLE"]
+              << " MLEADERSTYLE\n";
 }
 
 // Our whole outputs: in every target that stores them, the plot view and the

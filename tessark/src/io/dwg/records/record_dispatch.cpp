@@ -22,12 +22,14 @@ struct RowIndex {
     std::array<std::int16_t, 65536> object_by_code;
     std::array<std::int16_t, 64> entity_by_kind;
     std::array<std::int16_t, 64> object_by_kind;
+    std::array<std::int16_t, 64> object_forms_by_kind;  // the first row of each kind
 
     RowIndex() {
         entity_by_code.fill(kNoRow);
         object_by_code.fill(kNoRow);
         entity_by_kind.fill(kNoRow);
         object_by_kind.fill(kNoRow);
+        object_forms_by_kind.fill(kNoRow);
         const auto entities = entity_rows();
         for (std::size_t i = 0; i < entities.size(); ++i) {
             const EntityRow& r = entities[i];
@@ -45,6 +47,8 @@ struct RowIndex {
             const auto k = static_cast<std::size_t>(r.kind);
             if (r.write && k < object_by_kind.size() && object_by_kind[k] == kNoRow)
                 object_by_kind[k] = static_cast<std::int16_t>(i);
+            if (k < object_forms_by_kind.size() && object_forms_by_kind[k] == kNoRow)
+                object_forms_by_kind[k] = static_cast<std::int16_t>(i);
         }
     }
 };
@@ -108,6 +112,29 @@ const ObjectRow* object_row_for_name(std::string_view upper_dxf_name) {
 const ObjectRow* object_writer_row(ObjectKind kind) {
     const auto k = static_cast<std::size_t>(kind);
     return k < 64 ? row_at(object_rows(), row_index().object_by_kind[k]) : nullptr;
+}
+
+const ObjectRow* object_form_row(ObjectKind kind, std::size_t form) {
+    const auto k = static_cast<std::size_t>(kind);
+    if (k >= 64) return nullptr;
+    const std::int16_t first = row_index().object_forms_by_kind[k];
+    if (first == kNoRow) return nullptr;
+    const auto rows = object_rows();
+    const std::size_t at = static_cast<std::size_t>(first) + form;
+    if (at >= rows.size() || rows[at].kind != kind || rows[at].form != form) return nullptr;
+    return &rows[at];
+}
+
+std::optional<std::uint16_t> object_class_number(const ObjectWriter& w, std::string_view dxf_name) {
+    if (dxf_name.empty()) return std::nullopt;
+    return output_class_number(w, dxf_name);
+}
+
+std::optional<std::uint16_t> object_type_code(const ObjectWriter& w, const ObjectRow& row) {
+    if (row.fixed_code != 0 && w.ctx.family >= row.class_number_before) return row.fixed_code;
+    if (const auto number = object_class_number(w, row.dxf_name)) return number;
+    if (row.fixed_code != 0) return row.fixed_code;
+    return std::nullopt;
 }
 
 namespace {
@@ -200,7 +227,10 @@ void read_object(const RecordReadContext& context, const CatalogEntry& entry, Ob
         if (auto it = names.find(static_cast<std::int16_t>(entry.raw_type)); it != names.end())
             a.dxf_name = to_upper_full(it->second);
     }
-    if (row && row->read) object = row->read(a);
+    if (row && row->read) {
+        a.row = row;
+        object = row->read(a);
+    }
     // A record that no reader takes, or whose reader declines, is kept with
     // its bytes so that nothing that refers to it dangles.
     if (!object) object = keep_unknown_object(a);
@@ -245,14 +275,7 @@ std::string record_kind_label(const EntityType& e) {
 
 std::string record_kind_label(const NonGraphicalObject& o) {
     if (const auto* u = o.get_if<UnknownObject>()) return "UnknownObject " + u->name;
-    static constexpr std::string_view kNames[kObjectKindCount] = {
-        "Dictionary", "Layout", "XRecord", "Group", "MLineStyle", "ImageDefinition", "UnderlayDefinition",
-        "PlotSettings", "MultiLeaderStyle", "TableStyle", "TableContent", "Scale", "ObjectContextData",
-        "SortEntitiesTable", "DictionaryVariable", "VisualStyle", "Material", "ImageDefinitionReactor", "GeoData",
-        "SpatialFilter", "RasterVariables", "DbColor", "PlaceHolder", "DictionaryWithDefault", "WipeoutVariables",
-        "BlockVisibilityParameter", "EvalGraphObject", "AssocObject", "NamedObject", "StubObject", "Field",
-        "FieldList", "WrappedObject", "LineStyleObject", "ProxyObject", "UnknownObject"};
-    return std::string(kNames[static_cast<std::size_t>(o.kind())]);
+    return std::string(object_kind_name(o.kind()));
 }
 
 void write_entity(ObjectWriter& w, const EntityType& entity) {

@@ -10,10 +10,11 @@
 // Adding a kind: write its fields once (a `template <class C, class K>
 // void xxx_fields(C&, K&)` over the record codec); for an entity, a
 // descriptor beside the family's fields and one line in
-// entities/entity_rows.cpp; for an object, a read and a write function and a
-// row in objects/object_rows.cpp. A kind
-// without a row is read as `UnknownEntity` / `UnknownObject` and, when it
-// has no write function, never written (and never referenced).
+// entities/entity_rows.cpp; an object kind gets a descriptor
+// (objects/object_descriptors.hpp) and its name in objects/object_rows.cpp,
+// which makes its rows. A kind without a row is read as `UnknownEntity` /
+// `UnknownObject` and, when it has no write function, never written (and
+// never referenced).
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -40,6 +41,8 @@ struct RecordReadContext {
     bool photometric = false;
 };
 
+struct ObjectRow;
+
 struct EntityReadArgs {
     RecordReadCodec& c;
     ObjectReader& reader;
@@ -57,6 +60,7 @@ struct ObjectReadArgs {
     const RecordReadContext& context;
     const CatalogEntry& entry;
     std::string dxf_name;  // the class's DXF name upper-cased; empty for fixed codes without a class
+    const ObjectRow* row = nullptr;  // the row whose reader runs (none for the class-route readers)
 };
 
 using EntityReadFn = void (*)(EntityReadArgs&);
@@ -85,6 +89,10 @@ struct EntityRow {
     EntityWritableFn writable = nullptr;  // none: every target takes it
 };
 
+// One stored form of an object kind. The object rows are generated from the
+// kinds' descriptors (objects/object_descriptors.hpp): a kind with several
+// stored forms (the underlay definitions, line-style classes, stub kinds) has
+// one row per form, consecutive and in the order of `form`.
 struct ObjectRow {
     std::uint16_t type_code = 0;  // fixed code or catalogue code; 0: read by class name only
     std::string_view dxf_name;    // the class DXF name (upper case) of class-numbered kinds
@@ -92,6 +100,14 @@ struct ObjectRow {
     ObjectReadFn read = nullptr;
     ObjectWriteFn write = nullptr;
     ObjectWritableFn writable = nullptr;
+    std::uint8_t form = 0;         // the row's place among the rows of its kind
+    std::uint16_t fixed_code = 0;  // the code a record of this form stores itself; 0: only its class number
+    // Targets before this family number a record that has a fixed code by its
+    // class when the drawing has the class (AC12: never).
+    FormatFamily class_number_before = FormatFamily::AC12;
+    // The first version that takes the kind; a record is also written back
+    // into the version it was read from.
+    DwgVersion first_version = DwgVersion::AC1012;
 };
 
 // The tables (entities/entity_rows.cpp, objects/object_rows.cpp).
@@ -116,6 +132,14 @@ std::optional<std::uint16_t> entity_code_in_output(const ObjectWriter& w, const 
 const ObjectRow* object_row_for_code(std::uint16_t type_code);
 const ObjectRow* object_row_for_name(std::string_view upper_dxf_name);
 const ObjectRow* object_writer_row(ObjectKind kind);
+// The row of one stored form of a kind; none when the kind has no such form.
+const ObjectRow* object_form_row(ObjectKind kind, std::size_t form);
+// The type code an object of this row is written with in this target: its
+// fixed code, or the class number of its DXF name in the drawing's classes;
+// none when the target cannot number it.
+std::optional<std::uint16_t> object_type_code(const ObjectWriter& w, const ObjectRow& row);
+// The class number of a DXF name in the drawing's classes (none: no class).
+std::optional<std::uint16_t> object_class_number(const ObjectWriter& w, std::string_view dxf_name);
 
 // Whether an ObjectTypeCode names an entity record: a code of an entity row,
 // a catalogue code of an entity class, or a class number of an entity class.

@@ -5,6 +5,8 @@
 #include "document/table.hpp"
 #include "document/unicode_upper.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/records/codec/field_helpers.hpp"
+#include "io/dwg/records/objects/object_descriptors.hpp"
 #include "io/dwg/records/objects/table_styles.hpp"
 
 namespace tessark {
@@ -90,9 +92,11 @@ void definition_fields(C& c, D& d) {
 }
 
 constexpr std::array<std::int32_t, 5> kComponentTypes = {1, 2, 3, 4, 6};
-constexpr std::array<std::string_view, 5> kComponentClasses = {"LSSYMBOLCOMPONENT", "LSCOMPOUNDCOMPONENT",
-                                                               "LSSTROKEPATTERNCOMPONENT", "LSPOINTCOMPONENT",
-                                                               "LSINTERNALCOMPONENT"};
+
+std::string_view line_style_form_class(std::size_t form) {
+    const ObjectRow* row = object_form_row(ObjectKind::LineStyleObject, form);
+    return row ? row->dxf_name : std::string_view();
+}
 
 std::optional<std::uint8_t> component_kind_of_type(std::int32_t type) {
     for (std::size_t i = 0; i < kComponentTypes.size(); ++i)
@@ -116,9 +120,6 @@ void proxy_fields(C& c, P& p) {
 
 // --- stubs ---------------------------------------------------------------
 
-constexpr std::array<std::string_view, 13> kStubClasses = {
-    "BREAKPOINTREF", "BREAKDATA", "CELLSTYLEMAP", "ACDSRECORD", "ACDSSCHEMA", "", "IDBUFFER", "INDEX",
-    "LAYER_INDEX", "LONG_TRANSACTION", "OBJECT_PTR", "PARTIAL_VIEWING_FILTER", "TABLEGEOMETRY"};
 
 template <class C, class O>
 void stub_fields(C& c, O& o) {
@@ -195,7 +196,8 @@ void stub_fields(C& c, O& o) {
 std::optional<LineStyleObject> decode_line_style_object(RecordReadCodec& c, std::string_view dxf_name) {
     LineStyleObject o;
     line_style_head(c, o);
-    if (dxf_name.size() == 12 && equals_ignore_ascii_case(dxf_name, "LSDEFINITION")) {
+    const std::string_view definition = line_style_form_class(object_descriptors::LineStyleDescriptor::kDefinitionForm);
+    if (dxf_name.size() == definition.size() && equals_ignore_ascii_case(dxf_name, definition)) {
         o.definition.emplace();
         definition_fields(c, *o.definition);
         return o;
@@ -239,24 +241,25 @@ LineStyleObject read_line_style_proxy(RecordReadCodec& c, std::string_view class
 }
 
 std::string_view line_style_class_name(const LineStyleObject& o) {
-    if (o.definition) return "LSDEFINITION";
-    if (o.component) return kComponentClasses[std::min<std::size_t>(o.component->body.index(), 4)];
-    if (o.proxy) return o.proxy->class_name;
-    return {};
+    using D = object_descriptors::LineStyleDescriptor;
+    if (const std::string_view own = D::class_of(o); !own.empty()) return own;
+    const std::optional<std::size_t> form = D::form_of(o);
+    return form ? line_style_form_class(*form) : std::string_view();
 }
 
 std::optional<StubKind> stub_kind_of_name(std::string_view dxf_name) {
-    const std::string upper = to_upper_full(dxf_name);
-    for (std::size_t i = 0; i < kStubClasses.size(); ++i) {
-        const auto kind = static_cast<StubKind>(i);
-        // Type 75 has no class; the object pointer is made from its fixed type only.
-        if (kind == StubKind::Type75 || kind == StubKind::ObjectPointer) continue;
-        if (upper == kStubClasses[i]) return kind;
-    }
-    return std::nullopt;
+    const ObjectRow* row = object_row_for_name(to_upper_full(dxf_name));
+    if (!row || row->kind != ObjectKind::StubObject) return std::nullopt;
+    const auto kind = static_cast<StubKind>(row->form);
+    // Type 75 has no class; the object pointer is made from its fixed type only.
+    if (kind == StubKind::Type75 || kind == StubKind::ObjectPointer) return std::nullopt;
+    return kind;
 }
 
-std::string_view stub_class_name(StubKind kind) { return kStubClasses[static_cast<std::size_t>(kind)]; }
+std::string_view stub_class_name(StubKind kind) {
+    const ObjectRow* row = object_form_row(ObjectKind::StubObject, static_cast<std::size_t>(kind));
+    return row ? row->dxf_name : std::string_view();
+}
 
 void read_body(RecordReadCodec& c, StubObject& o) { stub_fields(c, o); }
 void write_body(RecordWriteCodec& c, const StubObject& o) { stub_fields(c, o); }

@@ -164,76 +164,66 @@ void face_word(C& c, S& field) {
     if constexpr (C::kReading) field = static_cast<std::remove_reference_t<S>>(v);
 }
 
-void read_visual_style(RecordReadCodec& c, VisualStyle& s) {
+// The property list as the record holds it: reading, the style's own list
+// (`n` entries, filled by the caller); writing, the style's values in the
+// target's layout.
+template <class C, class S>
+auto& stored_properties(C& c, S& s, std::vector<VisualStyleProperty>& written, std::size_t n, bool list_form) {
+    if constexpr (C::kReading) {
+        s.properties.clear();
+        s.properties.resize(n);
+        return s.properties;
+    } else {
+        written = list_form ? list_layout_of(s, c.ctx().r2013_plus()) : old_layout_of(s);
+        return written;
+    }
+}
+
+template <class C, class S>
+void visual_style_fields(C& c, S& s) {
     c.t(s.description);
-    std::int32_t type = 0;
+    std::int32_t type = s.style_type;
     c.bl(type);
-    s.style_type = static_cast<std::int16_t>(type);
-    s.properties.clear();
+    if constexpr (C::kReading) s.style_type = static_cast<std::int16_t>(type);
+    std::vector<VisualStyleProperty> written;
     if (c.ctx().r2010_plus()) {
         c.bs(s.internal_short);
         c.b(s.internal_flag);
         const std::size_t n = c.ctx().r2013_plus() ? kListCodes.size() : kVisualStylePropertyCount;
-        s.properties.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            style_value(c, kListCodes[i], s.properties[i].value);
-            c.bs(s.properties[i].property_flag);
+        auto& list = stored_properties(c, s, written, n, true);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            style_value(c, kListCodes[i], list[i].value);
+            c.bs(list[i].property_flag);
         }
-        auto from = [&](std::size_t i, auto& field) {
-            if (const auto* v = std::get_if<std::int32_t>(&s.properties[i].value))
-                field = static_cast<std::remove_reference_t<decltype(field)>>(*v);
-        };
-        from(0, s.face_lighting_model);
-        from(1, s.face_lighting_quality);
-        from(2, s.face_color_mode);
-        from(3, s.face_modifier);
-        from(7, s.edge_model);
-        from(8, s.edge_style);
+        if constexpr (C::kReading) {
+            auto from = [&](std::size_t i, auto& field) {
+                if (const auto* v = std::get_if<std::int32_t>(&s.properties[i].value))
+                    field = static_cast<std::remove_reference_t<decltype(field)>>(*v);
+            };
+            from(0, s.face_lighting_model);
+            from(1, s.face_lighting_quality);
+            from(2, s.face_color_mode);
+            from(3, s.face_modifier);
+            from(7, s.edge_model);
+            from(8, s.edge_style);
+        }
         return;
     }
     face_word(c, s.face_lighting_model);
     face_word(c, s.face_lighting_quality);
     face_word(c, s.face_color_mode);
-    s.properties.resize(kOldCodes.size());
+    auto& old = stored_properties(c, s, written, kOldCodes.size(), false);
     for (std::size_t i = 0; i < kOldCodes.size(); ++i) {
         if (i == 3) {
             face_word(c, s.face_modifier);
             face_word(c, s.edge_model);
             face_word(c, s.edge_style);
         }
-        style_value(c, kOldCodes[i], s.properties[i].value);
-        s.properties[i].property_flag = 1;
-    }
-    c.b(s.internal_flag);
-    s.internal_short = 2;
-}
-
-void write_visual_style(RecordWriteCodec& c, const VisualStyle& s) {
-    c.t(s.description);
-    c.bl(std::int32_t{s.style_type});
-    if (c.ctx().r2010_plus()) {
-        c.bs(s.internal_short);
-        c.b(s.internal_flag);
-        const std::vector<VisualStyleProperty> list = list_layout_of(s, c.ctx().r2013_plus());
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            style_value(c, kListCodes[i], list[i].value);
-            c.bs(list[i].property_flag);
-        }
-        return;
-    }
-    c.bl(std::int32_t{s.face_lighting_model});
-    c.bl(std::int32_t{s.face_lighting_quality});
-    c.bl(std::int32_t{s.face_color_mode});
-    const std::vector<VisualStyleProperty> old = old_layout_of(s);
-    for (std::size_t i = 0; i < kOldCodes.size(); ++i) {
-        if (i == 3) {
-            c.bl(s.face_modifier);
-            c.bl(s.edge_model);
-            c.bl(s.edge_style);
-        }
         style_value(c, kOldCodes[i], old[i].value);
+        if constexpr (C::kReading) old[i].property_flag = 1;
     }
     c.b(s.internal_flag);
+    if constexpr (C::kReading) s.internal_short = 2;
 }
 
 // --- materials -----------------------------------------------------------
@@ -382,8 +372,8 @@ std::vector<VisualStyleProperty> visual_style_extra_defaults() {
             real(1.0, 0), i32(2),     {std::string("strokes_ogs.tif"), 1}, flag(false), real(1.0), real(1.0)};
 }
 
-void read_body(RecordReadCodec& c, VisualStyle& s) { read_visual_style(c, s); }
-void write_body(RecordWriteCodec& c, const VisualStyle& s) { write_visual_style(c, s); }
+void read_body(RecordReadCodec& c, VisualStyle& s) { visual_style_fields(c, s); }
+void write_body(RecordWriteCodec& c, const VisualStyle& s) { visual_style_fields(c, s); }
 void read_body(RecordReadCodec& c, Material& m) { material_fields(c, m); }
 void write_body(RecordWriteCodec& c, const Material& m) { material_fields(c, m); }
 

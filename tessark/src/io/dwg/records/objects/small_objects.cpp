@@ -43,31 +43,52 @@ void scale_fields(C& c, O& o) {
     c.b(o.is_unit_scale);
 }
 
-void sort_table_read(RecordReadCodec& c, SortEntitiesTable& o) {
+// The entries a record holds: none yet when reading; when writing, those
+// whose entity the target receives (an entry whose entity is not written is
+// left out whole).
+template <class C, class O>
+std::vector<SortEntry> stored_sort_entries(C& c, const O& o) {
+    std::vector<SortEntry> out;
+    if constexpr (!C::kReading) {
+        out.reserve(o.entries.size());
+        for (const auto& e : o.entries)
+            if (e.entity != 0 && c.keeps(e.entity)) out.push_back(e);
+    }
+    return out;
+}
+
+// The sort handles in the data stream, then the block, then the entities in
+// the same order.
+template <class C, class O>
+void sort_table_fields(C& c, O& o) {
+    std::vector<SortEntry> entries = stored_sort_entries(c, o);
     // Every entry has a sort handle of at least eight bits in the data stream.
-    const std::size_t n = std::min<std::size_t>(c.count_bl(0, 8), 100000);
-    std::vector<Handle> sorts(n);
-    for (auto& s : sorts) main_stream_handle(c, s);
+    const std::size_t n = object_fields::capped<C>(c.count_bl(entries.size(), 8), kMaxHandleList);
+    if constexpr (C::kReading) entries.resize(n);
+    for (std::size_t i = 0; i < n; ++i) main_stream_handle(c, entries[i].sort);
     c.h(o.block, 4);
-    o.entries.clear();
-    o.index.clear();
-    for (Handle s : sorts) {
-        Handle entity = 0;
-        c.h(entity, 4);
-        o.set_sort_handle(entity, s);
+    for (std::size_t i = 0; i < n; ++i) c.h(entries[i].entity, 4);
+    if constexpr (C::kReading) {
+        o.entries.clear();
+        o.index.clear();
+        for (const SortEntry& e : entries) o.set_sort_handle(e.entity, e.sort);
     }
 }
 
-// An entry whose entity the target does not receive is left out whole.
-void sort_table_write(RecordWriteCodec& c, const SortEntitiesTable& o) {
-    std::vector<const SortEntry*> entries;
-    entries.reserve(o.entries.size());
-    for (const auto& e : o.entries)
-        if (e.entity != 0 && c.keeps(e.entity)) entries.push_back(&e);
-    c.count_bl(entries.size(), 8);
-    for (const auto* e : entries) main_stream_handle(c, e->sort);
-    c.h(o.block, 4);
-    for (const auto* e : entries) c.h(e->entity, 4);
+template <class C, class O>
+void image_definition_reactor_fields(C& c, O& o) {
+    c.bl(o.class_version);
+}
+
+template <class C, class O>
+void wipeout_variables_fields(C& c, O& o) {
+    c.bs(o.display_frame);
+}
+
+template <class C, class O>
+void underlay_definition_fields(C& c, O& o) {
+    c.t(o.file_path);
+    c.t(o.name);
 }
 
 template <class C, class O>
@@ -117,25 +138,19 @@ void read_body(RecordReadCodec&, PlaceHolder&) {}
 void write_body(RecordWriteCodec&, const PlaceHolder&) {}
 void read_body(RecordReadCodec& c, ImageDefinition& o) { image_definition_fields(c, o); }
 void write_body(RecordWriteCodec& c, const ImageDefinition& o) { image_definition_fields(c, o); }
-void read_body(RecordReadCodec& c, ImageDefinitionReactor& o) { c.bl(o.class_version); }
-void write_body(RecordWriteCodec& c, const ImageDefinitionReactor& o) { c.bl(o.class_version); }
+void read_body(RecordReadCodec& c, ImageDefinitionReactor& o) { image_definition_reactor_fields(c, o); }
+void write_body(RecordWriteCodec& c, const ImageDefinitionReactor& o) { image_definition_reactor_fields(c, o); }
 void read_body(RecordReadCodec& c, Scale& o) { scale_fields(c, o); }
 void write_body(RecordWriteCodec& c, const Scale& o) { scale_fields(c, o); }
-void read_body(RecordReadCodec& c, SortEntitiesTable& o) { sort_table_read(c, o); }
-void write_body(RecordWriteCodec& c, const SortEntitiesTable& o) { sort_table_write(c, o); }
+void read_body(RecordReadCodec& c, SortEntitiesTable& o) { sort_table_fields(c, o); }
+void write_body(RecordWriteCodec& c, const SortEntitiesTable& o) { sort_table_fields(c, o); }
 void read_body(RecordReadCodec& c, RasterVariables& o) { raster_variables_fields(c, o); }
 void write_body(RecordWriteCodec& c, const RasterVariables& o) { raster_variables_fields(c, o); }
 void read_body(RecordReadCodec& c, DbColor& o) { db_color_fields(c, o); }
 void write_body(RecordWriteCodec& c, const DbColor& o) { db_color_fields(c, o); }
-void read_body(RecordReadCodec& c, WipeoutVariables& o) { c.bs(o.display_frame); }
-void write_body(RecordWriteCodec& c, const WipeoutVariables& o) { c.bs(o.display_frame); }
-void read_body(RecordReadCodec& c, UnderlayDefinition& o) {
-    c.t(o.file_path);
-    c.t(o.name);
-}
-void write_body(RecordWriteCodec& c, const UnderlayDefinition& o) {
-    c.t(o.file_path);
-    c.t(o.name);
-}
+void read_body(RecordReadCodec& c, WipeoutVariables& o) { wipeout_variables_fields(c, o); }
+void write_body(RecordWriteCodec& c, const WipeoutVariables& o) { wipeout_variables_fields(c, o); }
+void read_body(RecordReadCodec& c, UnderlayDefinition& o) { underlay_definition_fields(c, o); }
+void write_body(RecordWriteCodec& c, const UnderlayDefinition& o) { underlay_definition_fields(c, o); }
 
 }  // namespace tessark

@@ -115,20 +115,8 @@ std::size_t text_extent(std::span<const std::uint8_t> d, std::size_t at, bool un
     return d.size() - at >= n ? n : 0;
 }
 
-std::uint8_t ref_kind_of_code(std::uint8_t code) {
-    switch (code) {
-        case 2: return 1;
-        case 3: return 2;
-        case 4: return 3;
-        case 5: return 4;
-        default: return 0;
-    }
-}
-
-std::uint8_t code_of_ref_kind(std::uint8_t kind) {
-    static constexpr std::uint8_t kCodes[] = {0, 2, 3, 4, 5};
-    return kind < 5 ? kCodes[kind] : 0;
-}
+// The reference kind of a stored code; the offset codes (6 and up) name no kind.
+std::uint8_t kind_of_reference_code(std::uint8_t code) { return code <= 5 ? reference_kind_of_code(code) : 0; }
 
 std::uint8_t code_of_pointer(int group_code) {
     if (group_code <= 339) return 4;
@@ -294,33 +282,88 @@ std::vector<std::uint8_t> recode_xrecord_data(std::span<const std::uint8_t> d, b
     return out;
 }
 
-void read_body(RecordReadCodec& c, XRecord& x) {
-    ObjectReader& r = c.reader();
-    const std::int32_t count = r.main.read_bit_long();
-    std::uint64_t bits_left = r.main.remaining_bits();
-    if (r.main_end_bit > 0) {
-        const auto pos = static_cast<std::int64_t>(r.main.position());
-        bits_left = std::min<std::uint64_t>(bits_left, r.main_end_bit > pos ? static_cast<std::uint64_t>(r.main_end_bit - pos) : 0);
+namespace {
+
+// The item bytes written for the target: the bytes as read when the items
+// are unchanged (their texts re-encoded when exactly one of the source
+// version and the target is AC1021 or later), else the items encoded anew.
+std::vector<std::uint8_t> data_to_write(const RecordContext& ctx, const XRecord& x) {
+    const bool target_unicode = ctx.r2007_plus();
+    if ((!x.changed && !x.data.empty()) || (x.items.empty() && !x.data.empty())) {
+        const bool source_known = ctx.source_version != DwgVersion::Unknown;
+        const bool source_unicode = ctx.source_version >= DwgVersion::AC1021;
+        if (source_known && source_unicode != target_unicode)
+            return recode_xrecord_data(x.data, source_unicode, target_unicode, ctx.encoding,
+                                       code_page_number_of(ctx.encoding));
+        return x.data;
     }
-    const std::size_t n = count <= 0 ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, bits_left / 8));
-    x.data = r.main.read_raw_bytes(n);
-    x.cloning_flag = 0;
-    if (c.ctx().r2000_plus()) {
-        std::int16_t cloning = 0;
-        c.bs(cloning);
-        x.cloning_flag = cloning >= 0 && cloning < 6 ? static_cast<std::uint8_t>(cloning) : 0;
+    if (!x.items.empty()) return encode_xrecord_items(x.items, target_unicode, ctx.encoding);
+    return {};
+}
+
+// The references written after the body: as read while the record is
+// unchanged; else one per pointer item (its handle, the code it was read
+// with or the code of its group), then the rest of those read.
+std::vector<HandleReference> references_to_write(const XRecord& x) {
+    auto code_at = [&](std::size_t i) {
+        return reference_code_of_kind(i < x.trailing_kinds.size() ? x.trailing_kinds[i] : std::uint8_t{3});
+    };
+    std::vector<HandleReference> refs;
+    std::size_t n = 0;
+    if (!x.references_kept || x.changed) {
+        for (const GroupPair& item : x.items) {
+            if (!is_pointer_code(item.code)) continue;
+            Handle h = 0;
+            if (const auto* hv = std::get_if<HandleValue>(&item.value))
+                h = hv->value;
+            else if (n < x.trailing_handles.size())
+                h = x.trailing_handles[n];
+            refs.push_back({n < x.trailing_handles.size() ? code_at(n) : code_of_pointer(item.code), h});
+            ++n;
+        }
     }
+    for (std::size_t i = n; i < x.trailing_handles.size(); ++i) refs.push_back({code_at(i), x.trailing_handles[i]});
+    return refs;
+}
+
+// Reading: at most the bytes left before the record's string data or handle
+// stream, which may follow in the same bytes.
+std::size_t within_data(RecordReadCodec& c, std::size_t n) {
+    const ObjectReader& r = c.reader();
+    if (r.main_end_bit <= 0) return n;
+    const auto pos = static_cast<std::int64_t>(r.main.position());
+    return std::min<std::size_t>(n, r.main_end_bit > pos ? static_cast<std::size_t>((r.main_end_bit - pos) / 8) : 0);
+}
+
+// The references after the body: reading takes them up to the first null
+// one or the end of the handle stream; writing gives each.
+template <class C, class V>
+void trailing_references(C& c, V& refs) {
+    if constexpr (C::kReading) {
+        refs.clear();
+        BitReader& handles = c.reader().handle_reader();
+        while (handles.remaining_bits() >= 8) {
+            HandleReference ref;
+            c.h(ref);
+            if (ref.handle == 0) break;
+            refs.push_back(ref);
+        }
+    } else {
+        for (const HandleReference& ref : refs) c.h(ref);
+    }
+}
+
+// After reading: the typed items, the references kept with their kinds and
+// the pointer items (codes 330 to 369) set from them in order.
+void take_read_items(const RecordContext& ctx, XRecord& x, const std::vector<HandleReference>& refs) {
     bool complete = false;
-    x.items = parse_xrecord_items(x.data, c.ctx().r2007_plus(), complete);
+    x.items = parse_xrecord_items(x.data, ctx.r2007_plus(), complete);
     x.parse_complete = complete;
     x.trailing_handles.clear();
     x.trailing_kinds.clear();
-    BitReader& handles = r.handle_reader();
-    while (handles.remaining_bits() >= 8) {
-        const HandleReference ref = r.read_handle_with_code();
-        if (ref.handle == 0) break;
+    for (const HandleReference& ref : refs) {
         x.trailing_handles.push_back(ref.handle);
-        x.trailing_kinds.push_back(ref_kind_of_code(ref.code));
+        x.trailing_kinds.push_back(kind_of_reference_code(ref.code));
     }
     std::size_t next = 0;
     for (GroupPair& item : x.items) {
@@ -332,47 +375,35 @@ void read_body(RecordReadCodec& c, XRecord& x) {
     x.changed = false;
 }
 
-void write_body(RecordWriteCodec& c, const XRecord& x) {
-    const RecordContext& ctx = c.ctx();
-    const bool target_unicode = ctx.r2007_plus();
-    std::vector<std::uint8_t> data;
-    if ((!x.changed && !x.data.empty()) || (x.items.empty() && !x.data.empty())) {
-        const bool source_known = ctx.source_version != DwgVersion::Unknown;
-        const bool source_unicode = ctx.source_version >= DwgVersion::AC1021;
-        if (source_known && source_unicode != target_unicode)
-            data = recode_xrecord_data(x.data, source_unicode, target_unicode, ctx.encoding,
-                                       code_page_number_of(ctx.encoding));
-        else
-            data = x.data;
-    } else if (!x.items.empty()) {
-        data = encode_xrecord_items(x.items, target_unicode, ctx.encoding);
-    }
-    c.bl(static_cast<std::int32_t>(std::min<std::size_t>(data.size(), 0x7FFFFFFF)));
-    c.bytes(data, data.size());
-    if (ctx.r2000_plus()) {
-        const std::int16_t cloning = x.cloning_flag;
+template <class C, class X>
+void xrecord_fields(C& c, X& x) {
+    std::vector<std::uint8_t> written;
+    if constexpr (!C::kReading) written = data_to_write(c.ctx(), x);
+    auto& data = [&]() -> auto& {
+        if constexpr (C::kReading) return x.data;
+        else return written;
+    }();
+    // Every item byte takes eight bits of the record.
+    std::size_t n = c.count_bl(data.size(), 8);
+    if constexpr (C::kReading) n = within_data(c, n);
+    c.bytes(data, n);
+    if (c.ctx().r2000_plus()) {
+        std::int16_t cloning = x.cloning_flag;
         c.bs(cloning);
+        if constexpr (C::kReading) x.cloning_flag = cloning >= 0 && cloning < 6 ? static_cast<std::uint8_t>(cloning) : 0;
+    } else if constexpr (C::kReading) {
+        x.cloning_flag = 0;
     }
-    auto kind_at = [&](std::size_t i) { return i < x.trailing_kinds.size() ? x.trailing_kinds[i] : std::uint8_t{3}; };
-    if (x.references_kept && !x.changed) {
-        for (std::size_t i = 0; i < x.trailing_handles.size(); ++i)
-            c.h(x.trailing_handles[i], code_of_ref_kind(kind_at(i)));
-        return;
-    }
-    std::size_t n = 0;
-    for (const GroupPair& item : x.items) {
-        if (!is_pointer_code(item.code)) continue;
-        Handle h = 0;
-        if (const auto* hv = std::get_if<HandleValue>(&item.value))
-            h = hv->value;
-        else if (n < x.trailing_handles.size())
-            h = x.trailing_handles[n];
-        const std::uint8_t code = n < x.trailing_handles.size() ? code_of_ref_kind(kind_at(n)) : code_of_pointer(item.code);
-        c.h(h, code);
-        ++n;
-    }
-    for (std::size_t i = n; i < x.trailing_handles.size(); ++i) c.h(x.trailing_handles[i], code_of_ref_kind(kind_at(i)));
+    std::vector<HandleReference> refs;
+    if constexpr (!C::kReading) refs = references_to_write(x);
+    trailing_references(c, refs);
+    if constexpr (C::kReading) take_read_items(c.ctx(), x, refs);
 }
+
+}  // namespace
+
+void read_body(RecordReadCodec& c, XRecord& x) { xrecord_fields(c, x); }
+void write_body(RecordWriteCodec& c, const XRecord& x) { xrecord_fields(c, x); }
 
 bool has_advanced_material_values(const Material& m) {
     if (m.from_advmaterial) return true;
