@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "io/dwg/container/crc.hpp"
-#include "records/support/record_round_trip.hpp"
+#include "records/support/record_harness.hpp"
 
 using namespace tessark;
 using namespace record_writer_test;

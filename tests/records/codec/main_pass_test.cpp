@@ -5,7 +5,7 @@
 
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/records/codec/record_common.hpp"
-#include "records/support/record_round_trip.hpp"
+#include "records/support/record_harness.hpp"
 
 using namespace tessark;
 using namespace record_writer_test;

@@ -3,7 +3,7 @@
 // and reported when the drawing has no such class.
 #include <gtest/gtest.h>
 
-#include "records/support/record_round_trip.hpp"
+#include "records/support/record_harness.hpp"
 
 using namespace tessark;
 using namespace record_writer_test;

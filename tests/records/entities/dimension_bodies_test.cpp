@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "records/support/codec_harness.hpp"
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "records/support/fixture_records.hpp"
+#include "records/support/record_harness.hpp"
 #include "io/dwg/records/entities/dimension_bodies.hpp"
 
 namespace tessark {
@@ -19,6 +24,21 @@ Body round_trip_body(DwgVersion v, const Body& in) {
     });
 }
 
+// The kind a stored form reads into.
+Dimension::Kind kind_of_code(std::uint16_t code) {
+    switch (code) {
+        case 20: return DimensionOrdinate{};
+        case 21: return DimensionLinear{};
+        case 22: return DimensionAligned{};
+        case 23: return DimensionAngular3Point{};
+        case 24: return DimensionAngular2Line{};
+        case 25: return DimensionRadius{};
+        case 26: return DimensionDiameter{};
+        case 65518: return ArcDimension{};
+        default: return LargeRadialDimension{};
+    }
+}
+
 Dimension::Kind every_kind(std::size_t i) {
     switch (i) {
         case 0: { auto d = new_dimension_aligned({1, 2, 0}, {5, 2, 0}); d.dimension_line_point = {3, 4, 0}; d.oblique_angle = 0.2; return d; }
@@ -33,6 +53,38 @@ Dimension::Kind every_kind(std::size_t i) {
     }
 }
 
+// Every dimension record of the fixture drawings, of every stored form:
+// its body read through the description and written back through it for
+// its own version gives the bits it was read from, in all three streams.
+TEST(DimensionBodies, EveryFixtureDimensionGivesItsOwnBits) {
+    std::map<std::uint16_t, std::size_t> records, same;
+    std::set<DwgVersion> versions;
+    test::for_each_fixture_entity(
+        {20, 21, 22, 23, 24, 25, 26, 65517, 65518},
+        [&](const test::ReadDrawing& d, Handle h, std::uint64_t offset, std::uint16_t code) {
+            Body b;
+            b.dim.kind = kind_of_code(code);
+            const test::BodyBits bits = test::body_bits(d.section, offset, code, b, [](auto& c, auto& x) {
+                std::visit([&](auto& k) { dimension_body_fields(c, k, x.handles); }, x.dim.kind);
+            });
+            ++records[code];
+            versions.insert(d.section.version);
+            // An ordinate dimension is written with the measurement its
+            // points give, not the one the file holds.
+            if (bits.same())
+                ++same[code];
+            else if (code != 20)
+                ADD_FAILURE() << d.file << " " << hex_form(h) << " dimension " << code;
+            EXPECT_NE(b.handles.block, 0u) << d.file << " " << hex_form(h);
+        });
+    for (const auto& [code, n] : records) std::printf("dimension %5u: %zu records, %zu same\n", code, n, same[code]);
+    // The fixtures hold linear, aligned, angular, radial, diameter and ordinate forms.
+    for (std::uint16_t code : {20, 21, 22, 23, 24, 25, 26}) EXPECT_GT(records[code], 0u) << code;
+    EXPECT_GE(versions.size(), 5u);
+}
+
+// The writer's choices that the fields do not show: every kind in every
+// target keeps its points, style and block, and the attachment point.
 TEST(DimensionBodies, EveryKindRoundTripsInEveryTarget) {
     for (std::size_t i = 0; i < std::variant_size_v<Dimension::Kind>; ++i) {
         Body b{Dimension{every_kind(i)}, {0x40, 0x41}};

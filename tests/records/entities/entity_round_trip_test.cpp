@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "records/support/record_round_trip.hpp"
+#include "records/support/record_harness.hpp"
 
 using namespace tessark;
 using namespace record_writer_test;

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "records/support/codec_harness.hpp"
+#include <cstdio>
+
+#include "records/support/fixture_records.hpp"
+#include "records/support/record_harness.hpp"
 #include "io/dwg/records/entities/hatch_bodies.hpp"
 
 namespace tessark {
@@ -46,6 +49,40 @@ Hatch read_back(DwgVersion v, const Hatch& h, bool mpolygon) {
     return test::round_trip(v, h, [&](auto& c, auto& x) { hatch_fields(c, x, mpolygon); });
 }
 
+// Every hatch record of the fixture drawings: its body read through the
+// description and written back through it for its own version gives the
+// bits it was read from, in all three streams; among them gradients,
+// polyline and edge paths, and pattern lines.
+TEST(HatchBodies, EveryFixtureHatchGivesItsOwnBits) {
+    std::size_t records = 0, same = 0, gradients = 0, polyline_paths = 0, edge_paths = 0, patterns = 0;
+    test::for_each_fixture_entity({78}, [&](const test::ReadDrawing& d, Handle h, std::uint64_t offset,
+                                            std::uint16_t code) {
+        Hatch hatch;
+        const test::BodyBits bits = test::body_bits(d.section, offset, code, hatch,
+                                                    [](auto& c, auto& x) { hatch_fields(c, x, false); });
+        ++records;
+        if (bits.same())
+            ++same;
+        else
+            ADD_FAILURE() << d.file << " " << hex_form(h);
+        gradients += hatch.is_gradient;
+        patterns += !hatch.pattern_lines.empty();
+        for (const auto& p : hatch.boundary_paths) {
+            if (p.flags & BoundaryPath::kPolylineFlag)
+                ++polyline_paths;
+            else
+                ++edge_paths;
+        }
+    });
+    std::printf("hatch: %zu records, %zu same; %zu gradients, %zu with pattern lines, %zu polyline and %zu edge paths\n",
+                records, same, gradients, patterns, polyline_paths, edge_paths);
+    EXPECT_GT(records, 0u);
+    EXPECT_GT(gradients, 0u);
+    EXPECT_GT(patterns, 0u);
+    EXPECT_GT(polyline_paths + edge_paths, 0u);
+}
+
+// Across the targets: what each version cannot hold is left out.
 TEST(HatchBodies, HatchRoundTripsInEveryTarget) {
     const Hatch h = sample_hatch();
     for (DwgVersion v : test::kAllVersions) {

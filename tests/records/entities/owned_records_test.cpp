@@ -3,7 +3,7 @@
 // dispatch, where the builder finds them by their owner.
 #include <gtest/gtest.h>
 
-#include "records/support/record_round_trip.hpp"
+#include "records/support/record_harness.hpp"
 
 using namespace tessark;
 using namespace record_writer_test;

@@ -4,7 +4,7 @@
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/objects/line_styles_and_stubs.hpp"
 #include "io/dwg/registered_class.hpp"
-#include "records/support/record_round_trip.hpp"
+#include "records/support/record_harness.hpp"
 
 using namespace tessark;
 using namespace record_writer_test;

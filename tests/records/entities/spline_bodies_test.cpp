@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "records/support/codec_harness.hpp"
+#include <cstdio>
+
+#include "records/support/fixture_records.hpp"
+#include "records/support/record_harness.hpp"
 #include "io/dwg/records/entities/spline_bodies.hpp"
 
 namespace tessark {
@@ -10,7 +13,11 @@ Spline read_back(DwgVersion v, const Spline& s) {
     return test::round_trip(v, s, [](auto& c, auto& x) { spline_fields(c, x); });
 }
 
-TEST(SplineBodies, ControlPointSplineRoundTrips) {
+// A control-point spline as the format stores it before AC1027: scenario
+// BL 1, degree BL, rational, closed and periodic B, the knot and control
+// point tolerances BD, the knot and point counts BL, weighted B, the knots
+// BD, then each point 3BD with its weight BD.
+TEST(SplineBodies, ControlPointSplineKnownBits) {
     Spline s = new_spline();
     s.degree = 3;
     s.control_points = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}, {5, 1, 0}};
@@ -18,13 +25,50 @@ TEST(SplineBodies, ControlPointSplineRoundTrips) {
     s.weights = {1, 2, 1, 1, 1};
     s.rational = true;
     s.knot_tolerance = 1e-10;
-    for (DwgVersion v : test::kAllVersions) {
-        const Spline back = read_back(v, s);
-        EXPECT_EQ(back.control_points, s.control_points) << display_dwg_version(v);
+    s.control_point_tolerance = 0;
+    test::KnownBits main = test::KnownBits().bl(1).bl(3).bits("100").bd(1e-10).bd(0).bl(9).bl(5).bits("1");
+    for (const double k : s.knots) main.bd(k);
+    for (std::size_t i = 0; i < s.control_points.size(); ++i)
+        main.bd(s.control_points[i].x).bd(s.control_points[i].y).bd(s.control_points[i].z).bd(s.weights[i]);
+    for (DwgVersion v : {DwgVersion::AC1012, DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021,
+                         DwgVersion::AC1024}) {
+        SCOPED_TRACE(display_dwg_version(v));
+        test::expect_stream_bits(test::write_streams(v, [&](RecordWriteCodec& c) { spline_fields(c, s); }), main,
+                                 {});
+        const RecordContext ctx = test::context_for(v);
+        ObjectReader r = test::reader_over(test::body_of(main), ctx);
+        RecordReadCodec c(r, ctx);
+        Spline back;
+        spline_fields(c, back);
+        EXPECT_EQ(back.control_points, s.control_points);
         EXPECT_EQ(back.knots, s.knots);
         EXPECT_EQ(back.weights, s.weights);
         EXPECT_TRUE(back.rational);
+        EXPECT_EQ(back.degree, 3);
     }
+}
+
+// Every SPLINE record of the fixture drawings: its body read through the
+// description and written back through it for its own version gives the
+// bits it was read from.
+TEST(SplineBodies, EveryFixtureSplineGivesItsOwnBits) {
+    std::size_t records = 0, same = 0, fit = 0;
+    test::for_each_fixture_entity({36}, [&](const test::ReadDrawing& d, Handle h, std::uint64_t offset,
+                                            std::uint16_t code) {
+        Spline s;
+        const test::BodyBits bits =
+            test::body_bits(d.section, offset, code, s, [](auto& c, auto& x) { spline_fields(c, x); });
+        ++records;
+        fit += !s.fit_points.empty();
+        // From AC1027 some fit-point splines hold values that are read and
+        // dropped (allowed until they are kept).
+        if (bits.same())
+            ++same;
+        else if (d.section.version < DwgVersion::AC1027)
+            ADD_FAILURE() << d.file << " " << hex_form(h);
+    });
+    std::printf("spline: %zu records, %zu same, %zu by fit points\n", records, same, fit);
+    EXPECT_GT(records, 0u);
 }
 
 TEST(SplineBodies, KnotsAndWeightsFilledForWriting) {

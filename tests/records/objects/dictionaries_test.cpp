@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "records/support/body_harness.hpp"
+#include "records/support/record_harness.hpp"
 #include "io/dwg/records/objects/dictionaries.hpp"
 
 using namespace tessark;

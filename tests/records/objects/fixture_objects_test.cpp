@@ -3,7 +3,7 @@
 #include <functional>
 #include <set>
 
-#include "records/support/body_harness.hpp"
+#include "records/support/record_harness.hpp"
 #include "records/support/fixture_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/objects/dictionaries.hpp"

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "records/support/body_harness.hpp"
+#include "records/support/record_harness.hpp"
 #include "records/support/fixture_records.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "io/dwg/records/objects/layouts.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "records/support/body_harness.hpp"
+#include "records/support/record_harness.hpp"
 #include "records/support/fixture_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/objects/line_styles_and_stubs.hpp"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "records/support/body_harness.hpp"
+#include "records/support/record_harness.hpp"
 #include "io/dwg/records/objects/layouts.hpp"
 #include "io/dwg/records/objects/small_objects.hpp"
 #include "io/dwg/records/objects/styles.hpp"

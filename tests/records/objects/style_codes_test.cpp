@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "records/support/body_harness.hpp"
+#include "records/support/record_harness.hpp"
 #include "io/dwg/records/objects/styles.hpp"
 #include "io/dwg/records/objects/table_styles.hpp"
 

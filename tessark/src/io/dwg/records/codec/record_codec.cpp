@@ -6,6 +6,11 @@
 
 namespace tessark {
 
+CodecTrace*& codec_trace_slot() {
+    thread_local CodecTrace* trace = nullptr;
+    return trace;
+}
+
 RecordContext make_record_context(DwgVersion version, Encoding encoding) {
     RecordContext ctx;
     ctx.version = version;

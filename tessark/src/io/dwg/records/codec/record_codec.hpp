@@ -110,12 +110,35 @@ struct ReferenceFilter {
     }
 };
 
+// The steps a codec takes, recorded when a test asks for them: the stream
+// of each field step, for references the stored reference code, and when
+// reading the handle of the record read. The codecs pick up the thread's
+// trace when they are made; there is none in production, and each step then
+// costs one test of a null pointer.
+enum class CodecStream : std::uint8_t { Main, Strings, Handles };
+inline constexpr std::uint8_t kNoReferenceCode = 0xFF;
+struct CodecStep {
+    const char* op = "";  // the codec call
+    CodecStream stream = CodecStream::Main;
+    std::uint8_t code = kNoReferenceCode;
+    Handle record = 0;  // reading: the record's own handle
+};
+struct CodecTrace {
+    std::vector<CodecStep> steps;
+    void step(const char* op, CodecStream s, std::uint8_t code, Handle record = 0) {
+        steps.push_back({op, s, code, record});
+    }
+};
+// The calling thread's trace (none unless a test sets one).
+CodecTrace*& codec_trace_slot();
+
 // Reads fields from a framed record.
 class RecordReadCodec {
 public:
     static constexpr bool kReading = true;
 
-    RecordReadCodec(ObjectReader& reader, const RecordContext& ctx) : r_(reader), ctx_(ctx) {}
+    RecordReadCodec(ObjectReader& reader, const RecordContext& ctx)
+        : r_(reader), ctx_(ctx), trace_(codec_trace_slot()) {}
 
     const RecordContext& ctx() const { return ctx_; }
     ObjectReader& reader() { return r_; }
@@ -123,64 +146,75 @@ public:
     bool count_was_bounded() const { return bounded_; }
 
     // --- main stream -------------------------------------------------------
-    void b(bool& v) { v = r_.main.read_bit(); }
-    void bb(std::uint8_t& v) { v = r_.main.read_bit_pair(); }
-    void bs(std::int16_t& v) { v = r_.main.read_bit_short(); }
-    void bs(std::uint16_t& v) { v = static_cast<std::uint16_t>(r_.main.read_bit_short()); }
-    void bl(std::int32_t& v) { v = r_.main.read_bit_long(); }
-    void bl(std::uint32_t& v) { v = static_cast<std::uint32_t>(r_.main.read_bit_long()); }
-    void bll(std::uint64_t& v) { v = r_.main.read_bit_long_long(); }
-    void bd(double& v) { v = r_.main.read_bit_double(); }
-    void dd(double& v, double default_value) { v = r_.main.read_bit_double_default(default_value); }
-    void rc(std::uint8_t& v) { v = r_.main.read_raw_char(); }
-    void rs(std::int16_t& v) { v = static_cast<std::int16_t>(r_.main.read_raw_short()); }
-    void rs(std::uint16_t& v) { v = r_.main.read_raw_short(); }
-    void rl(std::int32_t& v) { v = static_cast<std::int32_t>(r_.main.read_raw_long()); }
-    void rl(std::uint32_t& v) { v = r_.main.read_raw_long(); }
-    void rd(double& v) { v = r_.main.read_raw_double(); }
-    void rd2(Vector2& v) { v = r_.main.read_2raw_double(); }
+    void b(bool& v) { note("b"); v = r_.main.read_bit(); }
+    void bb(std::uint8_t& v) { note("bb"); v = r_.main.read_bit_pair(); }
+    void bs(std::int16_t& v) { note("bs"); v = r_.main.read_bit_short(); }
+    void bs(std::uint16_t& v) { note("bs"); v = static_cast<std::uint16_t>(r_.main.read_bit_short()); }
+    void bl(std::int32_t& v) { note("bl"); v = r_.main.read_bit_long(); }
+    void bl(std::uint32_t& v) { note("bl"); v = static_cast<std::uint32_t>(r_.main.read_bit_long()); }
+    void bll(std::uint64_t& v) { note("bll"); v = r_.main.read_bit_long_long(); }
+    void bd(double& v) { note("bd"); v = r_.main.read_bit_double(); }
+    void dd(double& v, double default_value) { note("dd"); v = r_.main.read_bit_double_default(default_value); }
+    void rc(std::uint8_t& v) { note("rc"); v = r_.main.read_raw_char(); }
+    void rs(std::int16_t& v) { note("rs"); v = static_cast<std::int16_t>(r_.main.read_raw_short()); }
+    void rs(std::uint16_t& v) { note("rs"); v = r_.main.read_raw_short(); }
+    void rl(std::int32_t& v) { note("rl"); v = static_cast<std::int32_t>(r_.main.read_raw_long()); }
+    void rl(std::uint32_t& v) { note("rl"); v = r_.main.read_raw_long(); }
+    void rd(double& v) { note("rd"); v = r_.main.read_raw_double(); }
+    void rd2(Vector2& v) { note("rd2"); v = r_.main.read_2raw_double(); }
     void rd3(Vector3& v) {
+        note("rd3");
         const double x = r_.main.read_raw_double();
         const double y = r_.main.read_raw_double();
         v = {x, y, r_.main.read_raw_double()};
     }
     // Two raw doubles into a point whose z becomes 0.
     void rd2(Vector3& v) {
+        note("rd2");
         const Vector2 p = r_.main.read_2raw_double();
         v = {p.x, p.y, 0.0};
     }
-    void bd2(Vector2& v) { v = r_.main.read_2bit_double(); }
-    void bd3(Vector3& v) { v = r_.main.read_3bit_double(); }
-    void be(Vector3& v) { v = r_.main.read_extrusion(); }  // BE: extrusion
-    void bt(double& v) { v = r_.main.read_bit_thickness(); }  // BT: thickness
-    void cmc(Color& v) { v = r_.read_cmc_color(); }
-    void enc(EncColor& v) { v = r_.main.read_enc_color(); }
+    void bd2(Vector2& v) { note("bd2"); v = r_.main.read_2bit_double(); }
+    void bd3(Vector3& v) { note("bd3"); v = r_.main.read_3bit_double(); }
+    void be(Vector3& v) { note("be"); v = r_.main.read_extrusion(); }  // BE: extrusion
+    void bt(double& v) { note("bt"); v = r_.main.read_bit_thickness(); }  // BT: thickness
+    void cmc(Color& v) { note("cmc"); v = r_.read_cmc_color(); }
+    void enc(EncColor& v) { note("enc"); v = r_.main.read_enc_color(); }
     // Exactly n bytes at the current bit position (n already bounded by the caller or by `count_*`).
     void bytes(std::vector<std::uint8_t>& v, std::size_t n) {
+        note("bytes");
         n = static_cast<std::size_t>(std::min<std::uint64_t>(n, r_.main.remaining_bits() / 8));
         v = r_.main.read_raw_bytes(n);
     }
 
     // --- string stream -----------------------------------------------------
-    void t(std::string& v) { v = r_.read_text(); }
+    void t(std::string& v) { note("t", CodecStream::Strings); v = r_.read_text(); }
 
     // --- handle stream -----------------------------------------------------
     // `code` is the reference code the writer stores; reading takes whatever the file holds.
-    void h(Handle& v, std::uint8_t /*code*/) { v = r_.read_handle(); }
+    void h(Handle& v, std::uint8_t /*code*/) {
+        v = trace_ ? traced_handle(r_.handle_reader(), r_.own_handle, CodecStream::Handles) : r_.read_handle();
+    }
     // A list of references as the record stores it (writing: without the
     // references to records that the target does not receive).
     template <class V>
     V& live(V& v) { return v; }
-    void h(std::optional<Handle>& v, std::uint8_t /*code*/) { v = r_.read_handle(); }
-    void h(HandleReference& v) { v = r_.read_handle_with_code(); }
+    void h(std::optional<Handle>& v, std::uint8_t /*code*/) {
+        v = trace_ ? traced_handle(r_.handle_reader(), r_.own_handle, CodecStream::Handles) : r_.read_handle();
+    }
+    void h(HandleReference& v) {
+        v = r_.read_handle_with_code();
+        note("h", CodecStream::Handles, v.code);
+    }
     // A handle stored in the main stream with base 0 (the record's own handle
     // and the extended data's application handles).
-    void h_main(Handle& v) { v = r_.main.read_handle_reference(0); }
+    void h_main(Handle& v) { v = trace_ ? traced_handle(r_.main, 0, CodecStream::Main) : r_.main.read_handle_reference(0); }
 
     // --- framing hooks -----------------------------------------------------
     // The R13/R14 object data size in bits: reading moves the handle stream
     // to it (clamped to the record); writing reserves the size field.
     void object_bit_size() {
+        note("object_bit_size");
         const std::uint64_t record_bits = static_cast<std::uint64_t>(r_.main.end()) * 8;
         const std::uint64_t bits = std::min<std::uint64_t>(r_.main.read_raw_long(), record_bits);
         if (!r_.handles) r_.handles = r_.main;
@@ -192,12 +226,14 @@ public:
     // --- kept bits -----------------------------------------------------------
     // The rest of the main data (up to the string data or the handle stream).
     void rest_bits(BinaryChunks& v) {
+        note("rest_bits");
         const std::int64_t end = r_.main_end_bit > 0 ? r_.main_end_bit : r_.handles_start_bit;
         const std::int64_t here = static_cast<std::int64_t>(r_.main.position());
         v = take_bits(r_.main, end > here ? static_cast<std::uint64_t>(end - here) : 0);
     }
     // The string data's bits from the string stream's current position.
     void string_bits(BinaryChunks& v) {
+        note("string_bits", CodecStream::Strings);
         if (!r_.strings || r_.strings->no_string_stream() || r_.strings->string_bit_pos() < 0) {
             v = {};
             return;
@@ -213,6 +249,7 @@ public:
         BitReader& h = r_.handle_reader();
         while (h.remaining_bits() > 7) {
             const HandleReference ref = h.read_handle_reference_with_code(r_.own_handle);
+            note("references", CodecStream::Handles, ref.code);
             v.push_back({ref.handle, reference_kind_of_code(ref.code)});
         }
     }
@@ -220,20 +257,23 @@ public:
     // --- counts ------------------------------------------------------------
     // The count, bounded by the bits left in the main stream divided by
     // `min_item_bits` (at least 1). Writing stores `n`.
-    std::size_t count_bl(std::size_t /*n*/, unsigned min_item_bits) { return bound(r_.main.read_bit_long(), min_item_bits); }
-    std::size_t count_bs(std::size_t /*n*/, unsigned min_item_bits) { return bound(r_.main.read_bit_short(), min_item_bits); }
+    std::size_t count_bl(std::size_t /*n*/, unsigned min_item_bits) { note("count_bl"); return bound(r_.main.read_bit_long(), min_item_bits); }
+    std::size_t count_bs(std::size_t /*n*/, unsigned min_item_bits) { note("count_bs"); return bound(r_.main.read_bit_short(), min_item_bits); }
     std::size_t count_rl(std::size_t /*n*/, unsigned min_item_bits) {
+        note("count_rl");
         return bound(static_cast<std::int64_t>(r_.main.read_raw_long()), min_item_bits);
     }
-    std::size_t count_rc(std::size_t /*n*/, unsigned min_item_bits) { return bound(r_.main.read_raw_char(), min_item_bits); }
+    std::size_t count_rc(std::size_t /*n*/, unsigned min_item_bits) { note("count_rc"); return bound(r_.main.read_raw_char(), min_item_bits); }
     // Items that live in the handle stream are bounded by that stream's bits.
     std::size_t count_bl_handles(std::size_t /*n*/, std::size_t most = kMaxHandleList) {
+        note("count_bl");
         const std::int64_t n = r_.main.read_bit_long();
         return std::min(bound_by(n, r_.handle_reader().remaining_bits(), 8), most);
     }
     // A byte count stored as RL (before R2010) or BLL (from R2010), bounded
     // by the bytes the main stream has left.
     std::size_t count_bytes_rl_or_bll(std::size_t /*n*/) {
+        note("count_bytes");
         const std::uint64_t n = ctx_.r2010_plus() ? r_.main.read_bit_long_long()
                                                   : static_cast<std::uint64_t>(r_.main.read_raw_long());
         const std::uint64_t most = r_.main.remaining_bits() / 8;
@@ -241,6 +281,7 @@ public:
         return static_cast<std::size_t>(std::min(n, most));
     }
     std::size_t count_bs_handles(std::size_t /*n*/) {
+        note("count_bs");
         return bound_by(r_.main.read_bit_short(), r_.handle_reader().remaining_bits(), 8);
     }
 
@@ -306,9 +347,20 @@ private:
         return static_cast<std::size_t>(n);
     }
 
+    void note(const char* op, CodecStream s = CodecStream::Main, std::uint8_t code = kNoReferenceCode) {
+        if (trace_) trace_->step(op, s, code, r_.own_handle);
+    }
+    // A reference with its stored code noted (the same handle as `read_handle`).
+    Handle traced_handle(BitReader& from, Handle base, CodecStream s) {
+        const HandleReference ref = from.read_handle_reference_with_code(base);
+        note("h", s, ref.code);
+        return ref.handle;
+    }
+
     ObjectReader& r_;
     const RecordContext& ctx_;
     bool bounded_ = false;
+    CodecTrace* trace_ = nullptr;
 };
 
 // Writes fields into the three streams of one record.
@@ -317,7 +369,7 @@ public:
     static constexpr bool kReading = false;
 
     RecordWriteCodec(MergedStreamWriter& writer, const RecordContext& ctx, ReferenceFilter filter = {})
-        : w_(writer), ctx_(ctx), filter_(filter) {}
+        : w_(writer), ctx_(ctx), filter_(filter), trace_(codec_trace_slot()) {}
 
     const RecordContext& ctx() const { return ctx_; }
     MergedStreamWriter& writer() { return w_; }
@@ -326,45 +378,48 @@ public:
     BitWriter& handles() { return w_.handles; }
     constexpr bool count_was_bounded() const { return false; }
 
-    void b(const bool& v) { w_.data.write_bit(v); }
-    void bb(const std::uint8_t& v) { w_.data.write_bit_pair(v); }
-    void bs(const std::int16_t& v) { w_.data.write_bit_short(v); }
-    void bs(const std::uint16_t& v) { w_.data.write_bit_short(static_cast<std::int16_t>(v)); }
-    void bl(const std::int32_t& v) { w_.data.write_bit_long(v); }
-    void bl(const std::uint32_t& v) { w_.data.write_bit_long(static_cast<std::int32_t>(v)); }
-    void bll(const std::uint64_t& v) { w_.data.write_bit_long_long(v); }
-    void bd(const double& v) { w_.data.write_bit_double(v); }
-    void dd(const double& v, double default_value) { w_.data.write_bit_double_default(v, default_value); }
-    void rc(const std::uint8_t& v) { w_.data.write_raw_char(v); }
-    void rs(const std::int16_t& v) { w_.data.write_raw_short(static_cast<std::uint16_t>(v)); }
-    void rs(const std::uint16_t& v) { w_.data.write_raw_short(v); }
-    void rl(const std::int32_t& v) { w_.data.write_raw_long(static_cast<std::uint32_t>(v)); }
-    void rl(const std::uint32_t& v) { w_.data.write_raw_long(v); }
-    void rd(const double& v) { w_.data.write_raw_double(v); }
-    void rd2(const Vector2& v) { w_.data.write_2raw_double(v); }
+    void b(const bool& v) { note("b"); w_.data.write_bit(v); }
+    void bb(const std::uint8_t& v) { note("bb"); w_.data.write_bit_pair(v); }
+    void bs(const std::int16_t& v) { note("bs"); w_.data.write_bit_short(v); }
+    void bs(const std::uint16_t& v) { note("bs"); w_.data.write_bit_short(static_cast<std::int16_t>(v)); }
+    void bl(const std::int32_t& v) { note("bl"); w_.data.write_bit_long(v); }
+    void bl(const std::uint32_t& v) { note("bl"); w_.data.write_bit_long(static_cast<std::int32_t>(v)); }
+    void bll(const std::uint64_t& v) { note("bll"); w_.data.write_bit_long_long(v); }
+    void bd(const double& v) { note("bd"); w_.data.write_bit_double(v); }
+    void dd(const double& v, double default_value) { note("dd"); w_.data.write_bit_double_default(v, default_value); }
+    void rc(const std::uint8_t& v) { note("rc"); w_.data.write_raw_char(v); }
+    void rs(const std::int16_t& v) { note("rs"); w_.data.write_raw_short(static_cast<std::uint16_t>(v)); }
+    void rs(const std::uint16_t& v) { note("rs"); w_.data.write_raw_short(v); }
+    void rl(const std::int32_t& v) { note("rl"); w_.data.write_raw_long(static_cast<std::uint32_t>(v)); }
+    void rl(const std::uint32_t& v) { note("rl"); w_.data.write_raw_long(v); }
+    void rd(const double& v) { note("rd"); w_.data.write_raw_double(v); }
+    void rd2(const Vector2& v) { note("rd2"); w_.data.write_2raw_double(v); }
     void rd3(const Vector3& v) {
+        note("rd3");
         w_.data.write_raw_double(v.x);
         w_.data.write_raw_double(v.y);
         w_.data.write_raw_double(v.z);
     }
-    void rd2(const Vector3& v) { w_.data.write_2raw_double({v.x, v.y}); }
-    void bd2(const Vector2& v) { w_.data.write_2bit_double(v); }
-    void bd3(const Vector3& v) { w_.data.write_3bit_double(v); }
-    void be(const Vector3& v) { w_.data.write_extrusion(v); }
-    void bt(const double& v) { w_.data.write_bit_thickness(v); }
+    void rd2(const Vector3& v) { note("rd2"); w_.data.write_2raw_double({v.x, v.y}); }
+    void bd2(const Vector2& v) { note("bd2"); w_.data.write_2bit_double(v); }
+    void bd3(const Vector3& v) { note("bd3"); w_.data.write_3bit_double(v); }
+    void be(const Vector3& v) { note("be"); w_.data.write_extrusion(v); }
+    void bt(const double& v) { note("bt"); w_.data.write_bit_thickness(v); }
     void cmc(const Color& v) {
+        note("cmc");
         if (ctx_.family >= FormatFamily::AC18)
             w_.data.write_full_cmc_color(v);
         else
             w_.data.write_cmc_color(v);
     }
-    void enc(const EncColor& v) { w_.data.write_enc_color(v); }
+    void enc(const EncColor& v) { note("enc"); w_.data.write_enc_color(v); }
     void bytes(const std::vector<std::uint8_t>& v, std::size_t n) {
+        note("bytes");
         w_.data.write_raw_bytes(std::span<const std::uint8_t>(v.data(), std::min(n, v.size())));
         for (std::size_t i = v.size(); i < n; ++i) w_.data.write_raw_char(0);
     }
 
-    void t(const std::string& v) { w_.text_writer().write_text(v); }
+    void t(const std::string& v) { note("t", CodecStream::Strings); w_.text_writer().write_text(v); }
 
     // Whether the reference names a record of the output (or is null);
     // one that does not is counted as dropped.
@@ -374,12 +429,17 @@ public:
         return false;
     }
     Handle reference(Handle v) const { return keeps(v) ? v : 0; }
-    void h(const Handle& v, std::uint8_t code) { handles().write_handle_reference(code, reference(v)); }
+    void h(const Handle& v, std::uint8_t code) {
+        note("h", CodecStream::Handles, code);
+        handles().write_handle_reference(code, reference(v));
+    }
     void h(const std::optional<Handle>& v, std::uint8_t code) {
+        note("h", CodecStream::Handles, code);
         handles().write_handle_reference(code, reference(v.value_or(0)));
     }
     // Codes 6 to 12 hold offsets from the record's own handle, not handles.
     void h(const HandleReference& v) {
+        note("h", CodecStream::Handles, v.code);
         handles().write_handle_reference(v.code, v.code > 5 ? v.handle : reference(v.handle));
     }
     std::vector<Handle> live(const std::vector<Handle>& v) const {
@@ -389,24 +449,27 @@ public:
             if (x != 0 && keeps(x)) out.push_back(x);
         return out;
     }
-    void h_main(const Handle& v) { w_.data.write_handle_reference(0, v); }
+    void h_main(const Handle& v) { note("h", CodecStream::Main, 0); w_.data.write_handle_reference(0, v); }
 
-    void rest_bits(const BinaryChunks& v) { write_bits(w_.data, v, false); }
-    void string_bits(const BinaryChunks& v) { write_bits(w_.text_writer(), v, true); }
+    void rest_bits(const BinaryChunks& v) { note("rest_bits"); write_bits(w_.data, v, false); }
+    void string_bits(const BinaryChunks& v) { note("string_bits", CodecStream::Strings); write_bits(w_.text_writer(), v, true); }
     void references(const std::vector<ObjectReference>& v) {
-        for (const auto& r : v)
+        for (const auto& r : v) {
+            note("references", CodecStream::Handles, reference_code_of_kind(r.reference_kind));
             handles().write_handle_reference(reference_code_of_kind(r.reference_kind), reference(r.handle));
+        }
     }
-    void object_bit_size() { w_.reserve_size_field(); }
+    void object_bit_size() { note("object_bit_size"); w_.reserve_size_field(); }
 
-    std::size_t count_bl(std::size_t n, unsigned) { w_.data.write_bit_long(static_cast<std::int32_t>(n)); return n; }
-    std::size_t count_bs(std::size_t n, unsigned) { w_.data.write_bit_short(static_cast<std::int16_t>(n)); return n; }
-    std::size_t count_rl(std::size_t n, unsigned) { w_.data.write_raw_long(static_cast<std::uint32_t>(n)); return n; }
-    std::size_t count_rc(std::size_t n, unsigned) { w_.data.write_raw_char(static_cast<std::uint8_t>(n)); return n; }
+    std::size_t count_bl(std::size_t n, unsigned) { note("count_bl"); w_.data.write_bit_long(static_cast<std::int32_t>(n)); return n; }
+    std::size_t count_bs(std::size_t n, unsigned) { note("count_bs"); w_.data.write_bit_short(static_cast<std::int16_t>(n)); return n; }
+    std::size_t count_rl(std::size_t n, unsigned) { note("count_rl"); w_.data.write_raw_long(static_cast<std::uint32_t>(n)); return n; }
+    std::size_t count_rc(std::size_t n, unsigned) { note("count_rc"); w_.data.write_raw_char(static_cast<std::uint8_t>(n)); return n; }
     std::size_t count_bl_handles(std::size_t n, std::size_t most = kMaxHandleList) {
         return count_bl(std::min(n, most), 0);
     }
     std::size_t count_bytes_rl_or_bll(std::size_t n) {
+        note("count_bytes");
         if (ctx_.r2010_plus())
             w_.data.write_bit_long_long(n);
         else
@@ -456,9 +519,14 @@ private:
             out.write_bit(at < bytes.size() && ((bytes[static_cast<std::size_t>(at)] >> (7 - i % 8)) & 1u) != 0);
         }
     }
+    void note(const char* op, CodecStream s = CodecStream::Main, std::uint8_t code = kNoReferenceCode) {
+        if (trace_) trace_->step(op, s, code);
+    }
+
     MergedStreamWriter& w_;
     const RecordContext& ctx_;
     ReferenceFilter filter_;
+    CodecTrace* trace_ = nullptr;
 };
 
 template <class C>
