@@ -17,7 +17,9 @@ TEST(DimensionVariables, OneRowPerNameAndCode) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         const DimensionVariable& v = all[i];
         EXPECT_TRUE(v.name.starts_with("DIM")) << v.name;
-        if (i > 0) EXPECT_LT(all[i - 1].name, v.name);
+        if (i > 0) {
+            EXPECT_LT(all[i - 1].name, v.name);
+        }
         const bool has_style = !std::holds_alternative<std::monostate>(v.style);
         const bool has_header = !std::holds_alternative<std::monostate>(v.header);
         EXPECT_TRUE(has_style || has_header) << v.name;

@@ -34,10 +34,10 @@ TEST(DxfDimensionVariables, EveryStyleCodeSetsItsField) {
         std::visit(
             [&](auto f) {
                 using F = decltype(f);
-                if constexpr (std::is_same_v<F, double DimStyle::*>) EXPECT_EQ(s->*f, 7.25) << v.name;
-                else if constexpr (std::is_same_v<F, std::int16_t DimStyle::*>) EXPECT_EQ(s->*f, 77) << v.name;
-                else if constexpr (std::is_same_v<F, bool DimStyle::*>) EXPECT_TRUE(s->*f) << v.name;
-                else if constexpr (std::is_same_v<F, std::string DimStyle::*>) EXPECT_EQ(s->*f, "text") << v.name;
+                if constexpr (std::is_same_v<F, double DimStyle::*>) { EXPECT_EQ(s->*f, 7.25) << v.name; }
+                else if constexpr (std::is_same_v<F, std::int16_t DimStyle::*>) { EXPECT_EQ(s->*f, 77) << v.name; }
+                else if constexpr (std::is_same_v<F, bool DimStyle::*>) { EXPECT_TRUE(s->*f) << v.name; }
+                else if constexpr (std::is_same_v<F, std::string DimStyle::*>) { EXPECT_EQ(s->*f, "text") << v.name; }
             },
             v.style);
     }
@@ -69,13 +69,14 @@ TEST(DxfDimensionVariables, EveryHeaderVariableSetsItsField) {
             std::visit(
                 [&](auto f) {
                     using F = decltype(f);
-                    if constexpr (std::is_same_v<F, double H::*>) EXPECT_EQ(h.*f, 7.25) << v.name;
-                    else if constexpr (std::is_same_v<F, std::int16_t H::*>) EXPECT_EQ(h.*f, 77) << v.name;
-                    else if constexpr (std::is_same_v<F, std::uint8_t H::*>)
+                    if constexpr (std::is_same_v<F, double H::*>) { EXPECT_EQ(h.*f, 7.25) << v.name; }
+                    else if constexpr (std::is_same_v<F, std::int16_t H::*>) { EXPECT_EQ(h.*f, 77) << v.name; }
+                    else if constexpr (std::is_same_v<F, std::uint8_t H::*>) {
                         EXPECT_EQ(h.*f, flag_value == "1" ? 1 : 0) << v.name;
-                    else if constexpr (std::is_same_v<F, Color H::*>) EXPECT_EQ(h.*f, Color::index(5)) << v.name;
-                    else if constexpr (std::is_same_v<F, char32_t H::*>) EXPECT_EQ(h.*f, U',') << v.name;
-                    else if constexpr (std::is_same_v<F, std::string H::*>) EXPECT_EQ(h.*f, "text") << v.name;
+                        }
+                    else if constexpr (std::is_same_v<F, Color H::*>) { EXPECT_EQ(h.*f, Color::index(5)) << v.name; }
+                    else if constexpr (std::is_same_v<F, char32_t H::*>) { EXPECT_EQ(h.*f, U',') << v.name; }
+                    else if constexpr (std::is_same_v<F, std::string H::*>) { EXPECT_EQ(h.*f, "text") << v.name; }
                 },
                 v.header);
         }

@@ -57,8 +57,9 @@ TEST(DxfEntityNames, EveryAcceptedNameIsARowOrAnAlias) {
     std::set<EntityKind> reached;
     for (const std::string& name : want) reached.insert(dxf_entity_row(name)->kind);
     for (std::size_t k = 0; k < kEntityKindCount; ++k)
-        if (has_dxf_entity_reader(static_cast<EntityKind>(k)))
-            EXPECT_TRUE(reached.contains(static_cast<EntityKind>(k))) << "kind " << k << " has a reader no name reaches";
+        if (has_dxf_entity_reader(static_cast<EntityKind>(k))) {
+            EXPECT_TRUE(reached.contains(static_cast<EntityKind>(k))) << "no name reaches the reader of kind " << k;
+        }
 }
 
 // Names of rows that a DXF file does not store as entities of their own, or
@@ -87,8 +88,10 @@ TEST(DxfEntityNames, EachNameReadsTheKindOfItsRow) {
         }
         ASSERT_EQ(doc->entities.size(), 1u) << name;
         const EntityKind got = doc->entities[0]->kind();
-        if (row->kind == EntityKind::Polyline) EXPECT_EQ(got, EntityKind::Polyline2D) << name;
-        else EXPECT_EQ(got, row->kind) << name;
-        if (const Solid* s = doc->entities[0]->get_if<Solid>()) EXPECT_EQ(s->is_trace, name == "TRACE");
+        const EntityKind want = row->kind == EntityKind::Polyline ? EntityKind::Polyline2D : row->kind;
+        EXPECT_EQ(got, want) << name;
+        if (const Solid* s = doc->entities[0]->get_if<Solid>()) {
+            EXPECT_EQ(s->is_trace, name == "TRACE");
+        }
     }
 }

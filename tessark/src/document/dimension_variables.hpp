@@ -15,8 +15,8 @@
 
 namespace tessark {
 
-using DimStyleField =
-    std::variant<std::monostate, double DimStyle::*, std::int16_t DimStyle::*, bool DimStyle::*, std::string DimStyle::*>;
+using DimStyleField = std::variant<std::monostate, double DimStyle::*, std::int16_t DimStyle::*, bool DimStyle::*,
+                                   std::string DimStyle::*>;
 // A header flag is a std::uint8_t (0 or 1); the decimal separator a
 // character.
 using DimHeaderField = std::variant<std::monostate, double HeaderVariables::*, std::int16_t HeaderVariables::*,
