@@ -195,7 +195,7 @@ TEST(EntityRegistry, EveryWriterRowRoundTripsEachFormUnderItsRowsCode) {
             out.paper_space_block = paper_space(d);
             auto f = read_object_record(s, w.map_entries[0].offset);
             ASSERT_TRUE(f);
-            read_object(ctx, CatalogEntry{0x100, w.map_entries[0].offset, read_code, f->type}, std::move(f->reader),
+            read_object(ctx, CatalogEntry{0x100, w.map_entries[0].offset, f->type, read_code}, std::move(f->reader),
                         out);
             const auto got = filed(out);
             ASSERT_EQ(got.size(), 1u);
