@@ -17,6 +17,7 @@
 #include "compound_file/stream_chunk.hpp"
 #include "document/unicode_upper.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/records/entities/named_entities.hpp"
 #include "io/dwg/records/entities/named_entity_fields.hpp"
@@ -123,7 +124,7 @@ DecodeOutput read_as_drawing(const Document& d, const ObjectWriter& w) {
         std::uint16_t code = f->type;
         if (auto it = classes.class_dxf_names_by_number.find(static_cast<std::int16_t>(f->type));
             it != classes.class_dxf_names_by_number.end())
-            code = class_type_code(it->second).value_or(f->type);
+            code = record_type_code_for_class(it->second).value_or(f->type);
         read_object(ctx, CatalogEntry{m.handle, m.offset, f->type, code}, std::move(f->reader), out);
     }
     return out;
@@ -705,7 +706,7 @@ TEST(NamedEntityReading, FixtureRecordsOfTheTableAreReadAndWrittenBackAlike) {
             const RecordReadContext ctx{&section, nullptr, &classes, false};
             DecodeOutput out;
             out.source_version = section.version;
-            const std::uint16_t code = class_type_code(dxf_name).value_or(framed->type);
+            const std::uint16_t code = record_type_code_for_class(dxf_name).value_or(framed->type);
             read_object(ctx, CatalogEntry{h, static_cast<std::uint64_t>(offset), framed->type, code},
                         std::move(framed->reader), out);
             ASSERT_EQ(out.entities.size(), 1u);

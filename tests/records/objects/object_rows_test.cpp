@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "records/support/record_round_trip.hpp"
 
@@ -105,7 +106,7 @@ TEST(ObjectRows, CatalogueCodesAgreeWithTheRows) {
     for (const ObjectRow& r : object_rows()) {
         if (r.dxf_name.empty() || r.type_code == 0) continue;
         SCOPED_TRACE(std::string(r.dxf_name));
-        const std::optional<std::uint16_t> code = class_type_code(r.dxf_name);
+        const std::optional<std::uint16_t> code = record_type_code_for_class(r.dxf_name);
         if (r.fixed_code == 0) {
             EXPECT_TRUE(code.has_value());
         }

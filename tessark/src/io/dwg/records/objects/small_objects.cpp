@@ -63,7 +63,7 @@ template <class C, class O>
 void sort_table_fields(C& c, O& o) {
     std::vector<SortEntry> entries = stored_sort_entries(c, o);
     // Every entry has a sort handle of at least eight bits in the data stream.
-    const std::size_t n = object_fields::capped<C>(c.count_bl(entries.size(), 8), kMaxHandleList);
+    const std::size_t n = capped<C>(c.count_bl(entries.size(), 8), kMaxHandleList);
     if constexpr (C::kReading) entries.resize(n);
     for (std::size_t i = 0; i < n; ++i) main_stream_handle(c, entries[i].sort);
     c.h(o.block, 4);
