@@ -251,6 +251,6 @@ TEST(EntityRegistry, EntityWritersNameNoTypeCodeOrClassName) {
 
 // The same guard over the object writers, for when the object rows give
 // their codes and class names.
-TEST(EntityRegistry, DISABLED_ObjectWritersNameNoTypeCodeOrClassName) {
+TEST(EntityRegistry, ObjectWritersNameNoTypeCodeOrClassName) {
     EXPECT_EQ(literal_sites(sources_in(kDwg / "records/objects")), std::vector<std::string>{});
 }

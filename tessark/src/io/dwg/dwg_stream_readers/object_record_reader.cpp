@@ -121,6 +121,7 @@ Result<FramedRecord> read_object_record(const ObjectSectionContext& section, std
 RecordStart read_handle_and_extended_data(FormatFamily family, ObjectReader& reader, std::uint16_t type_code) {
     RecordContext ctx = make_record_context(reader.version, Encoding::Windows1252);
     ctx.family = family;
+    const UntracedSteps untraced;
     RecordReadCodec c(reader, ctx);
     RecordStartFields f;
     record_start_fields(c, f);

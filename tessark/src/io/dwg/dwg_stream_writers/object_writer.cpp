@@ -423,6 +423,7 @@ std::vector<RawXData> with_decoded_records(const ObjectWriter& w, std::span<cons
 
 // The extended data with its end marker.
 void emit_extended_data(ObjectWriter& w, std::vector<RawXData> items) {
+    const UntracedSteps untraced;
     RecordWriteCodec c = record_codec(w);
     extended_data_fields(c, items);
 }
@@ -431,6 +432,7 @@ void emit_extended_data(ObjectWriter& w, std::vector<RawXData> items) {
 // the extended data.
 void write_record_start(ObjectWriter& w, std::uint16_t type_code, Handle handle, std::vector<RawXData> items) {
     w.streams.data.write_object_type(type_code);
+    const UntracedSteps untraced;
     RecordWriteCodec c = record_codec(w);
     RecordStartFields f{handle, std::move(items)};
     record_start_fields(c, f);

@@ -131,6 +131,19 @@ struct CodecTrace {
 };
 // The calling thread's trace (none unless a test sets one).
 CodecTrace*& codec_trace_slot();
+// Codecs made while one lives record no steps: the record start (type,
+// size, handle, extended data) is read before the record's handle is known,
+// so its steps cannot be filed under the record.
+class UntracedSteps {
+public:
+    UntracedSteps() : saved_(codec_trace_slot()) { codec_trace_slot() = nullptr; }
+    ~UntracedSteps() { codec_trace_slot() = saved_; }
+    UntracedSteps(const UntracedSteps&) = delete;
+    UntracedSteps& operator=(const UntracedSteps&) = delete;
+
+private:
+    CodecTrace* saved_;
+};
 
 // Reads fields from a framed record.
 class RecordReadCodec {
