@@ -89,6 +89,15 @@ struct DxfProbe {
 // "AutoCAD Binary DXF" (then the 22-byte sentinel must be complete and exact).
 tessark::Result<DxfProbe> probe_dxf(std::span<const std::uint8_t> head);
 
+// How many of the conversion's targets are written at the same time for a
+// drawing of `records` records: one per worker, at most `targets`, and no
+// more than the memory budget `kConcurrentWriteBudget` holds at an estimated
+// `kWriteBytesPerRecord` per record and target (section bytes, their
+// compressed form, the object map); always at least one.
+inline constexpr std::uint64_t kConcurrentWriteBudget = 160ull << 20;
+inline constexpr std::uint64_t kWriteBytesPerRecord = 200;
+std::size_t concurrent_targets(std::uint64_t records, std::size_t targets, std::size_t workers);
+
 // The number of entities other than block-begin and block-end records.
 std::uint64_t count_entities(const tessark::Document& document);
 
@@ -108,9 +117,13 @@ struct ConverterServices {
     std::function<tessark::Result<tessark::Document>(const std::string& path, const DxfProbe& probe,
                                                      std::uint64_t capacity_hint)>
         read_dxf;
-    // Writes the document in its version to the path; nothing stays under
-    // the path when the write fails.
-    std::function<tessark::Status(const std::string& path, const tessark::Document& document)> write_dwg;
+    // Writes the document as a file of the version to the path; nothing
+    // stays under the path when the write fails. The conversion mode calls
+    // it for its targets at the same time, from several threads: it must
+    // only read the document.
+    std::function<tessark::Status(const std::string& path, const tessark::Document& document,
+                                  tessark::DwgVersion version)>
+        write_dwg;
 };
 
 // The library's own readers and writer.

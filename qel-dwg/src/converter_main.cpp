@@ -1,6 +1,9 @@
 // The converter program's modes: check, DXF to DWG, and conversion into the
 // five older versions.
+#include <atomic>
+#include <exception>
 #include <fstream>
+#include <map>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +16,7 @@
 #include "io/dwg/dwg_writer.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "platform/files.hpp"
+#include "platform/thread_pool.hpp"
 
 namespace qel_dwg {
 
@@ -144,7 +148,7 @@ int run_to_dwg(const Invocation& inv, const std::string& temp_folder, const Conv
     doc->version = DwgVersion::AC1021;
     state.failure_lead = "to-dwg write " + inv.output + " ERR ";
     state.partial_output = inv.output;
-    if (auto st = services.write_dwg(inv.output, *doc); !st) {
+    if (auto st = services.write_dwg(inv.output, *doc, doc->version); !st) {
         append_log(temp_folder, "to-dwg write " + inv.output + " ERR " + st.error().to_string());
         return 4;
     }
@@ -183,30 +187,67 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
     summary.read_notes = count_notes(doc.notifications);
     summary.read_errors = count_errors(doc.notifications);
     summary.lost = lost_most(read->report);
-    for (const ConverterTarget& target : converter_outputs()) {
+    // The five targets are written at the same time, each by its own writer
+    // on the worker pool: writing only reads the document. What each write
+    // gives is then logged and noted in target order, as if they had been
+    // written one after the other.
+    const std::span<const ConverterTarget> targets = converter_outputs();
+    for (const ConverterTarget& target : targets)
+        (void)platform::remove_file(platform::join_path(inv.output, target.file_name));
+    struct TargetResult {
+        std::map<std::string, std::size_t> not_written;
+        tessark::Status status;
+        std::exception_ptr failure;  // what cut the write off (memory exhausted, say)
+    };
+    std::vector<TargetResult> results(targets.size());
+    // Each lane writes the next target not yet taken; the lanes are as many
+    // as the workers and the memory budget allow.
+    const std::size_t lanes = concurrent_targets(doc.entities.size() + doc.objects.size(), targets.size(),
+                                                 platform::worker_count());
+    std::atomic<std::size_t> next_target{0};
+    platform::parallel_for(lanes, [&](std::size_t) {
+        for (std::size_t i = next_target++; i < targets.size(); i = next_target++) {
+            TargetResult& r = results[i];
+            try {
+                const std::string path = platform::join_path(inv.output, targets[i].file_name);
+                r.not_written = tessark::count_records_not_written(doc, targets[i].version);
+                r.status = services.write_dwg(path, doc, targets[i].version);
+            } catch (...) {
+                r.failure = std::current_exception();
+            }
+        }
+    });
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const ConverterTarget& target = targets[i];
+        TargetResult& r = results[i];
         const std::string path = platform::join_path(inv.output, target.file_name);
         const std::string version(tessark::display_dwg_version(target.version));
-        (void)platform::remove_file(path);
-        doc.version = target.version;
-        state.failure_lead = "write " + path + " " + version + " ERR ";
-        state.partial_output = path;
-        const auto counts = tessark::count_records_not_written(doc);
+        if (r.failure) {
+            // The run ends at the first target cut off: what the targets
+            // after it wrote goes too, as if they had not been reached.
+            for (std::size_t k = i + 1; k < targets.size(); ++k) {
+                const std::string later = platform::join_path(inv.output, targets[k].file_name);
+                (void)platform::remove_file(later);
+                (void)platform::remove_file(later + ".part");
+            }
+            state.failure_lead = "write " + path + " " + version + " ERR ";
+            state.partial_output = path;
+            std::rethrow_exception(r.failure);
+        }
         std::uint64_t lost = 0;
-        for (const auto& [kind, n] : counts) lost += n;
+        for (const auto& [kind, n] : r.not_written) lost += n;
         summary.not_written.emplace_back(target.version, lost);
-        if (auto st = services.write_dwg(path, doc); !st) {
-            state.partial_output.clear();
-            append_log(temp_folder, "write " + path + " " + version + " ERR " + st.error().to_string());
+        if (!r.status) {
+            append_log(temp_folder, "write " + path + " " + version + " ERR " + r.status.error().to_string());
             continue;
         }
-        state.partial_output.clear();
         const std::uint64_t size = platform::file_size(path).value_or(0);
         summary.written.push_back(target.file_name);
         append_log(temp_folder, "wrote " + path + " " + version + " (" + std::to_string(size) + " bytes)");
         // Records the target cannot take are left out of the file: they are
         // counted by kind in the notifications and in the log, never dropped
         // silently.
-        for (const std::string& line : tessark::report_records_not_written(doc.notifications, counts, target.version))
+        for (const std::string& line : tessark::report_records_not_written(doc.notifications, r.not_written, target.version))
             append_log(temp_folder, "  " + line);
     }
     append_log(temp_folder, summary_line(summary));
@@ -242,7 +283,9 @@ ConverterServices default_services() {
     ConverterServices s;
     s.read_dwg = read_dwg_file;
     s.read_dxf = read_dxf_file;
-    s.write_dwg = [](const std::string& path, const Document& doc) { return tessark::write_dwg_file(path, doc); };
+    s.write_dwg = [](const std::string& path, const Document& doc, DwgVersion version) {
+        return tessark::write_dwg_file(path, doc, version);
+    };
     return s;
 }
 

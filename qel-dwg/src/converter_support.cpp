@@ -1,4 +1,5 @@
 // Command-line, log and DXF-probe helpers of the converter program.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -129,6 +130,13 @@ tessark::Result<DxfProbe> probe_dxf(std::span<const std::uint8_t> head) {
     probe.one_byte_group_codes = form->one_byte_group_codes;
     probe.data_offset = form->binary ? tessark::kBinaryDxfSentinel.size() : 0;
     return probe;
+}
+
+std::size_t concurrent_targets(std::uint64_t records, std::size_t targets, std::size_t workers) {
+    const std::uint64_t per_target = std::max<std::uint64_t>(1, records) * kWriteBytesPerRecord;
+    const std::uint64_t by_memory = kConcurrentWriteBudget / per_target;
+    const std::uint64_t lanes = std::min<std::uint64_t>({by_memory, targets, workers});
+    return static_cast<std::size_t>(std::max<std::uint64_t>(1, lanes));
 }
 
 }  // namespace qel_dwg

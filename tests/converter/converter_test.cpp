@@ -181,14 +181,11 @@ TEST_F(Converter, OneFailingTargetIsLoggedAndSkippedAndLeavesNoFile) {
     const std::string third = platform::join_path(out_, "qel_r17.dwg");
     ASSERT_TRUE(platform::write_file(third, Bytes{1, 2, 3}));
     ConverterServices services = default_services();
-    services.write_dwg = [](const std::string& path, const tessark::Document& doc) -> tessark::Status {
-        if (doc.version == tessark::DwgVersion::AC1021) {
-            // A real write that fails: the writer refuses the version.
-            tessark::Document unknown = doc;
-            unknown.version = tessark::DwgVersion::Unknown;
-            return tessark::write_dwg_file(path, unknown);
-        }
-        return tessark::write_dwg_file(path, doc);
+    services.write_dwg = [](const std::string& path, const tessark::Document& doc,
+                            tessark::DwgVersion version) -> tessark::Status {
+        // A real write that fails: the writer refuses the version.
+        if (version == tessark::DwgVersion::AC1021) return tessark::write_dwg_file(path, doc, tessark::DwgVersion::Unknown);
+        return tessark::write_dwg_file(path, doc, version);
     };
     EXPECT_EQ(converter_main({input, out_}, temp_, services), 0);
     const auto lines = lines_of(log());
@@ -263,6 +260,42 @@ TEST_F(Converter, CountsEntitiesOtherThanBlockMarkers) {
     EXPECT_EQ(count_entities(doc), 0u);
     doc.entities.push_back(std::make_shared<tessark::EntityType>(tessark::Line{}));
     EXPECT_EQ(count_entities(doc), 1u);
+}
+
+// Targets written at once: bounded by the workers, the five targets and the
+// memory budget (160 MiB at 200 bytes per record and target), at least one.
+TEST(ConverterTargets, ConcurrentWritesFitWorkersAndMemory) {
+    struct Case {
+        std::uint64_t records;
+        std::size_t workers;
+        std::size_t lanes;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {81'195, 8, 5},     // a large drawing: all five at once
+             {81'195, 2, 2},     // two workers
+             {81'195, 1, 1},     // one worker: one after the other
+             {0, 8, 5},          // an empty drawing
+             {300'000, 8, 2},    // 60 MB a target: two fit
+             {1'000'000, 8, 1},  // 200 MB a target: one at a time
+             {1'000'000, 0, 1},  // never none
+         })
+        EXPECT_EQ(concurrent_targets(c.records, 5, c.workers), c.lanes) << c.records << " records, " << c.workers;
+}
+
+// Every target written at the same time gives the bytes that writing it on
+// its own gives.
+TEST_F(Converter, TargetsWrittenAtOnceEqualThoseWrittenAlone) {
+    const std::string input = fixture_copy("ac1018_gradient_hatch_acad2018.dwg");
+    ASSERT_EQ(converter_main({input, out_}, temp_), 0);
+    auto read = default_services().read_dwg(input);
+    ASSERT_TRUE(read);
+    for (const ConverterTarget& target : converter_outputs()) {
+        const std::string alone = platform::join_path(temp_, "alone.dwg");
+        ASSERT_TRUE(tessark::write_dwg_file(alone, read->document, target.version));
+        EXPECT_EQ(platform::read_file(platform::join_path(out_, std::string(target.file_name))).value_or(Bytes{}),
+                  platform::read_file(alone).value_or(Bytes{1}))
+            << target.file_name;
+    }
 }
 
 TEST(DxfProbe, CapacityHints) {
@@ -509,8 +542,9 @@ TEST_F(Converter, ExhaustedMemoryEndsWithExit3AndALogLine) {
     EXPECT_EQ(read_text(platform::join_path(temp_, "qel_dwg_check.txt")), "check " + input + ": ERR out of memory");
 
     ConverterServices writing = services;
-    writing.write_dwg = [](const std::string& path, const tessark::Document& doc) -> tessark::Status {
-        if (doc.version != tessark::DwgVersion::AC1021) return tessark::write_dwg_file(path, doc);
+    writing.write_dwg = [](const std::string& path, const tessark::Document& doc,
+                           tessark::DwgVersion version) -> tessark::Status {
+        if (version != tessark::DwgVersion::AC1021) return tessark::write_dwg_file(path, doc, version);
         // Cut off while the file is being written.
         EXPECT_TRUE(platform::write_file(path + ".part", Bytes{1, 2, 3}));
         throw std::bad_alloc();
@@ -539,7 +573,7 @@ TEST_F(Converter, ExhaustedMemoryEndsWithExit3AndALogLine) {
     // An earlier file under the output's name stays as it was.
     ASSERT_TRUE(platform::write_file(output, Bytes{9, 9}));
     ConverterServices other = services;
-    other.write_dwg = [](const std::string& path, const tessark::Document&) -> tessark::Status {
+    other.write_dwg = [](const std::string& path, const tessark::Document&, tessark::DwgVersion) -> tessark::Status {
         EXPECT_TRUE(platform::write_file(path + ".part", Bytes{1}));
         throw std::length_error("vector too long");
     };

@@ -56,10 +56,10 @@ struct Prepared {
     std::uint16_t code_page = 30;
 };
 
-Prepared object_step(const Document& doc, const char* format) {
+Prepared object_step(const Document& doc, DwgVersion v, const char* format) {
     const double t1 = platform::monotonic_ms();
     Prepared p;
-    p.written = write_objects_section(doc);
+    p.written = write_objects_section(doc, v);
     if (perf_enabled())
         std::fprintf(stderr, "[perf] dwg-write objects=%.1fms bytes=%llu handles=%llu format=%s\n",
                      platform::monotonic_ms() - t1, static_cast<unsigned long long>(p.written.objects.size()),
@@ -73,10 +73,9 @@ Prepared object_step(const Document& doc, const char* format) {
     return p;
 }
 
-Status write_flat(std::ostream& out, const Document& doc) {
-    const DwgVersion v = doc.version;
+Status write_flat(std::ostream& out, const Document& doc, DwgVersion v) {
     std::vector<FlatSection> table = flat_section_table(v);
-    Prepared p = object_step(doc, "ac15");
+    Prepared p = object_step(doc, v, "ac15");
     auto set = [&](std::string_view name, std::vector<std::uint8_t> bytes) {
         for (auto& s : table)
             if (s.name == name) {
@@ -116,11 +115,10 @@ Status write_flat(std::ostream& out, const Document& doc) {
     return {};
 }
 
-Status write_paged(std::ostream& out, const Document& doc) {
-    const DwgVersion v = doc.version;
+Status write_paged(std::ostream& out, const Document& doc, DwgVersion v) {
     const std::vector<std::uint8_t> head(0x100, 0);
     if (auto st = write_bytes(out, head); !st) return st;
-    Prepared p = object_step(doc, "ac18");
+    Prepared p = object_step(doc, v, "ac18");
     Ac18ContainerWriter container = new_ac18_container_writer(v, p.code_page);
     const std::uint8_t m = ac18_maintenance_version(v);
     auto add = [&](std::string_view name, const std::vector<std::uint8_t>& bytes, bool compressed,
@@ -167,7 +165,7 @@ Status write_ac21(std::ostream& out, const Document& doc) {
     const std::vector<std::uint8_t> head(0x480, 0);
     if (auto st = write_bytes(out, head); !st) return st;
     Ac21ContainerWriter container;
-    Prepared p = object_step(doc, "ac21");
+    Prepared p = object_step(doc, v, "ac21");
     container.code_page = p.code_page;
     auto add = [&](std::string_view name, const std::vector<std::uint8_t>& bytes) {
         return add_section_ac21(container, out, name, bytes);
@@ -202,10 +200,14 @@ Status write_ac21(std::ostream& out, const Document& doc) {
 }  // namespace
 
 WrittenObjects write_objects_section(const Document& document) {
+    return write_objects_section(document, document.version);
+}
+
+WrittenObjects write_objects_section(const Document& document, DwgVersion target) {
     WrittenObjects w;
-    auto writer = new_object_writer(document);
+    auto writer = new_object_writer(document, target);
     if (!writer) {
-        if (document.version >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
+        if (target >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
         return w;
     }
     ObjectSectionOutput out = write_objects(std::move(*writer));
@@ -227,19 +229,20 @@ std::vector<ObjectMapEntry> collect_object_offsets(const std::vector<std::pair<H
     return out;
 }
 
-Status write_dwg(std::ostream& out, const Document& document) {
+Status write_dwg(std::ostream& out, const Document& document) { return write_dwg(out, document, document.version); }
+
+Status write_dwg(std::ostream& out, const Document& document, DwgVersion v) {
     const bool perf = perf_enabled();
     const double t0 = platform::monotonic_ms();
-    const DwgVersion v = document.version;
     if (v == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown version"));
 
     Status result;
     if (v <= DwgVersion::AC1015)
-        result = write_flat(out, document);
+        result = write_flat(out, document, v);
     else if (v == DwgVersion::AC1021)
         result = write_ac21(out, document);
     else
-        result = write_paged(out, document);
+        result = write_paged(out, document, v);
 
     if (perf)
         std::fprintf(stderr, "[perf] dwg-write total=%.1fms version=%s entities=%llu objects=%llu\n",
@@ -252,6 +255,10 @@ Status write_dwg(std::ostream& out, const Document& document) {
 }
 
 Status write_dwg_file(const std::string& path, const Document& document) {
+    return write_dwg_file(path, document, document.version);
+}
+
+Status write_dwg_file(const std::string& path, const Document& document, DwgVersion version) {
     const std::filesystem::path target(reinterpret_cast<const char8_t*>(path.c_str()));
     std::filesystem::path temporary = target;
     temporary += u8".part";
@@ -271,7 +278,7 @@ Status write_dwg_file(const std::string& path, const Document& document) {
             const int code = errno != 0 ? errno : ENOENT;
             return fail(CadError::io(std::generic_category().message(code)));
         }
-        Status written = write_dwg(file, document);
+        Status written = write_dwg(file, document, version);
         file.close();
         if (written && file.fail()) written = fail(stream_error("close"));
         if (!written) {

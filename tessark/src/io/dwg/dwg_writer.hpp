@@ -35,6 +35,9 @@ struct WrittenObjects {
 // The objects section of the document's version: every record the target
 // can take, in the object writer's fixed order.
 WrittenObjects write_objects_section(const Document& document);
+// The same for the given target version (the document's version field is
+// not read).
+WrittenObjects write_objects_section(const Document& document, DwgVersion target);
 
 // The object-map entries of the written records, offsets widened, in order.
 std::vector<ObjectMapEntry> collect_object_offsets(const std::vector<std::pair<Handle, std::uint32_t>>& offsets);
@@ -45,11 +48,16 @@ std::vector<ObjectMapEntry> collect_object_offsets(const std::vector<std::pair<H
 // document is only read. Flushes the stream at the end; a failed write,
 // flush or seek is an Io error.
 Status write_dwg(std::ostream& out, const Document& document);
+// The same as a file of the given target version: the document is only read
+// (its version field too is left alone), so one document can be written as
+// several targets at the same time.
+Status write_dwg(std::ostream& out, const Document& document, DwgVersion target);
 
 // Writes the DWG file at `path` through an 8,192-byte buffer. The file is
 // written under a temporary name beside the target and renamed when it is
 // complete, so that a failed write never leaves a partial file under the
 // target's name (an earlier file of that name stays as it was).
 Status write_dwg_file(const std::string& path, const Document& document);
+Status write_dwg_file(const std::string& path, const Document& document, DwgVersion target);
 
 }  // namespace tessark

@@ -37,8 +37,11 @@ std::uint8_t entity_mode_of_block(std::string_view name) {
 }  // namespace
 
 Result<ObjectWriter> new_object_writer(const Document& document) {
-    if (document.version == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown"));
-    const DwgVersion version = document.version;
+    return new_object_writer(document, document.version);
+}
+
+Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion version) {
+    if (version == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown"));
     const FormatFamily family = stream_format_family(version);
     // The encoding that the header's code-page label names (the writer top
     // stores the same choice's number).
@@ -90,7 +93,8 @@ Result<ObjectWriter> new_object_writer(const Document& document) {
     return w;
 }
 
-ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle, std::size_t entities) {
+ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle, std::size_t entities,
+                              std::size_t bytes_per_entity) {
     ObjectWriter w(MergedStreamWriter(main.family, main.version, main.ctx.encoding));
     w.document = main.document;
     w.family = main.family;
@@ -98,7 +102,7 @@ ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle,
     w.ctx = main.ctx;
     w.code_page = main.code_page;
     w.next_free_handle = next_free_handle;
-    w.output.reserve(64 * entities);
+    w.output.reserve(bytes_per_entity * entities);
     w.map_entries.reserve(entities);
     w.indexes = main.indexes;
     w.written = main.written;

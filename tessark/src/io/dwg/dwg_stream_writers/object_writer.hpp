@@ -87,9 +87,14 @@ struct ObjectWriter {
 
 // A writer for the document's version; Unknown gives UnsupportedVersion "Unknown".
 Result<ObjectWriter> new_object_writer(const Document& document);
+// A writer for the given target version of the document (the document's own
+// version field is not read): several targets can be written from one
+// document at the same time.
+Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion target);
 // A writer for a chunk of a parallel run: same document, family, version
 // and encoding, empty state, the given next free handle.
-ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle, std::size_t entities);
+ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle, std::size_t entities,
+                              std::size_t bytes_per_entity = 64);
 
 // --- the record prefix -------------------------------------------------------
 void append_ms_size(std::vector<std::uint8_t>& out, std::uint64_t bytes);

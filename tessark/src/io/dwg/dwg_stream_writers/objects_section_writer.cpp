@@ -25,6 +25,9 @@ namespace {
 
 constexpr std::size_t kParallelBlock = 1024;
 constexpr std::size_t kMinChunk = 512;
+// Section bytes reserved per record before the write: above the size of the
+// common records (lines, arcs, texts: 40 to 100 bytes).
+constexpr std::size_t kReservedBytesPerRecord = 160;
 
 bool is_serial_kind(EntityKind k) {
     switch (k) {
@@ -257,11 +260,15 @@ bool write_run_parallel(ObjectWriter& w, std::span<const Handle> run, std::span<
     const std::size_t chunks = (n + chunk - 1) / chunk;
     const Handle next = w.next_free_handle;
     const ObjectWriter& main = w;
+    // Room for each chunk's records at the mean size of the records written
+    // so far, and a quarter more, so that a chunk's buffer rarely grows.
+    const std::size_t bytes_per_record =
+        w.map_entries.empty() ? 64 : std::max<std::size_t>(64, w.output.size() / w.map_entries.size() * 5 / 4);
     std::vector<std::optional<ObjectWriter>> slots(chunks);
     const auto jobs_start = std::chrono::steady_clock::now();
     const bool all_done = platform::parallel_for(chunks, [&](std::size_t c) {
         const std::size_t first = c * chunk, count = std::min(chunk, n - first);
-        ObjectWriter cw = new_chunk_writer(main, next, count);
+        ObjectWriter cw = new_chunk_writer(main, next, count, bytes_per_record);
         Handle last = 0;
         for (std::size_t k = first; k < first + count; ++k) last = std::max(last, run[k]);
         cw.written_handles.cover(last + 1);
@@ -312,8 +319,12 @@ bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run) {
 }
 
 std::map<std::string, std::size_t> count_records_not_written(const Document& doc) {
+    return count_records_not_written(doc, doc.version);
+}
+
+std::map<std::string, std::size_t> count_records_not_written(const Document& doc, DwgVersion target) {
     std::map<std::string, std::size_t> counts;
-    auto w = new_object_writer(doc);
+    auto w = new_object_writer(doc, target);
     if (!w) return counts;
     for (const auto& e : doc.entities)
         if (!e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(*w, *e)) ++counts[record_kind_label(*e)];
@@ -361,6 +372,10 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
         if (&block == model) w.extents = extents_of(d, block_entities.back());
     }
     w.map_entries.reserve(records);
+    // Room for the whole section at once, so that it never grows by moving
+    // what it holds: most records are far smaller than this estimate, and
+    // the part of the room that is never written is never touched.
+    w.output.reserve(std::max<std::size_t>(w.output.capacity(), records * kReservedBytesPerRecord));
     if (w.family >= FormatFamily::AC18) le::put_u32(w.output, 0x0DCA);
     if (const Handle root = root_dictionary(d); root != 0) w.object_queue.push_back(root);
 
@@ -373,7 +388,7 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
     written_lists.reserve(d.block_records.entries.size());
     std::size_t b = 0;
     for (const auto& [key, block] : d.block_records.entries) {
-        written_lists.push_back(written_block_entities(w, block));
+        written_lists.push_back(written_block_entities(w, block, block_entities[b]));
         for (const EntityType* e : block_entities[b++])
             if (e && !e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(w, *e))
                 note_not_written(w, record_kind_label(*e));

@@ -37,6 +37,8 @@ ObjectSectionOutput write_objects(ObjectWriter w);
 // kind: the same test that leaves them (and every reference to them) out of
 // the written file.
 std::map<std::string, std::size_t> count_records_not_written(const Document& doc);
+// The same for the given target version.
+std::map<std::string, std::size_t> count_records_not_written(const Document& doc, DwgVersion target);
 
 // Adds one NotSupported notification per kind that `count_records_not_written`
 // lists, and gives the lines for the log ("{n} {kind} record(s) not written

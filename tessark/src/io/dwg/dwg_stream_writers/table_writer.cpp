@@ -149,14 +149,19 @@ void write_table_controls_and_records(ObjectWriter& w) {
 std::vector<Handle> block_owned_handles(const Document& d, const BlockRecord& block) {
     if (block.is_xref || block.is_xref_overlaid) return {};
     std::vector<Handle> listed;
+    listed.reserve(block.entities.size());
     for (Handle h : block.entities)
         if (d.entity_index.contains(h)) listed.push_back(h);
     const auto stored = d.block_entity_lists.find(block.handle);
     if (stored == d.block_entity_lists.end()) return listed;
-    platform::HashSet<Handle> present(listed.begin(), listed.end());
+    // Mostly the stored order is the listed one: one comparison settles it.
+    if (stored->second == listed) return listed;
+    std::vector<Handle> present = listed;
+    std::sort(present.begin(), present.end());
     std::vector<Handle> ordered;
+    ordered.reserve(listed.size());
     for (Handle h : stored->second)
-        if (present.contains(h)) ordered.push_back(h);
+        if (std::binary_search(present.begin(), present.end(), h)) ordered.push_back(h);
     return ordered.size() == listed.size() ? ordered : listed;
 }
 

@@ -51,6 +51,30 @@ std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRec
     return out;
 }
 
+std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRecord& block,
+                                           std::span<const EntityType* const> resolved) {
+    if (resolved.size() != block.entities.size()) return written_block_entities(w, block);
+    if (block.is_xref || block.is_xref_overlaid) return {};
+    const Document& d = w.doc();
+    // The listed entities the document holds; where a stored order of the
+    // block exists and differs from the list, that order is worked out the
+    // long way.
+    std::vector<Handle> listed;
+    listed.reserve(block.entities.size());
+    for (std::size_t i = 0; i < resolved.size(); ++i)
+        if (resolved[i]) listed.push_back(block.entities[i]);
+    if (const auto stored = d.block_entity_lists.find(block.handle);
+        stored != d.block_entity_lists.end() && stored->second != listed)
+        return written_block_entities(w, block);
+    std::vector<Handle> out;
+    out.reserve(listed.size());
+    for (std::size_t i = 0; i < resolved.size(); ++i) {
+        const EntityType* e = resolved[i];
+        if (e && !e->is<Block>() && !e->is<BlockEnd>() && entity_is_writable(w, *e)) out.push_back(block.entities[i]);
+    }
+    return out;
+}
+
 WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities) {
     const Document& d = w.doc();
     WrittenRecords r;

@@ -3,6 +3,7 @@
 // is written, so that every reference is written with the same answer: a
 // reference to a record the target does not receive is written null or left
 // out of its list.
+#include <span>
 #include <vector>
 
 #include "document/document.hpp"
@@ -15,6 +16,11 @@ namespace tessark {
 // BLOCK and ENDBLK entities (the block's own brackets are written apart);
 // none for an external reference's block.
 std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRecord& block);
+// The same with the block's entities already looked up: `resolved` holds
+// the entity of each handle of the block's list (null where the document
+// has none).
+std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRecord& block,
+                                           std::span<const EntityType* const> resolved);
 
 // The handles of every record the write gives the target: the table
 // controls and entries, the block records with their brackets, the entities
