@@ -117,6 +117,11 @@ void add_blocks(Document& doc, const MixedSpec& spec) {
         block.name = block_name(b);
         block.handle = give_out_handle(doc);
         block.has_attributes = true;
+        // As the default content does: the block-begin and block-end
+        // entities are handles of the record, given out with it.
+        block.block_entity_handle = block.handle + 1;
+        block.end_block_handle = block.handle + 2;
+        doc.next_handle = doc.header.HANDSEED = block.handle + 3;
         (void)add_block_record(doc.block_records, block);
         for (int i = 0; i < 3; ++i) {
             Line l = new_line();
