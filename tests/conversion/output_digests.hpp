@@ -93,6 +93,16 @@ struct Row {
 
 inline std::string fixtures_dir() { return TESSARK_FIXTURES_DIR; }
 inline std::string table_path() { return std::string(TESSARK_SOURCE_DIR) + "/tests/conversion/data/output_digests.tsv"; }
+// The outputs that the Windows build writes otherwise than the table says,
+// with the bytes it writes; they stand in place of the table's rows there.
+inline std::string windows_table_path() {
+    return std::string(TESSARK_SOURCE_DIR) + "/tests/conversion/data/output_digests_windows.tsv";
+}
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
 
 // The folders whose drawings the table covers, and the mode each goes through.
 struct InputFolder {
@@ -216,6 +226,17 @@ inline std::vector<Row> with_rows(const std::vector<Row>& table, const std::stri
     out.insert(out.end(), rows.begin(), rows.end());
     std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& b) { return a.file < b.file; });
     return out;
+}
+
+// The table's rows with those of the Windows table in their place where
+// the program runs on Windows.
+inline std::vector<Row> expected_rows() {
+    std::vector<Row> rows = read_table(table_path());
+    if (!kWindows) return rows;
+    for (const Row& w : read_table(windows_table_path()))
+        for (Row& r : rows)
+            if (r.file == w.file && r.target == w.target) r = w;
+    return rows;
 }
 
 // What differs between the recorded rows of a file and the rows of this

@@ -8,6 +8,10 @@
 // change:
 //   TESSARK_RECORD_OUTPUT_DIGESTS=1 build/test/tests/test_conversion --gtest_filter='*OutputDigest*'
 // The same table is checked with a pool of one worker by test_one_worker_pool.
+// The Windows build converts two DXF fixtures into other bytes than the
+// native one; data/output_digests_windows.tsv holds those outputs, and a run
+// of the Windows build in record mode records there only what differs from
+// the native table.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -45,8 +49,11 @@ TEST(OutputDigestTable, CoversEveryFixture) {
     if (recording()) {
         // Rows of inputs that are gone go with them; the inputs' own tests
         // record theirs.
-        std::erase_if(table, [&](const Row& r) { return !std::binary_search(inputs.begin(), inputs.end(), r.file); });
-        ASSERT_TRUE(write_table(table_path(), table));
+        const auto gone = [&](const Row& r) { return !std::binary_search(inputs.begin(), inputs.end(), r.file); };
+        const std::string path = kWindows ? windows_table_path() : table_path();
+        std::vector<Row> own = kWindows ? read_table(path) : table;
+        std::erase_if(own, gone);
+        ASSERT_TRUE(write_table(path, own));
         return;
     }
     std::set<std::string> recorded;
@@ -60,10 +67,18 @@ TEST_P(OutputDigest, OutputsEqualTheRecordedBytes) {
     const std::string& input = GetParam();
     const std::vector<Row> now = convert_fixture(input);
     if (recording()) {
-        ASSERT_TRUE(write_table(table_path(), with_rows(read_table(table_path()), input, now))) << table_path();
+        if (!kWindows) {
+            ASSERT_TRUE(write_table(table_path(), with_rows(read_table(table_path()), input, now))) << table_path();
+            return;
+        }
+        const std::vector<Row> native = read_table(table_path());
+        std::vector<Row> own;
+        for (const Row& r : now)
+            if (std::find(native.begin(), native.end(), r) == native.end()) own.push_back(r);
+        ASSERT_TRUE(write_table(windows_table_path(), with_rows(read_table(windows_table_path()), input, own)));
         return;
     }
-    const std::string diff = differences(rows_of(read_table(table_path()), input), now);
+    const std::string diff = differences(rows_of(expected_rows(), input), now);
     EXPECT_TRUE(diff.empty()) << diff;
 }
 

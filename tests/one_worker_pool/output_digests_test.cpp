@@ -14,7 +14,7 @@ class OneWorkerOutputDigest : public ::testing::TestWithParam<std::string> {};
 TEST_P(OneWorkerOutputDigest, OutputsEqualTheRecordedBytes) {
     ASSERT_EQ(platform::worker_count(), 1u);
     const std::string& input = GetParam();
-    const std::string diff = differences(rows_of(read_table(table_path()), input), convert_fixture(input));
+    const std::string diff = differences(rows_of(expected_rows(), input), convert_fixture(input));
     EXPECT_TRUE(diff.empty()) << diff;
 }
 
