@@ -1,6 +1,6 @@
 // A pool of one worker: the calling thread is that worker, so every job runs
 // on it and nothing runs beside it. The count is set before the pool's first
-// use, which is why this program holds only these tests.
+// use, which is why this program holds only tests that need a pool of one.
 #include <gtest/gtest.h>
 
 #include <atomic>
