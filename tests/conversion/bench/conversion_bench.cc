@@ -1,7 +1,9 @@
 // The converter's full conversion (one read, five targets written) timed
 // phase by phase: wall time, CPU time of all threads and peak memory of the
-// file read with the section decode, the document build, each target's
-// write, the rest, and the total. Drawings: the largest fixture, a generated
+// file read with the section decode, the document build, the writes of the
+// five targets (written at the same time, as many as the workers allow;
+// each target's own wall time and writing thread's CPU time listed below
+// them), and the total. Drawings: the largest fixture, a generated
 // drawing of about 81,000 records of mixed kinds, and generated drawings of
 // 10^5 and 10^6 records of mixed kinds, all generated ones saved as AC1027.
 // Each drawing is converted with 1, 2 and 8 workers, one process per run (the
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +70,12 @@ struct Mark {
     std::chrono::steady_clock::time_point wall;
     double cpu = 0;
 };
+
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 Mark mark() { return {std::chrono::steady_clock::now(), cpu_seconds()}; }
 
@@ -309,10 +318,31 @@ int run_one(const std::string& input, std::size_t workers) {
         mapped = read->report.handle_count;
         return qel_dwg::ReadDrawing{std::move(read->document), std::move(read->report)};
     };
-    services.write_dwg = [&](const std::string& path, const Document& doc) {
-        phases.end(written.empty() ? "notes and counts" : "between writes");
-        const Status st = write_dwg_file(path, doc);
-        phases.end("write " + std::string(display_dwg_version(doc.version)));
+    // The targets are written at the same time (as many as the workers and
+    // the memory budget allow): the phase "writes" runs from the first
+    // write's start to the end of the run's summary, and each target's own
+    // wall time and the CPU time of the thread that wrote it (without the
+    // pool's help inside the write) are listed apart.
+    struct TargetTime {
+        std::string name;
+        double wall_ms = 0, thread_cpu_ms = 0;
+    };
+    std::mutex lock;
+    std::vector<TargetTime> target_times;
+    std::atomic<bool> first_write{true};
+    services.write_dwg = [&](const std::string& path, const Document& doc, DwgVersion version) {
+        if (first_write.exchange(false)) {
+            std::lock_guard<std::mutex> g(lock);
+            phases.end("notes and counts");
+        }
+        const auto w0 = std::chrono::steady_clock::now();
+        const double c0 = thread_cpu_seconds();
+        const Status st = write_dwg_file(path, doc, version);
+        const TargetTime t{"write " + std::string(display_dwg_version(version)),
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count(),
+                           (thread_cpu_seconds() - c0) * 1000};
+        std::lock_guard<std::mutex> g(lock);
+        target_times.push_back(t);
         written.push_back(path);
         return st;
     };
@@ -320,7 +350,7 @@ int run_one(const std::string& input, std::size_t workers) {
     const Mark t0 = mark();
     phases.start();
     const int code = qel_dwg::converter_main({input, out.path()}, "", services);
-    phases.end("summary");
+    phases.end("writes (all targets)");
     const Mark t1 = mark();
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
@@ -340,6 +370,12 @@ int run_one(const std::string& input, std::size_t workers) {
                 std::chrono::duration<double, std::milli>(t1.wall - t0.wall).count(), (t1.cpu - t0.cpu) * 1000,
                 peak / 1024.0, use.ru_minflt,
                 static_cast<double>(use.ru_stime.tv_sec) * 1000 + static_cast<double>(use.ru_stime.tv_usec) / 1000);
+    std::sort(target_times.begin(), target_times.end(),
+              [](const TargetTime& a, const TargetTime& b) { return a.name < b.name; });
+    for (const TargetTime& t : target_times)
+        std::printf("    %-20s %10.1f %10.1f   (the writing thread's CPU)\n", t.name.c_str(), t.wall_ms,
+                    t.thread_cpu_ms);
+    std::sort(written.begin(), written.end());
     for (const std::string& path : written) {
         auto bytes = platform::read_file(path);
         std::printf("  output %s %zu bytes sha256 %s\n", fs::path(path).filename().string().c_str(),
