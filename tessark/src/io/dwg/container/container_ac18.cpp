@@ -12,6 +12,7 @@
 #include "io/dwg/container/section_reader.hpp"
 #include "platform/encoding.hpp"
 #include "platform/files.hpp"
+#include "io/workers.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {
@@ -25,8 +26,12 @@ constexpr std::size_t kDescriptorSize = 96;
 constexpr std::size_t kDescriptorPageSize = 16;
 constexpr std::size_t kNameFieldSize = 64;
 
-// Pages go to the pool in batches of twice its workers (at least one counted).
-std::size_t page_batch_size() { return 2 * std::max<std::size_t>(1, platform::worker_count()); }
+// Pages go to the pool in batches of twice its workers (at least one
+// counted); a small section's pages one at a time, on the calling thread.
+std::size_t page_batch_size(std::uint64_t section_bytes) {
+    if (section_bytes < kParallelSectionBytes) return 1;
+    return 2 * std::max<std::size_t>(1, platform::worker_count());
+}
 
 std::uint64_t round_up_32(std::uint64_t v) { return (v + 31) / 32 * 32; }
 
@@ -197,7 +202,7 @@ Result<std::vector<std::uint8_t>> read_section_ac18(DwgReader& reader, const Dwg
     // The buffer grows with the data placed; a range no page fills stays zero.
     Bytes output;
     output.reserve(static_cast<std::size_t>(section->total_size));
-    const std::size_t batch = page_batch_size();
+    const std::size_t batch = page_batch_size(section->total_size);
     for (std::size_t first = 0; first < section->pages.size(); first += batch) {
         const std::size_t last = std::min(section->pages.size(), first + batch);
         std::vector<Ac18PageJob> jobs;
@@ -450,7 +455,7 @@ Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::str
         return fail(CadError::invalid_file_format("Uncompressed page has non-zero compression padding"));
     }
 
-    const std::size_t batch = page_batch_size();
+    const std::size_t batch = page_batch_size(data.size());
     for (std::size_t first = 0; first < inputs.size(); first += batch) {
         const std::size_t count = std::min(batch, inputs.size() - first);
         auto done = compress_pages_ac18(std::span(inputs).subspan(first, count), page_size, compressed);

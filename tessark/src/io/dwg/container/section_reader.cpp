@@ -10,6 +10,7 @@
 
 #include "io/dwg/container/container_ac18.hpp"
 #include "io/dwg/container/container_ac21.hpp"
+#include "io/workers.hpp"
 #include "platform/thread_pool.hpp"
 #include "platform/files.hpp"
 
@@ -68,7 +69,12 @@ void place_bytes(std::vector<std::uint8_t>& output, std::size_t at, std::span<co
 
 namespace {
 
-std::size_t pool_batch_size() { return 2 * std::max<std::size_t>(1, platform::worker_count()); }
+// Pages go to the pool in batches of twice its workers; a small section's
+// pages one at a time, on the calling thread.
+std::size_t pool_batch_size(std::uint64_t section_bytes) {
+    if (section_bytes < kParallelSectionBytes) return 1;
+    return 2 * std::max<std::size_t>(1, platform::worker_count());
+}
 
 }  // namespace
 
@@ -97,7 +103,7 @@ Result<std::vector<std::uint8_t>> read_section_ac21(DwgReader& reader, const Dwg
     std::vector<std::uint8_t> output;
     output.reserve(static_cast<std::size_t>(section->total_size));
     std::uint64_t skipped = 0;
-    const std::size_t batch = pool_batch_size();
+    const std::size_t batch = pool_batch_size(section->total_size);
     for (std::size_t first = 0; first < count; first += batch) {
         const std::size_t last = std::min(count, first + batch);
         std::vector<Ac21PageJob> jobs;
