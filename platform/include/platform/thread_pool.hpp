@@ -9,11 +9,12 @@
 namespace platform {
 
 // The process-wide worker pool, created on first use with
-// `default_worker_count()` workers unless `set_worker_count` said otherwise. Jobs share no mutable state; results come back in
-// input order. A thread that waits for its jobs runs queued jobs itself, so a
-// job may use the pool again without deadlock; that thread counts as one of
-// the workers, so N workers are N threads at work (one worker: every job on
-// the calling thread).
+// `default_worker_count()` workers unless `set_worker_count` said otherwise.
+// Its threads start when a batch first has work for them. Jobs share no
+// mutable state; results come back in input order. A thread that waits for
+// its jobs runs queued jobs itself, so a job may use the pool again without
+// deadlock; that thread counts as one of the workers, so N workers are at
+// most N threads at work (one worker: every job on the calling thread).
 
 // Sets the worker count (0: the default); takes effect only before the
 // pool's first use. Returns false when the pool already exists.

@@ -359,7 +359,7 @@ void run_post_phase(BuildState& s) {
     constexpr std::size_t kPiece = 4096;
     const std::size_t count = doc.entities.size();
     const std::vector<EntityBrief>& briefs = s.entity_briefs();
-    const auto failed = run_pieces((count + kPiece - 1) / kPiece, false, [&](std::size_t p) {
+    const auto failed = run_pieces((count + kPiece - 1) / kPiece, count < kParallelRecords, [&](std::size_t p) {
         for (std::size_t i = p * kPiece, end = std::min(count, (p + 1) * kPiece); i < end; ++i)
             if (briefs[i].flags & EntityBrief::kNamedByHandle) name_one(doc.entities[i]);
     });
