@@ -69,11 +69,18 @@ void place_bytes(std::vector<std::uint8_t>& output, std::size_t at, std::span<co
 
 namespace {
 
-// Pages go to the pool in batches of twice its workers; a small section's
-// pages one at a time, on the calling thread.
-std::size_t pool_batch_size(std::uint64_t section_bytes) {
-    if (section_bytes < kParallelSectionBytes) return 1;
-    return 2 * std::max<std::size_t>(1, platform::worker_count());
+std::size_t pool_batch_size() { return 2 * std::max<std::size_t>(1, platform::worker_count()); }
+
+// The pages of a small section, decoded one at a time on the calling thread.
+std::vector<Ac21PageResult> decode_pages_serially_ac21(std::vector<Ac21PageJob> jobs) {
+    std::vector<Ac21PageResult> results;
+    results.reserve(jobs.size());
+    for (Ac21PageJob& job : jobs) {
+        std::vector<Ac21PageJob> one;
+        one.push_back(std::move(job));
+        results.push_back(std::move(decode_pages_parallel_ac21(std::move(one), 251).front()));
+    }
+    return results;
 }
 
 }  // namespace
@@ -103,7 +110,8 @@ Result<std::vector<std::uint8_t>> read_section_ac21(DwgReader& reader, const Dwg
     std::vector<std::uint8_t> output;
     output.reserve(static_cast<std::size_t>(section->total_size));
     std::uint64_t skipped = 0;
-    const std::size_t batch = pool_batch_size(section->total_size);
+    const std::size_t batch = pool_batch_size();
+    const bool serial = section->total_size < kParallelSectionBytes;
     for (std::size_t first = 0; first < count; first += batch) {
         const std::size_t last = std::min(count, first + batch);
         std::vector<Ac21PageJob> jobs;
@@ -170,7 +178,8 @@ Result<std::vector<std::uint8_t>> read_section_ac21(DwgReader& reader, const Dwg
             if (!status) return fail(status.error());
             jobs.push_back(std::move(job));
         }
-        auto results = decode_pages_parallel_ac21(std::move(jobs), 251);
+        auto results =
+            serial ? decode_pages_serially_ac21(std::move(jobs)) : decode_pages_parallel_ac21(std::move(jobs), 251);
         for (std::size_t r = 0; r < results.size(); ++r) {
             Ac21PageResult& result = results[r];
             const SectionPageEntry& page = section->pages[first + r];
