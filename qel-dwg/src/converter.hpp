@@ -15,15 +15,24 @@
 
 namespace qel_dwg {
 
+// TooFewArguments stands for every unusable command line (exit code 2).
 enum class Mode { TooFewArguments, Check, ToDwg, Convert };
 
 struct Invocation {
     Mode mode = Mode::TooFewArguments;
     std::string input;
     std::string output;  // output DWG (DXF mode) or output folder (conversion mode)
+    std::size_t jobs = 0;  // the worker count asked for; 0: the library's default
 };
 
-// Picks the mode from the user arguments (the program name excluded).
+// The most workers `--jobs` may ask for.
+inline constexpr std::size_t kMaxJobs = 1024;
+
+// Picks the mode from the user arguments (the program name excluded). Before
+// the mode's arguments may stand options, taken out before the mode is
+// chosen: `--jobs N` or `--jobs=N`, N a decimal count of workers from 1 to
+// `kMaxJobs` (the last one given counts). A `--jobs` without a valid count
+// makes the command line unusable.
 Invocation select_mode(const std::vector<std::string>& user_args);
 
 struct ConverterTarget {

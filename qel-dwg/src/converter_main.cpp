@@ -15,6 +15,7 @@
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "io/dxf/reader/section_reader.hpp"
+#include "io/workers.hpp"
 #include "platform/files.hpp"
 #include "platform/thread_pool.hpp"
 
@@ -293,6 +294,8 @@ int converter_main(const std::vector<std::string>& user_args, const std::string&
                    const ConverterServices& services) {
     const Invocation inv = select_mode(user_args);
     if (inv.mode == Mode::TooFewArguments) return 2;
+    // Before the library's first read: the pool is created then.
+    if (inv.jobs != 0) tessark::set_worker_count(inv.jobs);
     start_log(temp_folder);
     // The library reports its failures as values; what it cannot catch
     // itself (memory exhausted, in the first place) ends the run here, with

@@ -1,6 +1,7 @@
 // Command-line, log and DXF-probe helpers of the converter program.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 
 #include "converter.hpp"
@@ -12,20 +13,51 @@ namespace qel_dwg {
 using tessark::CadError;
 using tessark::DwgVersion;
 
+namespace {
+
+// A worker count of `--jobs`: decimal digits only, 1 to kMaxJobs.
+std::optional<std::size_t> job_count(std::string_view text) {
+    std::size_t n = 0;
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < 1 || n > kMaxJobs) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
 Invocation select_mode(const std::vector<std::string>& user_args) {
     Invocation inv;
-    if (user_args.size() < 2) return inv;
-    if (user_args[0] == "--check") {
+    constexpr std::string_view kJobs = "--jobs";
+    std::size_t first = 0;
+    while (first < user_args.size() && user_args[first].starts_with(kJobs)) {
+        const std::string_view option = user_args[first];
+        std::optional<std::size_t> n;
+        if (option == kJobs) {
+            if (first + 1 < user_args.size()) n = job_count(user_args[first + 1]);
+            first += 2;
+        } else if (option[kJobs.size()] == '=') {
+            n = job_count(option.substr(kJobs.size() + 1));
+            first += 1;
+        } else {
+            break;  // not this option: a file whose name starts so
+        }
+        if (!n) return inv;
+        inv.jobs = *n;
+    }
+    const std::span<const std::string> args = std::span(user_args).subspan(first);
+    if (args.size() < 2) return inv;
+    if (args[0] == "--check") {
         inv.mode = Mode::Check;
-        inv.input = user_args[1];
-    } else if (user_args[0] == "--to-dwg" && user_args.size() >= 3) {
+        inv.input = args[1];
+    } else if (args[0] == "--to-dwg" && args.size() >= 3) {
         inv.mode = Mode::ToDwg;
-        inv.input = user_args[1];
-        inv.output = user_args[2];
+        inv.input = args[1];
+        inv.output = args[2];
     } else {
         inv.mode = Mode::Convert;
-        inv.input = user_args[0];
-        inv.output = user_args[1];
+        inv.input = args[0];
+        inv.output = args[1];
     }
     return inv;
 }

@@ -123,6 +123,29 @@ TEST_F(Program, TwoRunsGiveTheSameBytes) {
     }
 }
 
+// The worker count changes no byte of the five targets; an unusable count
+// is a usage failure that starts no run.
+TEST_F(Program, OneAndEightWorkersGiveTheSameBytes) {
+    const std::string fixture = std::string(TESSARK_FIXTURES_DIR) + "/dwg/ac1021_example.dwg";
+    const std::string one = platform::join_path(root_, "one");
+    const std::string eight = platform::join_path(root_, "eight");
+    ASSERT_TRUE(platform::create_directories(one));
+    ASSERT_TRUE(platform::create_directories(eight));
+    EXPECT_EQ(run({"--jobs", "1", fixture, one}), 0u);
+    EXPECT_EQ(run({"--jobs=8", fixture, eight}), 0u);
+    for (const ConverterTarget& t : converter_outputs()) {
+        const auto a = platform::read_file(platform::join_path(one, t.file_name));
+        const auto b = platform::read_file(platform::join_path(eight, t.file_name));
+        ASSERT_TRUE(a && b) << t.file_name;
+        EXPECT_TRUE(*a == *b) << t.file_name;
+    }
+    EXPECT_EQ(run({"--jobs=1", "--check", fixture}), 0u);
+    const std::string before = log();
+    EXPECT_EQ(run({"--jobs", "0", "--check", fixture}), 2u);
+    EXPECT_EQ(run({"--jobs", "--check", fixture}), 2u);
+    EXPECT_EQ(log(), before);
+}
+
 TEST_F(Program, NonAsciiInputAndOutputPaths) {
     // Drawing paths from users' folders are often not ASCII: every file call
     // must take them whole (on Windows through the wide-character API).

@@ -28,8 +28,8 @@ struct DwgReader {
     std::istream* file = nullptr;
     std::optional<ProgressCallback> progress;
     bool failsafe = false;
-    // The number of workers the document builder plans its record batches
-    // for; 0 takes the worker pool's. 1 decodes on the calling thread.
+    // The workers the document builder plans its record batches for; 0 takes
+    // the pool's (a small drawing then decodes serially), 1 decodes serially.
     std::size_t workers = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "io/dwg/container/section_reader.hpp"
 #include "platform/encoding.hpp"
 #include "platform/files.hpp"
+#include "io/workers.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {
@@ -162,6 +163,24 @@ std::vector<Ac18PageResult> decompress_pages_parallel_ac18(std::vector<Ac18PageJ
     });
 }
 
+namespace {
+
+// The pages of a small section, decompressed one at a time on the calling
+// thread.
+std::vector<Ac18PageResult> decompress_pages_serially_ac18(std::vector<Ac18PageJob> pages, bool compressed,
+                                                           std::uint64_t max_page_size) {
+    std::vector<Ac18PageResult> results;
+    results.reserve(pages.size());
+    for (Ac18PageJob& page : pages) {
+        std::vector<Ac18PageJob> one;
+        one.push_back(std::move(page));
+        results.push_back(std::move(decompress_pages_parallel_ac18(std::move(one), compressed, max_page_size).front()));
+    }
+    return results;
+}
+
+}  // namespace
+
 Result<std::vector<std::uint8_t>> read_section_ac18(DwgReader& reader, const DwgFileHeader& header,
                                                     std::string_view name) {
     const SectionDescriptor* section = find_section(header, name);
@@ -198,6 +217,7 @@ Result<std::vector<std::uint8_t>> read_section_ac18(DwgReader& reader, const Dwg
     Bytes output;
     output.reserve(static_cast<std::size_t>(section->total_size));
     const std::size_t batch = page_batch_size();
+    const bool serial = section->total_size < kParallelSectionBytes;
     for (std::size_t first = 0; first < section->pages.size(); first += batch) {
         const std::size_t last = std::min(section->pages.size(), first + batch);
         std::vector<Ac18PageJob> jobs;
@@ -235,7 +255,8 @@ Result<std::vector<std::uint8_t>> read_section_ac18(DwgReader& reader, const Dwg
             jobs.push_back(Ac18PageJob{start, std::move(*bytes)});
             numbers.push_back(number);
         }
-        auto results = decompress_pages_parallel_ac18(std::move(jobs), compressed, page_limit);
+        auto results = serial ? decompress_pages_serially_ac18(std::move(jobs), compressed, page_limit)
+                              : decompress_pages_parallel_ac18(std::move(jobs), compressed, page_limit);
         for (std::size_t r = 0; r < results.size(); ++r) {
             Ac18PageResult& result = results[r];
             if (!result.data) {
@@ -450,7 +471,8 @@ Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::str
         return fail(CadError::invalid_file_format("Uncompressed page has non-zero compression padding"));
     }
 
-    const std::size_t batch = page_batch_size();
+    // A small section's pages are compressed one at a time, on the calling thread.
+    const std::size_t batch = data.size() < kParallelSectionBytes ? 1 : page_batch_size();
     for (std::size_t first = 0; first < inputs.size(); first += batch) {
         const std::size_t count = std::min(batch, inputs.size() - first);
         auto done = compress_pages_ac18(std::span(inputs).subspan(first, count), page_size, compressed);

@@ -12,6 +12,7 @@
 #include "io/dwg/container/reed_solomon.hpp"
 #include "platform/encoding.hpp"
 #include "platform/files.hpp"
+#include "io/workers.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {
@@ -319,7 +320,10 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
     const double started = platform::monotonic_ms();
     const Ac21SectionInfo* info = find_ac21_section_info(name);
     if (info == nullptr) return fail(CadError::invalid_file_format(fmt::format("Unknown AC21 section: {}", name)));
-    const std::uint64_t workers = std::max<std::size_t>(platform::worker_count(), 1);
+    // Pages per run: two per worker, or one (on the calling thread) for a
+    // small section.
+    const std::uint64_t run_pages =
+        bytes.size() < kParallelSectionBytes ? 1 : 2 * std::max<std::size_t>(platform::worker_count(), 1);
 
     SectionDescriptor section;
     section.name = std::string(name);
@@ -346,13 +350,13 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
     };
     const auto encoding_failed = [] { return fail(CadError::compression("a page could not be encoded (out of memory?)")); };
 
-    // Compressed: every page is compressed (in runs of 2 pages per worker on
+    // Compressed: every page is compressed (in runs of `run_pages` pages on
     // the pool) and kept until all are known to be shorter than their data;
     // the first one that is not ends the attempt.
     std::uint64_t encoding = info->encoding;
     if (encoding == kAc21EncodingCoded) {
         const std::uint64_t page_size = info->max_page_size;
-        const std::uint64_t run_size = std::max(page_size * 2 * workers, page_size);
+        const std::uint64_t run_size = std::max(page_size * run_pages, page_size);
         std::vector<Ac21EncodedPage> kept;
         for (std::uint64_t start = 0; start < bytes.size() && encoding == kAc21EncodingCoded; start += run_size) {
             const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(run_size, bytes.size() - start));
@@ -381,7 +385,7 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
                                             ? std::max<std::uint64_t>(round_up(bytes.size(), unit), unit)
                                             : info->max_page_size;
         section.max_page_size = page_size;
-        const std::uint64_t run_size = std::max(page_size * 2 * workers, page_size);
+        const std::uint64_t run_size = std::max(page_size * run_pages, page_size);
         for (std::uint64_t start = 0; start < bytes.size(); start += run_size) {
             const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(run_size, bytes.size() - start));
             std::vector<Ac21EncodedPage> encoded = encode_pages_ac21(bytes.subspan(static_cast<std::size_t>(start), len),

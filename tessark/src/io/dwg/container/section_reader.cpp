@@ -10,6 +10,7 @@
 
 #include "io/dwg/container/container_ac18.hpp"
 #include "io/dwg/container/container_ac21.hpp"
+#include "io/workers.hpp"
 #include "platform/thread_pool.hpp"
 #include "platform/files.hpp"
 
@@ -70,6 +71,18 @@ namespace {
 
 std::size_t pool_batch_size() { return 2 * std::max<std::size_t>(1, platform::worker_count()); }
 
+// The pages of a small section, decoded one at a time on the calling thread.
+std::vector<Ac21PageResult> decode_pages_serially_ac21(std::vector<Ac21PageJob> jobs) {
+    std::vector<Ac21PageResult> results;
+    results.reserve(jobs.size());
+    for (Ac21PageJob& job : jobs) {
+        std::vector<Ac21PageJob> one;
+        one.push_back(std::move(job));
+        results.push_back(std::move(decode_pages_parallel_ac21(std::move(one), 251).front()));
+    }
+    return results;
+}
+
 }  // namespace
 
 Result<std::vector<std::uint8_t>> read_section_ac21(DwgReader& reader, const DwgFileHeader& header,
@@ -98,6 +111,7 @@ Result<std::vector<std::uint8_t>> read_section_ac21(DwgReader& reader, const Dwg
     output.reserve(static_cast<std::size_t>(section->total_size));
     std::uint64_t skipped = 0;
     const std::size_t batch = pool_batch_size();
+    const bool serial = section->total_size < kParallelSectionBytes;
     for (std::size_t first = 0; first < count; first += batch) {
         const std::size_t last = std::min(count, first + batch);
         std::vector<Ac21PageJob> jobs;
@@ -164,7 +178,8 @@ Result<std::vector<std::uint8_t>> read_section_ac21(DwgReader& reader, const Dwg
             if (!status) return fail(status.error());
             jobs.push_back(std::move(job));
         }
-        auto results = decode_pages_parallel_ac21(std::move(jobs), 251);
+        auto results =
+            serial ? decode_pages_serially_ac21(std::move(jobs)) : decode_pages_parallel_ac21(std::move(jobs), 251);
         for (std::size_t r = 0; r < results.size(); ++r) {
             Ac21PageResult& result = results[r];
             const SectionPageEntry& page = section->pages[first + r];

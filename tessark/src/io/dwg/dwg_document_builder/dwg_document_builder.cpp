@@ -9,6 +9,7 @@
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/record_type_codes.hpp"
 #include "io/dwg/container/section_reader.hpp"
+#include "io/workers.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {
@@ -180,7 +181,7 @@ Catalog catalog_records(const std::vector<Handle>& handles, const ObjectSectionI
         return CatalogEntry{h, offset, *raw, code};
     };
     std::vector<std::vector<Result1>> parts(pieces);
-    const auto failed = run_pieces(pieces, false, [&](std::size_t p) {
+    const auto failed = run_pieces(pieces, handles.size() < kParallelRecords, [&](std::size_t p) {
         std::vector<Result1> out;
         const std::size_t end = std::min(handles.size(), (p + 1) * kPiece);
         out.reserve(end - p * kPiece);

@@ -30,8 +30,8 @@ struct ObjectSectionInput {
     NotificationList notifications;
     std::optional<ProgressCallback> progress;
     bool failsafe = false;
-    // The number of workers the record pass plans for; 0 takes the pool's.
-    // With 1 every record is decoded on the calling thread.
+    // The workers the record pass plans for; 0 takes the pool's (fewer than
+    // `kParallelRecords` records then decode serially); 1 decodes serially.
     std::size_t workers = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "document/table.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
+#include "io/workers.hpp"
 #include "platform/encoding.hpp"
 #include "platform/thread_pool.hpp"
 
@@ -478,7 +479,7 @@ void run_extended_data_phase(BuildState& s) {
     const std::vector<EntityBrief>& briefs = s.entity_briefs();
     // A piece may run twice (its first job failed part-way): an application
     // whose record an entity already holds is not decoded again.
-    const auto failed = run_pieces((count + kPiece - 1) / kPiece, false, [&](std::size_t p) {
+    const auto failed = run_pieces((count + kPiece - 1) / kPiece, count < kParallelRecords, [&](std::size_t p) {
         const std::size_t end = std::min(count, (p + 1) * kPiece);
         for (std::size_t i = p * kPiece; i < end; ++i) {
             if (!(briefs[i].flags & EntityBrief::kRawXData)) continue;

@@ -5,6 +5,7 @@
 
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
+#include "io/workers.hpp"
 
 namespace tessark {
 
@@ -104,7 +105,7 @@ std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner
     constexpr std::size_t kPiece = 1024;
     const std::size_t count = doc.entities.size();
     std::vector<OwnerResult> results(count);
-    const auto failed = run_pieces((count + kPiece - 1) / kPiece, false, [&](std::size_t p) {
+    const auto failed = run_pieces((count + kPiece - 1) / kPiece, count < kParallelRecords, [&](std::size_t p) {
         const std::size_t end = std::min(count, (p + 1) * kPiece);
         for (std::size_t i = p * kPiece; i < end; ++i) {
             if (briefs) {

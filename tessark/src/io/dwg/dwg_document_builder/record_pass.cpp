@@ -11,6 +11,7 @@
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
 #include "io/dwg/dwg_document_builder/record_decoding.hpp"
 #include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
+#include "io/workers.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {
@@ -176,6 +177,9 @@ void run_record_pass(BuildState& s) {
     const std::size_t threads = std::max<std::size_t>(1, s.input.workers != 0 ? s.input.workers
                                                                                : platform::worker_count());
     const std::size_t batch = threads * 16384;
+    // Planned for the pool, a small drawing's records are decoded on the
+    // calling thread; a count the caller gives is followed as it is.
+    const bool serial = threads == 1 || (s.input.workers == 0 && list.size() < kParallelRecords);
     double decode_ms = 0, commit_ms = 0;
     const RecordDecodeContext context{s.section, s.ctx, s.lookups, s.classes, s.doc};
     const OwnerResolver owners(s.doc, &s.owner_links);
@@ -185,7 +189,7 @@ void run_record_pass(BuildState& s) {
         const std::size_t chunks = (length + kChunk - 1) / kChunk;
         const auto t_decode = std::chrono::steady_clock::now();
         std::vector<ChunkResult> results(chunks);
-        const auto failed = run_pieces(chunks, threads == 1, [&](std::size_t c) {
+        const auto failed = run_pieces(chunks, serial, [&](std::size_t c) {
             const std::size_t begin = done + c * kChunk;
             results[c] = decode_chunk(s, context, owners, list, begin, std::min(begin + kChunk, done + length));
         });
@@ -355,7 +359,7 @@ void run_post_phase(BuildState& s) {
     constexpr std::size_t kPiece = 4096;
     const std::size_t count = doc.entities.size();
     const std::vector<EntityBrief>& briefs = s.entity_briefs();
-    const auto failed = run_pieces((count + kPiece - 1) / kPiece, false, [&](std::size_t p) {
+    const auto failed = run_pieces((count + kPiece - 1) / kPiece, count < kParallelRecords, [&](std::size_t p) {
         for (std::size_t i = p * kPiece, end = std::min(count, (p + 1) * kPiece); i < end; ++i)
             if (briefs[i].flags & EntityBrief::kNamedByHandle) name_one(doc.entities[i]);
     });
