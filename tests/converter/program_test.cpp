@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "converter.hpp"
+#include "entities/entity.hpp"
+#include "io/dwg/dwg_writer.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 
@@ -127,17 +129,33 @@ TEST_F(Program, TwoRunsGiveTheSameBytes) {
 // is a usage failure that starts no run.
 TEST_F(Program, OneAndEightWorkersGiveTheSameBytes) {
     const std::string fixture = std::string(TESSARK_FIXTURES_DIR) + "/dwg/ac1021_example.dwg";
-    const std::string one = platform::join_path(root_, "one");
-    const std::string eight = platform::join_path(root_, "eight");
-    ASSERT_TRUE(platform::create_directories(one));
-    ASSERT_TRUE(platform::create_directories(eight));
-    EXPECT_EQ(run({"--jobs", "1", fixture, one}), 0u);
-    EXPECT_EQ(run({"--jobs=8", fixture, eight}), 0u);
-    for (const ConverterTarget& t : converter_outputs()) {
-        const auto a = platform::read_file(platform::join_path(one, t.file_name));
-        const auto b = platform::read_file(platform::join_path(eight, t.file_name));
-        ASSERT_TRUE(a && b) << t.file_name;
-        EXPECT_TRUE(*a == *b) << t.file_name;
+    // A drawing large enough for every parallel step: records decoded in
+    // batches, long entity runs written in chunks, targets written at once.
+    tessark::Document large = tessark::new_document();
+    large.version = tessark::DwgVersion::AC1027;
+    for (int i = 0; i < 12000; ++i) {
+        tessark::Line l;
+        l.start_point = {static_cast<double>(i), 0, 0};
+        l.end_point = {static_cast<double>(i), 1, 0};
+        (void)tessark::add_entity(large, l);
+        if (i % 5 == 0) (void)tessark::add_entity(large, tessark::Circle{});
+    }
+    const std::string generated = platform::join_path(root_, "lines.dwg");
+    ASSERT_TRUE(tessark::write_dwg_file(generated, large));
+    for (const std::string& input : {fixture, generated}) {
+        SCOPED_TRACE(input);
+        const std::string one = platform::join_path(root_, "one");
+        const std::string eight = platform::join_path(root_, "eight");
+        ASSERT_TRUE(platform::create_directories(one));
+        ASSERT_TRUE(platform::create_directories(eight));
+        EXPECT_EQ(run({"--jobs", "1", input, one}), 0u);
+        EXPECT_EQ(run({"--jobs=8", input, eight}), 0u);
+        for (const ConverterTarget& t : converter_outputs()) {
+            const auto a = platform::read_file(platform::join_path(one, t.file_name));
+            const auto b = platform::read_file(platform::join_path(eight, t.file_name));
+            ASSERT_TRUE(a && b) << t.file_name;
+            EXPECT_TRUE(*a == *b) << t.file_name;
+        }
     }
     EXPECT_EQ(run({"--jobs=1", "--check", fixture}), 0u);
     const std::string before = log();
