@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -68,6 +69,14 @@ Document generated_drawing(std::size_t n) {
     return doc;
 }
 
+// CPU time of the whole process (all its threads): on a busy machine it
+// shows the work done where wall time shows the waiting too.
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,19 +87,21 @@ int main(int argc, char** argv) {
     Document doc = generated_drawing(count);
     const DwgVersion versions[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
                                    DwgVersion::AC1027, DwgVersion::AC1032};
-    double total = 0;
+    double total = 0, total_cpu = 0;
     for (DwgVersion v : versions) {
         doc.version = v;
-        double best = 1e300;
+        double best = 1e300, best_cpu = 1e300;
         std::size_t bytes = 0;
         for (int r = 0; r < rounds; ++r) {
             std::ostringstream out(std::ios::binary);
+            const double c0 = process_cpu_seconds();
             const auto t0 = std::chrono::steady_clock::now();
             if (!write_dwg(out, doc)) {
                 std::printf("%s: write failed\n", std::string(display_dwg_version(v)).c_str());
                 return 1;
             }
             best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            best_cpu = std::min(best_cpu, process_cpu_seconds() - c0);
             bytes = out.str().size();
             if (out_dir && r == 0) {
                 std::ofstream f(std::string(out_dir) + "/" + std::string(display_dwg_version(v)) + ".dwg", std::ios::binary);
@@ -98,8 +109,10 @@ int main(int argc, char** argv) {
             }
         }
         total += best;
-        std::printf("%-7s %zu records  best of %d: %8.1f ms  %zu bytes\n", std::string(display_dwg_version(v)).c_str(), count, rounds,
-                    best * 1000, bytes);
+        total_cpu += best_cpu;
+        std::printf("%-7s %zu records  best of %d: %8.1f ms  cpu %8.1f ms  %zu bytes\n",
+                    std::string(display_dwg_version(v)).c_str(), count, rounds, best * 1000, best_cpu * 1000, bytes);
     }
-    std::printf("all     %8.1f ms (workers=%zu)\n", total * 1000, platform::worker_count());
+    std::printf("all     %8.1f ms  cpu %8.1f ms (workers=%zu)\n", total * 1000, total_cpu * 1000,
+                platform::worker_count());
 }

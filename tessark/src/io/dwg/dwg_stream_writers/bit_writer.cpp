@@ -465,13 +465,17 @@ public:
             out_.insert(out_.end(), p, p + count);
             return;
         }
+        if (count == 0) return;
+        // Output byte i takes the low bits of input byte i - 1 (the partial
+        // byte for i = 0) and the high bits of input byte i.
         const unsigned shift = used_;
-        unsigned acc = acc_;
-        for (std::size_t i = 0; i < count; ++i) {
-            out_.push_back(static_cast<std::uint8_t>(acc | (p[i] >> shift)));
-            acc = (static_cast<unsigned>(p[i]) << (8 - shift)) & 0xFFu;
-        }
-        acc_ = static_cast<std::uint8_t>(acc);
+        const std::size_t at = out_.size();
+        out_.resize(at + count);
+        std::uint8_t* const o = out_.data() + at;
+        o[0] = static_cast<std::uint8_t>(acc_ | (p[0] >> shift));
+        for (std::size_t i = 1; i < count; ++i)
+            o[i] = static_cast<std::uint8_t>((p[i - 1] << (8 - shift)) | (p[i] >> shift));
+        acc_ = static_cast<std::uint8_t>(p[count - 1] << (8 - shift));
     }
     // The low `count` (at most 8) bits of value, the highest first.
     void bits(unsigned value, unsigned count) {
