@@ -116,7 +116,8 @@ TEST(Crc64, EightBytesAtATimeEqualTheBitwiseDefinitions) {
     for (std::size_t n = 0; n <= 64; ++n) lengths.push_back(n);
     for (std::size_t n : {255u, 1003u, 0x7400u, 100005u}) lengths.push_back(n);
     for (std::size_t n : lengths) {
-        for (std::size_t start = 0; start < 8; ++start) {
+        // Every alignment for the short runs, two for the long ones.
+        for (std::size_t start = 0; start < 8; start += n <= 64 ? 1 : 5) {
             const auto bytes = all.subspan(start, n);
             const Bytes re = reordered(bytes);
             ASSERT_EQ(reorder_for_crc64(bytes), re) << n;

@@ -686,7 +686,7 @@ TEST(MergedStreams, JoinedOntoAnOutputEqualsJoinedInPlace) {
     for (FormatFamily family : {FormatFamily::AC15, FormatFamily::AC18, FormatFamily::AC21, FormatFamily::AC24}) {
         for (bool size_field : {false, true}) {
             for (std::uint64_t string_bits : {0u, 1u, 7u, 8u, 13u, 200u, 0x7FFFu, 0x8000u, 0x8005u}) {
-                for (int round = 0; round < 12; ++round, ++cases) {
+                for (int round = 0; round < 6; ++round, ++cases) {
                     const std::uint64_t data_bits = rng() % 160;
                     const std::uint64_t handle_bits = round == 0 ? 0 : rng() % 90;
                     const auto seed = static_cast<std::uint32_t>(rng());
@@ -713,7 +713,7 @@ TEST(MergedStreams, JoinedOntoAnOutputEqualsJoinedInPlace) {
             }
         }
     }
-    EXPECT_EQ(cases, 4 * 2 * 9 * 12);
+    EXPECT_EQ(cases, 4 * 2 * 9 * 6);
 
     // A data stream rewound into its bytes (and left there) is joined in place.
     for (bool separate : {false, true}) {

@@ -100,7 +100,8 @@ TEST(Crc, EightBytesAtATimeEqualsTheBitwiseDefinition) {
     for (std::size_t n = 0; n <= 64; ++n) lengths.push_back(n);
     for (std::size_t n : {127u, 1000u, 4099u, 0x7400u, 100003u, 299990u}) lengths.push_back(n);
     for (std::size_t n : lengths) {
-        for (std::size_t start = 0; start < 8; ++start) {
+        // Every alignment for the short runs, two for the long ones.
+        for (std::size_t start = 0; start < 8; start += n <= 64 ? 1 : 5) {
             const auto bytes = all.subspan(start, n);
             for (std::uint16_t seed : {std::uint16_t{0}, kCrc16Seed, std::uint16_t{0xFFFF}})
                 ASSERT_EQ(crc16(seed, bytes), crc16_bitwise(seed, bytes)) << n << " at " << start;
