@@ -7,6 +7,7 @@
 
 #include "io/dwg/container/compressor_ac18.hpp"
 #include "io/dwg/container/decompressor_ac18.hpp"
+#include "support/compression_corpus.hpp"
 
 using namespace tessark;
 using Bytes = std::vector<std::uint8_t>;
@@ -171,6 +172,66 @@ TEST(Ac18Compression, DeterministicRoundTripsOfRandomAndStructuredData) {
         EXPECT_EQ(decompress_ac18(a, n).value(), in) << "round " << round << " n " << n;
         // No far code of length 3 (which would read as the end code).
         for (auto op : match_opcodes(a)) EXPECT_NE(op, 0x11);
+    }
+}
+
+// Digests of the streams for the corpus, recorded from the compressor
+// before its match table was made reusable without refilling: the bytes may
+// never change, whatever inputs a table held before.
+TEST(Ac18Compression, StreamsStayTheRecordedBytes) {
+    namespace cc = compression_corpus;
+    const auto digest_of = [](std::uint64_t h, const Bytes& s) {
+        const std::uint64_t n = s.size();
+        h = cc::fnv1a(h, std::span(reinterpret_cast<const std::uint8_t*>(&n), sizeof n));
+        return cc::fnv1a(h, s);
+    };
+    const auto inputs = cc::generated_inputs();
+    ASSERT_EQ(inputs.size(), 363u);
+    MatchTable shared;
+    std::uint64_t h = cc::kFnvStart;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const Bytes s = compress_ac18(shared, inputs[i]);
+        if (i % 4 == 0) {
+            MatchTable fresh;
+            ASSERT_EQ(compress_ac18(fresh, inputs[i]), s) << i;
+        }
+        h = digest_of(h, s);
+    }
+    EXPECT_EQ(h, 0xE48AF154C6FDED99ull);
+
+    // Pages of the flat-layout drawings, compressed one after the other
+    // through one table.
+    const std::pair<const char*, std::uint64_t> files[] = {
+        {"ac1012_example_r13.dwg", 0x427FB0B3F6DCCD98ull},
+        {"ac1014_example_r14.dwg", 0x666B065AE5F04DD2ull},
+        {"ac1015_example.dwg", 0x61BD015B013D1F11ull},
+        {"ac1015_ts1_allentities_acad2000.dwg", 0xA7CA0EDD20F0E47Aull},
+    };
+    for (const auto& [name, expected] : files) {
+        const Bytes file = cc::read_file(std::string(TESSARK_FIXTURES_DIR) + "/dwg/" + name);
+        ASSERT_GT(file.size(), 100000u) << name;
+        std::uint64_t f = cc::kFnvStart;
+        for (std::size_t at = 0; at < file.size(); at += 0x7400) {
+            const auto page = std::span(file).subspan(at, std::min<std::size_t>(0x7400, file.size() - at));
+            f = digest_of(f, compress_ac18(shared, page));
+        }
+        EXPECT_EQ(f, expected) << name;
+    }
+}
+
+TEST(Ac18Compression, TableBasesNearTheTopAndRestartsGiveTheSameBytes) {
+    const Bytes in = record_like(70000, 8);
+    MatchTable fresh;
+    const Bytes expected = compress_ac18(fresh, in);
+    // The highest base whose positions still fit, and one past it (the table
+    // starts afresh); both after stale entries everywhere.
+    const std::uint32_t limit = static_cast<std::uint32_t>(in.size() - 19);
+    for (std::uint32_t back : {0u, 1u}) {
+        MatchTable t;
+        compress_ac18(t, record_like(0x7400, 2));
+        t.base = 0xFFFFFFFFu - limit - 0xC000u + back;
+        EXPECT_EQ(compress_ac18(t, in), expected) << back;
+        EXPECT_EQ(compress_ac18(t, in), expected) << back;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "io/dwg/container/compressor_ac21.hpp"
 #include "io/dwg/container/decompressor_ac21.hpp"
+#include "support/compression_corpus.hpp"
 #include "test_data.hpp"
 
 using namespace tessark;
@@ -125,6 +126,47 @@ TEST(Ac21Compression, RoundTripsAndIsDeterministic) {
             EXPECT_EQ(out, compress_ac21(in)) << n << "/" << kind;
             EXPECT_EQ(decode(out, n), in) << n << "/" << kind;
         }
+    }
+}
+
+// Digests of the streams for the corpus, recorded from the compressor
+// before its tables were kept from call to call: the bytes never depend on
+// what was compressed before.
+TEST(Ac21Compression, StreamsStayTheRecordedBytes) {
+    namespace cc = compression_corpus;
+    const auto digest_of = [](std::uint64_t h, const Bytes& s) {
+        const std::uint64_t n = s.size();
+        h = cc::fnv1a(h, std::span(reinterpret_cast<const std::uint8_t*>(&n), sizeof n));
+        return cc::fnv1a(h, s);
+    };
+    const auto inputs = cc::generated_inputs();
+    ASSERT_EQ(inputs.size(), 363u);
+    std::uint64_t h = cc::kFnvStart;
+    std::vector<Bytes> streams;
+    for (const Bytes& in : inputs) {
+        streams.push_back(compress_ac21(in));
+        h = digest_of(h, streams.back());
+    }
+    EXPECT_EQ(h, 0x0CB9F10714DD7C55ull);
+    // Backwards and one in five, each input now after a different one.
+    for (std::size_t i = inputs.size(); i-- > 0;)
+        if (i % 5 == 0) ASSERT_EQ(compress_ac21(inputs[i]), streams[i]) << i;
+
+    const std::pair<const char*, std::uint64_t> files[] = {
+        {"ac1012_example_r13.dwg", 0x35D7F6FC795CDF70ull},
+        {"ac1014_example_r14.dwg", 0x12359BBECE1EAF1Cull},
+        {"ac1015_example.dwg", 0x1FCAF2A5B67B20DFull},
+        {"ac1015_ts1_allentities_acad2000.dwg", 0xDCE857B2CF3BCFDAull},
+    };
+    for (const auto& [name, expected] : files) {
+        const Bytes file = cc::read_file(std::string(TESSARK_FIXTURES_DIR) + "/dwg/" + name);
+        ASSERT_GT(file.size(), 100000u) << name;
+        std::uint64_t f = cc::kFnvStart;
+        for (std::size_t at = 0; at < file.size(); at += 0x7400) {
+            const auto page = std::span(file).subspan(at, std::min<std::size_t>(0x7400, file.size() - at));
+            f = digest_of(f, compress_ac21(page));
+        }
+        EXPECT_EQ(f, expected) << name;
     }
 }
 

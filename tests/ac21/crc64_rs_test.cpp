@@ -63,6 +63,76 @@ TEST(Crc64, EmptyInputsAndReordering) {
     EXPECT_EQ(crc64_mirrored(77, data), crc64_mirrored_update(~std::uint64_t{77}, re));
 }
 
+namespace {
+
+// The registers a bit at a time, straight from the polynomials.
+std::uint64_t normal_bitwise(std::uint64_t reg, std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes) {
+        reg ^= std::uint64_t{b} << 56;
+        for (int k = 0; k < 8; ++k) reg = (reg >> 63) ? (reg << 1) ^ 0x42F0E1EBA9EA3693ull : reg << 1;
+    }
+    return reg;
+}
+
+std::uint64_t mirrored_bitwise(std::uint64_t reg, std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes) {
+        reg ^= b;
+        for (int k = 0; k < 8; ++k) reg = (reg & 1) ? (reg >> 1) ^ 0x95AC9329AC4BC9B5ull : reg >> 1;
+    }
+    return reg;
+}
+
+// The reading order, spelled out: groups of eight as 6 7 4 5 2 3 0 1, a last
+// group of four to seven bytes beginning 2 3 0 1.
+Bytes reordered(std::span<const std::uint8_t> b) {
+    Bytes out;
+    std::size_t i = 0;
+    for (; i + 8 <= b.size(); i += 8)
+        for (std::size_t k : {6, 7, 4, 5, 2, 3, 0, 1}) out.push_back(b[i + k]);
+    if (b.size() - i >= 4) {
+        for (std::size_t k : {2, 3, 0, 1}) out.push_back(b[i + k]);
+        i += 4;
+    }
+    out.insert(out.end(), b.begin() + static_cast<std::ptrdiff_t>(i), b.end());
+    return out;
+}
+
+std::uint32_t adler_bytewise(std::uint32_t seed, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return seed;
+    std::uint64_t s1 = seed & 0xFFFF, s2 = seed >> 16;
+    for (auto b : bytes) {
+        s1 += b;
+        s2 += s1;
+    }
+    return static_cast<std::uint32_t>(((s2 % 65521) << 16) | (s1 % 65521));
+}
+
+}  // namespace
+
+TEST(Crc64, EightBytesAtATimeEqualTheBitwiseDefinitions) {
+    const Bytes buffer = random_bytes(120000, 17);
+    const std::span<const std::uint8_t> all(buffer);
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 64; ++n) lengths.push_back(n);
+    for (std::size_t n : {255u, 1003u, 0x7400u, 100005u}) lengths.push_back(n);
+    for (std::size_t n : lengths) {
+        // Every alignment for the short runs, two for the long ones.
+        for (std::size_t start = 0; start < 8; start += n <= 64 ? 1 : 5) {
+            const auto bytes = all.subspan(start, n);
+            const Bytes re = reordered(bytes);
+            ASSERT_EQ(reorder_for_crc64(bytes), re) << n;
+            for (std::uint64_t seed : {0ull, 0x0123456789ABCDEFull, ~0ull}) {
+                ASSERT_EQ(crc64_normal_update(seed, bytes), normal_bitwise(seed, bytes)) << n << " at " << start;
+                ASSERT_EQ(crc64_mirrored_update(seed, bytes), mirrored_bitwise(seed, bytes)) << n << " at " << start;
+                ASSERT_EQ(crc64_normal(seed, bytes), ~normal_bitwise(~seed, re)) << n << " at " << start;
+                ASSERT_EQ(crc64_mirrored(seed, bytes), mirrored_bitwise(~seed, re)) << n << " at " << start;
+            }
+            const auto page_seed = static_cast<std::uint32_t>((214013 * std::uint64_t{n} + 2531011) & 0xFFFFFFFFu);
+            ASSERT_EQ(page_checksum_ac21(bytes), adler_bytewise(page_seed, re)) << n << " at " << start;
+        }
+    }
+}
+
 TEST(Crc64, MetadataCrcIgnoresItsOwnField) {
     Bytes meta = random_bytes(0x110, 9);
     const auto a = crc64_metadata(meta);

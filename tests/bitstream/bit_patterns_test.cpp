@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -657,6 +658,80 @@ TEST(MergedStreams, LongStringStreamUsesTwoSizeWords) {
     auto r = new_bit_reader(share_bytes(bytes), bytes.size(), DwgVersion::AC1024, Encoding::Windows1252);
     EXPECT_EQ(r.locate_string_stream(size - 1), 32);
     for (const auto& t : texts) EXPECT_EQ(r.read_text(), t);
+}
+
+// Streams of random bits: `data` with the size field after a few bits when
+// asked, `strings` and `handles` of the given lengths in bits.
+void fill_streams(MergedStreamWriter& m, std::uint32_t seed, bool size_field, std::uint64_t data_bits,
+                  std::uint64_t string_bits, std::uint64_t handle_bits) {
+    std::mt19937 rng(seed);
+    const auto fill = [&](BitWriter& w, std::uint64_t bits) {
+        for (std::uint64_t i = 0; i < bits;) {
+            const unsigned n = static_cast<unsigned>(std::min<std::uint64_t>(1 + rng() % 8, bits - i));
+            w.write_bits(static_cast<std::uint8_t>(rng()), n);
+            i += n;
+        }
+    };
+    const std::uint64_t lead = std::min<std::uint64_t>(data_bits, rng() % 12);
+    fill(m.data, lead);
+    if (size_field) m.reserve_size_field();
+    fill(m.data, data_bits - lead);
+    fill(m.strings, string_bits);
+    fill(m.handles, handle_bits);
+}
+
+TEST(MergedStreams, JoinedOntoAnOutputEqualsJoinedInPlace) {
+    std::mt19937 rng(1207);
+    int cases = 0;
+    for (FormatFamily family : {FormatFamily::AC15, FormatFamily::AC18, FormatFamily::AC21, FormatFamily::AC24}) {
+        for (bool size_field : {false, true}) {
+            for (std::uint64_t string_bits : {0u, 1u, 7u, 8u, 13u, 200u, 0x7FFFu, 0x8000u, 0x8005u}) {
+                for (int round = 0; round < 6; ++round, ++cases) {
+                    const std::uint64_t data_bits = rng() % 160;
+                    const std::uint64_t handle_bits = round == 0 ? 0 : rng() % 90;
+                    const auto seed = static_cast<std::uint32_t>(rng());
+                    auto in_place = new_merged_stream_writer(family, DwgVersion::AC1024, Encoding::Windows1252);
+                    auto onto = new_merged_stream_writer(family, DwgVersion::AC1024, Encoding::Windows1252);
+                    fill_streams(in_place, seed, size_field, data_bits, string_bits, handle_bits);
+                    fill_streams(onto, seed, size_field, data_bits, string_bits, handle_bits);
+                    const auto expected = in_place.merge_streams();
+
+                    // Joined after bytes already in the output, as records are.
+                    std::vector<std::uint8_t> out(static_cast<std::size_t>(rng() % 5), 0xEE);
+                    const std::size_t before = out.size();
+                    const std::size_t length = onto.close_streams();
+                    EXPECT_EQ(onto.handle_stream_bit, in_place.handle_stream_bit);
+                    onto.append_joined(out);
+                    ASSERT_EQ(length, expected.size());
+                    ASSERT_EQ(std::vector<std::uint8_t>(out.begin() + static_cast<std::ptrdiff_t>(before), out.end()),
+                              expected)
+                        << "family " << int(family) << " size field " << size_field << " data " << data_bits
+                        << " strings " << string_bits << " handles " << handle_bits;
+                    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before)),
+                              std::vector<std::uint8_t>(before, 0xEE));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(cases, 4 * 2 * 9 * 6);
+
+    // A data stream rewound into its bytes (and left there) is joined in place.
+    for (bool separate : {false, true}) {
+        const FormatFamily family = separate ? FormatFamily::AC24 : FormatFamily::AC15;
+        auto in_place = new_merged_stream_writer(family, DwgVersion::AC1024, Encoding::Windows1252);
+        auto onto = new_merged_stream_writer(family, DwgVersion::AC1024, Encoding::Windows1252);
+        for (MergedStreamWriter* m : {&in_place, &onto}) {
+            fill_streams(*m, 99, true, 70, separate ? 20 : 0, 30);
+            m->data.set_bit_position(45);
+            m->data.write_bits(0b101, 3);
+        }
+        const auto expected = in_place.merge_streams();
+        std::vector<std::uint8_t> out;
+        EXPECT_EQ(onto.close_streams(), expected.size());
+        onto.append_joined(out);
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(onto.handle_stream_bit, in_place.handle_stream_bit);
+    }
 }
 
 // --- past the end ------------------------------------------------------------

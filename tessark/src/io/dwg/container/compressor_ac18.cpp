@@ -60,10 +60,6 @@ void write_match_ac18(std::vector<std::uint8_t>& out, std::uint32_t distance, st
 }
 
 std::vector<std::uint8_t> compress_ac18(MatchTable& table, std::span<const std::uint8_t> input) {
-    if (table.slots.size() < MatchTable::kSlots) table.slots.resize(MatchTable::kSlots);
-    std::int32_t* const slots = table.slots.data();
-    std::fill(table.slots.begin(), table.slots.end(), -1);
-
     const std::uint8_t* const in = input.data();
     const std::size_t n = input.size();
     std::vector<std::uint8_t> out;
@@ -78,10 +74,24 @@ std::vector<std::uint8_t> compress_ac18(MatchTable& table, std::span<const std::
         return out;
     }
 
-    // Positions are kept as signed 32-bit values in the table; the search
-    // stops before that range ends and the rest goes out as literals.
+    // Positions are kept as signed 32-bit values; the search stops before
+    // that range ends and the rest goes out as literals.
     std::size_t limit = n > kTailReserve ? n - kTailReserve : 0;
     limit = std::min<std::size_t>(limit, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
+
+    // Entries below `base` are from earlier inputs (or the fresh table) and
+    // lie more than kMaxFarDistance below every position of this one. When
+    // this input's positions would not fit above the base, the table starts
+    // afresh.
+    constexpr std::uint64_t kBaseStep = std::uint64_t{kMaxFarDistance} + 1;
+    if (table.slots.size() != MatchTable::kSlots ||
+        std::uint64_t{table.base} + limit + kBaseStep > std::numeric_limits<std::uint32_t>::max()) {
+        table.slots.assign(MatchTable::kSlots, 0);
+        table.base = MatchTable::kFreshBase;
+    }
+    std::uint32_t* const slots = table.slots.data();
+    const std::uint32_t base = table.base;
+    table.base = static_cast<std::uint32_t>(base + limit + kBaseStep);
 
     std::size_t b = 0;  // start of the pending literal run
     bool pending = false;
@@ -94,18 +104,18 @@ std::vector<std::uint8_t> compress_ac18(MatchTable& table, std::span<const std::
             const std::uint32_t c0 = in[i], c1 = in[i + 1], c2 = in[i + 2], c3 = in[i + 3];
             const std::uint32_t h = ((((c3 << 11) ^ (c2 << 5) ^ c1) << 5) ^ c0);
             std::uint32_t slot = (h + (h >> 5)) & 0x7FFF;
-            std::int32_t m = slots[slot];
-            const auto pos = static_cast<std::int32_t>(i);
-            if (m < 0 || static_cast<std::uint32_t>(pos - m) > kMaxFarDistance) {
+            const auto pos = static_cast<std::uint32_t>(base + i);
+            std::uint32_t m = slots[slot];
+            // An empty slot reads as too far away.
+            if (pos - m > kMaxFarDistance) {
                 slots[slot] = pos;
                 ++i;
                 continue;
             }
-            if (static_cast<std::uint32_t>(pos - m) > kMaxNearDistance && in[m + 3] != c3) {
+            if (pos - m > kMaxNearDistance && in[m - base + 3] != c3) {
                 const std::uint32_t second = (slot & 0x7FF) ^ 0x401F;
-                const std::int32_t m2 = slots[second];
-                if (m2 < 0 || static_cast<std::uint32_t>(pos - m2) > kMaxFarDistance ||
-                    (static_cast<std::uint32_t>(pos - m2) > kMaxNearDistance && in[m2 + 3] != c3)) {
+                const std::uint32_t m2 = slots[second];
+                if (pos - m2 > kMaxFarDistance || (pos - m2 > kMaxNearDistance && in[m2 - base + 3] != c3)) {
                     slots[second] = pos;
                     ++i;
                     continue;
@@ -113,16 +123,16 @@ std::vector<std::uint8_t> compress_ac18(MatchTable& table, std::span<const std::
                 m = m2;
                 slot = second;
             }
-            if (in[m] != c0 || in[m + 1] != c1 || in[m + 2] != c2) {
+            const std::size_t from = m - base;
+            if (in[from] != c0 || in[from + 1] != c1 || in[from + 2] != c2) {
                 slots[slot] = pos;
                 ++i;
                 continue;
             }
             std::size_t length = 3;
-            const std::size_t from = static_cast<std::size_t>(m);
             while (i + length < n && in[from + length] == in[i + length]) ++length;
             slots[slot] = pos;
-            const auto distance = static_cast<std::uint32_t>(pos - m);
+            const std::uint32_t distance = pos - m;
 
             if (pending) write_match_ac18(out, pending_distance, pending_length, i - b);
             append_literals(out, in + b, i - b);

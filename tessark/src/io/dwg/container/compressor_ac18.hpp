@@ -6,12 +6,18 @@
 
 namespace tessark {
 
-// The match finder's hash table: per slot the most recent input position that
-// hashed there, or -1. 0x8000 entries (128 KiB). One table per concurrent
-// compression; compress_ac18 resets it, so a table can be reused.
+// The match finder's hash table: 0x8000 slots (128 KiB) of input positions,
+// each stored plus the table's `base`. Every input raises `base` past the
+// values it stored by more than the longest match distance, so entries left
+// by earlier inputs read as too far away, exactly as empty slots would: a
+// table is reused from input to input without being refilled. One table per
+// concurrent compression (a thread's own, or one per writer).
 struct MatchTable {
     static constexpr std::size_t kSlots = 0x8000;
-    std::vector<std::int32_t> slots = std::vector<std::int32_t>(kSlots, -1);
+    // The base of a fresh table: farther than any match from the zero entries.
+    static constexpr std::uint32_t kFreshBase = 0xC000;
+    std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(kSlots, 0);
+    std::uint32_t base = kFreshBase;
 };
 
 // Compresses a byte run into the paged-layout stream (literal runs and

@@ -55,12 +55,39 @@ struct Match {
     explicit operator bool() const { return length != 0; }
 };
 
+// The hash heads and chain links of the match search, kept by each thread
+// from call to call. Positions are stored plus `base`; every call raises the
+// base past the values it stored, so what earlier calls left reads as empty
+// and the tables are never refilled.
+struct MatchTables {
+    std::vector<std::uint32_t> head = std::vector<std::uint32_t>(kHeadSize, 0);
+    std::vector<std::uint32_t> chain = std::vector<std::uint32_t>(kChainSize, 0);
+    std::uint32_t base = 1;
+
+    // Makes room for the positions of an input of n bytes (those entered
+    // are at most INT32_MAX) and returns the base of its values.
+    std::uint32_t begin_input(std::size_t n) {
+        constexpr std::uint32_t kHighestBase = 0x80000000u;
+        if (base > kHighestBase) {
+            std::fill(head.begin(), head.end(), 0);
+            std::fill(chain.begin(), chain.end(), 0);
+            base = 1;
+        }
+        const std::uint32_t b = base;
+        // A base past kHighestBase makes the next call start afresh.
+        const std::uint64_t next = std::uint64_t{b} + std::min<std::size_t>(n, kHighestBase);
+        base = static_cast<std::uint32_t>(std::min<std::uint64_t>(next, 0xFFFFFFFFu));
+        return b;
+    }
+};
+
 // One compression call: greedy parse with hash chains over three-byte
 // sequences, bounded to 64 candidates per search.
 class Compressor {
 public:
-    explicit Compressor(std::span<const std::uint8_t> input)
-        : in_(input), n_(input.size()), head_(kHeadSize, -1), chain_(kChainSize, -1) {
+    Compressor(std::span<const std::uint8_t> input, MatchTables& tables)
+        : in_(input), n_(input.size()), head_(tables.head.data()), chain_(tables.chain.data()),
+          base_(tables.begin_input(input.size())) {
         out_.reserve(n_);
     }
 
@@ -80,7 +107,7 @@ private:
             if (p + 2 >= n_ || p > static_cast<std::size_t>(INT32_MAX)) continue;
             const std::size_t h = hash(p);
             chain_[p % kChainSize] = head_[h];
-            head_[h] = static_cast<std::int32_t>(p);
+            head_[h] = static_cast<std::uint32_t>(base_ + p);
         }
     }
 
@@ -123,8 +150,10 @@ private:
 
     std::span<const std::uint8_t> in_;
     std::size_t n_;
-    std::vector<std::int32_t> head_;
-    std::vector<std::int32_t> chain_;
+    // Values below base_ are empty.
+    std::uint32_t* head_;
+    std::uint32_t* chain_;
+    std::uint32_t base_;
     std::size_t next_enter_ = 0;
     std::vector<std::uint8_t> out_;
 };
@@ -134,10 +163,10 @@ Match Compressor::find_match(std::size_t p) const {
     const std::size_t limit = std::min(n_ - p, kAc21MaxMatchLength);
     std::size_t best = 0;
     std::size_t best_distance = 0;
-    std::int32_t candidate = head_[hash(p)];
-    for (std::size_t tries = 0; tries < kMaxCandidates && candidate >= 0;
-         ++tries, candidate = chain_[static_cast<std::size_t>(candidate) % kChainSize]) {
-        const auto c = static_cast<std::size_t>(candidate);
+    std::uint32_t candidate = head_[hash(p)];
+    for (std::size_t tries = 0; tries < kMaxCandidates && candidate >= base_;
+         ++tries, candidate = chain_[(candidate - base_) % kChainSize]) {
+        const std::size_t c = candidate - base_;
         if (c >= p) continue;
         const std::size_t distance = p - c;
         if (distance >= kMaxDistance) continue;
@@ -324,7 +353,8 @@ std::size_t Compressor::write_matches(std::size_t d, Match m) {
 }  // namespace
 
 std::vector<std::uint8_t> compress_ac21(std::span<const std::uint8_t> input) {
-    return Compressor(input).run();
+    thread_local MatchTables tables;
+    return Compressor(input, tables).run();
 }
 
 }  // namespace tessark

@@ -417,11 +417,19 @@ std::vector<Ac18PageOutput> compress_pages_ac18(std::span<const Ac18PageInput> p
                                                 bool compressed) {
     return platform::parallel_map<Ac18PageOutput>(pages.size(), [&](std::size_t i) {
         const Ac18PageInput& in = pages[i];
-        Bytes padded(page_size, 0);
-        std::copy_n(in.data.begin(), std::min<std::size_t>(in.data.size(), page_size), padded.begin());
-        if (!compressed) return Ac18PageOutput{in.start_offset, in.data_length, std::move(padded)};
-        MatchTable table;
-        return Ac18PageOutput{in.start_offset, in.data_length, compress_ac18(table, padded)};
+        const auto data = in.data.first(std::min<std::size_t>(in.data.size(), page_size));
+        // A full page is compressed where it lies; only a short one is
+        // copied, and only its missing end is zero-filled.
+        const auto padded = [&] {
+            Bytes b(data.begin(), data.end());
+            b.resize(page_size, 0);
+            return b;
+        };
+        if (!compressed) return Ac18PageOutput{in.start_offset, in.data_length, padded()};
+        // One match table per thread, kept from page to page.
+        thread_local MatchTable table;
+        Bytes packed = data.size() == page_size ? compress_ac18(table, data) : compress_ac18(table, padded());
+        return Ac18PageOutput{in.start_offset, in.data_length, std::move(packed)};
     }, [&](std::size_t i) { return Ac18PageOutput{pages[i].start_offset, pages[i].data_length, {}, true}; });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -18,5 +19,12 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes);
 // in place of 1. A checksum over two runs equals the checksum of the second
 // run seeded with that of the first.
 std::uint32_t page_checksum(std::uint32_t seed, std::span<const std::uint8_t> bytes);
+
+// page_checksum over the bytes with every complete 8-byte group read in
+// another order: weights[k] is 8 minus the place (0 to 7) at which byte k of
+// the group is read. The bytes after the last complete group are read in
+// their order.
+std::uint32_t page_checksum_grouped(std::uint32_t seed, std::span<const std::uint8_t> bytes,
+                                    const std::array<std::uint8_t, 8>& weights);
 
 }  // namespace tessark

@@ -91,11 +91,12 @@ Status write_padded(std::ostream& out, std::span<const std::uint8_t> bytes, std:
 // interleaved code words.
 std::vector<std::uint8_t> code_stored_bytes(std::span<const std::uint8_t> stored, std::uint64_t blocks,
                                             std::size_t k, std::uint16_t polynomial) {
-    std::vector<std::uint8_t> area(stored.begin(), stored.end());
-    area.resize(static_cast<std::size_t>(blocks * k), 0);
     std::vector<std::uint8_t> coded(static_cast<std::size_t>(blocks * kRsCodeWord), 0);
-    // The sizes are right by construction, so the encoder cannot refuse them.
-    (void)rs_encode(area, coded, static_cast<std::size_t>(blocks), k, polynomial);
+    // The encoder reads zeros past the stored bytes itself. The sizes are
+    // right by construction (blocks * k covers the stored bytes), so it
+    // cannot refuse them.
+    (void)rs_encode(stored.first(std::min<std::size_t>(stored.size(), static_cast<std::size_t>(blocks * k))), coded,
+                    static_cast<std::size_t>(blocks), k, polynomial);
     return coded;
 }
 

@@ -130,13 +130,27 @@ void BitWriter::clear() {
 }
 
 void BitWriter::write_raw_bytes(std::span<const std::uint8_t> bytes) {
-    if (bit_pos_ == 0) {
-        if (byte_pos_ == buffer_.size()) {
+    if (byte_pos_ == buffer_.size()) {
+        // Appending, the usual case: the bytes go in with one copy, shifted
+        // past the partial byte when there is one.
+        if (bit_pos_ == 0) {
             buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-            byte_pos_ += bytes.size();
         } else {
-            for (std::uint8_t b : bytes) emit(b);
+            const unsigned s = bit_pos_;
+            unsigned carry = pending_;
+            buffer_.resize(byte_pos_ + bytes.size());
+            std::uint8_t* out = buffer_.data() + byte_pos_;
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                out[i] = static_cast<std::uint8_t>(carry | (bytes[i] >> s));
+                carry = static_cast<std::uint8_t>(bytes[i] << (8 - s));
+            }
+            pending_ = static_cast<std::uint8_t>(carry);
         }
+        byte_pos_ += bytes.size();
+        return;
+    }
+    if (bit_pos_ == 0) {
+        for (std::uint8_t b : bytes) emit(b);
         return;
     }
     const unsigned s = bit_pos_;
@@ -422,6 +436,133 @@ void MergedStreamWriter::clear() {
     size_field_bit = -1;
     handle_stream_bit = -1;
     size_field_reserved = false;
+    joined_in_place_ = false;
+}
+
+namespace {
+
+// The number of bits of the string stream's size after the strings: its
+// 16-bit words and the flag bit.
+std::uint64_t string_size_bits(std::uint64_t c) {
+    return c == 0 ? 1 : c < 0x8000 ? 17 : c < 0x40000000 ? 33 : 49;
+}
+
+// Appends bit runs to a byte vector, the highest bit of each byte first.
+// Whole bytes go in with one copy when the output is at a byte boundary,
+// shifted one by one otherwise.
+class BitAppender {
+public:
+    explicit BitAppender(std::vector<std::uint8_t>& out) : out_(out) {}
+
+    // The bits of a stream: its whole bytes, then the high `extra` bits of
+    // its partial byte.
+    void stream(const BitWriter& s) {
+        bytes(s.buffer().data(), s.byte_pos());
+        bits(static_cast<unsigned>(s.pending()) >> (8 - s.bit_pos()), s.bit_pos());
+    }
+    void bytes(const std::uint8_t* p, std::size_t count) {
+        if (used_ == 0) {
+            out_.insert(out_.end(), p, p + count);
+            return;
+        }
+        if (count == 0) return;
+        // Output byte i takes the low bits of input byte i - 1 (the partial
+        // byte for i = 0) and the high bits of input byte i.
+        const unsigned shift = used_;
+        const std::size_t at = out_.size();
+        out_.resize(at + count);
+        std::uint8_t* const o = out_.data() + at;
+        o[0] = static_cast<std::uint8_t>(acc_ | (p[0] >> shift));
+        for (std::size_t i = 1; i < count; ++i)
+            o[i] = static_cast<std::uint8_t>((p[i - 1] << (8 - shift)) | (p[i] >> shift));
+        acc_ = static_cast<std::uint8_t>(p[count - 1] << (8 - shift));
+    }
+    // The low `count` (at most 8) bits of value, the highest first.
+    void bits(unsigned value, unsigned count) {
+        if (count == 0) return;
+        const unsigned free = 8 - used_;
+        if (count < free) {
+            acc_ = static_cast<std::uint8_t>(acc_ | (value << (free - count)));
+            used_ += count;
+            return;
+        }
+        const unsigned rest = count - free;
+        out_.push_back(static_cast<std::uint8_t>(acc_ | (value >> rest)));
+        acc_ = static_cast<std::uint8_t>(rest ? value << (8 - rest) : 0u);
+        used_ = rest;
+    }
+    void raw_short(std::uint16_t v) {
+        bits(v & 0xFFu, 8);
+        bits(v >> 8, 8);
+    }
+    // Stores the partial byte, its unused bits 0.
+    void finish() {
+        if (used_ != 0) out_.push_back(acc_);
+        used_ = 0;
+        acc_ = 0;
+    }
+
+private:
+    std::vector<std::uint8_t>& out_;
+    std::uint8_t acc_ = 0;
+    unsigned used_ = 0;
+};
+
+// Bytes written past the position: the stream was rewound into its bytes.
+bool rewound(const BitWriter& s) { return s.buffer().size() != s.byte_pos(); }
+
+}  // namespace
+
+std::size_t MergedStreamWriter::close_streams() {
+    if (rewound(data) || rewound(strings) || rewound(handles)) {
+        joined_in_place_ = true;
+        return merge_streams_in_place().size();
+    }
+    // The same steps on `data` as merge_streams_in_place up to the joining:
+    // the size field is written in place and the position left at the end
+    // of the data bits (at the next byte boundary when no size field was
+    // written and the strings stay in `data`).
+    const std::uint64_t b = data.position();
+    const std::uint64_t c = strings.position();
+    data.align_to_byte();
+    if (size_field_reserved && size_field_bit >= 0) {
+        const std::uint64_t size = separate_strings ? b + c + string_size_bits(c) : b;
+        data.set_bit_position(static_cast<std::uint64_t>(size_field_bit));
+        data.write_raw_long(static_cast<std::uint32_t>(size));
+        data.set_bit_position(b);
+    }
+    if (separate_strings) data.set_bit_position(b);
+    const std::uint64_t handles_at = separate_strings ? b + c + string_size_bits(c) : data.position();
+    handle_stream_bit = static_cast<std::int64_t>(handles_at);
+    const std::uint64_t handle_bits = (handles.position() + 7) / 8 * 8;
+    return static_cast<std::size_t>((handles_at + handle_bits + 7) / 8);
+}
+
+void MergedStreamWriter::append_joined(std::vector<std::uint8_t>& out) const {
+    if (joined_in_place_) {
+        out.insert(out.end(), data.buffer().begin(), data.buffer().end());
+        return;
+    }
+    BitAppender a(out);
+    a.stream(data);
+    if (separate_strings) {
+        const std::uint64_t c = strings.position();
+        if (c == 0) {
+            a.bits(0, 1);
+        } else {
+            a.stream(strings);
+            if (c > 0x3FFFFFFF) a.raw_short(static_cast<std::uint16_t>(c >> 30));
+            if (c > 0x7FFF)
+                a.raw_short(static_cast<std::uint16_t>(((c >> 15) & 0x7FFF) | (c > 0x3FFFFFFF ? 0x8000 : 0)));
+            a.raw_short(static_cast<std::uint16_t>((c & 0x7FFF) | (c > 0x7FFF ? 0x8000 : 0)));
+            a.bits(1, 1);
+        }
+    }
+    a.stream(handles);
+    // The handle stream ends on a byte boundary of its own; the bits up to it
+    // are zero, as are those up to the end of the record's last byte.
+    a.bits(0, static_cast<unsigned>((8 - handles.bit_pos()) % 8));
+    a.finish();
 }
 
 std::vector<std::uint8_t> MergedStreamWriter::merge_streams() {
@@ -435,10 +576,7 @@ std::span<const std::uint8_t> MergedStreamWriter::merge_streams_in_place() {
     data.align_to_byte();
     if (size_field_reserved && size_field_bit >= 0) {
         std::uint64_t size = b;
-        if (separate_strings) {
-            const std::uint64_t k = c == 0 ? 1 : c < 0x8000 ? 17 : c < 0x40000000 ? 33 : 49;
-            size = b + c + k;
-        }
+        if (separate_strings) size = b + c + string_size_bits(c);
         data.set_bit_position(static_cast<std::uint64_t>(size_field_bit));
         data.write_raw_long(static_cast<std::uint32_t>(size));
         data.set_bit_position(b);

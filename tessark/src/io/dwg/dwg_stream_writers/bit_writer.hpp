@@ -176,8 +176,20 @@ struct MergedStreamWriter {
     // Joins the streams in place: the joined bytes are `data.buffer()` until
     // the next `clear`, which keeps the buffer's memory for the next record.
     std::span<const std::uint8_t> merge_streams_in_place();
+    // Joining straight into the caller's buffer, each stream's bytes copied
+    // once: close_streams writes the size field, sets handle_stream_bit and
+    // gives the joined length; append_joined then appends the joined bytes
+    // (those merge_streams_in_place gives) to `out`. The streams keep their
+    // contents until clear().
+    std::size_t close_streams();
+    void append_joined(std::vector<std::uint8_t>& out) const;
     // Empties the three streams for the next record.
     void clear();
+
+private:
+    // Set by close_streams when a stream's position was moved back into its
+    // written bytes: the streams are then joined in place in `data`.
+    bool joined_in_place_ = false;
 };
 
 MergedStreamWriter new_merged_stream_writer(FormatFamily family, DwgVersion version, Encoding encoding);

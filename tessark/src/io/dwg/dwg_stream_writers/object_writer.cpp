@@ -131,16 +131,34 @@ void append_mc_size(std::vector<std::uint8_t>& out, std::uint64_t bits) {
 
 namespace {
 
-void close_record(ObjectWriter& w, Handle handle, std::span<const std::uint8_t> record, std::uint64_t handle_bits) {
-    const std::size_t start = w.output.size();
-    append_ms_size(w.output, record.size());
-    if (w.family >= FormatFamily::AC24) append_mc_size(w.output, handle_bits);
-    w.output.insert(w.output.end(), record.begin(), record.end());
+// Room for `more` bytes at the end of `out`, the capacity at least doubled
+// when it grows, so that appending records moves the section's bytes only
+// a bounded number of times.
+void make_room(std::vector<std::uint8_t>& out, std::size_t more) {
+    const std::size_t need = out.size() + more;
+    if (need > out.capacity()) out.reserve(std::max(need, 2 * out.capacity()));
+}
+
+// The longest record prefix: an MS size of a 64-bit length and an MC size
+// of a 64-bit bit count.
+constexpr std::size_t kMaxPrefix = 10 + 10;
+
+// Appends the record's CRC over what follows `start` and its map entry.
+void close_record_at(ObjectWriter& w, Handle handle, std::size_t start) {
     const std::uint16_t crc =
         crc16(kCrc16Seed, std::span<const std::uint8_t>(w.output.data() + start, w.output.size() - start));
     w.output.push_back(static_cast<std::uint8_t>(crc));
     w.output.push_back(static_cast<std::uint8_t>(crc >> 8));
     if (handle != 0) w.map_entries.push_back({handle, static_cast<std::uint32_t>(start)});
+}
+
+void close_record(ObjectWriter& w, Handle handle, std::span<const std::uint8_t> record, std::uint64_t handle_bits) {
+    make_room(w.output, kMaxPrefix + record.size() + 2);
+    const std::size_t start = w.output.size();
+    append_ms_size(w.output, record.size());
+    if (w.family >= FormatFamily::AC24) append_mc_size(w.output, handle_bits);
+    w.output.insert(w.output.end(), record.begin(), record.end());
+    close_record_at(w, handle, start);
 }
 
 }  // namespace
@@ -150,12 +168,17 @@ void finish_object_record(ObjectWriter& w, Handle handle) {
         w.streams.clear();
         return;
     }
-    // The record is joined in the data stream's buffer, whose memory the
-    // next record reuses.
-    const std::span<const std::uint8_t> record = w.streams.merge_streams_in_place();
+    // The streams are joined straight into the section after the size
+    // prefix, and the CRC is taken over the bytes where they lie.
+    const std::size_t length = w.streams.close_streams();
     const std::uint64_t p = static_cast<std::uint64_t>(std::max<std::int64_t>(0, w.streams.handle_stream_bit));
-    const std::uint64_t total = static_cast<std::uint64_t>(record.size()) * 8;
-    close_record(w, handle, record, total > p ? total - p : 0);
+    const std::uint64_t total = static_cast<std::uint64_t>(length) * 8;
+    make_room(w.output, kMaxPrefix + length + 2);
+    const std::size_t start = w.output.size();
+    append_ms_size(w.output, length);
+    if (w.family >= FormatFamily::AC24) append_mc_size(w.output, total > p ? total - p : 0);
+    w.streams.append_joined(w.output);
+    close_record_at(w, handle, start);
     w.streams.clear();
 }
 
