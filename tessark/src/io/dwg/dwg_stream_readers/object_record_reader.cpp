@@ -59,13 +59,14 @@ Result<FramedRecord> read_object_record(const ObjectSectionContext& section, std
                                                 offset, ms.value, len)));
     const auto size = static_cast<std::size_t>(ms.value);
     const std::uint64_t record_bits = static_cast<std::uint64_t>(size) * 8;
-    SharedBytes bytes = share_bytes(std::vector<std::uint8_t>(all.begin() + static_cast<std::ptrdiff_t>(start),
-                                                              all.begin() + static_cast<std::ptrdiff_t>(start + size)));
 
+    // The readers read the record where it lies in the section, which the
+    // reader holds on to.
     FramedRecord out;
     ObjectReader& r = out.reader;
     r.version = section.version;
-    r.main = BitReader(bytes, size, section.version, section.encoding);
+    r.bytes_owner = section.data;
+    r.main = BitReader(all.subspan(start, size), section.version, section.encoding);
     std::uint64_t handles_start = 0;
     switch (section.family) {
         case FormatFamily::AC12:
