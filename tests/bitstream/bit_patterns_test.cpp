@@ -253,7 +253,7 @@ TEST(BitReaderPatterns, RawBytesOffBoundary) {
     EXPECT_EQ(r.read_raw_bytes(2), (std::vector<std::uint8_t>{0x00, 0x00}));
     EXPECT_EQ(r.byte_pos(), r.end());
     EXPECT_TRUE(r.read_raw_bytes(0).empty());
-    BitCursor cursor{r.data()->data(), 3, 4};
+    BitCursor cursor{r.bytes().data(), 3, 4};
     EXPECT_EQ(cursor.read_byte_at_bit(), 0xBC);
     EXPECT_EQ(cursor.read_byte_at_bit(), 0xDE);
     EXPECT_EQ(cursor.read_byte_at_bit(), 0xF0);

@@ -154,15 +154,15 @@ TEST(ObjectConversion, ObjectsDictionariesAndExtendedDataSurviveEveryTarget) {
             // Extended data of the entities that the target takes.
             for (const SharedEntity& e : doc.entities) {
                 const EntityCommon& c = entity_common(*e);
-                if (c.raw_xdata.empty()) continue;
+                if (c.raw_xdata().empty()) continue;
                 const EntityType* b = get_entity(got, c.handle);
                 if (b == nullptr) continue;  // kinds kept as bytes of their version
-                const auto& back_items = entity_common(*b).raw_xdata;
-                ASSERT_EQ(back_items.size(), c.raw_xdata.size()) << "extended data of entity " << c.handle;
+                const auto& back_items = entity_common(*b).raw_xdata();
+                ASSERT_EQ(back_items.size(), c.raw_xdata().size()) << "extended data of entity " << c.handle;
                 for (std::size_t i = 0; i < back_items.size(); ++i) {
-                    EXPECT_EQ(back_items[i].application, c.raw_xdata[i].application) << c.handle;
+                    EXPECT_EQ(back_items[i].application, c.raw_xdata()[i].application) << c.handle;
                     if (same_text_form(source_version, v)) {
-                        EXPECT_EQ(back_items[i].bytes, c.raw_xdata[i].bytes) << "extended data of entity " << c.handle;
+                        EXPECT_EQ(back_items[i].bytes, c.raw_xdata()[i].bytes) << "extended data of entity " << c.handle;
                     }
                 }
             }

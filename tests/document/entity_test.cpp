@@ -64,18 +64,19 @@ TEST(EntityKinds, DefaultCommonData) {
     EXPECT_EQ(c.line_weight.value, 0);
     EXPECT_EQ(c.transparency, 0);
     EXPECT_FALSE(c.invisible);
-    EXPECT_FALSE(c.entity_mode || c.xdictionary || c.line_type_handle || c.color_handle || c.material_handle ||
-                 c.plot_style_handle || c.full_visual_style || c.graphics);
-    EXPECT_TRUE(c.reactors.empty() && c.xdata.empty() && c.raw_xdata.empty());
+    EXPECT_FALSE(c.entity_mode || c.xdictionary || c.line_type_handle || c.color_handle() || c.material_handle() ||
+                 c.plot_style_handle() || c.full_visual_style() || c.graphics() || c.color_book_name());
+    EXPECT_TRUE(c.reactors.empty() && c.xdata().empty() && c.raw_xdata().empty());
+    EXPECT_EQ(c.rare_if(), nullptr);
     EXPECT_FALSE(c.has_ds_data);
 }
 
 TEST(EntityKinds, VisualStylesFillInOrderAndFourthIsDropped) {
     EntityCommon c;
     for (Handle h : {0x10, 0x20, 0x30, 0x40}) c.add_visual_style(h);
-    EXPECT_EQ(c.full_visual_style, 0x10u);
-    EXPECT_EQ(c.face_visual_style, 0x20u);
-    EXPECT_EQ(c.edge_visual_style, 0x30u);
+    EXPECT_EQ(c.full_visual_style(), 0x10u);
+    EXPECT_EQ(c.face_visual_style(), 0x20u);
+    EXPECT_EQ(c.edge_visual_style(), 0x30u);
 }
 
 TEST(EntityKinds, AccessorsReachDimensionKindCommonData) {
@@ -163,14 +164,59 @@ TEST(EntityKinds, BoxCopiesDeeply) {
     EXPECT_NE(a.get(), b.get());
 }
 
-// A record is sized by the common small kinds; the large ones sit in a Box.
+// A record is sized by the small geometric kinds; the larger ones sit in a
+// Box, and the common data keeps its rarely set part behind one pointer.
 TEST(EntityKinds, RecordCostsAboutASmallKind) {
-    std::printf("sizeof(EntityType) = %zu, Line %zu, TableEntity %zu, Surface %zu\n", sizeof(EntityType),
-                sizeof(Line), sizeof(TableEntity), sizeof(Surface));
-    EXPECT_LE(sizeof(EntityType), 640u);
-    static_assert(std::is_same_v<entity_storage_t<Line>, Line> && std::is_same_v<entity_storage_t<Insert>, Insert> &&
-                  std::is_same_v<entity_storage_t<LwPolyline>, LwPolyline>);
-    static_assert(std::is_same_v<entity_storage_t<TableEntity>, Box<TableEntity>>);
+    std::printf("sizeof(EntityType) = %zu, EntityCommon %zu, Line %zu, Text %zu, Insert %zu\n", sizeof(EntityType),
+                sizeof(EntityCommon), sizeof(Line), sizeof(Text), sizeof(Insert));
+    EXPECT_LE(sizeof(EntityType), sizeof(Line) + 40);
+    EXPECT_LE(sizeof(EntityCommon), 176u);
+    static_assert(std::is_same_v<entity_storage_t<Line>, Line> &&
+                  std::is_same_v<entity_storage_t<LwPolyline>, LwPolyline> &&
+                  std::is_same_v<entity_storage_t<Circle>, Circle>);
+    static_assert(std::is_same_v<entity_storage_t<TableEntity>, Box<TableEntity>> &&
+                  std::is_same_v<entity_storage_t<Insert>, Box<Insert>> &&
+                  std::is_same_v<entity_storage_t<Text>, Box<Text>>);
+}
+
+// The rarely set common members are stored only once one is set; copies are
+// deep; equality compares values, so one set back to empty equals one that
+// never held any, while a stored handle 0 is a value and not absence.
+TEST(EntityKinds, RareCommonDataIsStoredOnlyWhenSet) {
+    EntityCommon a;
+    a.set_graphics(std::nullopt);
+    a.set_raw_xdata({});
+    a.set_xdata({});
+    a.set_color_handle(std::nullopt);
+    a.set_color_book_name(std::nullopt);
+    EXPECT_EQ(a.rare_if(), nullptr);
+    a.set_material_handle(0x2A);
+    a.set_raw_xdata({RawXData{0x12, {1, 2, 3}}});
+    ASSERT_NE(a.rare_if(), nullptr);
+    EXPECT_EQ(a.material_handle(), 0x2Au);
+    EXPECT_EQ(a.raw_xdata().size(), 1u);
+    EXPECT_NE(a, EntityCommon{});
+
+    EntityCommon b = a;
+    EXPECT_EQ(b, a);
+    EXPECT_NE(b.rare_if(), a.rare_if());
+    b.set_material_handle(0x2B);
+    b.edit_xdata().push_back({"APP", {XDataValue::int16(7)}});
+    EXPECT_EQ(a.material_handle(), 0x2Au);
+    EXPECT_TRUE(a.xdata().empty());
+    EXPECT_NE(a, b);
+
+    b.set_material_handle(std::nullopt);
+    b.set_raw_xdata({});
+    b.set_xdata({});
+    ASSERT_NE(b.rare_if(), nullptr);
+    EXPECT_EQ(b, EntityCommon{});
+    EXPECT_EQ(EntityCommon{}, b);
+
+    EntityCommon z;
+    z.set_color_handle(Handle{0});
+    EXPECT_NE(z, EntityCommon{});
+    EXPECT_EQ(z.color_handle(), Handle{0});
 }
 
 namespace {
@@ -215,6 +261,9 @@ TEST(EntityKinds, InlineAndBoxedKindsReadAlike) {
     expect_plain_kind_access<TableEntity>();
     expect_plain_kind_access<Surface>();
     expect_plain_kind_access<Attribute>();
+    expect_plain_kind_access<Text>();
+    expect_plain_kind_access<Insert>();
+    expect_plain_kind_access<Spline>();
 }
 
 TEST(GeometryRules, PointMappingDividesByW) {

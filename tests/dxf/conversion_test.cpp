@@ -251,7 +251,7 @@ void expect_one_column_text(const Document& doc, const std::vector<Handle>& list
     EXPECT_EQ(texts[0]->contents, "one\\Ntwo\\Nthree");
     EXPECT_EQ(texts[1]->contents, "plain");
     bool info = false;
-    for (const XDataRecord& r : texts[0]->common.xdata)
+    for (const XDataRecord& r : texts[0]->common.xdata())
         for (const XDataValue& v : r.values) {
             // No handle of a column part is left in the extended data.
             EXPECT_NE(v.tag, XDataValue::Tag::Handle);

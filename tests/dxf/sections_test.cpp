@@ -379,8 +379,8 @@ TEST(DxfEntities, CommonCodesAndColours) {
     EXPECT_EQ(l.common.reactors, (std::vector<Handle>{0x1A, 0x2B}));
     EXPECT_EQ(l.common.transparency, 26);
     EXPECT_EQ(l.common.handle, 0x1Fu);
-    ASSERT_EQ(l.common.xdata.size(), 1u);
-    const auto& items = l.common.xdata[0].values;
+    ASSERT_EQ(l.common.xdata().size(), 1u);
+    const auto& items = l.common.xdata()[0].values;
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(*items[0].as_bytes(), (std::vector<std::uint8_t>{0x0A, 0x2B, 0x03}));
     EXPECT_EQ(*items[1].as_handle(), 0x1Fu);

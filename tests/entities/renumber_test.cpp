@@ -512,10 +512,10 @@ TEST(RenumberHandlesTest, EntityCommonDataFollowsMovedObjects) {
     Line line;
     line.common.xdictionary = kOld;
     line.common.reactors = {kOld, 0x7};
-    line.common.material_handle = kOld;
-    line.common.plot_style_handle = kOld;
-    line.common.full_visual_style = kOld;
-    line.common.color_handle = kOld;
+    line.common.set_material_handle(kOld);
+    line.common.set_plot_style_handle(kOld);
+    line.common.set_full_visual_style(kOld);
+    line.common.set_color_handle(kOld);
     const Handle line_h = add(doc, line, 0x50);
     doc.next_handle = 0x100;
     ASSERT_TRUE(renumber_handles(doc));
@@ -524,10 +524,10 @@ TEST(RenumberHandlesTest, EntityCommonDataFollowsMovedObjects) {
     const EntityCommon& c = entity_common(*get_entity(doc, line_h));
     EXPECT_EQ(c.xdictionary, n);
     EXPECT_EQ(c.reactors, (std::vector<Handle>{n, 0x7}));
-    EXPECT_EQ(c.material_handle, n);
-    EXPECT_EQ(c.plot_style_handle, n);
-    EXPECT_EQ(c.full_visual_style, n);
-    EXPECT_EQ(c.color_handle, n);
+    EXPECT_EQ(c.material_handle(), n);
+    EXPECT_EQ(c.plot_style_handle(), n);
+    EXPECT_EQ(c.full_visual_style(), n);
+    EXPECT_EQ(c.color_handle(), n);
 }
 
 // Fresh handles never take a handle that a table control, a block begin or

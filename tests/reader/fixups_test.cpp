@@ -11,8 +11,8 @@ using V = XDataValue;
 EntityCommon hatch_common(std::string app1, std::vector<V> values1, std::string app2, std::vector<V> values2) {
     EntityCommon c;
     c.handle = 0x50;
-    c.xdata.push_back({std::move(app1), std::move(values1)});
-    c.xdata.push_back({std::move(app2), std::move(values2)});
+    c.edit_xdata().push_back({std::move(app1), std::move(values1)});
+    c.edit_xdata().push_back({std::move(app2), std::move(values2)});
     c.xdictionary = 0x60;
     return c;
 }
@@ -71,7 +71,7 @@ TEST(PostReadFixups, MTextBackgroundFromAcadData) {
     const auto common = [](std::string app, std::vector<V> values) {
         EntityCommon c;
         c.handle = 0x70;
-        c.xdata.push_back({std::move(app), std::move(values)});
+        c.edit_xdata().push_back({std::move(app), std::move(values)});
         return c;
     };
     const std::vector<V> full = {V::string("ACAD_MTEXT_BBRT"), V::int16(91), V::int32(1), V::int16(64),
@@ -115,7 +115,7 @@ TEST(PostReadFixups, WholeDocumentPassesChangeOnlyTheRecordedEntities) {
     patterned.solid_fill = false;
     MText mtext;
     mtext.common.handle = 0x70;
-    mtext.common.xdata.push_back({"ACAD", {V::string("ACAD_MTEXT_BBRT"), V::int16(91), V::int32(1), V::int16(64),
+    mtext.common.edit_xdata().push_back({"ACAD", {V::string("ACAD_MTEXT_BBRT"), V::int16(91), V::int32(1), V::int16(64),
                                            V::int32(static_cast<std::int32_t>(0xC3000003u)), V::int16(46),
                                            V::real(1.25)}});
     ASSERT_TRUE(add_entity(doc, hatch).has_value());

@@ -403,7 +403,7 @@ TEST(WriteDwg, TextsAreWrittenInTheEncodingTheirLabelNames) {
             doc.version = v;
             Text t = new_text();
             t.value = text;
-            t.common.xdata = {{"ACAD", {XDataValue::string(text)}}};
+            t.common.set_xdata({{"ACAD", {XDataValue::string(text)}}});
             const Handle h = *add_entity(doc, t);
             auto bytes = write_bytes(doc);
             ASSERT_TRUE(bytes) << bytes.error().to_string();
@@ -415,7 +415,7 @@ TEST(WriteDwg, TextsAreWrittenInTheEncodingTheirLabelNames) {
             ASSERT_NE(e, nullptr);
             const std::string expected = text;
             EXPECT_EQ(e->get_if<Text>()->value, expected);
-            const auto& xdata = entity_common(*e).xdata;
+            const auto& xdata = entity_common(*e).xdata();
             ASSERT_EQ(xdata.size(), 1u);
             ASSERT_EQ(xdata[0].values.size(), 1u);
             ASSERT_NE(xdata[0].values[0].as_text(), nullptr);

@@ -1,26 +1,73 @@
 #include "document/entity_arena.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace tessark {
 
-// The blocks. Only the thread that makes entities in the arena takes space
-// from it; freeing an entity gives nothing back (the space goes with the
-// block), so the allocators in the control blocks only hold the store alive.
+namespace {
+
+// A block of the largest size is aligned to it, so that the system can back
+// it with one huge page rather than 512 small ones (one fault instead of 512).
+constexpr std::align_val_t kLargestBlockAlignment{EntityArena::kLargestBlockBytes};
+
+struct ArenaBlock {
+    std::byte* bytes = nullptr;
+    std::size_t size = 0;
+
+    explicit ArenaBlock(std::size_t n) : size(n) {
+        if (n == EntityArena::kLargestBlockBytes) {
+            bytes = static_cast<std::byte*>(::operator new(n, kLargestBlockAlignment));
+#if defined(MADV_HUGEPAGE)
+            // Only a hint: without huge pages the block is still usable.
+            (void)madvise(bytes, n, MADV_HUGEPAGE);
+#endif
+        } else {
+            bytes = static_cast<std::byte*>(::operator new(n));
+        }
+    }
+    ArenaBlock(ArenaBlock&& o) noexcept : bytes(std::exchange(o.bytes, nullptr)), size(o.size) {}
+    ArenaBlock(const ArenaBlock&) = delete;
+    ArenaBlock& operator=(const ArenaBlock&) = delete;
+    ArenaBlock& operator=(ArenaBlock&&) = delete;
+    ~ArenaBlock() {
+        if (!bytes) return;
+        if (size == EntityArena::kLargestBlockBytes)
+            ::operator delete(bytes, kLargestBlockAlignment);
+        else
+            ::operator delete(bytes);
+    }
+};
+
+}  // namespace
+
+// The blocks. Only one thread at a time takes space from an arena (the one
+// whose job holds it); freeing an entity gives nothing back (the space goes
+// with the block), so the allocators in the control blocks only hold the
+// store alive.
 struct EntityArena::Store {
-    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    std::vector<ArenaBlock> blocks;
     std::byte* next = nullptr;
     std::size_t left = 0;
+    std::size_t next_block_bytes = kFirstBlockBytes;
+    std::size_t reserved = 0;
 
     static std::byte* aligned(std::byte* p, std::size_t align) {
         return p + (align - reinterpret_cast<std::uintptr_t>(p) % align) % align;
     }
 
     void* take(std::size_t bytes, std::size_t align) {
-        if (bytes + align > kBlockBytes) {
+        if (bytes + align > kFirstBlockBytes) {
             // A block for this one large entity; the current block stays.
-            blocks.emplace_back(new std::byte[bytes + align]);
-            return aligned(blocks.back().get(), align);
+            blocks.emplace_back(bytes + align);
+            reserved += bytes + align;
+            return aligned(blocks.back().bytes, align);
         }
         for (;;) {
             if (next) {
@@ -32,9 +79,12 @@ struct EntityArena::Store {
                     return out;
                 }
             }
-            blocks.emplace_back(new std::byte[kBlockBytes]);
-            next = blocks.back().get();
-            left = kBlockBytes;
+            const std::size_t size = next_block_bytes;
+            blocks.emplace_back(size);
+            reserved += size;
+            next = blocks.back().bytes;
+            left = size;
+            next_block_bytes = std::min(size * 2, kLargestBlockBytes);
         }
     }
 };
@@ -69,8 +119,27 @@ SharedEntity EntityArena::make(EntityType&& entity) {
     return std::allocate_shared<EntityType>(ArenaAllocator<EntityType>(store_), std::move(entity));
 }
 
+std::size_t EntityArena::block_count() const { return store_->blocks.size(); }
+std::size_t EntityArena::reserved_bytes() const { return store_->reserved; }
+
 EntityArena::Scope::Scope(EntityArena& arena) : previous_(t_current) { t_current = &arena; }
 EntityArena::Scope::~Scope() { t_current = previous_; }
+
+EntityArenaPool::Lease::Lease(EntityArenaPool& pool) : pool_(pool) {
+    {
+        const std::lock_guard<std::mutex> lock(pool_.mutex_);
+        if (!pool_.free_.empty()) {
+            arena_ = std::move(pool_.free_.back());
+            pool_.free_.pop_back();
+        }
+    }
+    if (!arena_) arena_ = std::make_unique<EntityArena>();
+}
+
+EntityArenaPool::Lease::~Lease() {
+    const std::lock_guard<std::mutex> lock(pool_.mutex_);
+    pool_.free_.push_back(std::move(arena_));
+}
 
 SharedEntity make_arena_entity(EntityType&& entity) {
     if (t_current) return t_current->make(std::move(entity));

@@ -7,6 +7,7 @@
 // freed once the last entity placed in it is gone.
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "document/document.hpp"
@@ -15,14 +16,22 @@ namespace tessark {
 
 class EntityArena {
 public:
-    // Blocks of this many bytes (an entity larger than that gets a block of
-    // its own).
-    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    // The first block has kFirstBlockBytes; each further one twice the size
+    // of the one before, up to kLargestBlockBytes (the size of a huge page,
+    // which the system is asked to back it with where it can). A small
+    // drawing thus takes little, a large one few page faults. An entity
+    // larger than the first block gets a block of its own.
+    static constexpr std::size_t kFirstBlockBytes = 64 * 1024;
+    static constexpr std::size_t kLargestBlockBytes = 2 * 1024 * 1024;
 
     EntityArena();
 
     // The entity, moved into the arena.
     SharedEntity make(EntityType&& entity);
+
+    // The blocks taken so far, and their bytes.
+    std::size_t block_count() const;
+    std::size_t reserved_bytes() const;
 
     // The arena that make_arena_entity uses on this thread while a Scope is
     // alive; scopes nest.
@@ -41,6 +50,29 @@ public:
 
 private:
     std::shared_ptr<Store> store_;
+};
+
+// Arenas for many short jobs on several threads: a job borrows an arena (a
+// new one when none is free) and gives it back when done, so that the jobs
+// of a pass fill as many arenas as jobs run at once instead of one each.
+class EntityArenaPool {
+public:
+    class Lease {
+    public:
+        explicit Lease(EntityArenaPool& pool);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        EntityArena& arena() { return *arena_; }
+
+    private:
+        EntityArenaPool& pool_;
+        std::unique_ptr<EntityArena> arena_;
+    };
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<EntityArena>> free_;
 };
 
 // The entity in this thread's current arena, or in an allocation of its own

@@ -270,9 +270,11 @@ void for_each_rewritable_handle(E& entity, bool with_owner, F&& f) {
             return entity_common_mut(entity);
     }();
     if (with_owner) f(c.owner_handle);
-    for (auto* o : {&c.xdictionary, &c.color_handle, &c.full_visual_style, &c.face_visual_style,
-                    &c.edge_visual_style, &c.material_handle, &c.plot_style_handle})
-        if (*o) f(**o);
+    if (c.xdictionary) f(*c.xdictionary);
+    if (auto* r = c.rare_if())
+        for (auto* o : {&r->color_handle, &r->full_visual_style, &r->face_visual_style, &r->edge_visual_style,
+                        &r->material_handle, &r->plot_style_handle})
+            if (*o) f(**o);
     for (auto& r : c.reactors) f(r);
     visit_entity(
         [&](auto& k) {

@@ -43,4 +43,45 @@ private:
     std::unique_ptr<T> p_;
 };
 
+// An owned value on the heap that is only allocated once something is put in
+// it: while empty it reads as T{} and costs one pointer. It copies deeply like
+// Box, and an empty SparseBox equals one that holds T{} (equality compares the
+// values read), so whether a value was ever set there makes no difference.
+template <typename T>
+class SparseBox {
+public:
+    SparseBox() = default;
+    SparseBox(const SparseBox& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+    SparseBox(SparseBox&& o) noexcept = default;
+    SparseBox& operator=(const SparseBox& o) {
+        if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+        return *this;
+    }
+    SparseBox& operator=(SparseBox&& o) noexcept = default;
+    ~SparseBox() = default;
+
+    // The value, or T{} while none was put here.
+    const T& get() const { return p_ ? *p_ : empty(); }
+    // The value to change; allocates it on first use.
+    T& edit() {
+        if (!p_) p_ = std::make_unique<T>();
+        return *p_;
+    }
+    // The stored value or nullptr: no allocation.
+    T* get_if() { return p_.get(); }
+    const T* get_if() const { return p_.get(); }
+
+    friend bool operator==(const SparseBox& a, const SparseBox& b) {
+        if (a.p_ == b.p_) return true;
+        return a.get() == b.get();
+    }
+
+private:
+    static const T& empty() {
+        static const T value{};
+        return value;
+    }
+    std::unique_ptr<T> p_;
+};
+
 }  // namespace tessark

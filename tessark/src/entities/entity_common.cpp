@@ -3,7 +3,8 @@
 namespace tessark {
 
 void EntityCommon::add_visual_style(Handle h) {
-    for (auto* slot : {&full_visual_style, &face_visual_style, &edge_visual_style}) {
+    EntityRareData& r = rare_.edit();
+    for (auto* slot : {&r.full_visual_style, &r.face_visual_style, &r.edge_visual_style}) {
         if (!slot->has_value()) {
             *slot = h;
             return;

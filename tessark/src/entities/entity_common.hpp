@@ -9,6 +9,7 @@
 #include "document/color.hpp"
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "entities/box.hpp"
 
 namespace tessark {
 
@@ -74,6 +75,24 @@ struct RawXData {
     bool operator==(const RawXData&) const = default;
 };
 
+// The common entity data that few entities set: colour book, colour and
+// visual-style handles, material and plot style, graphics, extended data (as
+// read and as decoded). Kept apart from EntityCommon so that an entity that sets none of it
+// pays one pointer for all of it.
+struct EntityRareData {
+    std::optional<std::string> color_book_name;
+    std::optional<Handle> color_handle;
+    std::optional<Handle> full_visual_style;
+    std::optional<Handle> face_visual_style;
+    std::optional<Handle> edge_visual_style;
+    std::optional<Handle> material_handle;
+    std::optional<Handle> plot_style_handle;
+    std::optional<std::vector<std::uint8_t>> graphics;
+    std::vector<RawXData> raw_xdata;
+    std::vector<XDataRecord> xdata;
+    bool operator==(const EntityRareData&) const = default;
+};
+
 // The data every entity kind carries before its own fields.
 struct EntityCommon {
     Handle handle = 0;
@@ -83,32 +102,62 @@ struct EntityCommon {
     std::optional<Handle> line_type_handle;
     double line_type_scale = 1.0;
     Color color = Color::by_layer();
-    std::optional<std::string> color_book_name;
-    std::optional<Handle> color_handle;
     LineWeight line_weight = LineWeight::by_layer();
     std::uint8_t transparency = 0;  // 0 opaque or unset, else 255 - alpha
     bool invisible = false;
     std::optional<std::uint8_t> entity_mode;  // 0 owner by handle, 1 paper space, 2 model space
-    std::optional<Handle> xdictionary;
-    std::vector<Handle> reactors;
-    std::vector<XDataRecord> xdata;
-    std::vector<RawXData> raw_xdata;
-    std::optional<std::vector<std::uint8_t>> graphics;
-    std::optional<Handle> full_visual_style;
-    std::optional<Handle> face_visual_style;
-    std::optional<Handle> edge_visual_style;
-    std::optional<Handle> material_handle;
-    std::optional<Handle> plot_style_handle;
     std::uint8_t material_flags = 0;
     std::uint8_t shadow_flags = 0;
     std::uint8_t plot_style_flags = 0;
     bool has_ds_data = false;
+    std::optional<Handle> xdictionary;
+    std::vector<Handle> reactors;
+
+    // The rarely set members. Reading one that was never set gives its empty
+    // value; setting an empty value where nothing is stored stores nothing.
+    const std::optional<std::string>& color_book_name() const { return rare_.get().color_book_name; }
+    const std::optional<Handle>& color_handle() const { return rare_.get().color_handle; }
+    const std::optional<Handle>& full_visual_style() const { return rare_.get().full_visual_style; }
+    const std::optional<Handle>& face_visual_style() const { return rare_.get().face_visual_style; }
+    const std::optional<Handle>& edge_visual_style() const { return rare_.get().edge_visual_style; }
+    const std::optional<Handle>& material_handle() const { return rare_.get().material_handle; }
+    const std::optional<Handle>& plot_style_handle() const { return rare_.get().plot_style_handle; }
+    const std::optional<std::vector<std::uint8_t>>& graphics() const { return rare_.get().graphics; }
+    const std::vector<RawXData>& raw_xdata() const { return rare_.get().raw_xdata; }
+    const std::vector<XDataRecord>& xdata() const { return rare_.get().xdata; }
+
+    void set_color_book_name(std::optional<std::string> v) { put(&EntityRareData::color_book_name, std::move(v)); }
+    void set_color_handle(std::optional<Handle> v) { put(&EntityRareData::color_handle, v); }
+    void set_full_visual_style(std::optional<Handle> v) { put(&EntityRareData::full_visual_style, v); }
+    void set_face_visual_style(std::optional<Handle> v) { put(&EntityRareData::face_visual_style, v); }
+    void set_edge_visual_style(std::optional<Handle> v) { put(&EntityRareData::edge_visual_style, v); }
+    void set_material_handle(std::optional<Handle> v) { put(&EntityRareData::material_handle, v); }
+    void set_plot_style_handle(std::optional<Handle> v) { put(&EntityRareData::plot_style_handle, v); }
+    void set_graphics(std::optional<std::vector<std::uint8_t>> v) { put(&EntityRareData::graphics, std::move(v)); }
+    void set_raw_xdata(std::vector<RawXData> v) { put(&EntityRareData::raw_xdata, std::move(v)); }
+    void set_xdata(std::vector<XDataRecord> v) { put(&EntityRareData::xdata, std::move(v)); }
+    std::vector<XDataRecord>& edit_xdata() { return rare_.edit().xdata; }
+
+    // All of the rarely set members at once: the stored ones (nullptr when
+    // none is stored), or the ones to change (stored from then on).
+    const EntityRareData* rare_if() const { return rare_.get_if(); }
+    EntityRareData* rare_if() { return rare_.get_if(); }
+    EntityRareData& edit_rare() { return rare_.edit(); }
 
     // A DXF 348 value: fills the first of the full, face and edge visual
     // style handles that is still empty; a fourth value is dropped.
     void add_visual_style(Handle h);
 
     bool operator==(const EntityCommon&) const = default;
+
+private:
+    template <typename M>
+    void put(M EntityRareData::*member, M value) {
+        if (!rare_.get_if() && value == M{}) return;
+        rare_.edit().*member = std::move(value);
+    }
+
+    SparseBox<EntityRareData> rare_;
 };
 
 }  // namespace tessark

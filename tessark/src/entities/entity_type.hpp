@@ -57,19 +57,24 @@
 
 namespace tessark {
 
-// How a kind is held inside an entity record. The kinds larger than a line
-// or an insert by far (over 600 bytes each, up to a few kilobytes) are held
-// in a Box, so that every record costs about as much as the common small
-// kinds instead of as much as the largest one. Box copies deeply, so copies
-// of records stay independent.
+// How a kind is held inside an entity record. Every kind larger than the
+// small geometric ones (a line, circle, arc, ellipse, simple polyline, 3D
+// face: up to about 270 bytes) is held in a Box, so that a record costs about
+// as much as a line instead of as much as the largest kind; the boxed kinds
+// pay one allocation of their own size more. Box copies deeply, so copies of
+// records stay independent.
 template <typename K>
 inline constexpr bool kBoxedEntityKind =
-    std::is_same_v<K, MText> || std::is_same_v<K, Helix> || std::is_same_v<K, Dimension> ||
-    std::is_same_v<K, Hatch> || std::is_same_v<K, Viewport> || std::is_same_v<K, AttributeDefinition> ||
-    std::is_same_v<K, Attribute> || std::is_same_v<K, Leader> || std::is_same_v<K, MultiLeader> ||
+    std::is_same_v<K, Text> || std::is_same_v<K, MText> || std::is_same_v<K, Spline> || std::is_same_v<K, Helix> ||
+    std::is_same_v<K, Dimension> || std::is_same_v<K, Hatch> || std::is_same_v<K, Solid> ||
+    std::is_same_v<K, Insert> || std::is_same_v<K, Block> || std::is_same_v<K, Viewport> ||
+    std::is_same_v<K, AttributeDefinition> || std::is_same_v<K, Attribute> || std::is_same_v<K, Leader> ||
+    std::is_same_v<K, MultiLeader> || std::is_same_v<K, MLine> || std::is_same_v<K, RasterImage> ||
     std::is_same_v<K, Solid3D> || std::is_same_v<K, Region> || std::is_same_v<K, Body> ||
-    std::is_same_v<K, Surface> || std::is_same_v<K, TableEntity> || std::is_same_v<K, Ole2Frame> ||
-    std::is_same_v<K, Light> || std::is_same_v<K, ExtendedEntity>;
+    std::is_same_v<K, Surface> || std::is_same_v<K, TableEntity> || std::is_same_v<K, Tolerance> ||
+    std::is_same_v<K, Wipeout> || std::is_same_v<K, Shape> || std::is_same_v<K, Underlay> ||
+    std::is_same_v<K, Ole2Frame> || std::is_same_v<K, Light> || std::is_same_v<K, SectionLine> ||
+    std::is_same_v<K, ExtendedEntity> || std::is_same_v<K, UnknownEntity>;
 template <typename K>
 using entity_storage_t = std::conditional_t<kBoxedEntityKind<K>, Box<K>, K>;
 

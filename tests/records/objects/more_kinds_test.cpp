@@ -244,7 +244,7 @@ TEST(FixtureObjects, DispatchAndDamagedRecords) {
             EXPECT_FALSE(out.objects[0].second.is<UnknownObject>()) << d.file << " " << hex_form(rec.handle) << " " << rec.name;
             ++decoded;
             // The same record cut short and with flipped bytes.
-            std::vector<std::uint8_t> bytes = *framed->reader.main.data();
+            const std::vector<std::uint8_t> bytes(framed->reader.main.bytes().begin(), framed->reader.main.bytes().end());
             const std::size_t keep = std::min(bytes.size(), framed->reader.main.end());
             for (std::size_t cut : {keep / 2, keep / 3 + 1}) {
                 ObjectReader r = framed->reader;

@@ -22,7 +22,7 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 const XDataRecord* find_xdata(const EntityCommon& common, std::string_view app) {
-    for (const XDataRecord& r : common.xdata)
+    for (const XDataRecord& r : common.xdata())
         if (equals_ignoring_ascii_case(r.application, app)) return &r;
     return nullptr;
 }
@@ -81,7 +81,7 @@ std::string gradient_name_from_bytes(std::span<const std::uint8_t> data) {
 
 std::optional<HatchGradientFix> collect_hatch_gradient(bool is_gradient, bool solid_fill, const EntityCommon& common,
                                                        const Document& doc) {
-    if (is_gradient || !solid_fill || common.xdata.empty()) return std::nullopt;
+    if (is_gradient || !solid_fill || common.xdata().empty()) return std::nullopt;
     const auto color1 = first_int16_low_byte(find_xdata(common, "gradientcolor1aci"));
     const auto color2 = first_int16_low_byte(find_xdata(common, "gradientcolor2aci"));
     if (!color2 || !color1) return std::nullopt;
@@ -115,7 +115,7 @@ Color background_color_from_word(std::uint32_t v) {
 }
 
 std::optional<MTextBackgroundFix> collect_mtext_background(std::int32_t background_flags, const EntityCommon& common) {
-    if (background_flags != 0 || common.xdata.empty()) return std::nullopt;
+    if (background_flags != 0 || common.xdata().empty()) return std::nullopt;
     const XDataRecord* acad = find_xdata(common, "ACAD");
     if (acad == nullptr) return std::nullopt;
     const std::vector<XDataValue>& values = acad->values;

@@ -485,12 +485,12 @@ void run_extended_data_phase(BuildState& s) {
             if (!(briefs[i].flags & EntityBrief::kRawXData)) continue;
             SharedEntity& slot = doc.entities[i];
             const EntityCommon& common = entity_common(*slot);
-            if (common.raw_xdata.empty()) continue;
+            if (common.raw_xdata().empty()) continue;
             std::vector<XDataRecord> records;
-            for (const RawXData& item : common.raw_xdata) {
+            for (const RawXData& item : common.raw_xdata()) {
                 const auto app = apps.find(item.application);
                 if (app == apps.end()) continue;
-                if (std::any_of(common.xdata.begin(), common.xdata.end(),
+                if (std::any_of(common.xdata().begin(), common.xdata().end(),
                                 [&](const XDataRecord& r) { return r.application == app->second; }))
                     continue;
                 if (auto r = decode_extended_data_item(item.bytes, app->second, utf16, layers))
@@ -498,7 +498,7 @@ void run_extended_data_phase(BuildState& s) {
             }
             if (records.empty()) continue;
             if (slot.use_count() > 1) slot = std::make_shared<EntityType>(*slot);
-            auto& xdata = entity_common_mut(*slot).xdata;
+            auto& xdata = entity_common_mut(*slot).edit_xdata();
             for (auto& r : records) xdata.push_back(std::move(r));
         }
     });

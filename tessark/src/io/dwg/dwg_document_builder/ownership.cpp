@@ -56,7 +56,7 @@ EntityBrief entity_brief(const EntityType& e) {
     if (e.is<Attribute>()) b.flags |= EntityBrief::kAttribute;
     if ((e.is<Solid3D>() || e.is<Region>() || e.is<Body>() || e.is<Surface>()) && c.has_ds_data)
         b.flags |= EntityBrief::kModelerData;
-    if (!c.raw_xdata.empty()) b.flags |= EntityBrief::kRawXData;
+    if (!c.raw_xdata().empty()) b.flags |= EntityBrief::kRawXData;
     if (e.is<MLine>() || e.is<Tolerance>() || e.is<RasterImage>()) b.flags |= EntityBrief::kNamedByHandle;
     return b;
 }

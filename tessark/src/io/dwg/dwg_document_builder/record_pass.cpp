@@ -69,17 +69,20 @@ struct ChunkResult {
 };
 
 ChunkResult decode_chunk(const BuildState& s, const RecordDecodeContext& context, const OwnerResolver& owners,
-                         const std::vector<const CatalogEntry*>& list, std::size_t begin, std::size_t end) {
+                         EntityArenaPool& arenas, const std::vector<const CatalogEntry*>& list, std::size_t begin,
+                         std::size_t end) {
     ChunkResult result;
     DecodeOutput& out = result.output;
     out.model_space_block = s.doc.header.model_space_block_handle;
     out.paper_space_block = s.doc.header.paper_space_block_handle;
     out.source_version = s.section.version;
     out.entities.reserve(end - begin);
-    // The chunk's entities share an arena: one allocation per block of them
-    // rather than one per record.
-    EntityArena arena;
-    const EntityArena::Scope scope(arena);
+    // The chunk's entities go into an arena borrowed for the chunk, which
+    // earlier chunks may have filled in part: one allocation per block of
+    // entities rather than one per record, and blocks that grow with the
+    // drawing instead of one small arena per chunk.
+    EntityArenaPool::Lease lease(arenas);
+    const EntityArena::Scope scope(lease.arena());
     for (std::size_t i = begin; i < end; ++i) {
         const CatalogEntry& e = *list[i];
         if (auto failure = decode_record(context, e, out)) result.framing_failures.push_back(std::move(*failure));
@@ -183,6 +186,7 @@ void run_record_pass(BuildState& s) {
     double decode_ms = 0, commit_ms = 0;
     const RecordDecodeContext context{s.section, s.ctx, s.lookups, s.classes, s.doc};
     const OwnerResolver owners(s.doc, &s.owner_links);
+    EntityArenaPool arenas;
     std::size_t done = 0;
     while (done < list.size()) {
         const std::size_t length = std::min(batch, list.size() - done);
@@ -191,7 +195,7 @@ void run_record_pass(BuildState& s) {
         std::vector<ChunkResult> results(chunks);
         const auto failed = run_pieces(chunks, serial, [&](std::size_t c) {
             const std::size_t begin = done + c * kChunk;
-            results[c] = decode_chunk(s, context, owners, list, begin, std::min(begin + kChunk, done + length));
+            results[c] = decode_chunk(s, context, owners, arenas, list, begin, std::min(begin + kChunk, done + length));
         });
         for (const std::size_t c : failed) {
             const std::size_t begin = done + c * kChunk;

@@ -23,6 +23,13 @@ BitReader::BitReader(SharedBytes data, std::size_t end, DwgVersion version, Enco
     }
 }
 
+BitReader::BitReader(std::span<const std::uint8_t> borrowed, DwgVersion version, Encoding encoding)
+    : bytes_(borrowed.data()),
+      end_(borrowed.size()),
+      encoding_(encoding),
+      version_(version),
+      format_family_(stream_format_family(version)) {}
+
 BitReader new_bit_reader(SharedBytes data, std::size_t end, DwgVersion version, Encoding encoding) {
     return BitReader(std::move(data), end, version, encoding);
 }

@@ -50,9 +50,13 @@ class BitReader {
 public:
     BitReader() = default;
     BitReader(SharedBytes data, std::size_t end, DwgVersion version, Encoding encoding);
+    // A reader over bytes that someone else holds (a record inside its
+    // section): they must outlive the reader and its copies.
+    BitReader(std::span<const std::uint8_t> borrowed, DwgVersion version, Encoding encoding);
 
     // --- state --------------------------------------------------------------
-    const SharedBytes& data() const { return data_; }
+    // The bytes read: positions count from their start.
+    std::span<const std::uint8_t> bytes() const { return {bytes_, end_}; }
     std::size_t end() const { return end_; }
     std::size_t byte_pos() const { return byte_pos_; }
     std::uint8_t bit_shift() const { return bit_shift_; }
@@ -321,7 +325,7 @@ private:
     std::string read_text_here();
     std::string read_utf16_text_here();
 
-    SharedBytes data_;
+    SharedBytes data_;  // null when the bytes are borrowed
     const std::uint8_t* bytes_ = nullptr;
     std::size_t end_ = 0;
     std::size_t byte_pos_ = 0;

@@ -14,10 +14,9 @@ Color ObjectReader::read_full_cmc_color() {
 }
 
 std::vector<std::uint8_t> ObjectReader::copy_record_bytes(std::size_t n) const {
-    const auto& data = main.data();
-    if (!data) return {};
-    const std::size_t count = std::min({n, main.end(), data->size()});
-    return std::vector<std::uint8_t>(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(count));
+    const std::span<const std::uint8_t> bytes = main.bytes();
+    const std::size_t count = std::min(n, bytes.size());
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 }  // namespace tessark

@@ -12,9 +12,10 @@
 
 namespace tessark {
 
-// One framed object record: up to three readers over one shared copy of the
-// record's bytes (main data, strings from R2007, handles), the record's own
-// handle and the stream boundaries.
+// One framed object record: up to three readers over the record's bytes
+// (main data, strings from R2007, handles), the record's own handle and the
+// stream boundaries. The readers may borrow the bytes from a larger buffer
+// (the record inside its section); `bytes_owner` then holds that buffer.
 //
 // Texts come from the string stream when the record has one, handles from the
 // handle stream when it has one, everything else from the main stream.
@@ -28,6 +29,7 @@ struct ObjectReader {
     std::int64_t main_end_bit = 0;         // start of the string data, else handles_start_bit
     bool separate_strings = false;
     DwgVersion version = DwgVersion::Unknown;
+    SharedBytes bytes_owner;
 
     // The reader that texts come from, and the one that handles come from.
     BitReader& text_reader() { return strings ? *strings : main; }

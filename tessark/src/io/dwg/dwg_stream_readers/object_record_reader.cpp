@@ -59,13 +59,14 @@ Result<FramedRecord> read_object_record(const ObjectSectionContext& section, std
                                                 offset, ms.value, len)));
     const auto size = static_cast<std::size_t>(ms.value);
     const std::uint64_t record_bits = static_cast<std::uint64_t>(size) * 8;
-    SharedBytes bytes = share_bytes(std::vector<std::uint8_t>(all.begin() + static_cast<std::ptrdiff_t>(start),
-                                                              all.begin() + static_cast<std::ptrdiff_t>(start + size)));
 
+    // The readers read the record where it lies in the section, which the
+    // reader holds on to.
     FramedRecord out;
     ObjectReader& r = out.reader;
     r.version = section.version;
-    r.main = BitReader(bytes, size, section.version, section.encoding);
+    r.bytes_owner = section.data;
+    r.main = BitReader(all.subspan(start, size), section.version, section.encoding);
     std::uint64_t handles_start = 0;
     switch (section.family) {
         case FormatFamily::AC12:
@@ -195,8 +196,8 @@ EntityCommon decode_common_entity_data(ObjectReader& reader, const RecordContext
 
     EntityCommon e;
     e.handle = start.handle;
-    e.raw_xdata = std::move(start.extended_data);
-    e.graphics = std::move(f.graphics);
+    e.set_raw_xdata(std::move(start.extended_data));
+    e.set_graphics(std::move(f.graphics));
     e.entity_mode = f.entity_mode;
     switch (f.entity_mode) {
         case 0: e.owner_handle = f.owner; break;
@@ -236,15 +237,15 @@ EntityCommon decode_common_entity_data(ObjectReader& reader, const RecordContext
     }
     e.color = f.enc.color;
     e.transparency = f.enc.transparency;
-    if (ctx.r2004_plus() && f.enc.has_color_book) e.color_handle = f.color_handle;
+    if (ctx.r2004_plus() && f.enc.has_color_book) e.set_color_handle(f.color_handle);
     e.material_flags = f.material_flags;
-    if (f.material_flags == 3) e.material_handle = f.material;
+    if (f.material_flags == 3) e.set_material_handle(f.material);
     e.shadow_flags = f.shadow_flags;
     e.plot_style_flags = f.plot_style_flags;
-    if (f.plot_style_flags == 3) e.plot_style_handle = f.plot_style;
-    e.full_visual_style = f.full_visual_style;
-    e.face_visual_style = f.face_visual_style;
-    e.edge_visual_style = f.edge_visual_style;
+    if (f.plot_style_flags == 3) e.set_plot_style_handle(f.plot_style);
+    e.set_full_visual_style(f.full_visual_style);
+    e.set_face_visual_style(f.face_visual_style);
+    e.set_edge_visual_style(f.edge_visual_style);
     e.invisible = f.invisible != 0;
     e.line_weight = lineweight_from_dwg_index(f.line_weight_index);
     return e;

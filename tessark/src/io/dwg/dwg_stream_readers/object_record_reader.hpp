@@ -37,7 +37,8 @@ PrefixNumber read_mc_size(std::span<const std::uint8_t> bytes);
 // Frames the record at `offset` of the section. Fails (Parse) when the offset
 // is not inside the section or the record runs past it. Every stream
 // boundary taken from the record (the bit size, the R2010 handle-stream
-// size, the R2007 string data) is clamped to the record here.
+// size, the R2007 string data) is clamped to the record here. The readers
+// read the record in place: no bytes are copied.
 Result<FramedRecord> read_object_record(const ObjectSectionContext& section, std::uint64_t offset);
 
 // The record start shared by entities and objects.

@@ -641,10 +641,10 @@ void prepare_line_type(const ObjectWriter& w, const EntityCommon& e, EntityCommo
 void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle handle, Handle owner,
                               const EntityCommon& e) {
     const Document& d = w.doc();
-    write_record_start(w, type_code, handle, with_decoded_records(w, e.xdata, items_in_target_form(w, e.raw_xdata)));
+    write_record_start(w, type_code, handle, with_decoded_records(w, e.xdata(), items_in_target_form(w, e.raw_xdata())));
 
     EntityCommonFields f;
-    f.graphics = e.graphics;
+    f.graphics = e.graphics();
     // The mode follows from the owner: model space 2, the current paper-space
     // block 1, any other block 0 with the owner handle.
     std::uint8_t mode = 0;
@@ -676,23 +676,23 @@ void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle h
     f.next_entity = w.next_entity.value_or(0);
     f.color = e.color;
     f.enc = {e.color, e.transparency, false};
-    if (w.ctx.r2004_plus() && writable_reference(w, e.color_handle)) {
+    if (w.ctx.r2004_plus() && writable_reference(w, e.color_handle())) {
         f.enc.has_color_book = true;
-        f.color_handle = *e.color_handle;
+        f.color_handle = *e.color_handle();
     }
     f.line_type_scale = e.line_type_scale;
     f.invisible = e.invisible ? 1 : 0;
     f.material_flags = e.material_flags & 3u;
     if (f.material_flags == 3) {
-        if (writable_reference(w, e.material_handle)) f.material = *e.material_handle;
+        if (writable_reference(w, e.material_handle())) f.material = *e.material_handle();
         else f.material_flags = 0;
     }
     f.shadow_flags = e.shadow_flags;
     f.plot_style_flags = e.plot_style_flags & 3u;
-    f.plot_style = e.plot_style_handle.value_or(0);
-    if (writable_reference(w, e.full_visual_style)) f.full_visual_style = e.full_visual_style;
-    if (writable_reference(w, e.face_visual_style)) f.face_visual_style = e.face_visual_style;
-    if (writable_reference(w, e.edge_visual_style)) f.edge_visual_style = e.edge_visual_style;
+    f.plot_style = e.plot_style_handle().value_or(0);
+    if (writable_reference(w, e.full_visual_style())) f.full_visual_style = e.full_visual_style();
+    if (writable_reference(w, e.face_visual_style())) f.face_visual_style = e.face_visual_style();
+    if (writable_reference(w, e.edge_visual_style())) f.edge_visual_style = e.edge_visual_style();
     f.line_weight_index = lineweight_to_dwg_index(e.line_weight);
 
     RecordWriteCodec c = record_codec(w);

@@ -82,7 +82,8 @@ void take_column_info(MText& m, const std::vector<XDataValue>& values, std::size
 // are applied.
 std::vector<Handle> take_linked_columns(MText& m) {
     std::vector<Handle> parts;
-    for (XDataRecord& r : m.common.xdata) {
+    if (m.common.xdata().empty()) return parts;
+    for (XDataRecord& r : m.common.edit_xdata()) {
         if (!equals_ignore_ascii_case(r.application, "ACAD")) continue;
         std::vector<XDataValue>& v = r.values;
         for (std::size_t i = 0; i < v.size(); ++i) {

@@ -140,7 +140,7 @@ Result<bool> read_common_codes(DxfPairReader& reader, const DxfPair& pair, Entit
         case 420:
             if (const auto v = pair.value.as_i32()) common.color = true_color(*v);
             return true;
-        case 430: common.color_book_name = pair.text; return true;
+        case 430: common.set_color_book_name(pair.text); return true;
         case 440:
             if (const auto v = pair.value.as_i32()) common.transparency = transparency_from_dxf(*v);
             return true;
@@ -148,8 +148,8 @@ Result<bool> read_common_codes(DxfPairReader& reader, const DxfPair& pair, Entit
             reader.push_back(pair);
             auto run = read_xdata(reader);
             if (!run) return fail(run.error());
-            common.xdata = std::move(run->records);
-            common.raw_xdata.clear();
+            common.set_xdata(std::move(run->records));
+            common.set_raw_xdata({});
             if (run->pending) reader.push_back(std::move(*run->pending));
             return true;
         }
