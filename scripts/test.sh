@@ -28,10 +28,12 @@ phase_done() {
   timings+=("$(printf '%-34s %4d s' "$1" $(($SECONDS - $2)))")
 }
 
+# The native build compiles the library in batches (see TESSARK_UNITY_BUILD):
+# unoptimised, a batch takes about a third of the time its sources take apart.
 echo "== native build (ASan + UBSan) =="
 t=$SECONDS
 cmake -S . -B build/test $(generator_args build/test) -DCMAKE_BUILD_TYPE=Debug \
-  -DTESSARK_SANITIZE=ON -DTESSARK_SHARED_LIBS=ON >/dev/null || exit 1
+  -DTESSARK_SANITIZE=ON -DTESSARK_SHARED_LIBS=ON -DTESSARK_UNITY_BUILD=ON >/dev/null || exit 1
 cmake --build build/test -j "$jobs" || exit 1
 phase_done "native build" $t
 
