@@ -4,7 +4,7 @@ set -euo pipefail
 # "native" installs only what the Linux build of the programs needs.
 packages=(g++ cmake make libfmt-dev)
 if [ "${1:-all}" != native ]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix wine64 unicode-data)
+  packages+=(ninja-build googletest libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix wine64 unicode-data)
 fi
 missing=()
 for p in "${packages[@]}"; do

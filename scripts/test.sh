@@ -1,23 +1,78 @@
 #!/usr/bin/env bash
 # Builds and runs both test suites: native Linux under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the Windows x64 build under Wine.
+#
+# The native tests run while the Windows build compiles: both phases have
+# long stretches where they keep only a few processors busy (the last
+# programs linking, the last long tests), so together they finish well
+# before the one after the other. The native tests' output is kept in a file
+# and printed, whole, once they are done.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh || exit 1
 jobs=$(nproc)
 status=0
+start=$SECONDS
+timings=()
 
+# Ninja starts a program's compiles before the libraries it links are built;
+# a build tree made earlier keeps the generator it was made with.
+generator_args() {
+  if [ ! -f "$1/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+    echo "-G Ninja"
+  fi
+}
+
+phase_done() {
+  timings+=("$(printf '%-34s %4d s' "$1" $(($SECONDS - $2)))")
+}
+
+# The native build compiles the library in batches (see TESSARK_UNITY_BUILD):
+# unoptimised, a batch takes about a third of the time its sources take apart.
 echo "== native build (ASan + UBSan) =="
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTESSARK_SANITIZE=ON -DTESSARK_SHARED_LIBS=ON >/dev/null || exit 1
+t=$SECONDS
+cmake -S . -B build/test $(generator_args build/test) -DCMAKE_BUILD_TYPE=Debug \
+  -DTESSARK_SANITIZE=ON -DTESSARK_SHARED_LIBS=ON -DTESSARK_UNITY_BUILD=ON >/dev/null || exit 1
 cmake --build build/test -j "$jobs" || exit 1
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/test -j "$jobs" --output-on-failure || status=1
+phase_done "native build" $t
+
+echo "== native tests (running beside the Windows build; output follows it) =="
+native_log="$root/build/test/ctest-output.txt"
+native_t=$SECONDS
+rm -f "$native_log.status" "$native_log.end"
+(
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build/test -j "$jobs" --output-on-failure >"$native_log" 2>&1
+  echo $? >"$native_log.status"
+  echo $SECONDS >"$native_log.end"
+) &
+native_pid=$!
+
+finish_native_tests() {
+  wait "$native_pid"
+  echo "== native tests =="
+  cat "$native_log"
+  local code
+  code=$(cat "$native_log.status" 2>/dev/null || echo 1)
+  [ "$code" -eq 0 ] || status=1
+  timings+=("$(printf '%-34s %4d s' "native tests" $(($(cat "$native_log.end" 2>/dev/null || echo $SECONDS) - native_t)))")
+}
 
 echo "== Windows x64 build (mingw-w64, run under Wine) =="
-cmake -S . -B build/win -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null || exit 1
-cmake --build build/win -j "$jobs" || exit 1
+t=$SECONDS
+if ! cmake -S . -B build/win $(generator_args build/win) -DCMAKE_BUILD_TYPE=Release \
+       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null ||
+   ! cmake --build build/win -j "$jobs"; then
+  finish_native_tests
+  echo "Windows build failed"
+  exit 1
+fi
+phase_done "Windows build (beside native tests)" $t
+finish_native_tests
+
+echo "== Windows tests =="
+t=$SECONDS
 export WINEPREFIX="$root/build/win/wine-prefix" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 # Keep one Wine server alive for the whole run so that every test program
@@ -26,6 +81,10 @@ wineserver -p 2>/dev/null || true
 cmake/wine-run.sh wineboot -i >/dev/null 2>&1 || true
 ctest --test-dir build/win -j "$jobs" --output-on-failure || status=1
 wineserver -k 2>/dev/null || true
+phase_done "Windows tests" $t
 
+echo "== times =="
+printf '%s\n' "${timings[@]}"
+printf '%-34s %4d s\n' "total" $(($SECONDS - start))
 if [ $status -eq 0 ]; then echo "all test suites passed"; else echo "test failures"; fi
 exit $status

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -29,6 +30,18 @@ std::vector<fs::path> dwg_fixtures() {
     std::vector<fs::path> out;
     for (const auto& e : fs::directory_iterator(kDwgFixtures))
         if (e.is_regular_file() && e.path().extension() == ".dwg") out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The fixtures' file names, listed without throwing (the tests are made
+// from them before any test runs): a missing folder gives none, and
+// EveryFixtureIsChecked fails.
+std::vector<std::string> dwg_fixture_names() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(kDwgFixtures, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".dwg") out.push_back(it->path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -82,10 +95,18 @@ void expect_decided_records_written(const Document& doc) {
 // each header handle, names a record of the output; each block's walk
 // reaches the entities that name it as owner (the inputs need not: real
 // drawings hold references into external references and to erased records).
-TEST(References, EveryFixtureInEveryTargetResolves) {
+TEST(References, EveryFixtureIsChecked) {
     const auto fixtures = dwg_fixtures();
     ASSERT_GE(fixtures.size(), 10u) << "fixtures missing under " << kDwgFixtures;
-    for (const fs::path& path : fixtures) {
+    EXPECT_EQ(dwg_fixture_names().size(), fixtures.size());
+}
+
+// One test per fixture, so that they run side by side.
+class EveryFixture : public testing::TestWithParam<std::string> {};
+
+TEST_P(EveryFixture, ResolvesInEveryTarget) {
+    {
+        const fs::path path = kDwgFixtures / GetParam();
         SCOPED_TRACE(path.filename().string());
         auto input = read_file(path);
         ASSERT_TRUE(input);
@@ -102,6 +123,14 @@ TEST(References, EveryFixtureInEveryTargetResolves) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(References, EveryFixture, testing::ValuesIn(dwg_fixture_names()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -155,8 +156,34 @@ std::vector<std::size_t> map_positions(const std::string& bytes) {
 
 }  // namespace
 
-TEST(DamagedFiles, TruncatedCopiesOfEveryRealFile) {
-    for (const std::string& path : real_files()) {
+// The real files' names, listed without throwing (the tests below are made
+// from them before any test runs): a missing folder gives none, and
+// EveryRealFileIsDamaged fails.
+std::vector<std::string> real_file_names() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(std::string(TESSARK_FIXTURES_DIR) + "/dwg", ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().extension() == ".dwg") names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(DamagedFiles, EveryRealFileIsDamaged) {
+    const std::vector<std::string> files = real_files();
+    EXPECT_GE(files.size(), 14u);
+    EXPECT_EQ(real_file_names().size(), files.size());
+}
+
+// Each real file is damaged in a test of its own, so that they run side by
+// side.
+class DamagedCopies : public testing::TestWithParam<std::string> {
+protected:
+    const std::string path = std::string(TESSARK_FIXTURES_DIR) + "/dwg/" + GetParam();
+};
+
+TEST_P(DamagedCopies, Truncated) {
+    {
         const std::string bytes = load(path);
         const std::size_t n = bytes.size();
         for (std::size_t cut : {std::size_t{0}, std::size_t{5}, std::size_t{6}, std::size_t{0x19}, std::size_t{0x60},
@@ -165,8 +192,8 @@ TEST(DamagedFiles, TruncatedCopiesOfEveryRealFile) {
     }
 }
 
-TEST(DamagedFiles, FlippedBytesInTheMapsOfEveryRealFile) {
-    for (const std::string& path : real_files()) {
+TEST_P(DamagedCopies, FlippedBytesInTheMaps) {
+    {
         const std::string bytes = load(path);
         std::vector<std::size_t> at = map_positions(bytes);
         for (std::size_t k = 1; k < 24; ++k) at.push_back(bytes.size() * k / 24);
@@ -178,6 +205,14 @@ TEST(DamagedFiles, FlippedBytesInTheMapsOfEveryRealFile) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DamagedFiles, DamagedCopies, testing::ValuesIn(real_file_names()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST(DamagedFiles, FuzzInputsGiveErrorsOrDocumentsNeverCrashes) {
     for (const auto& e : std::filesystem::directory_iterator(std::string(TESSARK_FIXTURES_DIR) + "/damaged"))

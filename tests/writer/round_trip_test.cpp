@@ -2,6 +2,7 @@
 // the DWG reader; the layouts' fixed parts; deterministic output.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <filesystem>
@@ -249,12 +250,37 @@ TEST(WriteDwg, WritesLeaveTheDocumentUnchangedAndRepeatExactly) {
     EXPECT_EQ(doc.header, header_before);
 }
 
-// Every real drawing, written in every version, reads back with the
-// version, the prepared header, the classes and the preview bytes.
-TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
+// The fixtures the round trip below reads, by file name; one test each, so
+// that they run side by side. Listing never throws: a missing folder gives
+// no names, and the test after this one fails.
+std::vector<std::string> fixture_names() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(kFixtures, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".dwg") names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(WriteDwg, TheRoundTripHasEveryFixtureAndAPreviewAmongThem) {
     const auto files = fixture_files();
     ASSERT_GE(files.size(), 14u) << "fixtures missing in " << kFixtures;
+    ASSERT_EQ(fixture_names().size(), files.size());
     std::size_t with_preview = 0;
+    for (const auto& path : files) {
+        auto read = read_path(path);
+        ASSERT_TRUE(read) << path << ": " << read.error().to_string();
+        if (read->document.preview && !read->document.preview->data.empty()) ++with_preview;
+    }
+    EXPECT_GT(with_preview, 0u) << "no drawing carried a preview image";
+}
+
+class EveryFixture : public testing::TestWithParam<std::string> {};
+
+// Every real drawing, written in every version, reads back with the
+// version, the prepared header, the classes and the preview bytes.
+TEST_P(EveryFixture, RoundTripsThroughTheReader) {
+    const std::filesystem::path path = kFixtures / GetParam();
     // The maps of real AC1018 and AC1032 files; every name they hold keeps
     // its id in the others of their family.
     std::vector<std::vector<std::pair<std::uint32_t, std::string>>> real_maps;
@@ -265,7 +291,7 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
         real_maps.push_back(ac18_section_map(real));
         ASSERT_GE(real_maps.back().size(), 13u) << name;
     }
-    for (const auto& path : files) {
+    {
         auto read = read_path(path);
         ASSERT_TRUE(read) << path << ": " << read.error().to_string();
         Document& doc = read->document;
@@ -320,7 +346,6 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
                 ++it;
             }
             EXPECT_EQ(got.preview, doc.preview);
-            if (doc.preview && !doc.preview->data.empty()) ++with_preview;
             expect_preview_where_the_header_says(*bytes);
             // The drawing's properties (the flat layouts have no place for them).
             if (v >= DwgVersion::AC1018) {
@@ -345,8 +370,16 @@ TEST(WriteDwg, EveryFixtureRoundTripsThroughTheReader) {
             }
         }
     }
-    EXPECT_GT(with_preview, 0u) << "no drawing carried a preview image";
 }
+
+std::string fixture_test_name(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteDwg, EveryFixture, testing::ValuesIn(fixture_names()), fixture_test_name);
 
 }  // namespace
 }  // namespace tessark
