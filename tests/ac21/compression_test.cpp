@@ -134,11 +134,7 @@ TEST(Ac21Compression, RoundTripsAndIsDeterministic) {
 // what was compressed before.
 TEST(Ac21Compression, StreamsStayTheRecordedBytes) {
     namespace cc = compression_corpus;
-    const auto digest_of = [](std::uint64_t h, const Bytes& s) {
-        const std::uint64_t n = s.size();
-        h = cc::fnv1a(h, std::span(reinterpret_cast<const std::uint8_t*>(&n), sizeof n));
-        return cc::fnv1a(h, s);
-    };
+    using cc::digest_of;
     const auto inputs = cc::generated_inputs();
     ASSERT_EQ(inputs.size(), 363u);
     std::uint64_t h = cc::kFnvStart;
@@ -161,12 +157,7 @@ TEST(Ac21Compression, StreamsStayTheRecordedBytes) {
     for (const auto& [name, expected] : files) {
         const Bytes file = cc::read_file(std::string(TESSARK_FIXTURES_DIR) + "/dwg/" + name);
         ASSERT_GT(file.size(), 100000u) << name;
-        std::uint64_t f = cc::kFnvStart;
-        for (std::size_t at = 0; at < file.size(); at += 0x7400) {
-            const auto page = std::span(file).subspan(at, std::min<std::size_t>(0x7400, file.size() - at));
-            f = digest_of(f, compress_ac21(page));
-        }
-        EXPECT_EQ(f, expected) << name;
+        EXPECT_EQ(cc::page_digest(file, [&](std::span<const std::uint8_t> page) { return compress_ac21(page); }), expected) << name;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/compression_corpus.hpp"
+
 #include <string_view>
 
 #include "io/dwg/container/compressor_ac21.hpp"
@@ -97,15 +99,7 @@ Bytes reordered(std::span<const std::uint8_t> b) {
     return out;
 }
 
-std::uint32_t adler_bytewise(std::uint32_t seed, std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return seed;
-    std::uint64_t s1 = seed & 0xFFFF, s2 = seed >> 16;
-    for (auto b : bytes) {
-        s1 += b;
-        s2 += s1;
-    }
-    return static_cast<std::uint32_t>(((s2 % 65521) << 16) | (s1 % 65521));
-}
+using compression_corpus::adler_bytewise;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // sizes, and pages cut from the flat-layout fixture drawings (which store
 // their sections as they are). The bytes come only from std::mt19937's
 // fixed sequence, so every platform makes the same corpus.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -26,6 +27,36 @@ inline std::uint64_t fnv1a(std::uint64_t h, std::span<const std::uint8_t> bytes)
     return h;
 }
 inline constexpr std::uint64_t kFnvStart = 0xCBF29CE484222325ull;
+
+// A compressed stream folded into a running digest, its length first.
+inline std::uint64_t digest_of(std::uint64_t h, const Bytes& stream) {
+    const std::uint64_t n = stream.size();
+    h = fnv1a(h, std::span(reinterpret_cast<const std::uint8_t*>(&n), sizeof n));
+    return fnv1a(h, stream);
+}
+
+// The digest of a file's bytes cut into pages of 0x7400 bytes, each page
+// compressed by `compress` one after the other.
+template <class Compress>
+std::uint64_t page_digest(const Bytes& file, Compress&& compress) {
+    std::uint64_t h = kFnvStart;
+    for (std::size_t at = 0; at < file.size(); at += 0x7400)
+        h = digest_of(h, compress(std::span<const std::uint8_t>(file).subspan(
+                             at, std::min<std::size_t>(0x7400, file.size() - at))));
+    return h;
+}
+
+// The page checksum of the paged layouts, a byte at a time: the definition
+// that the grouped forms are checked against.
+inline std::uint32_t adler_bytewise(std::uint32_t seed, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return seed;
+    std::uint64_t s1 = seed & 0xFFFF, s2 = seed >> 16;
+    for (auto b : bytes) {
+        s1 += b;
+        s2 += s1;
+    }
+    return static_cast<std::uint32_t>(((s2 % 65521) << 16) | (s1 % 65521));
+}
 
 inline Bytes record_like(std::size_t size, std::uint32_t seed) {
     std::mt19937 rng(seed);

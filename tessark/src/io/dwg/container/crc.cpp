@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "io/byte_io.hpp"
+
 namespace tessark {
 namespace {
 
@@ -32,11 +34,6 @@ constexpr auto kCrc16Slices = reflected_slices<std::uint16_t>(0xA001);
 constexpr auto kCrc32Slices = reflected_slices<std::uint32_t>(0xEDB88320u);
 static_assert(kCrc16Slices[0][1] == 0xC0C1);
 static_assert(kCrc32Slices[0][1] == 0x77073096u);
-
-std::uint32_t load_u32_le(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // Adler-32 can add this many bytes before its 32-bit sums might overflow
 // (a multiple of 8, so that blocks end on whole groups).
