@@ -103,8 +103,8 @@ tessark::Result<DxfProbe> probe_dxf(std::span<const std::uint8_t> head);
 // more than the memory budget `kConcurrentWriteBudget` holds at an estimated
 // `kWriteBytesPerRecord` per record and target (section bytes, their
 // compressed form, the object map); always at least one.
-inline constexpr std::uint64_t kConcurrentWriteBudget = 160ull << 20;
-inline constexpr std::uint64_t kWriteBytesPerRecord = 200;
+inline constexpr std::uint64_t kConcurrentWriteBudget = 512ull << 20;
+inline constexpr std::uint64_t kWriteBytesPerRecord = 100;
 std::size_t concurrent_targets(std::uint64_t records, std::size_t targets, std::size_t workers);
 
 // The number of entities other than block-begin and block-end records.
