@@ -106,6 +106,9 @@ tessark::Result<DxfProbe> probe_dxf(std::span<const std::uint8_t> head);
 inline constexpr std::uint64_t kConcurrentWriteBudget = 512ull << 20;
 inline constexpr std::uint64_t kWriteBytesPerRecord = 100;
 std::size_t concurrent_targets(std::uint64_t records, std::size_t targets, std::size_t workers);
+// A drawing read in less time than this (milliseconds) has its targets
+// written one after the other.
+inline constexpr double kSerialWriteReadMs = 40;
 
 // The number of entities other than block-begin and block-end records.
 std::uint64_t count_entities(const tessark::Document& document);

@@ -172,7 +172,9 @@ int run_to_dwg(const Invocation& inv, const std::string& temp_folder, const Conv
 int run_convert(const Invocation& inv, const std::string& temp_folder, const ConverterServices& services,
                 RunState& state) {
     state.failure_lead = "read " + inv.input + " ERR ";
+    const double read_started_ms = platform::monotonic_ms();
     auto read = services.read_dwg(inv.input);
+    const double read_ms = platform::monotonic_ms() - read_started_ms;
     if (!read) {
         append_log(temp_folder, "read " + inv.input + " ERR " + read.error().to_string());
         return 3;
@@ -203,8 +205,13 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
     std::vector<TargetResult> results(targets.size());
     // Each lane writes the next target not yet taken; the lanes are as many
     // as the workers and the memory budget allow.
-    const std::size_t lanes = concurrent_targets(doc.entities.size() + doc.objects.size(), targets.size(),
-                                                 platform::worker_count());
+    // A drawing read this quickly is written as quickly: threads would cost
+    // it more than they save, so its targets follow one another. The choice
+    // changes no byte and no log line.
+    const std::size_t lanes =
+        read_ms < kSerialWriteReadMs ? 1
+                                     : concurrent_targets(doc.entities.size() + doc.objects.size(), targets.size(),
+                                                          platform::worker_count());
     std::atomic<std::size_t> next_target{0};
     platform::parallel_for(lanes, [&](std::size_t) {
         for (std::size_t i = next_target++; i < targets.size(); i = next_target++) {

@@ -284,9 +284,10 @@ TEST(ConverterTargets, ConcurrentWritesFitWorkersAndMemory) {
 }
 
 // Every target written at the same time gives the bytes that writing it on
-// its own gives.
+// its own gives (the drawing with the most records, read slowly enough for
+// its targets to be written side by side).
 TEST_F(Converter, TargetsWrittenAtOnceEqualThoseWrittenAlone) {
-    const std::string input = fixture_copy("ac1018_gradient_hatch_acad2018.dwg");
+    const std::string input = fixture_copy("ac1012_example_r13.dwg");
     ASSERT_EQ(converter_main({input, out_}, temp_), 0);
     auto read = default_services().read_dwg(input);
     ASSERT_TRUE(read);
