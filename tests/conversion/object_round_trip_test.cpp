@@ -241,7 +241,8 @@ TEST(ObjectConversion, ContextDataReachesEveryTarget) {
                     const NonGraphicalObject* scale = find_in(got.objects, c->scale_handle);
                     EXPECT_TRUE(scale && scale->is<Scale>()) << "context " << h << " scale " << c->scale_handle;
                 }
-                EXPECT_TRUE(got.objects.contains(c->owner_handle)) << "context " << h << " owner " << c->owner_handle;
+                EXPECT_TRUE(got.objects.contains(c->owner_handle))
+                    << "context " << h << " owner " << c->owner_handle;
             }
             EXPECT_EQ(written, read);
         }

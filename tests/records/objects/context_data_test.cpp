@@ -123,7 +123,8 @@ std::vector<KindCase> every_kind() {
     constexpr std::string_view kAttribute = "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS";
     std::vector<KindCase> out;
     out.push_back({"annotation scale", "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", context(AnnotationScaleContext{})});
-    out.push_back({"block reference", "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS", context(BlockReferenceContext{0.5, {1, 2, 3}, {2, 2, 1}})});
+    out.push_back({"block reference", "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS",
+                   context(BlockReferenceContext{0.5, {1, 2, 3}, {2, 2, 1}})});
     out.push_back({"text", "ACDB_TEXTOBJECTCONTEXTDATA_CLASS", context(TextContext{3, 0.25, {1.5, 2.5}, {3.5, 4.5}})});
     MTextContext m;
     m.attachment = 7;
@@ -168,9 +169,10 @@ std::vector<KindCase> every_kind() {
     a.mtext->extra_handle = 0;
     a.mtext->handles.clear();
     out.push_back({"attribute with multi-line text", kAttribute, context(a)});
-    out.push_back({"leader", "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", context(LeaderContext{{{0, 0, 0}, {5, 5, 0}, {8, 5, 0}}, {1, 0, 0}, true, {0.5, 0, 0},
-                                                     {8, 5, 0}})});
-    out.push_back({"feature control frame", "ACDB_FCFOBJECTCONTEXTDATA_CLASS", context(ToleranceContext{{1, 2, 0}, {0, 1, 0}})});
+    const LeaderContext leader{{{0, 0, 0}, {5, 5, 0}, {8, 5, 0}}, {1, 0, 0}, true, {0.5, 0, 0}, {8, 5, 0}};
+    out.push_back({"leader", "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", context(leader)});
+    out.push_back({"feature control frame", "ACDB_FCFOBJECTCONTEXTDATA_CLASS",
+                   context(ToleranceContext{{1, 2, 0}, {0, 1, 0}})});
     HatchScaleContext h;
     h.lines = {{0.785, {0, 0}, {-0.1, 0.1}, {0.5, -0.25}}, {1.57, {1, 1}, {0.2, 0}, {}}};
     h.value = 2.5;
@@ -178,7 +180,8 @@ std::vector<KindCase> every_kind() {
     h.indices = {3, 1, 4};
     h.flag = true;
     out.push_back({"hatch scale", "ACDB_HATCHSCALECONTEXTDATA_CLASS", context(h)});
-    out.push_back({"hatch view", "ACDB_HATCHVIEWCONTEXTDATA_CLASS", context(HatchViewContext{h, {1, 2, 3, 4}, true, 0x60})});
+    out.push_back({"hatch view", "ACDB_HATCHVIEWCONTEXTDATA_CLASS",
+                   context(HatchViewContext{h, {1, 2, 3, 4}, true, 0x60})});
     return out;
 }
 

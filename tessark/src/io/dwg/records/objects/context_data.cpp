@@ -15,14 +15,14 @@ using ContextDataRow = FamilyRow<ObjectContextDataFamily>;
 
 // The kinds have no version of their own: a target takes them while its
 // drawing has their class.
-constexpr DwgVersion kEveryVersion = DwgVersion::AC1012;
+constexpr DwgVersion kEveryContextVersion = DwgVersion::AC1012;
 
 // --- the members -------------------------------------------------------------
 
 struct AnnotationScaleMember {
     using Model = AnnotationScaleContext;
     static constexpr std::string_view class_name = "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryContextVersion;
     template <class C, class K, class Env>
     static void fields(C&, K&, Env&) {}
 };
@@ -30,7 +30,7 @@ struct AnnotationScaleMember {
 struct BlockReferenceMember {
     using Model = BlockReferenceContext;
     static constexpr std::string_view class_name = "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryContextVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env& env) {
         block_reference_context_fields(c, k, env);
@@ -40,7 +40,7 @@ struct BlockReferenceMember {
 struct TextMember {
     using Model = TextContext;
     static constexpr std::string_view class_name = "ACDB_TEXTOBJECTCONTEXTDATA_CLASS";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryContextVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env& env) {
         text_context_fields(c, k, env);
@@ -50,7 +50,7 @@ struct TextMember {
 struct MTextMember {
     using Model = MTextContext;
     static constexpr std::string_view class_name = "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryContextVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env& env) {
         mtext_context_fields(c, k, env);
@@ -69,7 +69,7 @@ template <DimensionContextClass Class>
 struct DimensionMember {
     using Model = DimensionContext;
     static constexpr std::string_view class_name = kDimensionContextClasses[static_cast<std::size_t>(Class)];
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryContextVersion;
     static bool holds(const Model& k) { return k.dimension_class == Class; }
     static void start(Model& k) { k.dimension_class = Class; }
     template <class C, class K, class Env>
@@ -81,7 +81,7 @@ struct DimensionMember {
 struct MTextAttributeMember {
     using Model = MTextAttributeContext;
     static constexpr std::string_view class_name = "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryContextVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env& env) {
         mtext_attribute_context_fields(c, k, env);
@@ -91,7 +91,7 @@ struct MTextAttributeMember {
 struct LeaderMember {
     using Model = LeaderContext;
     static constexpr std::string_view class_name = "ACDB_LEADEROBJECTCONTEXTDATA_CLASS";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryContextVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env& env) {
         leader_context_fields(c, k, env);
@@ -101,7 +101,7 @@ struct LeaderMember {
 struct ToleranceMember {
     using Model = ToleranceContext;
     static constexpr std::string_view class_name = "ACDB_FCFOBJECTCONTEXTDATA_CLASS";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryContextVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env& env) {
         tolerance_context_fields(c, k, env);
@@ -111,7 +111,7 @@ struct ToleranceMember {
 struct HatchScaleMember {
     using Model = HatchScaleContext;
     static constexpr std::string_view class_name = "ACDB_HATCHSCALECONTEXTDATA_CLASS";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryContextVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env& env) {
         hatch_scale_context_fields(c, k, env);
@@ -121,43 +121,42 @@ struct HatchScaleMember {
 struct HatchViewMember {
     using Model = HatchViewContext;
     static constexpr std::string_view class_name = "ACDB_HATCHVIEWCONTEXTDATA_CLASS";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryContextVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env& env) {
         hatch_view_context_fields(c, k, env);
     }
 };
 
-using F = ObjectContextDataFamily;
-using DC = DimensionContextClass;
+using ContextFamily = ObjectContextDataFamily;
 
 // The multileader kind ("ACDB_MLEADEROBJECTCONTEXTDATA_CLASS") has no row
 // yet: its records stay kept as they are.
 constexpr ContextDataRow kContextDataRows[] = {
-    family_row<F, AnnotationScaleMember>(),
-    family_row<F, BlockReferenceMember>(),
-    family_row<F, TextMember>(),
-    family_row<F, MTextMember>(),
-    family_row<F, DimensionMember<DC::Aligned>>(),
-    family_row<F, DimensionMember<DC::Angular>>(),
-    family_row<F, DimensionMember<DC::Diametric>>(),
-    family_row<F, DimensionMember<DC::Radial>>(),
-    family_row<F, DimensionMember<DC::RadialLarge>>(),
-    family_row<F, DimensionMember<DC::Ordinate>>(),
-    family_row<F, MTextAttributeMember>(),
-    family_row<F, LeaderMember>(),
-    family_row<F, ToleranceMember>(),
-    family_row<F, HatchScaleMember>(),
-    family_row<F, HatchViewMember>(),
+    family_row<ContextFamily, AnnotationScaleMember>(),
+    family_row<ContextFamily, BlockReferenceMember>(),
+    family_row<ContextFamily, TextMember>(),
+    family_row<ContextFamily, MTextMember>(),
+    family_row<ContextFamily, DimensionMember<DimensionContextClass::Aligned>>(),
+    family_row<ContextFamily, DimensionMember<DimensionContextClass::Angular>>(),
+    family_row<ContextFamily, DimensionMember<DimensionContextClass::Diametric>>(),
+    family_row<ContextFamily, DimensionMember<DimensionContextClass::Radial>>(),
+    family_row<ContextFamily, DimensionMember<DimensionContextClass::RadialLarge>>(),
+    family_row<ContextFamily, DimensionMember<DimensionContextClass::Ordinate>>(),
+    family_row<ContextFamily, MTextAttributeMember>(),
+    family_row<ContextFamily, LeaderMember>(),
+    family_row<ContextFamily, ToleranceMember>(),
+    family_row<ContextFamily, HatchScaleMember>(),
+    family_row<ContextFamily, HatchViewMember>(),
 };
 
-const ContextDataRow* row_of(const ObjectContextData& o) {
+const ContextDataRow* context_row_of(const ObjectContextData& o) {
     return family_row_of(object_context_data_rows(), o.kind);
 }
 
 // A context record that no row takes is kept as it is; its first reference
 // after the common data, its scale, is filed all the same.
-void file_first_reference(ObjectReadArgs& a) {
+void file_first_context_reference(ObjectReadArgs& a) {
     BitReader h = a.reader.handle_reader();
     if (h.remaining_bits() < 8) return;
     const Handle scale = h.read_handle_reference(a.reader.own_handle);
@@ -172,7 +171,7 @@ std::optional<NonGraphicalObject> read_object_context_data(ObjectReadArgs& a) {
     if (!is_object_context_data_name(a.dxf_name)) return std::nullopt;
     const ContextDataRow* row = family_row_for_name(object_context_data_rows(), a.dxf_name);
     if (!row || !row->read) {
-        file_first_reference(a);
+        file_first_context_reference(a);
         return std::nullopt;
     }
     ObjectContextData o;
@@ -189,13 +188,13 @@ std::optional<NonGraphicalObject> read_object_context_data(ObjectReadArgs& a) {
 }
 
 std::string_view context_data_class_name(const ObjectContextData& o) {
-    const ContextDataRow* row = row_of(o);
+    const ContextDataRow* row = context_row_of(o);
     return row ? row->class_name : std::string_view();
 }
 
 bool object_context_data_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
     const ObjectContextData& k = *o.get_if<ObjectContextData>();
-    const ContextDataRow* row = row_of(k);
+    const ContextDataRow* row = context_row_of(k);
     if (!row) return false;
     if (w.ctx.version < row->first_version && w.ctx.source_version != w.ctx.version) return false;
     return object_class_number(w, row->class_name).has_value();
@@ -203,7 +202,7 @@ bool object_context_data_writable(const ObjectWriter& w, const NonGraphicalObjec
 
 void write_object_context_data(ObjectWriter& w, const NonGraphicalObject& o) {
     const ObjectContextData& k = *o.get_if<ObjectContextData>();
-    const ContextDataRow* row = row_of(k);
+    const ContextDataRow* row = context_row_of(k);
     const std::optional<std::uint16_t> code = row ? object_class_number(w, row->class_name) : std::nullopt;
     if (!code) return;
     write_common_object_data(w, *code, k.handle, k.owner_handle, k.links.reactors, k.links.xdictionary,
