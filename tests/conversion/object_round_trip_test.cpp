@@ -11,7 +11,9 @@
 #include "../builder/builder_support.hpp"
 #include "conversion_support.hpp"
 #include "entities/entity.hpp"
+#include "document/unicode_upper.hpp"
 #include "io/dwg/dwg_writer.hpp"
+#include "io/dwg/records/objects/context_data.hpp"
 
 using namespace tessark;
 using namespace builder_test;
@@ -127,6 +129,14 @@ TEST(ObjectConversion, ObjectsDictionariesAndExtendedDataSurviveEveryTarget) {
                         EXPECT_EQ(gl->viewports, viewports) << l->name;
                     }
                 }
+                if (const auto* c = o.get_if<ObjectContextData>()) {
+                    const auto* gc = g->get_if<ObjectContextData>();
+                    ASSERT_NE(gc, nullptr);
+                    EXPECT_EQ(gc->kind, c->kind) << "context " << h;
+                    EXPECT_EQ(gc->class_version, c->class_version) << "context " << h;
+                    EXPECT_EQ(gc->is_default, c->is_default) << "context " << h;
+                    EXPECT_EQ(gc->scale_handle, c->scale_handle) << "context " << h;
+                }
                 if (const auto* m = o.get_if<MLineStyle>()) {
                     const auto* gm = g->get_if<MLineStyle>();
                     ASSERT_NE(gm, nullptr);
@@ -186,6 +196,59 @@ TEST(ObjectConversion, ObjectsDictionariesAndExtendedDataSurviveEveryTarget) {
         }
     }
     EXPECT_GT(objects_checked, 1000u);
+}
+
+// The class an annotation-scale context object is stored under: its kind's,
+// or, kept as read, the class it was read under; empty for other objects.
+std::string context_class(const NonGraphicalObject& o) {
+    if (const auto* c = o.get_if<ObjectContextData>()) return std::string(context_data_class_name(*c));
+    if (const auto* u = o.get_if<UnknownObject>()) {
+        const std::string name = to_upper_full(u->name);
+        if (is_object_context_data_name(name)) return name;
+    }
+    return {};
+}
+
+// The context objects of every fixture are read (the multileader kind's
+// excepted, still kept as read) and written into every target: the same
+// number per class comes back, each with its scale and its owner there.
+TEST(ObjectConversion, ContextDataReachesEveryTarget) {
+    std::map<std::string, std::size_t> all_read;
+    for (const std::string& name : fixture_names()) {
+        auto source = read_bytes(file_bytes(dwg_fixture(name)));
+        ASSERT_TRUE(source.has_value()) << name;
+        Document doc = std::move(source->document);
+        std::map<std::string, std::size_t> read;
+        for (const auto& [h, o] : doc.objects) {
+            const std::string cls = context_class(o);
+            if (cls.empty()) continue;
+            EXPECT_TRUE(o.is<ObjectContextData>() || cls == "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS")
+                << name << " " << cls << " " << h << " kept as read";
+            if (o.is<ObjectContextData>()) ++read[cls];
+        }
+        for (const auto& [cls, n] : read) all_read[cls] += n;
+        for (DwgVersion v : kTargets) {
+            SCOPED_TRACE(name + " -> " + std::string(display_dwg_version(v)));
+            auto back = read_bytes(write_bytes(doc, v));
+            ASSERT_TRUE(back.has_value()) << back.error().to_string();
+            const Document& got = back->document;
+            std::map<std::string, std::size_t> written;
+            for (const auto& [h, o] : got.objects) {
+                const auto* c = o.get_if<ObjectContextData>();
+                if (!c) continue;
+                ++written[context_class(o)];
+                if (c->scale_handle != 0) {
+                    const NonGraphicalObject* scale = find_in(got.objects, c->scale_handle);
+                    EXPECT_TRUE(scale && scale->is<Scale>()) << "context " << h << " scale " << c->scale_handle;
+                }
+                EXPECT_TRUE(got.objects.contains(c->owner_handle))
+                    << "context " << h << " owner " << c->owner_handle;
+            }
+            EXPECT_EQ(written, read);
+        }
+    }
+    // The fixtures hold one: the leader's of ac1024_leader_mleader_acad2018.dwg.
+    EXPECT_EQ(all_read, (std::map<std::string, std::size_t>{{"ACDB_LEADEROBJECTCONTEXTDATA_CLASS", 1}}));
 }
 
 }  // namespace

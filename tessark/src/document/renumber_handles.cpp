@@ -128,6 +128,32 @@ void remap_owner_and_links(const RenameMap& m, O& o) {
     remap_links(m, o.links);
 }
 
+// The references that an annotation-scale context holds in its kind.
+void remap_context_kind(const RenameMap& m, ContextDataKind& kind) {
+    std::visit(Overload{
+                   [&](DimensionContext& d) { remap_handle(m, d.block_handle); },
+                   [&](MTextAttributeContext& a) {
+                       if (!a.mtext) return;
+                       remap_handle(m, a.mtext->first_handle);
+                       remap_handles(m, a.mtext->handles);
+                       remap_handle(m, a.mtext->extra_handle);
+                       remap_handle(m, a.mtext->last_handle);
+                   },
+                   [&](HatchViewContext& h) { remap_handle(m, h.handle); },
+                   [&](MultiLeaderContext& l) {
+                       remap_handle(m, l.text_style_handle);
+                       remap_handle(m, l.block_content_handle);
+                       for (MultiLeaderRoot& r : l.roots)
+                           for (MultiLeaderLine& line : r.lines) {
+                               remap_handle(m, line.line_type_handle);
+                               remap_handle(m, line.arrowhead_handle);
+                           }
+                   },
+                   [](auto&) {},
+               },
+               kind);
+}
+
 void remap_object(const RenameMap& m, NonGraphicalObject& object) {
     std::visit(
         Overload{
@@ -180,8 +206,8 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
             },
             [&](ObjectContextData& c) {
                 remap_owner_and_links(m, c);
-                remap_handle(m, c.annotation_scale);
-                remap_handles(m, c.context_handles);
+                remap_handle(m, c.scale_handle);
+                remap_context_kind(m, c.kind);
             },
             [&](GeoData& g) {
                 remap_owner_and_links(m, g);

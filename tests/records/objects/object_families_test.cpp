@@ -100,11 +100,17 @@ TEST(ObjectFamilies, TheFourTablesAreTheClassRoutesOfTheDispatch) {
     EXPECT_EQ(routes[1], &read_assoc_object);
     EXPECT_EQ(routes[2], &read_eval_graph_object);
     EXPECT_EQ(routes[3], &read_object_context_data);
-    // No member is described yet.
+    // No member of the first three is described yet.
     EXPECT_TRUE(named_object_rows().empty());
     EXPECT_TRUE(assoc_object_rows().empty());
     EXPECT_TRUE(eval_graph_object_rows().empty());
-    EXPECT_TRUE(object_context_data_rows().empty());
+    // The context kinds, the dimension kind once per dimension class; the
+    // multileader kind is not read yet.
+    EXPECT_EQ(object_context_data_rows().size(), 15u);
+    for (const auto& row : object_context_data_rows()) {
+        EXPECT_TRUE(is_object_context_data_name(row.class_name)) << row.class_name;
+        EXPECT_NE(row.class_name, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS");
+    }
 }
 
 // A record of a class that no table names goes through every route and is

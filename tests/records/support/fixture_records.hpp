@@ -201,8 +201,11 @@ inline std::string described_kind(const ReadDrawing& d, Handle h, std::uint16_t 
     }
     const ObjectRow* row = (code >= 42 && code <= 142) || code == 499 ? object_row_for_code(code) : nullptr;
     if (!row && !class_name.empty()) row = object_row_for_name(class_name);
-    if (!row || !row->read) return {};
     const auto o = doc.objects.find(h);
+    // A member of the context-data family, read by its class route.
+    if (!row && !class_name.empty() && o != doc.objects.end() && o->second.is<ObjectContextData>())
+        return class_name;
+    if (!row || !row->read) return {};
     if (o != doc.objects.end() && o->second.is<UnknownObject>()) return {};
     if (!class_name.empty()) return class_name;
     return row->dxf_name.empty() ? "TYPE_" + std::to_string(code) : std::string(row->dxf_name);

@@ -27,7 +27,6 @@ std::optional<NonGraphicalObject> read_family_object(std::span<const FamilyRow<F
 std::span<const FamilyRow<NamedObjectFamily>> named_object_rows() { return {}; }
 std::span<const FamilyRow<AssocObjectFamily>> assoc_object_rows() { return {}; }
 std::span<const FamilyRow<EvalGraphObjectFamily>> eval_graph_object_rows() { return {}; }
-std::span<const FamilyRow<ObjectContextDataFamily>> object_context_data_rows() { return {}; }
 
 std::optional<NonGraphicalObject> read_named_object(ObjectReadArgs& a) {
     return read_family_object(named_object_rows(), a);
@@ -39,10 +38,6 @@ std::optional<NonGraphicalObject> read_assoc_object(ObjectReadArgs& a) {
 
 std::optional<NonGraphicalObject> read_eval_graph_object(ObjectReadArgs& a) {
     return read_family_object(eval_graph_object_rows(), a);
-}
-
-std::optional<NonGraphicalObject> read_object_context_data(ObjectReadArgs& a) {
-    return read_family_object(object_context_data_rows(), a);
 }
 
 std::string record_program_class_name(const ObjectReadArgs& a) {

@@ -6,10 +6,11 @@
 // row names is tried against the tables (`class_route_readers`) and read by
 // the row that names its class.
 //
-// No member of these families is described yet: the tables are empty, and
-// each family's value has no alternative but the empty one. A member's
-// descriptor gives its model an alternative in the family's value and one
-// line in the family's table.
+// The context-data family's value is the model's kind (its members in
+// io/dwg/records/objects/context_data.cpp). No member of the other families
+// is described yet: their tables are empty, and their value has no
+// alternative but the empty one. A member's descriptor gives its model an
+// alternative in the family's value and one line in the family's table.
 #include <optional>
 #include <span>
 #include <string>
@@ -32,10 +33,10 @@ struct ObjectFamilyReading {
 
 // A family of objects: its model, the variant of its members and how a
 // read member becomes an object of the model.
-template <class M>
+template <class M, class V = std::variant<std::monostate>>
 struct ObjectFamily {
     using Model = M;
-    using Value = std::variant<std::monostate>;  // no member described yet
+    using Value = V;
     using ReadEnv = ObjectFamilyReading;
     using WriteEnv = ObjectWriter;
 };
@@ -43,7 +44,7 @@ struct ObjectFamily {
 using NamedObjectFamily = ObjectFamily<NamedObject>;
 using AssocObjectFamily = ObjectFamily<AssocObject>;
 using EvalGraphObjectFamily = ObjectFamily<EvalGraphObject>;
-using ObjectContextDataFamily = ObjectFamily<ObjectContextData>;
+using ObjectContextDataFamily = ObjectFamily<ObjectContextData, ContextDataKind>;
 
 std::span<const FamilyRow<NamedObjectFamily>> named_object_rows();
 std::span<const FamilyRow<AssocObjectFamily>> assoc_object_rows();

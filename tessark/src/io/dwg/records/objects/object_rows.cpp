@@ -5,6 +5,7 @@
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/objects/object_families.hpp"
+#include "io/dwg/records/objects/context_data.hpp"
 #include "io/dwg/records/objects/dictionaries.hpp"
 #include "io/dwg/records/objects/layouts.hpp"
 #include "io/dwg/records/objects/line_styles_and_stubs.hpp"
@@ -29,6 +30,8 @@ constexpr ObjectRow kKeptRows[] = {
     {499, "ACAD_PROXY_OBJECT", OK::ProxyObject, read_proxy_object, write_proxy_object, nullptr},
     {0, "", OK::WrappedObject, nullptr, write_wrapped_object, wrapped_object_writable},
     {0, "", OK::UnknownObject, nullptr, write_unknown_object, unknown_object_writable},
+    // The annotation-scale context data, read by its family's class route.
+    {0, "", OK::ObjectContextData, nullptr, write_object_context_data, object_context_data_writable},
 };
 
 constexpr auto kObjectRows = described_object_rows<
