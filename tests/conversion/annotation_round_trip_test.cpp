@@ -9,7 +9,10 @@
 
 #include "../builder/builder_support.hpp"
 #include "conversion_support.hpp"
+#include "classes/class_collection.hpp"
+#include "document/document.hpp"
 #include "entities/entity.hpp"
+#include "objects/dictionary.hpp"
 
 using namespace tessark;
 using namespace builder_test;
@@ -97,6 +100,76 @@ TEST(AnnotationConversion, KindsCountsAndValuesSurviveEveryTarget) {
     EXPECT_EQ(seen["LEADER"], 3);
     EXPECT_GE(seen["MLINE"], 8);
     EXPECT_GE(seen["LIGHT"], 7);
+}
+
+// A new drawing holding one light, with the lighting units photometric
+// ("2" in the variable dictionary) or not.
+Document drawing_with_light(const Light& light, bool photometric) {
+    Document d = new_document();
+    ClassRecord c = new_class_record("LIGHT", "AcDbLight");
+    c.is_entity = true;
+    c.item_class_id = 498;
+    add_or_update_class(d.classes, c);
+    if (photometric) {
+        const Handle root = d.header.named_objects_dictionary_handle;
+        DictionaryVariable units;
+        units.value = "2";
+        units.handle = give_out_handle(d);
+        Dictionary variables;
+        variables.handle = give_out_handle(d);
+        variables.owner_handle = root;
+        variables.entries.push_back({"LIGHTINGUNITS", units.handle});
+        units.owner_handle = variables.handle;
+        d.objects.at(root).get_if<Dictionary>()->entries.push_back({"ACDBVARIABLEDICTIONARY", variables.handle});
+        d.objects.insert_or_assign(units.handle, NonGraphicalObject(units));
+        d.objects.insert_or_assign(variables.handle, NonGraphicalObject(variables));
+    }
+    EXPECT_TRUE(add_entity(d, EntityType(light)).has_value());
+    return d;
+}
+
+// A photometric light (no fixture holds one) written into every target and
+// read back by the production reader, which finds the drawing's lighting
+// units photometric and reads the photometric part; the same light in a
+// drawing that is not photometric is written and read without it.
+TEST(AnnotationConversion, PhotometricLightSurvivesEveryTarget) {
+    Light l = new_light();
+    l.name = "Lamp";
+    l.light_type = 3;
+    l.position = {1, 2, 3};
+    l.target = {1, 2, 0};
+    l.shadow_map_size = 256;
+    l.shadow_map_softness = 2;
+    l.photometric_marker = true;
+    l.has_photometric_data = true;
+    LightPhotometricData p;
+    p.has_web_file = true;
+    p.web_file = "lamp.ies";
+    p.physical_intensity = 1500;
+    p.lamp_color_temperature = 3200;
+    p.web_rotation = {0, 0, 90};
+    p.web_angles = {1, 2, 3, 4, 5};
+    p.glyph_display_type = 1;
+    l.photometric_data = p;
+    Light plain = l;
+    plain.photometric_marker = false;
+    plain.has_photometric_data = false;
+    plain.photometric_data.reset();
+    for (const auto& [light, photometric] : {std::pair{l, true}, std::pair{plain, false}}) {
+        Document doc = drawing_with_light(light, photometric);
+        for (DwgVersion v : kTargets) {
+            SCOPED_TRACE(std::string(display_dwg_version(v)) + (photometric ? " photometric" : ""));
+            auto back = read_bytes(write_bytes(doc, v));
+            ASSERT_TRUE(back.has_value()) << back.error().to_string();
+            const Light* got = nullptr;
+            for (const SharedEntity& e : back->document.entities)
+                if (const auto* x = e->get_if<Light>()) got = x;
+            ASSERT_NE(got, nullptr);
+            Light a = *got, b = light;
+            a.common = b.common = {};
+            EXPECT_EQ(a, b);
+        }
+    }
 }
 
 }  // namespace
