@@ -72,6 +72,9 @@ constexpr Allowed kAllowed[] = {
     {"DICTIONARY", Stream::Main, "null entries left out of the entry list"},
     {"DICTIONARY", Stream::Handles, "null entries left out of the entry list"},
     {"DIMENSION_ORDINATE", Stream::Main, "measurement written as its points give it"},
+    // ac1024_leader_mleader_acad2018.dwg 0x72E: in the common entity data,
+    // a transparency stored with kind byte 2 is written with kind byte 3.
+    {"LEADER", Stream::Main, "transparency kind byte written 3 where the file has 2"},
     // ac1018_example.dwg: the entities of one block lose an extended-data item.
     {"ARC", Stream::Main, kExtendedData},
     {"LINE", Stream::Main, kExtendedData},

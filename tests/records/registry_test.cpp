@@ -91,6 +91,16 @@ std::vector<std::pair<std::string, EntityType>> form_samples() {
     helix.spline.degree = 3;
     helix.spline.control_points = {{1, 0, 0}, {0, 1, 0.5}, {-1, 0, 1}, {0, -1, 1.5}};
     out.emplace_back("HELIX", EntityType(helix));
+    Leader leader = new_leader();
+    leader.vertices = {{0, 0, 0}, {1, 1, 0}};
+    out.emplace_back("LEADER", EntityType(leader));
+    MLine mline = new_mline();
+    mline.vertices.resize(2);
+    out.emplace_back("MLINE", EntityType(mline));
+    SectionLine section = new_section_line();
+    section.segments.resize(1);
+    section.segment_count = 1;
+    out.emplace_back("SECTIONLINE", EntityType(section));
     BoundaryPath path;
     path.edges = {LineEdge{{0, 0}, {1, 0}}, LineEdge{{1, 0}, {0, 1}}, LineEdge{{0, 1}, {0, 0}}};
     Hatch hatch = new_hatch();
@@ -206,12 +216,14 @@ TEST(EntityRegistry, EveryWriterRowRoundTripsEachFormUnderItsRowsCode) {
         }
     }
     // Every form of every kind with a writer row is sampled, but the
-    // vertices (written by their owners, above) and the view reference (new
-    // documents hold no class for it).
+    // vertices (written by their owners, above), the view reference and the
+    // light (new documents hold no class for them).
     for (const EntityRow& r : entity_rows()) {
         const EntityRow* writer = entity_writer_row(r.kind);
         if (!writer || r.kind == EntityKind::UnknownEntity || r.kind == EntityKind::ExtendedEntity) continue;
-        if (r.dxf_name == "VERTEX" || r.name == "ACDBVIEWREPBLOCKREFERENCE" || r.type_code == 0) continue;
+        if (r.dxf_name == "VERTEX" || r.name == "ACDBVIEWREPBLOCKREFERENCE" || r.name == "LIGHT" ||
+            r.type_code == 0)
+            continue;
         EXPECT_TRUE(covered.contains(std::string(r.name))) << r.name;
     }
 }

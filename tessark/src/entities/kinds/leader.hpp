@@ -7,6 +7,7 @@
 
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "entities/entity_common.hpp"
 #include "entities/entity_kind.hpp"
 
@@ -49,6 +50,10 @@ struct Leader {
     std::array<bool, 2> legacy_flags{false, false};
     std::array<bool, 2> trailing_flags{false, false};
     LeaderAnnotationKind annotation_kind = LeaderAnnotationKind::Text;
+    // The annotation type and path type a record stored where they map to
+    // other values (annotation type 4 and up, path type other than 0 or 1).
+    KeptValue<std::int16_t> stored_annotation_type;
+    KeptValue<std::int16_t> stored_path_type;
 
     // The vertices only.
     BoundingBox bounding_box() const;

@@ -62,6 +62,10 @@ struct Light {
     std::int32_t shadow_type = 0;  // 0 ray traced, 1 shadow maps
     std::int16_t shadow_map_size = 0;
     std::uint8_t shadow_map_softness = 0;
+    // Whether the record holds the photometric part: set when it was read
+    // from a drawing whose lighting units are photometric. The writer writes
+    // the part exactly then.
+    bool photometric_marker = false;
     bool has_photometric_data = false;
     std::optional<LightPhotometricData> photometric_data;
 

@@ -7,6 +7,7 @@
 
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "entities/entity_common.hpp"
 #include "entities/entity_kind.hpp"
 
@@ -43,6 +44,11 @@ struct MLine {
     std::uint64_t element_count = 2;
     std::uint16_t justification = 1;  // 0, 1 or 2
     std::uint16_t flags = 1;          // low four bits; value 2 marks a closed multiline
+    // The justification and open/closed value a record stored where they
+    // map to other values (justification other than 0 to 2, open/closed
+    // bits above the low four).
+    KeptValue<std::int16_t> stored_justification;
+    KeptValue<std::int16_t> stored_flags;
 
     // The vertex positions only.
     BoundingBox bounding_box() const;

@@ -6,6 +6,8 @@
 #include "io/dwg/records/entities/entity_descriptor.hpp"
 #include "io/dwg/records/entities/hatches.hpp"
 #include "io/dwg/records/entities/inserts.hpp"
+#include "io/dwg/records/entities/leaders.hpp"
+#include "io/dwg/records/entities/lights.hpp"
 #include "io/dwg/records/entities/named_entities.hpp"
 #include "io/dwg/records/entities/polylines.hpp"
 #include "io/dwg/records/entities/simple_entities.hpp"
@@ -35,12 +37,6 @@ struct Solid3DDescriptor : KeptKindDescriptor<38, EntityKind::Solid3D> {
 };
 struct BodyDescriptor : KeptKindDescriptor<39, EntityKind::Body> {
     static constexpr std::string_view name = "BODY";
-};
-struct LeaderDescriptor : KeptKindDescriptor<45, EntityKind::Leader> {
-    static constexpr std::string_view name = "LEADER";
-};
-struct MLineDescriptor : KeptKindDescriptor<47, EntityKind::MLine> {
-    static constexpr std::string_view name = "MLINE";
 };
 // An entity code that no kind uses: kept as an unknown entity.
 struct UnusedEntityCodeDescriptor : KeptKindDescriptor<9, EntityKind::UnknownEntity> {
@@ -106,6 +102,8 @@ constexpr EntityRow kEntityRows[] = {
     entity_row<ArcDimensionDescriptor>(),
     entity_row<HelixDescriptor>(),
     entity_row<PlainPolylineDescriptor>(),
+    entity_row<LightDescriptor>(),
+    entity_row<SectionLineDescriptor>(),
     {.type_code = 498,
      .name = "ACAD_PROXY_ENTITY",
      .dxf_name = "ACAD_PROXY_ENTITY",
