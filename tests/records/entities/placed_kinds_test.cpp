@@ -57,7 +57,7 @@ KnownBits image_head(DwgVersion v, std::int16_t display, std::int16_t boundary_t
     return b;
 }
 
-KnownBits image_handles() { return KnownBits().h(5, kDefinition).h(5, kReactor); }
+KnownBits image_handles() { return KnownBits().h(5, kDefinition).h(3, kReactor); }
 
 }  // namespace
 
@@ -126,7 +126,7 @@ TEST(ImageBodies, RectangleWithoutVerticesByKind) {
     w.contrast = 50;
     KnownBits expected = image_head(v, 7, 1);
     expected.raw_double(-0.5).raw_double(-0.5).raw_double(0.5).raw_double(0.5);
-    const KnownBits null_handles = KnownBits().h(5, 0).h(5, 0);
+    const KnownBits null_handles = KnownBits().h(5, 0).h(3, 0);
     expect_stream_bits(write_known(v, w, kWipeoutFields), expected, null_handles);
 
     RasterImage r = new_raster_image({}, 4, 3);

@@ -24,8 +24,8 @@ inline std::uint16_t clip_boundary_type_of(std::int16_t code) { return code == 1
 
 // A reference read as 0 is no reference.
 template <class C>
-void optional_reference(C& c, auto& h) {
-    c.h(h, 5);
+void optional_reference(C& c, auto& h, std::uint8_t code) {
+    c.h(h, code);
     if constexpr (C::kReading)
         if (h && *h == 0) h.reset();
 }
@@ -67,8 +67,9 @@ void image_placement_fields(C& c, K& k, Corners&& corners) {
         const std::size_t n = signed_count_bl(c, k.clip_vertices.size(), 128, k.stored_clip_count);
         c.items(k.clip_vertices, n, [&](auto& p) { c.rd2(p); });
     }
-    optional_reference(c, k.image_definition_handle);
-    optional_reference(c, k.image_definition_reactor_handle);
+    // The definition by a hard pointer, its reactor by a soft one.
+    optional_reference(c, k.image_definition_handle, 5);
+    optional_reference(c, k.image_definition_reactor_handle, 3);
 }
 
 // A raster image without two clip vertices is written with two corners at 0.
