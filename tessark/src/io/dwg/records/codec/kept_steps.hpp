@@ -18,7 +18,7 @@ namespace tessark {
 // writing gives the kept code while it still maps to the model value, else
 // the model value itself. Returns the code read or written.
 template <class T, class C, class V, class K, class Map, class Step>
-T mapped_code(C& c, V& value, K& kept, Map map, Step&& step) {
+T mapped_code(C& /*codec*/, V& value, K& kept, Map map, Step&& step) {
     T code{};
     if constexpr (!C::kReading) {
         code = static_cast<T>(value);
