@@ -105,6 +105,9 @@ constexpr Allowed kAllowed[] = {
     {"VIEWPORT", Stream::Main, kDropped},
     {"VIEWPORT", Stream::Handles, kDropped},
     {"VISUALSTYLE", Stream::Main, kDropped},
+    // ac1024_leader_mleader_acad2018.dwg: the images' transparency word is
+    // stored with method byte 2, the entity colour writer gives 3.
+    {"IMAGE", Stream::Main, "transparency written with method 3 where the file has 2"},
 };
 // clang-format on
 

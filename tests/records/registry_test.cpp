@@ -117,6 +117,14 @@ std::vector<std::pair<std::string, EntityType>> form_samples() {
     out.emplace_back("DIMENSION_ORDINATE", EntityType(Dimension{DimensionOrdinate{}}));
     out.emplace_back("ARC_DIMENSION", EntityType(Dimension{ArcDimension{}}));
     out.emplace_back("LARGE_RADIAL_DIMENSION", EntityType(Dimension{LargeRadialDimension{}}));
+    out.emplace_back("IMAGE", EntityType(new_raster_image({}, 2, 2)));
+    out.emplace_back("WIPEOUT", EntityType(new_wipeout()));
+    out.emplace_back("MESH", EntityType(new_mesh()));
+    for (std::uint8_t kind = 0; kind < 3; ++kind) {
+        Underlay u;
+        u.underlay_kind = kind;
+        out.emplace_back(std::string(u.object_name()), EntityType(u));
+    }
     return out;
 }
 
@@ -240,6 +248,12 @@ TEST(EntityRegistry, OtherListsAgreeWithTheRows) {
     // the builder routes the class to that code.
     for (const EntityRow& r : entity_rows()) {
         if (r.class_name.empty()) continue;
+        // A class without a code of its own is routed by its program name.
+        if (!r.program_class.empty()) {
+            EXPECT_EQ(record_type_code_for_class(r.class_name), std::nullopt) << r.name;
+            EXPECT_EQ(r.type_code, 0u) << r.name;
+            continue;
+        }
         EXPECT_EQ(record_type_code_for_class(r.class_name), r.type_code) << r.name;
     }
     // Kept kinds with fixed codes are named by their rows.

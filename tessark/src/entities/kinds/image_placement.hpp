@@ -5,6 +5,7 @@
 
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "entities/entity_common.hpp"
 
 namespace tessark {
@@ -29,6 +30,12 @@ struct ImagePlacement {
     std::uint8_t brightness = 50;
     std::uint8_t contrast = 50;
     std::uint8_t fade = 0;
+    // As the record stored them where the model holds them mapped: the
+    // display word (its low four bits are `display_flags`), the boundary
+    // type (any but 1 is a polygon) and a negative vertex count (no vertices).
+    KeptValue<std::int16_t> stored_display_flags;
+    KeptValue<std::int16_t> stored_clip_boundary_type;
+    KeptValue<std::int32_t> stored_clip_count;
 
     // The image parallelogram; the clip boundary does not enter it.
     BoundingBox bounding_box() const;

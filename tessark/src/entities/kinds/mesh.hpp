@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/geometry.hpp"
+#include "document/kept_value.hpp"
 #include "entities/entity_common.hpp"
 #include "entities/entity_kind.hpp"
 
@@ -32,6 +33,10 @@ struct Mesh {
     std::int32_t override_count = 0;  // overrides of sub-entities are not held
     std::uint16_t version = 2;
     bool blend_crease = true;
+    // The length of the crease list as the record stored it: it need not be
+    // the edge count (a crease of 0.0 is no crease on its edge, and the list
+    // may stop before the last edge).
+    KeptValue<std::int32_t> stored_crease_count;
 
     BoundingBox bounding_box() const;
     void translate(const Vector3& d);

@@ -5,6 +5,7 @@
 
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "entities/entity_common.hpp"
 #include "entities/entity_kind.hpp"
 
@@ -27,6 +28,10 @@ struct Underlay {
     std::uint8_t flags = 2;          // the low five bits of the underlay flags
     std::uint8_t contrast = 100;
     std::uint8_t fade = 0;
+    // As the record stored them: the flags byte with its high bits, and a
+    // negative clip point count (no clip boundary).
+    KeptValue<std::uint8_t> stored_flags;
+    KeptValue<std::int32_t> stored_clip_count;
 
     std::string_view object_name() const {
         switch (underlay_kind) {

@@ -86,6 +86,13 @@ const EntityRow* entity_form_row(EntityKind kind, std::uint8_t form) {
     return nullptr;
 }
 
+const EntityRow* entity_row_for_program_class(std::string_view program_class) {
+    if (program_class.empty()) return nullptr;
+    for (const EntityRow& r : entity_rows())
+        if (r.read && r.program_class == program_class) return &r;
+    return nullptr;
+}
+
 const EntityRow* entity_row_of_stored_code(std::uint16_t type_code) {
     if (type_code == 0) return nullptr;
     for (const EntityRow& r : entity_rows())
@@ -191,8 +198,14 @@ void read_object(const RecordReadContext& context, const CatalogEntry& entry, Ob
         EntityReadArgs a{c, reader, decode_common_entity_data(reader, ctx, code, std::move(start), inputs), out,
                          context, entry};
         const EntityRow* row = entity_row_for_code(code);
-        // A class-numbered record without a row of its own may be an inner
-        // kind of the extended entity, named by its class.
+        // A class-numbered record of a class without a code of its own is
+        // routed by the class's program name; else it may be an inner kind
+        // of the extended entity, named by its class.
+        if ((!row || !row->read) && static_cast<std::int16_t>(code) > 499) {
+            const auto& names = classes.class_names_by_number;
+            if (auto it = names.find(static_cast<std::int16_t>(code)); it != names.end())
+                row = entity_row_for_program_class(it->second);
+        }
         if (row && row->read)
             row->read(a);
         else if (!read_named_entity_record(a))

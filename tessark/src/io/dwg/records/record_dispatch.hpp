@@ -81,6 +81,9 @@ struct EntityRow {
     std::string_view name;        // the record's own name (VERTEX_2D, DIMENSION_LINEAR, ...)
     std::string_view dxf_name;    // what a DXF file calls the entity (VERTEX, DIMENSION, ...)
     std::string_view class_name;  // class-numbered forms: the class DXF name written under; else empty
+    // Class-numbered forms without a code of their own (type_code 0): the
+    // program class name, exact, that routes a record to this row.
+    std::string_view program_class;
     EntityKind kind = EntityKind::UnknownEntity;
     DwgVersion first_version = DwgVersion::AC1012;  // the first version that holds the record
     std::uint8_t form = 0;                          // which stored form of the kind
@@ -123,6 +126,9 @@ const EntityRow* entity_writer_row(EntityKind kind);
 const EntityRow* entity_row_named(std::string_view name);
 // The row of one stored form of a kind, or none.
 const EntityRow* entity_form_row(EntityKind kind, std::uint8_t form);
+// The row that reads records of a class without a code of its own, by the
+// class's program name (compared exactly); none for other names.
+const EntityRow* entity_row_for_program_class(std::string_view program_class);
 // Any row of a stored type code, with or without a reader; none for 0.
 const EntityRow* entity_row_of_stored_code(std::uint16_t type_code);
 // The type code a record of this row is written under in the writer's

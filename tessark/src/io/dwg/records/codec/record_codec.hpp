@@ -157,6 +157,9 @@ public:
     ObjectReader& reader() { return r_; }
     // True once a count had to be cut to what the record can hold.
     bool count_was_bounded() const { return bounded_; }
+    // A count the record states that its own structure cannot hold (an
+    // inner count past the end of the list it lies in): as if it were cut.
+    void count_cannot_fit() { bounded_ = true; }
 
     // --- main stream -------------------------------------------------------
     void b(bool& v) { note("b"); v = r_.main.read_bit(); }

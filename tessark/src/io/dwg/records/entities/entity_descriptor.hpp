@@ -17,6 +17,11 @@
 // and, where the kind needs them, these members:
 //   class_name                    class-numbered forms: the class DXF name (type_code is then the
 //                                 catalogue's code of that class)
+//   program_class                 class-numbered forms whose class has no code in the catalogue
+//                                 (type_code 0): the class's program name, exact, that a record
+//                                 is read by
+//   kept_when_cut = true          a record with a count that cannot fit in the bits it has left
+//                                 is kept as it is (an unknown entity), not read cut
 //   kind                          rows whose model is not the kind (vertices, SEQEND)
 //   form                          the number of this stored form among the kind's rows
 //   form_of(model)                the writer's choice of form; the row of that form gives the code
@@ -37,6 +42,7 @@
 #include <utility>
 
 #include "io/dwg/dwg_stream_writers/object_writer.hpp"
+#include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/record_type_codes.hpp"
 
@@ -78,6 +84,10 @@ template <class D>
 concept HasClassName = requires { D::class_name; };
 template <class D>
 concept HasDxfName = requires { D::dxf_name; };
+template <class D>
+concept HasProgramClass = requires { D::program_class; };
+template <class D>
+concept KeptWhenCut = requires { requires D::kept_when_cut; };
 
 template <class D>
 constexpr bool reads = HasRead<D> || HasFields<D>;
@@ -138,6 +148,13 @@ void read_described(EntityReadArgs& a) {
         typename D::Model k = make_model<D>();
         k.common = std::move(a.common);
         D::fields(a.c, k);
+        if constexpr (KeptWhenCut<D>) {
+            if (a.c.count_was_bounded()) {
+                a.common = std::move(k.common);
+                keep_unknown_entity(a);
+                return;
+            }
+        }
         if constexpr (HasAfterRead<D>) D::after_read(k, a);
         box_entity(a.out, EntityType(std::move(k)));
     }
@@ -190,12 +207,16 @@ void write_described(ObjectWriter& w, const EntityType& e) {
 }
 
 // The row of descriptor D. Class-numbered forms agree with the catalogue
-// of class codes: the code is the catalogue's code of the class.
+// of class codes: the code is the catalogue's code of the class, or 0 for a
+// class the catalogue does not hold, whose records are read by its program
+// class name.
 template <class D>
 constexpr EntityRow entity_row() {
     using namespace descriptor_detail;
-    static_assert(class_name_of<D>().empty() || (class_type_code_entry(class_name_of<D>()) &&
-                                                  class_type_code_entry(class_name_of<D>())->code == D::type_code),
+    static_assert(class_name_of<D>().empty() ||
+                      (HasProgramClass<D> && D::type_code == 0 && !class_type_code_entry(class_name_of<D>())) ||
+                      (!HasProgramClass<D> && class_type_code_entry(class_name_of<D>()) &&
+                       class_type_code_entry(class_name_of<D>())->code == D::type_code),
                   "a class-numbered row's code is the catalogue's code of its class");
     EntityRow r;
     r.type_code = D::type_code;
@@ -203,6 +224,7 @@ constexpr EntityRow entity_row() {
     if constexpr (HasDxfName<D>) r.dxf_name = D::dxf_name;
     else r.dxf_name = D::name;
     r.class_name = class_name_of<D>();
+    if constexpr (HasProgramClass<D>) r.program_class = D::program_class;
     r.kind = kind_of<D>();
     r.first_version = D::first_version;
     if constexpr (HasForm<D>) r.form = D::form;

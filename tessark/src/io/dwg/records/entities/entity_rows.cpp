@@ -5,6 +5,7 @@
 #include "io/dwg/records/entities/dimensions.hpp"
 #include "io/dwg/records/entities/entity_descriptor.hpp"
 #include "io/dwg/records/entities/hatches.hpp"
+#include "io/dwg/records/entities/images.hpp"
 #include "io/dwg/records/entities/inserts.hpp"
 #include "io/dwg/records/entities/leaders.hpp"
 #include "io/dwg/records/entities/lights.hpp"
@@ -13,6 +14,7 @@
 #include "io/dwg/records/entities/simple_entities.hpp"
 #include "io/dwg/records/entities/splines.hpp"
 #include "io/dwg/records/entities/texts.hpp"
+#include "io/dwg/records/entities/underlays.hpp"
 #include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/record_type_codes.hpp"
@@ -101,6 +103,13 @@ constexpr EntityRow kEntityRows[] = {
     entity_row<LargeRadialDimensionDescriptor>(),
     entity_row<ArcDimensionDescriptor>(),
     entity_row<HelixDescriptor>(),
+    entity_row<RasterImageDescriptor>(),
+    entity_row<WipeoutDescriptor>(),
+    entity_row<MeshDescriptor>(),
+    entity_row<PdfUnderlayDescriptor>(),
+    entity_row<DwfUnderlayDescriptor>(),
+    entity_row<DgnUnderlayDescriptor>(),
+    entity_row<DrawingViewDescriptor>(),
     entity_row<PlainPolylineDescriptor>(),
     entity_row<LightDescriptor>(),
     entity_row<SectionLineDescriptor>(),
@@ -122,7 +131,7 @@ constexpr bool rows_agree_with_catalogue() {
     for (const EntityRow& r : kEntityRows) {
         const std::string_view name = r.class_name.empty() ? r.name : r.class_name;
         const std::optional<ClassTypeCode> c = name.empty() ? std::nullopt : class_type_code_entry(name);
-        if (!r.class_name.empty() && !c) return false;
+        if (!r.class_name.empty() && !c && (r.program_class.empty() || r.type_code != 0)) return false;
         if (c && (c->code != r.type_code || !c->entity)) return false;
     }
     for (const ClassTypeCode& c : kClassTypeCodes) {
