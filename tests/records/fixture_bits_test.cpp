@@ -72,6 +72,9 @@ constexpr Allowed kAllowed[] = {
     {"DICTIONARY", Stream::Main, "null entries left out of the entry list"},
     {"DICTIONARY", Stream::Handles, "null entries left out of the entry list"},
     {"DIMENSION_ORDINATE", Stream::Main, "measurement written as its points give it"},
+    // ac1027_example.dwg, ac1032_example.dwg: the file stores the data-store
+    // bit that the writer leaves out of every AC1027+ multi-leader.
+    {"MULTILEADER", Stream::Main, "AC1027+ data-store bit stored by the file, not written for a multi-leader"},
     // ac1018_example.dwg: the entities of one block lose an extended-data item.
     {"ARC", Stream::Main, kExtendedData},
     {"LINE", Stream::Main, kExtendedData},

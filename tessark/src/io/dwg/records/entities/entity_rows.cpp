@@ -6,6 +6,7 @@
 #include "io/dwg/records/entities/entity_descriptor.hpp"
 #include "io/dwg/records/entities/hatches.hpp"
 #include "io/dwg/records/entities/inserts.hpp"
+#include "io/dwg/records/entities/multileaders.hpp"
 #include "io/dwg/records/entities/named_entities.hpp"
 #include "io/dwg/records/entities/polylines.hpp"
 #include "io/dwg/records/entities/simple_entities.hpp"
@@ -105,6 +106,7 @@ constexpr EntityRow kEntityRows[] = {
     entity_row<LargeRadialDimensionDescriptor>(),
     entity_row<ArcDimensionDescriptor>(),
     entity_row<HelixDescriptor>(),
+    entity_row<MultiLeaderDescriptor>(),
     entity_row<PlainPolylineDescriptor>(),
     {.type_code = 498,
      .name = "ACAD_PROXY_ENTITY",
