@@ -101,6 +101,11 @@ std::vector<std::pair<std::string, EntityType>> form_samples() {
     section.segments.resize(1);
     section.segment_count = 1;
     out.emplace_back("SECTIONLINE", EntityType(section));
+    MultiLeader mleader = new_multileader();
+    mleader.context.roots.resize(1);
+    mleader.context.roots[0].lines.resize(1);
+    mleader.context.roots[0].lines[0].points = {{0, 0, 0}, {1, 1, 0}};
+    out.emplace_back("MULTILEADER", EntityType(mleader));
     BoundaryPath path;
     path.edges = {LineEdge{{0, 0}, {1, 0}}, LineEdge{{1, 0}, {0, 1}}, LineEdge{{0, 1}, {0, 0}}};
     Hatch hatch = new_hatch();

@@ -9,6 +9,7 @@
 #include "document/color.hpp"
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "entities/entity_common.hpp"
 #include "entities/entity_kind.hpp"
 
@@ -29,7 +30,7 @@ struct LeaderBreakInfo {
 };
 
 // One leader line of a root. `breaks` and `segment_index` repeat the first
-// element of `break_infos`.
+// element of `break_infos`; `break_info_count` is the number of groups.
 struct MultiLeaderLine {
     std::optional<Handle> line_type_handle;
     std::optional<Handle> arrowhead_handle;
@@ -44,6 +45,7 @@ struct MultiLeaderLine {
     std::int32_t break_info_count = 0;
     std::int32_t flags = 0;
     std::uint16_t leader_type = 0;  // 0, 1 or 2
+    KeptValue<std::int16_t> stored_leader_type;  // a code read that maps to `leader_type`
     bool operator==(const MultiLeaderLine&) const = default;
 };
 
@@ -58,7 +60,21 @@ struct MultiLeaderRoot {
     bool attachment_direction = false;
     bool has_last_point = false;
     bool has_dogleg_vector = false;
+    KeptValue<std::int16_t> stored_attachment_direction;  // a code read other than 0 or 1
     bool operator==(const MultiLeaderRoot&) const = default;
+};
+
+// The 16-bit codes of a context as read where they differ from the mapped
+// values the context holds, so that a record written back for its own
+// version gives the codes it was read with.
+struct MultiLeaderContextCodes {
+    KeptValue<std::int16_t> left_attachment, right_attachment, text_align_type, attachment_type;
+    KeptValue<std::int16_t> line_spacing_style, text_attachment, flow_direction;
+    KeptValue<std::int16_t> top_attachment, bottom_attachment;
+    // Stand-alone context object with the compact root count: the bit read
+    // after the "two roots" bit, which then says nothing.
+    KeptValue<bool> count_tail_bit;
+    bool operator==(const MultiLeaderContextCodes&) const = default;
 };
 
 // The annotation context of a multi-leader: most of its geometry. The
@@ -118,6 +134,7 @@ struct MultiLeaderContext {
     bool plane_normal_reversed = false;
     bool compact_root_count = false;  // stand-alone context object only
     std::uint8_t object_flags = 0;    // stand-alone context object only (5 bits)
+    MultiLeaderContextCodes stored_codes;
 
     void translate(const Vector3& d);
     // Points through the whole matrix, the text and plane directions as
@@ -141,6 +158,15 @@ struct ArrowheadOverride {
     std::int32_t index = 0;
     bool is_default = false;
     bool operator==(const ArrowheadOverride&) const = default;
+};
+
+// The 16-bit codes of a multi-leader record as read where they differ from
+// the mapped values the entity holds.
+struct MultiLeaderCodes {
+    KeptValue<std::int16_t> leader_line_type, content_type, left_attachment, right_attachment;
+    KeptValue<std::int16_t> text_angle_type, text_alignment_type, block_connection_type;
+    KeptValue<std::int16_t> text_attachment_point, text_attachment_direction, top_attachment, bottom_attachment;
+    bool operator==(const MultiLeaderCodes&) const = default;
 };
 
 // Entity kind 26: a leader with any number of roots and lines pointing at one
@@ -187,6 +213,7 @@ struct MultiLeader {
     bool text_direction_negative = false;
     bool annotation_scale_enabled = false;
     bool extend_to_text = false;
+    MultiLeaderCodes stored_codes;
 
     // The content base point and every point of every leader line.
     BoundingBox bounding_box() const;

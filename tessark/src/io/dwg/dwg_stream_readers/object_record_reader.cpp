@@ -160,7 +160,8 @@ constexpr std::uint16_t kMultiLeaderCode = 65533;
 
 std::uint16_t read_entity_common(const RecordContext& ctx, const ObjectReader& reader, bool skip_one_bit) {
     // The tail of the common data read on copies of the streams, then the
-    // first value of the body.
+    // first value of the body; a look-ahead, not steps of the record.
+    UntracedSteps untraced;
     ObjectReader probe = reader;
     if (skip_one_bit) probe.main.read_bit();
     RecordReadCodec c(probe, ctx);

@@ -9,6 +9,7 @@
 #include "io/dwg/records/entities/inserts.hpp"
 #include "io/dwg/records/entities/leaders.hpp"
 #include "io/dwg/records/entities/lights.hpp"
+#include "io/dwg/records/entities/multileaders.hpp"
 #include "io/dwg/records/entities/named_entities.hpp"
 #include "io/dwg/records/entities/polylines.hpp"
 #include "io/dwg/records/entities/simple_entities.hpp"
@@ -110,6 +111,7 @@ constexpr EntityRow kEntityRows[] = {
     entity_row<DwfUnderlayDescriptor>(),
     entity_row<DgnUnderlayDescriptor>(),
     entity_row<DrawingViewDescriptor>(),
+    entity_row<MultiLeaderDescriptor>(),
     entity_row<PlainPolylineDescriptor>(),
     entity_row<LightDescriptor>(),
     entity_row<SectionLineDescriptor>(),
