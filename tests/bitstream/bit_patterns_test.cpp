@@ -555,7 +555,8 @@ TEST(BitWriterPatterns, Colours) {
     auto e = reader_over(finished(enc), DwgVersion::AC1018);
     EXPECT_EQ(e.read_bit_short(), 0);
     EXPECT_EQ(e.read_bit_short(), 0x2003);
-    EXPECT_EQ(static_cast<std::uint32_t>(e.read_bit_long()), 0x030000BFu);
+    // Method byte 2, as real drawings store the word.
+    EXPECT_EQ(static_cast<std::uint32_t>(e.read_bit_long()), 0x020000BFu);
     EXPECT_EQ(static_cast<std::uint16_t>(e.read_bit_short()), 0xC001);
 }
 

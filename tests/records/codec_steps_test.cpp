@@ -67,7 +67,6 @@ constexpr AllowedRecord kAllowedRecords[] = {
     {"VPORT", "steps differ in a few records (being looked into)"},
     {"SEQEND", "a SEQEND the writer makes anew has no steps of its own to compare"},
     {"VERTEX_3D", "steps differ in a few records (being looked into)"},
-    {"MULTILEADER", "AC1027+: the file stores the data-store bit that the writer leaves out of a multi-leader"},
 };
 bool allowed_record(std::string_view kind) {
     for (const AllowedRecord& a : kAllowedRecords)

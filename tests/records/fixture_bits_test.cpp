@@ -72,12 +72,6 @@ constexpr Allowed kAllowed[] = {
     {"DICTIONARY", Stream::Main, "null entries left out of the entry list"},
     {"DICTIONARY", Stream::Handles, "null entries left out of the entry list"},
     {"DIMENSION_ORDINATE", Stream::Main, "measurement written as its points give it"},
-    // ac1024_leader_mleader_acad2018.dwg 0x72E: in the common entity data,
-    // a transparency stored with kind byte 2 is written with kind byte 3.
-    {"LEADER", Stream::Main, "transparency kind byte written 3 where the file has 2"},
-    // ac1027_example.dwg, ac1032_example.dwg: the file stores the data-store
-    // bit that the writer leaves out of every AC1027+ multi-leader.
-    {"MULTILEADER", Stream::Main, "AC1027+ data-store bit stored by the file, not written for a multi-leader"},
     // ac1018_example.dwg: the entities of one block lose an extended-data item.
     {"ARC", Stream::Main, kExtendedData},
     {"LINE", Stream::Main, kExtendedData},
@@ -108,9 +102,6 @@ constexpr Allowed kAllowed[] = {
     {"VIEWPORT", Stream::Main, kDropped},
     {"VIEWPORT", Stream::Handles, kDropped},
     {"VISUALSTYLE", Stream::Main, kDropped},
-    // ac1024_leader_mleader_acad2018.dwg: the images' transparency word is
-    // stored with method byte 2, the entity colour writer gives 3.
-    {"IMAGE", Stream::Main, "transparency written with method 3 where the file has 2"},
 };
 // clang-format on
 

@@ -97,10 +97,6 @@ std::vector<std::pair<std::string, EntityType>> form_samples() {
     MLine mline = new_mline();
     mline.vertices.resize(2);
     out.emplace_back("MLINE", EntityType(mline));
-    SectionLine section = new_section_line();
-    section.segments.resize(1);
-    section.segment_count = 1;
-    out.emplace_back("SECTIONLINE", EntityType(section));
     MultiLeader mleader = new_multileader();
     mleader.context.roots.resize(1);
     mleader.context.roots[0].lines.resize(1);

@@ -36,51 +36,6 @@ Document drawing(DwgVersion v) {
     return d;
 }
 
-RecordClassMaps class_maps(const Document& d) {
-    RecordClassMaps m;
-    for (const auto& [key, c] : d.classes) {
-        m.class_names_by_number[c.class_number] = c.class_name;
-        m.class_dxf_names_by_number[c.class_number] = c.dxf_name;
-        if (c.is_entity || c.item_class_id == 498) m.entity_class_numbers.insert(c.class_number);
-    }
-    return m;
-}
-
-std::uint16_t class_number(const Document& d, std::string_view name) {
-    const ClassRecord* c = find_class(d.classes, name);
-    EXPECT_NE(c, nullptr) << name;
-    return c ? static_cast<std::uint16_t>(c->class_number) : 0;
-}
-
-// The writer's records read through the dispatch as a drawing's reader
-// reads them (catalogue codes by class name), with the drawing's lighting
-// units photometric or not.
-DecodeOutput read_as_drawing(const Document& d, const ObjectWriter& w, bool photometric = false) {
-    ObjectSectionContext s;
-    s.data = share_bytes(w.output);
-    s.version = w.version;
-    s.family = w.family;
-    RecordLookups lookups = lookups_of(d);
-    for (const auto& [k, e] : d.dim_styles.entries) lookups.dimension_style_names[e.handle] = e.name;
-    const RecordClassMaps classes = class_maps(d);
-    RecordReadContext ctx{&s, &lookups, &classes, photometric};
-    DecodeOutput out;
-    out.model_space_block = model_space(d);
-    out.paper_space_block = paper_space(d);
-    out.source_version = w.version;
-    for (const ObjectOffset& m : w.map_entries) {
-        auto f = read_object_record(s, m.offset);
-        EXPECT_TRUE(f);
-        if (!f) continue;
-        std::uint16_t code = f->type;
-        if (auto it = classes.class_dxf_names_by_number.find(static_cast<std::int16_t>(f->type));
-            it != classes.class_dxf_names_by_number.end())
-            code = record_type_code_for_class(it->second).value_or(f->type);
-        read_object(ctx, CatalogEntry{m.handle, m.offset, f->type, code}, std::move(f->reader), out);
-    }
-    return out;
-}
-
 EntityCommon common_in(const Document& d) {
     EntityCommon c;
     c.handle = 0x200;

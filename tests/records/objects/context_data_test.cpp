@@ -33,22 +33,6 @@ struct Reading {
 };
 struct Writing {};
 
-RecordClassMaps class_maps(const Document& d) {
-    RecordClassMaps m;
-    for (const auto& [key, c] : d.classes) {
-        m.class_names_by_number[c.class_number] = c.class_name;
-        m.class_dxf_names_by_number[c.class_number] = c.dxf_name;
-        if (c.is_entity) m.entity_class_numbers.insert(c.class_number);
-    }
-    return m;
-}
-
-std::uint16_t class_number(const Document& d, std::string_view dxf_name) {
-    const ClassRecord* c = find_class(d.classes, dxf_name);
-    EXPECT_NE(c, nullptr) << dxf_name;
-    return c ? static_cast<std::uint16_t>(c->class_number) : 0;
-}
-
 ObjectContextData context(ContextDataKind kind, Handle scale = kScale) {
     ObjectContextData o;
     o.handle = kContext;
@@ -171,6 +155,25 @@ std::vector<KindCase> every_kind() {
     out.push_back({"attribute with multi-line text", kAttribute, context(a)});
     const LeaderContext leader{{{0, 0, 0}, {5, 5, 0}, {8, 5, 0}}, {1, 0, 0}, true, {0.5, 0, 0}, {8, 5, 0}};
     out.push_back({"leader", "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", context(leader)});
+    // The multi-leader context in its object form: one root of one line.
+    // The line's own style is what a target before AC1024, which stores
+    // none, reads for a line of an object.
+    MultiLeaderContext ml;
+    ml.compact_root_count = true;
+    ml.object_flags = 0b10101;
+    MultiLeaderRoot root;
+    root.has_last_point = true;
+    root.last_point = {4, 4, 0};
+    MultiLeaderLine line;
+    line.points = {{0, 0, 0}, {4, 4, 0}};
+    line.color = Color::by_block();
+    line.line_weight = LineWeight::by_block();
+    line.leader_type = 1;
+    root.lines.push_back(line);
+    ml.roots.push_back(root);
+    ml.has_text = true;
+    ml.default_text = "note";
+    out.push_back({"multi-leader", "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", context(ml)});
     out.push_back({"feature control frame", "ACDB_FCFOBJECTCONTEXTDATA_CLASS",
                    context(ToleranceContext{{1, 2, 0}, {0, 1, 0}})});
     HatchScaleContext h;
@@ -531,7 +534,8 @@ TEST(ContextData, ScalePairsFiledForTheBuilder) {
     } cases[] = {
         {"scale", "ACDB_FCFOBJECTCONTEXTDATA_CLASS", tolerance(kScale), true, {{kContext, kScale}}},
         {"no scale", "ACDB_FCFOBJECTCONTEXTDATA_CLASS", tolerance(0), true, {}},
-        {"multileader, kept", "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", tolerance(0x31), false, {{kContext, 0x31}}},
+        {"not a multi-leader context, kept", "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", tolerance(0x31), false,
+         {{kContext, 0x31}}},
         {"a name no row reads", "ACDB_XXXXXXXXOBJECTCONTEXTDATA_CLASS", tolerance(0x32), false, {{kContext, 0x32}}},
     };
     for (const auto& t : cases) {

@@ -104,13 +104,10 @@ TEST(ObjectFamilies, TheFourTablesAreTheClassRoutesOfTheDispatch) {
     EXPECT_TRUE(named_object_rows().empty());
     EXPECT_TRUE(assoc_object_rows().empty());
     EXPECT_TRUE(eval_graph_object_rows().empty());
-    // The context kinds, the dimension kind once per dimension class; the
-    // multileader kind is not read yet.
-    EXPECT_EQ(object_context_data_rows().size(), 15u);
-    for (const auto& row : object_context_data_rows()) {
+    // The context kinds, the dimension kind once per dimension class.
+    EXPECT_EQ(object_context_data_rows().size(), 16u);
+    for (const auto& row : object_context_data_rows())
         EXPECT_TRUE(is_object_context_data_name(row.class_name)) << row.class_name;
-        EXPECT_NE(row.class_name, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS");
-    }
 }
 
 // A record of a class that no table names goes through every route and is

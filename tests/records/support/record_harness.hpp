@@ -30,6 +30,7 @@
 #include "io/dwg/dwg_stream_writers/object_writer.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
 
 namespace tessark::test {
 
@@ -248,6 +249,56 @@ inline std::uint16_t record_type(const ObjectWriter& w, std::size_t offset, DwgV
     auto f = read_object_record(s, offset);
     EXPECT_TRUE(f);
     return f ? f->type : 0;
+}
+
+// The class maps a drawing's reader builds from the drawing's classes.
+inline RecordClassMaps class_maps(const Document& d) {
+    RecordClassMaps m;
+    for (const auto& [key, c] : d.classes) {
+        m.class_names_by_number[c.class_number] = c.class_name;
+        m.class_dxf_names_by_number[c.class_number] = c.dxf_name;
+        if (c.is_entity || c.item_class_id == 498) m.entity_class_numbers.insert(c.class_number);
+    }
+    return m;
+}
+
+// The class number of the drawing's class with this DXF name.
+inline std::uint16_t class_number(const Document& d, std::string_view dxf_name) {
+    const ClassRecord* c = find_class(d.classes, dxf_name);
+    EXPECT_NE(c, nullptr) << dxf_name;
+    return c ? static_cast<std::uint16_t>(c->class_number) : 0;
+}
+
+// The records of the writer's output read through the dispatch as a
+// drawing's reader reads them: catalogue codes by class name, the class
+// number as the record states it, the drawing's layer, text-style and
+// dimension-style names; `photometric`: whether the drawing's lighting
+// units are photometric.
+inline DecodeOutput read_as_drawing(const Document& d, const ObjectWriter& w, bool photometric = false) {
+    ObjectSectionContext s;
+    s.data = share_bytes(w.output);
+    s.version = w.version;
+    s.family = w.family;
+    RecordLookups lookups = lookups_of(d);
+    for (const auto& [k, e] : d.text_styles.entries) lookups.text_style_names[e.handle] = e.name;
+    for (const auto& [k, e] : d.dim_styles.entries) lookups.dimension_style_names[e.handle] = e.name;
+    const RecordClassMaps classes = class_maps(d);
+    RecordReadContext ctx{&s, &lookups, &classes, photometric};
+    DecodeOutput out;
+    out.model_space_block = model_space(d);
+    out.paper_space_block = paper_space(d);
+    out.source_version = w.version;
+    for (const ObjectOffset& m : w.map_entries) {
+        auto f = read_object_record(s, m.offset);
+        EXPECT_TRUE(f);
+        if (!f) continue;
+        std::uint16_t code = f->type;
+        if (auto it = classes.class_dxf_names_by_number.find(static_cast<std::int16_t>(f->type));
+            it != classes.class_dxf_names_by_number.end())
+            code = record_type_code_for_class(it->second).value_or(f->type);
+        read_object(ctx, CatalogEntry{m.handle, m.offset, f->type, code}, std::move(f->reader), out);
+    }
+    return out;
 }
 
 // Every record of the writer's output read back through the dispatch.

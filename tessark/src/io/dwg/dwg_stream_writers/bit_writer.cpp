@@ -373,7 +373,9 @@ void BitWriter::write_enc_color(const Color& color, std::uint8_t transparency, b
         write_bit_short(static_cast<std::int16_t>(static_cast<unsigned>(color_number_for_writing(color)) +
                                                   with_transparency));
     }
-    if (with_transparency) write_bit_long(static_cast<std::int32_t>(0x03000000u | (255u - transparency)));
+    // The transparency word as real drawings store it (and as the layer's
+    // transparency item holds it): method byte 2, then the alpha.
+    if (with_transparency) write_bit_long(static_cast<std::int32_t>(0x02000000u | (255u - transparency)));
 }
 
 void BitWriter::merge_pending() {

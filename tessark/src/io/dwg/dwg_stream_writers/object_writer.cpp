@@ -15,8 +15,6 @@ namespace tessark {
 
 namespace {
 
-constexpr std::uint16_t kMultiLeaderCode = 65533;
-
 void raise(Handle& next, Handle h) {
     if (h != 0 && h + 1 > next) next = h + 1;
 }
@@ -656,7 +654,10 @@ void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle h
     f.reactors = e.reactors;
     if (writable_reference(w, e.xdictionary)) f.xdictionary = e.xdictionary;
     if (!w.ctx.r2004_plus() && !f.xdictionary) f.xdictionary = Handle{0};
-    f.ds_bit_stored = w.ctx.r2013_plus() && type_code != output_class_number(w, "MULTILEADER").value_or(kMultiLeaderCode);
+    // Every entity record of these versions stores the data-store bit; the
+    // multi-leaders that real files hold do too (the reader also takes one
+    // that lacks it).
+    f.ds_bit_stored = w.ctx.r2013_plus();
     f.has_ds_data = w.modeler_data_flag;
     w.modeler_data_flag = false;
     const Layer* layer = d.layers.get(e.layer);

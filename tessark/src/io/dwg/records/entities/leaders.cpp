@@ -19,10 +19,6 @@ void LeaderDescriptor::write(ObjectWriter& w, const EntityRow&, std::uint16_t co
     write_entity_fields(w, code, l, [&](RecordWriteCodec& c, const Leader& k) { leader_fields(c, k, style); });
 }
 
-void MLineDescriptor::read(EntityReadArgs& a) {
-    read_entity_unless_bounded(a, new_mline(), [](RecordReadCodec& c, MLine& k) { fields(c, k); });
-}
-
 void MLineDescriptor::before_write(MLine& m, const ObjectWriter& w) {
     if (!m.style_handle || *m.style_handle == 0) m.style_handle = w.doc().header.cmlstyle_handle;
 }

@@ -31,14 +31,14 @@ struct MLineDescriptor {
     static constexpr std::string_view name = "MLINE";
     static constexpr DwgVersion first_version = DwgVersion::AC1012;
     static Model make() { return new_mline(); }
-    // A style handle of 0 means none; a record whose vertex or parameter
-    // counts cannot fit is kept as it is.
-    static void read(EntityReadArgs& a);
+    // A record whose vertex or parameter counts cannot fit is kept as it is.
+    static constexpr bool kept_when_cut = true;
     // A multiline without a style writes the drawing's current multiline
     // style.
     static void before_write(MLine& m, const ObjectWriter& w);
     template <class C, class K>
     static void fields(C& c, K& k) {
+        // A style handle of 0 means none.
         Handle style = k.style_handle.value_or(0);
         mline_fields(c, k, style);
         if constexpr (C::kReading) {

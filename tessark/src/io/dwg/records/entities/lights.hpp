@@ -24,7 +24,10 @@ struct LightDescriptor {
 struct SectionLineDescriptor {
     using Model = SectionLine;
     static constexpr std::string_view class_name = "SECTIONLINE";
-    static constexpr std::uint16_t type_code = 65506;
+    // The class has no code of its own: its records are read by the class's
+    // program name.
+    static constexpr std::uint16_t type_code = 0;
+    static constexpr std::string_view program_class = "AcDbSectionSymbol";
     static constexpr std::string_view name = "SECTIONLINE";
     static constexpr DwgVersion first_version = DwgVersion::AC1012;
     static Model make() { return new_section_line(); }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "io/dwg/records/entities/multileader_bodies.hpp"
 #include "io/dwg/records/objects/context_data_fields.hpp"
 #include "io/dwg/records/objects/object_families.hpp"
 
@@ -78,6 +79,18 @@ struct DimensionMember {
     }
 };
 
+// The multi-leader's annotation context, in the object form of the one
+// description the multi-leader entity uses too.
+struct MultiLeaderMember {
+    using Model = MultiLeaderContext;
+    static constexpr std::string_view class_name = "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS";
+    static constexpr DwgVersion first_version = kEveryContextVersion;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env&) {
+        multileader_context_fields(c, k, MultiLeaderContextForm::Object);
+    }
+};
+
 struct MTextAttributeMember {
     using Model = MTextAttributeContext;
     static constexpr std::string_view class_name = "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS";
@@ -130,8 +143,6 @@ struct HatchViewMember {
 
 using ContextFamily = ObjectContextDataFamily;
 
-// The multileader kind ("ACDB_MLEADEROBJECTCONTEXTDATA_CLASS") has no row
-// yet: its records stay kept as they are.
 constexpr ContextDataRow kContextDataRows[] = {
     family_row<ContextFamily, AnnotationScaleMember>(),
     family_row<ContextFamily, BlockReferenceMember>(),
@@ -143,6 +154,7 @@ constexpr ContextDataRow kContextDataRows[] = {
     family_row<ContextFamily, DimensionMember<DimensionContextClass::Radial>>(),
     family_row<ContextFamily, DimensionMember<DimensionContextClass::RadialLarge>>(),
     family_row<ContextFamily, DimensionMember<DimensionContextClass::Ordinate>>(),
+    family_row<ContextFamily, MultiLeaderMember>(),
     family_row<ContextFamily, MTextAttributeMember>(),
     family_row<ContextFamily, LeaderMember>(),
     family_row<ContextFamily, ToleranceMember>(),

@@ -1,0 +1,164 @@
+// Every fixture drawing converted to each target version and read back: the
+// entities of model space and of paper space by kind, every entity record by
+// kind and the non-graphical objects by kind come out as many as went in.
+// The kinds that are still written only into their own version are listed
+// below; any other kind that an output lacks is a fault.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+
+#include "../builder/builder_support.hpp"
+#include "conversion_support.hpp"
+#include "entities/entity.hpp"
+#include "io/dwg/records/objects/context_data.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
+
+using namespace tessark;
+using namespace builder_test;
+using conversion_test::kTargets;
+using conversion_test::write_bytes;
+
+namespace {
+
+// Kinds kept as the bytes of their source version: no description of their
+// fields yet, so a conversion to another version leaves them out (with a
+// note). Entity names as the counts name them, objects by class name.
+bool kept_in_its_version(const std::string& kind) {
+    static const std::set<std::string> kinds = {
+        // tables, fields, geographic data, spatial filters
+        "ACAD_TABLE", "TABLECONTENT", "FIELD", "FIELDLIST", "GEODATA", "SPATIAL_FILTER",
+        // modeler data, surfaces, class-named objects
+        "3DSOLID", "REGION", "BODY", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "NURBSURFACE", "PLANESURFACE",
+        "REVOLVEDSURFACE", "SWEPTSURFACE", "ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "RAPIDRTRENDERSETTINGS",
+        "SUN", "DATATABLE",
+        // dynamic blocks, associative framework, solid history
+        "ACAD_EVALUATION_GRAPH", "BLOCKGRIPLOCATIONCOMPONENT", "DIMASSOC", "ACDBPERSSUBENTMANAGER",
+        "ACDB_BLOCKREPRESENTATION_DATA", "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION",
+    };
+    if (kinds.contains(kind)) return true;
+    // The dynamic-block parameters, grips and actions, the associative
+    // objects and the solid history, by the prefixes of their classes.
+    for (const char* prefix : {"ACDBASSOC", "ACSH_"})
+        if (kind.starts_with(prefix)) return true;
+    if (kind.starts_with("BLOCK"))
+        for (const char* suffix : {"PARAMETER", "GRIP", "ACTION"})
+            if (kind.ends_with(suffix)) return true;
+    return false;
+}
+
+// Kinds that exist only from a version on: an output of an earlier version
+// has none.
+bool exists_in(const std::string& kind, DwgVersion v) {
+    if (kind == "VisualStyle" || kind == "Material") return v >= DwgVersion::AC1021;
+    return true;
+}
+
+// The kinds whose records every target takes: after a conversion they are
+// as many as in the source, in every scope.
+const std::set<std::string>& kinds_every_target_takes() {
+    static const std::set<std::string> kinds = {
+        "LEADER", "MULTILEADER", "MLINE", "IMAGE", "WIPEOUT", "MESH", "PDFUNDERLAY", "DWFUNDERLAY",
+        "DGNUNDERLAY", "LIGHT", "SECTIONOBJECT", "CAMERA", "ACDBVIEWBORDER", "SECTIONLINE",
+        "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS",
+        "ACDB_TEXTOBJECTCONTEXTDATA_CLASS", "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", "ACDB_ALDIMOBJECTCONTEXTDATA_CLASS",
+        "ACDB_ANGDIMOBJECTCONTEXTDATA_CLASS", "ACDB_DMDIMOBJECTCONTEXTDATA_CLASS",
+        "ACDB_RADIMOBJECTCONTEXTDATA_CLASS", "ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS",
+        "ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS", "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS",
+        "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS", "ACDB_LEADEROBJECTCONTEXTDATA_CLASS",
+        "ACDB_FCFOBJECTCONTEXTDATA_CLASS", "ACDB_HATCHSCALECONTEXTDATA_CLASS", "ACDB_HATCHVIEWCONTEXTDATA_CLASS",
+    };
+    return kinds;
+}
+
+// The name an entity record is counted under: its DXF name (every dimension
+// kind but the arc and large radial ones a DIMENSION, every old-style
+// polyline a POLYLINE), a kept record by the class or code it was read
+// under.
+std::string entity_name(const EntityType& e) {
+    if (e.is<UnknownEntity>()) {
+        const std::string label = record_kind_label(e);
+        return label.substr(label.find(' ') + 1);
+    }
+    if (const auto* s = e.get_if<Solid>()) return s->is_trace ? "TRACE" : "SOLID";
+    std::string name(as_entity(e).object_name());
+    if (name.starts_with("DIMENSION_")) return "DIMENSION";
+    return name;
+}
+
+std::string object_name(const NonGraphicalObject& o) {
+    if (const auto* u = o.get_if<UnknownObject>()) return u->name;
+    if (const auto* c = o.get_if<ObjectContextData>()) return std::string(context_data_class_name(*c));
+    return record_kind_label(o);
+}
+
+using Counts = std::map<std::string, long>;  // "scope name" -> count
+
+Counts counts_of(const Document& doc) {
+    Counts n;
+    for (const auto& [key, b] : doc.block_records.entries) {
+        const char* scope = key == "*MODEL_SPACE" ? "model " : key.starts_with("*PAPER_SPACE") ? "paper " : nullptr;
+        if (!scope) continue;
+        for (Handle h : b.entities)
+            if (const EntityType* e = get_entity(doc, h)) ++n[scope + entity_name(*e)];
+    }
+    for (const auto& e : doc.entities)
+        if (!e->is<Block>() && !e->is<BlockEnd>()) ++n["records " + entity_name(*e)];
+    for (const auto& [h, o] : doc.objects) ++n["objects " + object_name(o)];
+    return n;
+}
+
+std::string kind_of_key(const std::string& key) { return key.substr(key.find(' ') + 1); }
+
+TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
+    const auto expected = expected_counts();
+    std::map<std::string, long> still_kept;  // kept kinds left out, over all outputs
+    for (const std::string& name : fixture_names()) {
+        auto source = read_bytes(file_bytes(dwg_fixture(name)));
+        ASSERT_TRUE(source.has_value()) << name;
+        Document doc = std::move(source->document);
+        const Counts in = counts_of(doc);
+        // As read, the entities of the kinds every target takes are as many
+        // as other programs count.
+        for (const char* scope : {"model", "paper", "records"})
+            for (const std::string& kind : kinds_every_target_takes()) {
+                const auto it = expected.find({name, scope, kind});
+                const long want = it == expected.end() ? 0 : it->second;
+                const auto got = in.find(std::string(scope) + " " + kind);
+                EXPECT_EQ(got == in.end() ? 0 : got->second, want) << name << " " << scope << " " << kind;
+            }
+        // The one context object of the fixtures.
+        if (name == "ac1024_leader_mleader_acad2018.dwg") {
+            const auto it = in.find("objects ACDB_LEADEROBJECTCONTEXTDATA_CLASS");
+            EXPECT_EQ(it == in.end() ? 0 : it->second, 1) << name;
+        }
+        for (DwgVersion v : kTargets) {
+            SCOPED_TRACE(name + " -> " + std::string(display_dwg_version(v)));
+            const DwgVersion source_version = doc.version;
+            const auto bytes = write_bytes(doc, v);
+            doc.version = source_version;
+            auto back = read_bytes(bytes);
+            ASSERT_TRUE(back.has_value()) << back.error().to_string();
+            const Counts out = counts_of(back->document);
+            for (const auto& [key, n] : in) {
+                const auto it = out.find(key);
+                const long got = it == out.end() ? 0 : it->second;
+                if (got == n) continue;
+                const std::string kind = kind_of_key(key);
+                if (got == 0 && !exists_in(kind, v)) continue;
+                if (got < n && v != source_version && kept_in_its_version(kind)) {
+                    if (key.starts_with("records ") || key.starts_with("objects ")) still_kept[kind] += n - got;
+                    continue;
+                }
+                ADD_FAILURE() << key << ": " << n << " in, " << got << " out";
+            }
+            for (const auto& [key, n] : out)
+                if (!in.contains(key)) ADD_FAILURE() << key << ": none in, " << n << " out";
+        }
+    }
+    for (const auto& [kind, n] : still_kept) std::printf("kept in its own version only: %s %ld\n", kind.c_str(), n);
+}
+
+}  // namespace
