@@ -191,8 +191,10 @@ struct StoredExtents {
 // is known: texts measured by estimate rather than by their fonts (the
 // example drawings' rotated attribute, the ts1 drawing's MTEXT), solids and
 // leaders whose geometry is not read (the example drawings' Z range, the
-// leader drawing's top), and a stored box that no entity reaches any more
-// (the gradient drawing's right side lies 3.4 beyond its last entity).
+// leader drawing's top), and stored boxes that the entities no longer fit:
+// the gradient drawing's right side lies 3.4 beyond its last entity, and
+// the leader drawing's bottom lies 1.29 above the lower edge of its row of
+// clipped images, whose clip boundaries reach that edge.
 constexpr StoredExtents kStored[] = {
     {"ac1012_example_r13.dwg", 0.05},
     {"ac1014_example_r14.dwg", 0.05},
@@ -202,7 +204,7 @@ constexpr StoredExtents kStored[] = {
     {"ac1018_gradient_hatch_acad2018.dwg", 0.2},
     {"ac1021_example.dwg", 0.05},
     {"ac1024_example.dwg", 0.05},
-    {"ac1024_leader_mleader_acad2018.dwg", 0.05},
+    {"ac1024_leader_mleader_acad2018.dwg", 0.06},
     {"ac1027_example.dwg", 0.05},
     {"ac1027_lt2017_small.dwg", 1e-9},
     {"ac1032_example.dwg", 0.05},
