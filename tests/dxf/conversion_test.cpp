@@ -370,5 +370,7 @@ TEST_F(Conversion, CustomBlocksOfARecentProgram) {
     ASSERT_NE(it, back->entity_index.end());
     EXPECT_TRUE(back->entities[it->second]->is<Circle>());
     for (const SharedEntity& e : back->entities)
-        if (const Insert* i = e->get_if<Insert>()) EXPECT_EQ(i->block_name, "Bolt");
+        if (const Insert* i = e->get_if<Insert>()) {
+            EXPECT_EQ(i->block_name, "Bolt");
+        }
 }

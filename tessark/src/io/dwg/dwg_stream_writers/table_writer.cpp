@@ -68,14 +68,14 @@ void write_controls(ObjectWriter& w) {
     const Document& d = w.doc();
     write_control(w, kBlockControl, d.block_records.control_handle,
                   control_with_extras(d.block_records, "*Model_Space", "*Paper_Space"));
-    write_control(w, kLayerControl, d.layers.control_handle, {kLayerControl, entry_handles(d.layers), 0, 0});
+    write_control(w, kLayerControl, d.layers.control_handle, {kLayerControl, entry_handles(d.layers), 0, 0, {}});
     write_control(w, kStyleControl, d.text_styles.control_handle,
-                  {kStyleControl, entry_handles(d.text_styles), 0, 0});
+                  {kStyleControl, entry_handles(d.text_styles), 0, 0, {}});
     write_control(w, kLineTypeControl, d.line_types.control_handle,
                   control_with_extras(d.line_types, "ByBlock", "ByLayer"));
-    write_control(w, kViewControl, d.views.control_handle, {kViewControl, entry_handles(d.views), 0, 0});
-    write_control(w, kUcsControl, d.ucss.control_handle, {kUcsControl, entry_handles(d.ucss), 0, 0});
-    write_control(w, kVPortControl, d.vports.control_handle, {kVPortControl, entry_handles(d.vports), 0, 0});
+    write_control(w, kViewControl, d.views.control_handle, {kViewControl, entry_handles(d.views), 0, 0, {}});
+    write_control(w, kUcsControl, d.ucss.control_handle, {kUcsControl, entry_handles(d.ucss), 0, 0, {}});
+    write_control(w, kVPortControl, d.vports.control_handle, {kVPortControl, entry_handles(d.vports), 0, 0, {}});
     {
         TableControlRecord r;
         for (const AppId* a : app_ids_acad_first(d)) r.entries.push_back(a->handle);
