@@ -47,7 +47,7 @@ TEST(DefaultContent, CountsAndCounters) {
     EXPECT_EQ(doc.views.size() + doc.ucss.size() + doc.vp_ent_headers.size(), 0u);
     EXPECT_TRUE(doc.entities.empty());
     EXPECT_EQ(doc.objects.size(), 17u);
-    EXPECT_EQ(doc.classes.size(), 260u);
+    EXPECT_EQ(doc.classes.size(), 262u);
     EXPECT_EQ(doc.next_handle, 0x30u);
     EXPECT_EQ(doc.header.HANDSEED, 0x30u);
     EXPECT_EQ(doc.version, DwgVersion::AC1032);
