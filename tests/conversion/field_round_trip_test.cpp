@@ -3,7 +3,9 @@
 // it, and its references name records of the output.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -71,7 +73,12 @@ void expect_held(const Field& in, const Field& out, const Document& got, DwgVers
 }  // namespace
 
 TEST(FieldConversion, FieldsAndFieldListsReachEveryTarget) {
-    std::size_t fields_read = 0, lists_read = 0;
+    // Fields and lists that independent readers count in these drawings.
+    const std::map<std::string, std::pair<std::size_t, std::size_t>> known = {
+        {"ac1015_ts1_allentities_acad2000.dwg", {4, 1}},
+        {"ac1021_sheet_xrefs_autodesk.dwg", {102, 1}},
+    };
+    std::size_t checked = 0;
     for (const std::string& name : fixture_names()) {
         auto source = read_bytes(file_bytes(dwg_fixture(name)));
         ASSERT_TRUE(source.has_value()) << name;
@@ -81,8 +88,11 @@ TEST(FieldConversion, FieldsAndFieldListsReachEveryTarget) {
             fields += o.is<Field>();
             lists += o.is<FieldList>();
         }
-        fields_read += fields;
-        lists_read += lists;
+        if (const auto k = known.find(name); k != known.end()) {
+            ++checked;
+            EXPECT_EQ(fields, k->second.first) << name;
+            EXPECT_EQ(lists, k->second.second) << name;
+        }
         if (fields + lists == 0) continue;
         for (DwgVersion v : kTargets) {
             SCOPED_TRACE(name + " -> " + std::string(display_dwg_version(v)));
@@ -106,7 +116,5 @@ TEST(FieldConversion, FieldsAndFieldListsReachEveryTarget) {
             }
         }
     }
-    // ac1021_sheet_xrefs_autodesk.dwg alone holds 102 fields and a list.
-    EXPECT_GT(fields_read, 102u);
-    EXPECT_GT(lists_read, 1u);
+    EXPECT_EQ(checked, known.size());
 }

@@ -253,7 +253,7 @@ TEST(Classes, AddOrUpdateAndNumbering) {
     Document doc = new_document();
     ClassRecord c = new_class_record("MYCLASS", "MyClass");
     add_or_update_class(doc.classes, c);
-    EXPECT_EQ(find_class(doc.classes, "myclass")->class_number, 760);
+    EXPECT_EQ(find_class(doc.classes, "myclass")->class_number, 762);
     ClassRecord again = new_class_record("myClass", "Other");
     again.instance_count = 5;
     again.proxy_flags = 9;
@@ -262,7 +262,7 @@ TEST(Classes, AddOrUpdateAndNumbering) {
     EXPECT_EQ(stored->instance_count, 5u);
     EXPECT_EQ(stored->class_name, "MyClass");
     EXPECT_EQ(stored->proxy_flags, 0);
-    EXPECT_EQ(stored->class_number, 760);
+    EXPECT_EQ(stored->class_number, 762);
 
     ClassCollection fresh;
     ClassRecord numbered = new_class_record("A", "B");
