@@ -47,7 +47,7 @@ TEST(DefaultContent, CountsAndCounters) {
     EXPECT_EQ(doc.views.size() + doc.ucss.size() + doc.vp_ent_headers.size(), 0u);
     EXPECT_TRUE(doc.entities.empty());
     EXPECT_EQ(doc.objects.size(), 17u);
-    EXPECT_EQ(doc.classes.size(), 260u);
+    EXPECT_EQ(doc.classes.size(), 262u);
     EXPECT_EQ(doc.next_handle, 0x30u);
     EXPECT_EQ(doc.header.HANDSEED, 0x30u);
     EXPECT_EQ(doc.version, DwgVersion::AC1032);
@@ -253,7 +253,7 @@ TEST(Classes, AddOrUpdateAndNumbering) {
     Document doc = new_document();
     ClassRecord c = new_class_record("MYCLASS", "MyClass");
     add_or_update_class(doc.classes, c);
-    EXPECT_EQ(find_class(doc.classes, "myclass")->class_number, 760);
+    EXPECT_EQ(find_class(doc.classes, "myclass")->class_number, 762);
     ClassRecord again = new_class_record("myClass", "Other");
     again.instance_count = 5;
     again.proxy_flags = 9;
@@ -262,7 +262,7 @@ TEST(Classes, AddOrUpdateAndNumbering) {
     EXPECT_EQ(stored->instance_count, 5u);
     EXPECT_EQ(stored->class_name, "MyClass");
     EXPECT_EQ(stored->proxy_flags, 0);
-    EXPECT_EQ(stored->class_number, 760);
+    EXPECT_EQ(stored->class_number, 762);
 
     ClassCollection fresh;
     ClassRecord numbered = new_class_record("A", "B");

@@ -443,7 +443,9 @@ TEST(RenumberHandlesTest, ObjectKindsRewriteTheirListedFields) {
     field.links.xdictionary = kOld;
     field.child_fields = {kOld};
     field.objects = {kOld};
-    field.value_handles = {std::nullopt, kOld};
+    field.value.handle = kOld;
+    field.child_data = {{"none", CadValue{}}, {"moved", CadValue{}}};
+    field.child_data[1].value.handle = kOld;
     ProxyObject proxy;
     proxy.handle = 0x43;
     proxy.links.reactors = {kOld};
@@ -489,7 +491,9 @@ TEST(RenumberHandlesTest, ObjectKindsRewriteTheirListedFields) {
     EXPECT_EQ(f.links.xdictionary, n);
     EXPECT_EQ(f.child_fields, std::vector<Handle>{n});
     EXPECT_EQ(f.objects, std::vector<Handle>{n});
-    EXPECT_EQ(f.value_handles, (std::vector<std::optional<Handle>>{std::nullopt, n}));
+    EXPECT_EQ(f.value.handle, n);
+    EXPECT_EQ(f.child_data[0].value.handle, std::nullopt);
+    EXPECT_EQ(f.child_data[1].value.handle, n);
     const auto& p = object_at<ProxyObject>(doc, 0x43);
     EXPECT_EQ(p.links.reactors, std::vector<Handle>{n});
     EXPECT_EQ(p.object_references[0].handle, n);

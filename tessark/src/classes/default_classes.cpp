@@ -298,9 +298,11 @@ constexpr DefaultClassRow kDefaultClasses[] = {
     {"PLOTSETTINGS", "AcDbPlotSettings", 0, 0, false},
     {"GROUP", "AcDbGroup", 0, 0, false},
     {"MLINESTYLE", "AcDbMlineStyle", 0, 0, false},
+    {"FIELD", "AcDbField", 0, 1152, false},
+    {"FIELDLIST", "AcDbFieldList", 0, 1152, false},
 };
 
-static_assert(std::size(kDefaultClasses) == 260);
+static_assert(std::size(kDefaultClasses) == 262);
 
 }  // namespace
 

@@ -228,7 +228,8 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
                 remap_links(m, f.links);
                 remap_handles(m, f.child_fields);
                 remap_handles(m, f.objects);
-                for (auto& h : f.value_handles) remap_handle(m, h);
+                remap_handle(m, f.value.handle);
+                for (CustomItem& item : f.child_data) remap_handle(m, item.value.handle);
             },
             [&](FieldList& f) {
                 remap_handle(m, f.owner_handle);
