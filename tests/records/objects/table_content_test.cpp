@@ -215,6 +215,66 @@ TEST(TableContent, StyleTypeWithoutDataIsWrittenBack) {
     expect_stream_bits(write_content(r.table), m, h);
 }
 
+// Geometry entry i is also content i's geometry: three contents and two
+// entries give geometry to the first two only. A cell built without its own
+// list is written with the geometry its contents hold.
+TEST(TableContent, GeometryEntriesGoToTheContentsInOrder) {
+    const auto entry = [](KnownBits& m, double width) {
+        m.bd(1).bd(2).bd(0).bd(0.5).bd(1).bd(0).bd(width).bd(0.25).bd(width).bd(0.25).bl(1);
+    };
+    KnownBits m, h;
+    empty_t(m);
+    empty_t(m);
+    m.bl(0).bl(1).bl(1);
+    m.bl(0);
+    empty_t(m);
+    m.bl(0).bl(0).bl(0);
+    m.bl(3);
+    for (int i = 0; i < 3; ++i) m.bl(5).bl(0).bs(0);  // kinds without value, no attributes, no format
+    no_style(m);
+    m.bl(0);
+    m.bl(1).bl(2).bd(3.5).bd(0.5);
+    h.h(5, 0);
+    m.bl(2);
+    entry(m, 3.0);
+    entry(m, 4.0);
+    m.bl(0).bl(0);
+    no_style(m);
+    m.bl(0).bd(0.25);
+    m.bl(0);
+    no_style(m);
+    m.bl(0);
+    h.h(5, 0);
+    const Read r = read_content(m, h);
+    EXPECT_FALSE(r.bounded);
+    const TableCell& c = only_cell(r);
+    ASSERT_EQ(c.contents.size(), 3u);
+    ASSERT_EQ(c.geometry.size(), 2u);
+    EXPECT_EQ(c.geometry[1].width, 4.0);
+    EXPECT_EQ(c.contents[0].geometry, c.geometry[0]);
+    EXPECT_EQ(c.contents[1].geometry, c.geometry[1]);
+    EXPECT_FALSE(c.contents[2].geometry);
+    EXPECT_EQ(c.first_geometry, c.geometry[0]);
+    EXPECT_EQ(c.geometry_flags, 2u);
+    EXPECT_EQ(c.width_with_gap, 3.5);
+    expect_stream_bits(write_content(r.table), m, h);
+
+    TableEntity t = r.table;
+    TableCell& built = t.rows[0].cells[0];
+    built.geometry.clear();
+    built.first_geometry.reset();
+    built.contents[0].geometry.reset();
+    const WrittenBody w = write_content(t);
+    const RecordContext ctx = context_for(kOld);
+    ObjectReader back = reader_over(w, ctx);
+    RecordReadCodec rc(back, ctx);
+    TableEntity again = new_table_cell_grid(0, 0);
+    table_content_fields(rc, again);
+    const TableCell& d = again.rows.at(0).cells.at(0);
+    ASSERT_EQ(d.geometry.size(), 1u);
+    EXPECT_EQ(d.geometry[0].width, 4.0);
+}
+
 TEST(TableContent, ChangedModelsWriteWhatTheySay) {
     // A cell that gains a link loses its stored marker 2; a format changed
     // from its defaults is written although the flag read was 0.
