@@ -60,6 +60,42 @@ bool same_text_form(DwgVersion a, DwgVersion b) {
     return (a >= DwgVersion::AC1021) == (b >= DwgVersion::AC1021);
 }
 
+// A table content as a target gives it back: references to records the
+// target does not hold are null, and before AC1021 (or from it, for a
+// drawing read before it) values carry no format and value texts.
+TableEntity content_as_written(TableEntity t, const std::set<Handle>& present, bool value_texts) {
+    const auto live = [&](std::optional<Handle>& h) {
+        if (h && !present.contains(*h)) h.reset();
+    };
+    const auto value = [&](CadValue& v) {
+        if (value_texts) return;
+        v.format_string.clear();
+        v.value_string.clear();
+        v.flags = 0;
+        v.unit_type = v.raw_unit_type = 0;
+    };
+    std::erase_if(t.field_references, [&](Handle h) { return !present.contains(h); });
+    live(t.table_style_handle);
+    for (TableColumn& col : t.columns)
+        for (CustomItem& i : col.custom_data) value(i.value);
+    for (TableRow& row : t.rows) {
+        for (CustomItem& i : row.custom_data) value(i.value);
+        for (TableCell& cell : row.cells) {
+            live(cell.data_link);
+            live(cell.geometry_handle);
+            for (CustomItem& i : cell.custom_items) value(i.value);
+            for (CellContent& k : cell.contents) {
+                live(k.field_handle);
+                live(k.block_handle);
+                value(k.value);
+                for (CellAttribute& a : k.attributes)
+                    if (!present.contains(a.attdef_handle)) a.attdef_handle = 0;
+            }
+        }
+    }
+    return t;
+}
+
 TEST(ObjectConversion, ObjectsDictionariesAndExtendedDataSurviveEveryTarget) {
     std::size_t objects_checked = 0;
     for (const std::string& name : fixture_names()) {
@@ -136,6 +172,12 @@ TEST(ObjectConversion, ObjectsDictionariesAndExtendedDataSurviveEveryTarget) {
                     EXPECT_EQ(gc->class_version, c->class_version) << "context " << h;
                     EXPECT_EQ(gc->is_default, c->is_default) << "context " << h;
                     EXPECT_EQ(gc->scale_handle, c->scale_handle) << "context " << h;
+                }
+                if (const auto* t = o.get_if<TableContent>()) {
+                    const auto* gt = g->get_if<TableContent>();
+                    ASSERT_NE(gt, nullptr);
+                    EXPECT_EQ(*gt->table, content_as_written(*t->table, present, same_text_form(source_version, v)))
+                        << "table content " << h;
                 }
                 if (const auto* m = o.get_if<MLineStyle>()) {
                     const auto* gm = g->get_if<MLineStyle>();

@@ -6,6 +6,7 @@
 
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "entities/kinds/cad_value.hpp"
 #include "objects/cell_style.hpp"
 
@@ -43,6 +44,11 @@ struct CellContent {
     std::vector<CellAttribute> attributes;
     ContentFormat format;
     std::optional<CellGeometry> geometry;
+    // As a record stored them: the kind word (one other than 1, 2 and 4 is
+    // kind 0) and the has-format word (a format may be stored although it
+    // holds only defaults).
+    KeptValue<std::int32_t> raw_content_type;
+    KeptValue<std::int16_t> raw_format_flag;
     bool operator==(const CellContent&) const = default;
 };
 
@@ -67,6 +73,10 @@ struct TableCell {
     std::uint32_t geometry_count = 0;
     std::vector<CellGeometry> geometry;
     std::optional<CellGeometry> first_geometry;
+    // As a record stored them: the linked-data marker (the link fields
+    // follow only a marker of 1) and the geometry marker.
+    KeptValue<std::int32_t> raw_linked_data_marker;
+    KeptValue<std::int32_t> raw_geometry_marker;
     // Filled only by the older table form.
     std::uint8_t cell_type = 1;  // 1 text, 2 block
     std::uint8_t edge_flags = 0;
