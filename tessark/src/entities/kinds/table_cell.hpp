@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "entities/kinds/cad_value.hpp"
 #include "objects/cell_style.hpp"
 
@@ -43,6 +45,11 @@ struct CellContent {
     std::vector<CellAttribute> attributes;
     ContentFormat format;
     std::optional<CellGeometry> geometry;
+    // As a record stored them: the kind word (one other than 1, 2 and 4 is
+    // kind 0) and the has-format word (a format may be stored although it
+    // holds only defaults).
+    KeptValue<std::int32_t> raw_content_type;
+    KeptValue<std::int16_t> raw_format_flag;
     bool operator==(const CellContent&) const = default;
 };
 
@@ -67,6 +74,10 @@ struct TableCell {
     std::uint32_t geometry_count = 0;
     std::vector<CellGeometry> geometry;
     std::optional<CellGeometry> first_geometry;
+    // As a record stored them: the linked-data marker (the link fields
+    // follow only a marker of 1) and the geometry marker.
+    KeptValue<std::int32_t> raw_linked_data_marker;
+    KeptValue<std::int32_t> raw_geometry_marker;
     // Filled only by the older table form.
     std::uint8_t cell_type = 1;  // 1 text, 2 block
     std::uint8_t edge_flags = 0;
@@ -79,6 +90,13 @@ struct TableCell {
     double block_scale = 1.0;
     std::uint16_t virtual_edge_flags = 0;
     std::uint32_t value_header = 0;
+    // As the older form stored them: the kind word (0, 1 and 3 are text
+    // cells), the block cell's attribute flag (set also with no attributes)
+    // and the visibility words of the top, right, bottom and left border
+    // overrides (0 visible).
+    KeptValue<std::int16_t> raw_cell_type;
+    KeptValue<bool> raw_attribute_flag;
+    std::array<KeptValue<std::int16_t>, 4> raw_border_visibility;
     bool operator==(const TableCell&) const = default;
 };
 
