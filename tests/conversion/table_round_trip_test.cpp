@@ -130,6 +130,7 @@ void expect_same_in_form(const TableEntity& got, const TableEntity& want, DwgVer
 
 void expect_survives(Document& doc, const std::string& name, std::map<std::string, std::size_t>& seen) {
     const auto before = tables_of(doc);
+    const DwgVersion from = doc.version;  // writing sets the document's version to the target's
     seen[name] += before.size();
     EXPECT_EQ(kept_tables(doc), 0u) << name;
     for (DwgVersion v : kTargets) {
@@ -146,7 +147,7 @@ void expect_survives(Document& doc, const std::string& name, std::map<std::strin
                 continue;
             }
             EXPECT_TRUE(view_of(it->second) == view_of(t)) << "table " << h;
-            expect_same_in_form(it->second, t, doc.version, v, "table " + std::to_string(h));
+            expect_same_in_form(it->second, t, from, v, "table " + std::to_string(h));
         }
     }
 }
