@@ -13,6 +13,7 @@
 #include "io/dwg/records/objects/render_objects.hpp"
 #include "io/dwg/records/objects/small_objects.hpp"
 #include "io/dwg/records/objects/styles.hpp"
+#include "io/dwg/records/objects/table_contents.hpp"
 #include "io/dwg/records/objects/table_styles.hpp"
 #include "io/dwg/records/objects/xrecord.hpp"
 
@@ -40,7 +41,7 @@ constexpr auto kObjectRows = described_object_rows<
     MultiLeaderStyleDescriptor, ImageDefinitionDescriptor, ImageDefinitionReactorDescriptor, ScaleDescriptor,
     SortEntitiesTableDescriptor, RasterVariablesDescriptor, DbColorDescriptor, WipeoutVariablesDescriptor,
     UnderlayDefinitionDescriptor, VisualStyleDescriptor, MaterialDescriptor, TableStyleDescriptor,
-    LineStyleDescriptor, StubDescriptor>(kKeptRows);
+    LineStyleDescriptor, StubDescriptor, TableContentDescriptor>(kKeptRows);
 
 
 // The families of class-named objects, tried in this order.

@@ -173,7 +173,8 @@ void write_cell_borders(RecordWriteCodec& c, const CellStyle& s) {
     }
 }
 
-// A table format: absent when its data flags are 0; the style type from the
+// A table format: absent when its type word and data flags are 0, only its
+// type when the data flags alone are 0; the style type from the
 // low byte of its word, the background filled unless it is by block, the
 // margins present when bit 0 of their flags is set.
 template <class C, class S>
@@ -191,7 +192,9 @@ void table_cell_style_fields(C& c, S& s) {
     c.bl(type_word);
     c.bs(data_flags);
     if constexpr (C::kReading) {
-        if (data_flags == 0) {
+        // A format without data is absent; one whose type word is set keeps
+        // that word, as a style whose stored data flags are 0.
+        if (data_flags == 0 && type_word == 0) {
             s.reset();
             return;
         }
@@ -199,9 +202,8 @@ void table_cell_style_fields(C& c, S& s) {
         s->style_type = style_type_of_word(type_word);
         if (type_word != s->style_type) s->raw_style_type = type_word;
         if (data_flags != 1) s->raw_data_flags = data_flags;
-    } else if (data_flags == 0) {
-        return;
     }
+    if (data_flags == 0) return;
     auto& k = *s;
     c.bl(k.property_override_flags);
     c.bl(k.merge_flags);
@@ -374,6 +376,8 @@ NamedCellStyle table_cell_style_from_rows(const TableStyle& s) {
 
 void read_body(RecordReadCodec& c, std::optional<CellStyle>& s) { table_cell_style_fields(c, s); }
 void write_body(RecordWriteCodec& c, const std::optional<CellStyle>& s) { table_cell_style_fields(c, s); }
+void read_body(RecordReadCodec& c, ContentFormat& f) { content_format_fields(c, f); }
+void write_body(RecordWriteCodec& c, const ContentFormat& f) { content_format_fields(c, f); }
 void read_body(RecordReadCodec& c, NamedCellStyle& s) { named_cell_style_fields(c, s); }
 void write_body(RecordWriteCodec& c, const NamedCellStyle& s) { named_cell_style_fields(c, s); }
 void read_body(RecordReadCodec& c, TableStyle& s) {

@@ -7,11 +7,19 @@
 namespace tessark {
 
 // The cell style of a table, column, row or cell of table content (the
-// anonymous form): none when its data flags are 0. Colours in the AC1018
+// anonymous form): none when its type word and data flags are 0; a type
+// word with data flags 0 is kept as a style of that type whose stored data
+// flags are 0, and nothing else is stored. Colours in the AC1018
 // form; a border is visible when its stored word is not 0. A style read from
 // a file is written back with the words it was read with.
 void read_body(RecordReadCodec& c, std::optional<CellStyle>& s);
 void write_body(RecordWriteCodec& c, const std::optional<CellStyle>& s);
+
+// A content format as cell styles and cell contents store it: four words,
+// the value format text, rotation, block scale, alignment, colour (AC1018
+// form), text style and text height.
+void read_body(RecordReadCodec& c, ContentFormat& f);
+void write_body(RecordWriteCodec& c, const ContentFormat& f);
 
 // One named cell style: type and data flags, the style's look when the data
 // flags are not 0, then its id, class and name. Colours in the AC1018 form
