@@ -95,6 +95,26 @@ TableView view_of(const TableEntity& t) {
     return v;
 }
 
+// The view as text, for failure messages.
+std::string text_of(const TableView& v) {
+    std::string s = std::to_string(v.columns) + " columns;";
+    for (const auto& row : v.cells) {
+        s += "\n ";
+        for (const CellView& c : row) {
+            s += " [" + c.text + (c.block ? " block" : "");
+            if (c.override_mask)
+                s += " mask " + std::to_string(*c.override_mask) + " align " + std::to_string(c.alignment) +
+                     " height " + std::to_string(c.text_height) + " top " + (c.visible[0] ? "shown" : "hidden");
+            s += "]";
+        }
+    }
+    s += "\n merges:";
+    for (const MergedRange& m : v.merges)
+        s += " (" + std::to_string(m.top_row) + "," + std::to_string(m.left_column) + "," +
+             std::to_string(m.bottom_row) + "," + std::to_string(m.right_column) + ")";
+    return s;
+}
+
 std::map<Handle, TableEntity> tables_of(const Document& doc) {
     std::map<Handle, TableEntity> out;
     for (const SharedEntity& e : doc.entities)
@@ -146,7 +166,8 @@ void expect_survives(Document& doc, const std::string& name, std::map<std::strin
                 ADD_FAILURE() << "table " << h << " lost";
                 continue;
             }
-            EXPECT_TRUE(view_of(it->second) == view_of(t)) << "table " << h;
+            EXPECT_TRUE(view_of(it->second) == view_of(t))
+                << "table " << h << "\nread back: " << text_of(view_of(it->second)) << "\nwritten:   " << text_of(view_of(t));
             expect_same_in_form(it->second, t, from, v, "table " + std::to_string(h));
         }
     }

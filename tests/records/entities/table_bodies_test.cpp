@@ -323,8 +323,12 @@ TEST(TableBodies, FormsPreparedForEachOther) {
         for (auto& c : r.cells) c.raw_cell_type.stored = 1;
     grid.rows[0].cells[1].merged_width = 2;
     grid.rows[0].cells[1].merged_height = 2;
+    // An override of the top colour and the left line: the style's edge
+    // mask names the top and left borders.
+    grid.rows[1].cells[2].cell_style.emplace().property_override_flags = 0x40 | 0x2000;
     prepare_table_for_content(grid);
     EXPECT_EQ(grid.merged_ranges, (std::vector<MergedRange>{{0, 1, 1, 2}}));
+    EXPECT_EQ(grid.rows[1].cells[2].cell_style->edge_mask, 1u | 8u);
 }
 
 }  // namespace

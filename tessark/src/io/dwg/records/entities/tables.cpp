@@ -53,7 +53,17 @@ void prepare_table_for_cell_grid(TableEntity& t) {
 }
 
 void prepare_table_for_content(TableEntity& t) {
-    if (!t.merged_ranges.empty() || !read_as_cell_grid(t)) return;
+    if (!read_as_cell_grid(t)) return;
+    // A cell override names its borders by its mask; the content's cell
+    // style stores the borders its edge mask names.
+    for (TableRow& r : t.rows)
+        for (TableCell& c : r.cells) {
+            if (!c.cell_style) continue;
+            const std::uint32_t m = c.cell_style->property_override_flags;
+            for (unsigned side = 0; side < 4; ++side)
+                if (m & ((0x40u | 0x400u) << side)) c.cell_style->edge_mask |= 1u << side;
+        }
+    if (!t.merged_ranges.empty()) return;
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
         const auto& cells = t.rows[i].cells;
         for (std::size_t j = 0; j < cells.size(); ++j) {

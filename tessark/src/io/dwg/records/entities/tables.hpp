@@ -30,7 +30,8 @@ struct TableEntityDescriptor {
 // A table read in one form made ready for the other: for the older cell
 // grid (up to AC1021) the cell types, handles and merged sizes from the
 // contents and merged ranges; for the table content (from AC1024) the
-// merged ranges from the cells' merged sizes. What a table already holds
+// merged ranges from the cells' merged sizes and the borders of the cell
+// overrides in their styles' edge masks. What a table already holds
 // for the target's form is left as it is.
 void prepare_table_for_cell_grid(TableEntity& t);
 void prepare_table_for_content(TableEntity& t);
