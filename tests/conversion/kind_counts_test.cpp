@@ -29,7 +29,7 @@ namespace {
 bool kept_in_its_version(const std::string& kind) {
     static const std::set<std::string> kinds = {
         // tables, fields, geographic data, spatial filters
-        "ACAD_TABLE", "GEODATA", "SPATIAL_FILTER",
+        "GEODATA", "SPATIAL_FILTER",
         // modeler data, surfaces, class-named objects
         "3DSOLID", "REGION", "BODY", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "NURBSURFACE", "PLANESURFACE",
         "REVOLVEDSURFACE", "SWEPTSURFACE", "ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "RAPIDRTRENDERSETTINGS",

@@ -121,6 +121,7 @@ std::vector<std::pair<std::string, EntityType>> form_samples() {
     out.emplace_back("IMAGE", EntityType(new_raster_image({}, 2, 2)));
     out.emplace_back("WIPEOUT", EntityType(new_wipeout()));
     out.emplace_back("MESH", EntityType(new_mesh()));
+    out.emplace_back("ACAD_TABLE", EntityType(new_table_cell_grid(2, 3)));
     for (std::uint8_t kind = 0; kind < 3; ++kind) {
         Underlay u;
         u.underlay_kind = kind;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -89,6 +90,13 @@ struct TableCell {
     double block_scale = 1.0;
     std::uint16_t virtual_edge_flags = 0;
     std::uint32_t value_header = 0;
+    // As the older form stored them: the kind word (0, 1 and 3 are text
+    // cells), the block cell's attribute flag (set also with no attributes)
+    // and the visibility words of the top, right, bottom and left border
+    // overrides (0 visible).
+    KeptValue<std::int16_t> raw_cell_type;
+    KeptValue<bool> raw_attribute_flag;
+    std::array<KeptValue<std::int16_t>, 4> raw_border_visibility;
     bool operator==(const TableCell&) const = default;
 };
 

@@ -9,6 +9,7 @@
 #include "document/color.hpp"
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "entities/entity_common.hpp"
 #include "entities/entity_kind.hpp"
 #include "entities/kinds/cad_value.hpp"
@@ -111,7 +112,7 @@ struct TableEntity {
     std::vector<TableBreakRowRange> break_row_ranges;
     std::optional<BorderOverrides<Color>> border_color_overrides;
     std::optional<BorderOverrides<std::uint16_t>> border_line_weight_overrides;
-    std::optional<BorderOverrides<std::uint8_t>> border_visibility_overrides;
+    std::optional<BorderOverrides<std::uint16_t>> border_visibility_overrides;  // stored words, 0 hidden
     Vector3 insertion_point;  // corner at the first row and first column
     Vector3 horizontal_direction{1, 0, 0};
     Vector3 normal{0, 0, 1};
@@ -127,6 +128,19 @@ struct TableEntity {
     bool has_border_visibility_overrides = false;
     std::uint8_t break_flow_direction = 1;  // 1, 2 or 4
     std::uint8_t leading_byte = 0;
+    // The block-reference head as the record stores it: scale, rotation and
+    // the attributes an insert would own (a table stores none as a rule).
+    Vector3 reference_scale{1, 1, 1};
+    double reference_rotation = 0.0;
+    bool has_attributes = false;
+    std::vector<Handle> attribute_handles;
+    Handle attributes_seqend = 0;
+    // The break data as stored: the marker (its fields follow a marker of
+    // exactly 1), the flow word (the direction is its low byte) and the two
+    // words after the spacing.
+    KeptValue<std::int32_t> raw_break_marker;
+    KeptValue<std::int32_t> raw_break_flow;
+    std::array<std::uint32_t, 2> break_words{0, 0};
 
     double total_width() const;
     double total_height() const;
@@ -138,6 +152,10 @@ struct TableEntity {
     void transform(const Matrix4& m);
     bool operator==(const TableEntity&) const = default;
 };
+
+// Whether a border of the table-wide visibility overrides is shown: there a
+// stored 0 means hidden (a cell's own override stores 0 for visible).
+constexpr bool table_border_shown(std::uint16_t stored) { return stored != 0; }
 
 // A default table of rows x columns cells.
 TableEntity new_table_cell_grid(std::size_t row_count, std::size_t column_count);

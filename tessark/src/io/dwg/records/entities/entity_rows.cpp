@@ -14,6 +14,7 @@
 #include "io/dwg/records/entities/polylines.hpp"
 #include "io/dwg/records/entities/simple_entities.hpp"
 #include "io/dwg/records/entities/splines.hpp"
+#include "io/dwg/records/entities/tables.hpp"
 #include "io/dwg/records/entities/texts.hpp"
 #include "io/dwg/records/entities/underlays.hpp"
 #include "io/dwg/records/kept_records.hpp"
@@ -115,6 +116,7 @@ constexpr EntityRow kEntityRows[] = {
     entity_row<PlainPolylineDescriptor>(),
     entity_row<LightDescriptor>(),
     entity_row<SectionLineDescriptor>(),
+    entity_row<TableEntityDescriptor>(),
     {.type_code = 498,
      .name = "ACAD_PROXY_ENTITY",
      .dxf_name = "ACAD_PROXY_ENTITY",

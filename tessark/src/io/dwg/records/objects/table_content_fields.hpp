@@ -154,7 +154,7 @@ void cell_geometry(C& c, K& cell) {
         c.bl(cell.geometry_flags);
         c.bd(cell.width_with_gap);
         c.bd(cell.height_with_gap);
-        handle_if_set(c, cell.geometry_handle, 5);
+        handle_if_set(c, cell.geometry_handle, 4);
         if constexpr (C::kReading) {
             const std::size_t n = c.count_bl(0, kGeometryBits);
             c.items(cell.geometry, n, [&](auto& g) { geometry_entry(c, g); });
