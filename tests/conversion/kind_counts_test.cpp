@@ -28,8 +28,8 @@ namespace {
 // note). Entity names as the counts name them, objects by class name.
 bool kept_in_its_version(const std::string& kind) {
     static const std::set<std::string> kinds = {
-        // tables, fields, geographic data, spatial filters
-        "ACAD_TABLE", "TABLECONTENT", "FIELD", "FIELDLIST", "GEODATA", "SPATIAL_FILTER",
+        // tables and fields
+        "ACAD_TABLE", "TABLECONTENT", "FIELD", "FIELDLIST",
         // modeler data, surfaces, class-named objects
         "3DSOLID", "REGION", "BODY", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "NURBSURFACE", "PLANESURFACE",
         "REVOLVEDSURFACE", "SWEPTSURFACE", "ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "RAPIDRTRENDERSETTINGS",
