@@ -28,8 +28,6 @@ namespace {
 // note). Entity names as the counts name them, objects by class name.
 bool kept_in_its_version(const std::string& kind) {
     static const std::set<std::string> kinds = {
-        // tables, fields, geographic data, spatial filters
-        "GEODATA", "SPATIAL_FILTER",
         // modeler data, surfaces, class-named objects
         "3DSOLID", "REGION", "BODY", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "NURBSURFACE", "PLANESURFACE",
         "REVOLVEDSURFACE", "SWEPTSURFACE", "ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "RAPIDRTRENDERSETTINGS",

@@ -179,6 +179,34 @@ TEST(ObjectConversion, ObjectsDictionariesAndExtendedDataSurviveEveryTarget) {
                     EXPECT_EQ(*gt->table, content_as_written(*t->table, present, same_text_form(source_version, v)))
                         << "table content " << h;
                 }
+                if (const auto* geo = o.get_if<GeoData>()) {
+                    const auto* gg = g->get_if<GeoData>();
+                    ASSERT_NE(gg, nullptr);
+                    // Everything but the host block, which is written null
+                    // when the target lacks its record.
+                    GeoData want = *geo;
+                    want.owner_handle = gg->owner_handle;
+                    want.links = gg->links;
+                    if (!present.contains(want.host_block)) want.host_block = 0;
+                    EXPECT_EQ(*gg, want) << "geographic data " << h;
+                    EXPECT_EQ(gg->mesh_points, geo->mesh_points) << "geographic data " << h;
+                    EXPECT_EQ(gg->north_direction, geo->north_direction) << "geographic data " << h;
+                }
+                if (const auto* f = o.get_if<SpatialFilter>()) {
+                    const auto* gf = g->get_if<SpatialFilter>();
+                    ASSERT_NE(gf, nullptr);
+                    SpatialFilter want = *f;
+                    want.owner_handle = gf->owner_handle;
+                    EXPECT_EQ(*gf, want) << "spatial filter " << h;
+                }
+                if (const auto* st = o.get_if<StubObject>()) {
+                    const auto* gs = g->get_if<StubObject>();
+                    ASSERT_NE(gs, nullptr);
+                    EXPECT_EQ(gs->kind, st->kind) << "stub " << h;
+                    EXPECT_EQ(gs->cells.size(), st->cells.size()) << "stub " << h;
+                    EXPECT_EQ(gs->cell_styles, st->cell_styles) << "stub " << h;
+                    EXPECT_EQ(gs->layer_entries.size(), st->layer_entries.size()) << "stub " << h;
+                }
                 if (const auto* m = o.get_if<MLineStyle>()) {
                     const auto* gm = g->get_if<MLineStyle>();
                     ASSERT_NE(gm, nullptr);

@@ -16,6 +16,7 @@
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/dwg_stream_writers/written_records.hpp"
+#include "io/dwg/records/objects/geo_objects.hpp"
 #include "support/reference_check.hpp"
 
 using namespace tessark;
@@ -245,5 +246,73 @@ TEST(References, LargeOwnedListRoundTripsInEveryTarget) {
         EXPECT_TRUE(check.ok()) << check.summary();
         const Handle model = back->document.header.model_space_block_handle;
         EXPECT_TRUE(check.walks.at(model) == lines) << "the walk reads " << check.walks.at(model).size() << " handles";
+    }
+}
+
+// Geographic data of both versions and a spatial filter reach every target
+// with their values, the geographic data naming its host block, and nothing
+// they name dangles. (No fixture drawing holds either kind.)
+TEST(References, GeographicDataAndSpatialFiltersReachEveryTarget) {
+    Document doc = new_document();
+    const Handle root = doc.header.named_objects_dictionary_handle;
+    Dictionary& root_dict = *std::get_if<Dictionary>(&doc.objects.find(root)->second.value);
+    std::vector<Handle> geo_handles;
+    for (const std::int32_t version : {1, 2}) {
+        GeoData g;
+        g.handle = take_handle(doc);
+        g.owner_handle = root;
+        g.version = version;
+        g.host_block = doc.header.model_space_block_handle;
+        g.design_point = {100, 200, 0};
+        g.reference_point = {8.54, 47.37, 408};
+        g.horizontal_units = g.vertical_units = 6;
+        g.horizontal_unit_scale = g.vertical_unit_scale = 1.0;
+        g.up_direction = {0, 0, 1};
+        g.north_direction = {0, 1};
+        if (version == 1) {
+            // As read from a version-1 record: the angle and the direction it gives.
+            g.stored_north_angle.stored = 0.0;
+            g.north_direction = north_of_angle(0.0);
+        }
+        g.coordinate_system = "CH1903+/LV95";
+        g.observation_coverage_tag = "coverage";
+        g.mesh_points = {{{0, 0}, {8.54, 47.37}}, {{1000, 0}, {8.55, 47.37}}, {{0, 1000}, {8.54, 47.38}}};
+        g.mesh_faces = {{0, 1, 2}};
+        g.datum_name = version == 1 ? "CH1903+" : "";
+        geo_handles.push_back(g.handle);
+        root_dict.entries.push_back({"GEO_" + std::to_string(version), g.handle});
+        doc.objects.emplace(g.handle, NonGraphicalObject(g));
+    }
+    SpatialFilter f;
+    f.handle = take_handle(doc);
+    f.owner_handle = root;
+    f.boundary = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+    f.normal = {0, 0, 1};
+    f.display_boundary = true;
+    f.front_clip = 2.0;
+    f.clip_bound_transform(1, 3) = 3.5;
+    root_dict.entries.push_back({"FILTER", f.handle});
+    doc.objects.emplace(f.handle, NonGraphicalObject(f));
+
+    for (const DwgVersion v : kTargets) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        const std::vector<std::uint8_t> bytes = write_bytes(doc, v);
+        auto back = read_bytes(bytes);
+        ASSERT_TRUE(back);
+        const test_support::ReferenceCheck check = test_support::check_references(*back);
+        EXPECT_TRUE(check.ok()) << check.summary();
+        const Document& d = back->document;
+        for (const Handle h : geo_handles) {
+            const auto it = d.objects.find(h);
+            ASSERT_NE(it, d.objects.end());
+            const GeoData* g = it->second.get_if<GeoData>();
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(*g, *doc.objects.find(h)->second.get_if<GeoData>());
+            EXPECT_EQ(g->host_block, d.header.model_space_block_handle);
+        }
+        const auto it = d.objects.find(f.handle);
+        ASSERT_NE(it, d.objects.end());
+        ASSERT_NE(it->second.get_if<SpatialFilter>(), nullptr);
+        EXPECT_EQ(*it->second.get_if<SpatialFilter>(), f);
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "objects/cell_style.hpp"
 #include "objects/object_kind.hpp"
 
@@ -40,6 +41,7 @@ struct TableGeometryCell {
     double double_1 = 0.0, double_2 = 0.0;
     Handle handle = 0;
     std::vector<TableGeometryContent> contents;
+    KeptValue<std::int32_t> stored_content_count;  // a count below zero as read (no contents)
     bool operator==(const TableGeometryCell&) const = default;
 };
 

@@ -1,11 +1,13 @@
 #include "io/dwg/records/objects/line_styles_and_stubs.hpp"
 
 #include <array>
+#include <limits>
 
 #include "document/table.hpp"
 #include "document/unicode_upper.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/codec/field_helpers.hpp"
+#include "io/dwg/records/codec/kept_steps.hpp"
 #include "io/dwg/records/objects/object_descriptors.hpp"
 #include "io/dwg/records/objects/table_styles.hpp"
 
@@ -14,6 +16,8 @@ namespace tessark {
 namespace {
 
 constexpr std::size_t kMaxEntries = 100000;
+// Lists bounded only by the bits their record holds.
+constexpr std::size_t kNoCeiling = std::numeric_limits<std::size_t>::max();
 
 template <class C, class A>
 void bits(C& c, A& flags) {
@@ -141,7 +145,9 @@ void stub_fields(C& c, O& o) {
             break;
         }
         case StubKind::CellStyleMap: {
-            const std::size_t n = capped<C>(c.count_bl(o.cell_styles.size(), 2 + 2 + 2 + 2 + 2), 10000);
+            // A style without data: a BS and three BL, and before AC1021
+            // its name's length.
+            const std::size_t n = c.count_bl(o.cell_styles.size(), 2 + 3 * 2 + (c.ctx().r2007_plus() ? 0 : 2));
             c.items(o.cell_styles, n, [&](auto& s) {
                 if constexpr (C::kReading) read_body(c, s);
                 else write_body(c, s);
@@ -151,7 +157,7 @@ void stub_fields(C& c, O& o) {
         case StubKind::IdBuffer: {
             c.rc(o.byte_value);
             auto&& handles = c.live(o.handles);
-            const std::size_t n = c.count_bl_handles(handles.size(), 10000);
+            const std::size_t n = c.count_bl_handles(handles.size(), kNoCeiling);
             c.items(handles, n, [&](auto& h) { c.h(h, 4); });
             break;
         }
@@ -162,7 +168,10 @@ void stub_fields(C& c, O& o) {
         case StubKind::LayerIndex: {
             c.bl(o.value_1);
             c.bl(o.value_2);
-            const std::size_t n = capped<C>(c.count_bl(o.layer_entries.size(), 2), 20000);
+            // An entry's reference lies in the handle stream; its number,
+            // and before AC1021 its name, in the data.
+            std::size_t n = c.count_bl_handles(o.layer_entries.size(), kNoCeiling);
+            n = c.bounded(static_cast<std::int64_t>(n), c.ctx().r2007_plus() ? 2 : 2 + 2);
             c.items(o.layer_entries, n, [&](auto& e) {
                 c.bl(e.value);
                 c.t(e.name);
@@ -173,13 +182,17 @@ void stub_fields(C& c, O& o) {
         case StubKind::TableGeometry: {
             c.bl(o.value_1);
             c.bl(o.value_2);
-            const std::size_t n = capped<C>(c.count_bl(o.cells.size(), 2 + 2 + 2 + 2), 10000);
+            // A cell: a BL, two BD and its content count in the data, one
+            // reference in the handle stream.
+            std::size_t n = c.count_bl_handles(o.cells.size(), kNoCeiling);
+            n = c.bounded(static_cast<std::int64_t>(n), 2 + 2 + 2 + 2);
             c.items(o.cells, n, [&](auto& cell) {
                 c.bl(cell.flags);
                 c.bd(cell.double_1);
                 c.bd(cell.double_2);
                 c.h(cell.handle, 4);
-                const std::size_t m = capped<C>(c.count_bl(cell.contents.size(), 10 * 2 + 2), 10000);
+                // A content: ten BD and a BL.
+                const std::size_t m = signed_count_bl(c, cell.contents.size(), 10 * 2 + 2, cell.stored_content_count);
                 c.items(cell.contents, m, [&](auto& content) {
                     for (auto& d : content.doubles) c.bd(d);
                     c.bl(content.value);

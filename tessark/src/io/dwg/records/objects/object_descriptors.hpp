@@ -142,6 +142,18 @@ struct UnderlayDefinitionDescriptor {
     static std::optional<std::size_t> form_of(const UnderlayDefinition& u);
 };
 
+// --- geographic data and spatial filters --------------------------------------------
+
+struct GeoDataDescriptor {
+    using Model = GeoData;
+    static constexpr ObjectForm forms[] = {{131, "GEODATA"}};
+};
+
+struct SpatialFilterDescriptor {
+    using Model = SpatialFilter;
+    static constexpr ObjectForm forms[] = {{134, "SPATIAL_FILTER"}};
+};
+
 // --- visual styles and materials ----------------------------------------------------
 
 // The two render kinds are written from AC1021 on, or into their own version.

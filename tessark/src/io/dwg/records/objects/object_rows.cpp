@@ -8,6 +8,7 @@
 #include "io/dwg/records/objects/context_data.hpp"
 #include "io/dwg/records/objects/dictionaries.hpp"
 #include "io/dwg/records/objects/fields.hpp"
+#include "io/dwg/records/objects/geo_objects.hpp"
 #include "io/dwg/records/objects/layouts.hpp"
 #include "io/dwg/records/objects/line_styles_and_stubs.hpp"
 #include "io/dwg/records/objects/object_descriptors.hpp"
@@ -42,7 +43,8 @@ constexpr auto kObjectRows = described_object_rows<
     MultiLeaderStyleDescriptor, ImageDefinitionDescriptor, ImageDefinitionReactorDescriptor, ScaleDescriptor,
     SortEntitiesTableDescriptor, RasterVariablesDescriptor, DbColorDescriptor, WipeoutVariablesDescriptor,
     UnderlayDefinitionDescriptor, VisualStyleDescriptor, MaterialDescriptor, TableStyleDescriptor,
-    LineStyleDescriptor, StubDescriptor, FieldDescriptor, FieldListDescriptor, TableContentDescriptor>(kKeptRows);
+    LineStyleDescriptor, StubDescriptor, FieldDescriptor, FieldListDescriptor, TableContentDescriptor,
+    GeoDataDescriptor, SpatialFilterDescriptor>(kKeptRows);
 
 
 // The families of class-named objects, tried in this order.

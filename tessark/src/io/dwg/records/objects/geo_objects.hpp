@@ -1,0 +1,20 @@
+#pragma once
+// The geographic data of a drawing and the clip boundary of a block
+// reference.
+#include "io/dwg/records/codec/record_codec.hpp"
+#include "objects/geo_data.hpp"
+#include "objects/spatial_filter.hpp"
+
+namespace tessark {
+
+void read_body(RecordReadCodec& c, GeoData& o);
+void write_body(RecordWriteCodec& c, const GeoData& o);
+void read_body(RecordReadCodec& c, SpatialFilter& o);
+void write_body(RecordWriteCodec& c, const SpatialFilter& o);
+
+// The north direction that version 1's stored north angle (radians from
+// the Y axis, clockwise) stands for, and the angle a direction is stored as.
+Vector2 north_of_angle(double angle);
+double angle_of_north(const Vector2& north);
+
+}  // namespace tessark
