@@ -14,6 +14,7 @@
 #include "conversion_support.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/records/objects/context_data.hpp"
+#include "io/dwg/records/objects/line_styles_and_stubs.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 
 using namespace tessark;
@@ -58,7 +59,7 @@ bool exists_in(const std::string& kind, DwgVersion v) {
 // as many as in the source, in every scope.
 const std::set<std::string>& kinds_every_target_takes() {
     static const std::set<std::string> kinds = {
-        "LEADER", "MULTILEADER", "MLINE", "IMAGE", "WIPEOUT", "MESH", "PDFUNDERLAY", "DWFUNDERLAY",
+        "ACAD_TABLE", "LEADER", "MULTILEADER", "MLINE", "IMAGE", "WIPEOUT", "MESH", "PDFUNDERLAY", "DWFUNDERLAY",
         "DGNUNDERLAY", "LIGHT", "SECTIONOBJECT", "CAMERA", "ACDBVIEWBORDER", "SECTIONLINE",
         "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS",
         "ACDB_TEXTOBJECTCONTEXTDATA_CLASS", "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", "ACDB_ALDIMOBJECTCONTEXTDATA_CLASS",
@@ -89,6 +90,11 @@ std::string entity_name(const EntityType& e) {
 std::string object_name(const NonGraphicalObject& o) {
     if (const auto* u = o.get_if<UnknownObject>()) return u->name;
     if (const auto* c = o.get_if<ObjectContextData>()) return std::string(context_data_class_name(*c));
+    // The light objects by their class (type 75 has none).
+    if (const auto* s = o.get_if<StubObject>()) {
+        const std::string_view name = stub_class_name(s->kind);
+        return name.empty() ? "StubObject" : std::string(name);
+    }
     return record_kind_label(o);
 }
 
@@ -127,11 +133,29 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
                 const auto got = in.find(std::string(scope) + " " + kind);
                 EXPECT_EQ(got == in.end() ? 0 : got->second, want) << name << " " << scope << " " << kind;
             }
-        // The one context object of the fixtures.
-        if (name == "ac1024_leader_mleader_acad2018.dwg") {
-            const auto it = in.find("objects ACDB_LEADEROBJECTCONTEXTDATA_CLASS");
-            EXPECT_EQ(it == in.end() ? 0 : it->second, 1) << name;
-        }
+        // Objects as other programs count them: the one context object of
+        // the fixtures, the fields of two drawings, and the table content and
+        // table geometry of the example drawings.
+        auto objects_of = [&](const char* kind) {
+            const auto it = in.find(std::string("objects ") + kind);
+            return it == in.end() ? 0L : it->second;
+        };
+        const bool example = name.find("_example") != std::string::npos;
+        const struct {
+            bool applies;
+            const char* kind;
+            long count;
+        } known[] = {
+            {name == "ac1024_leader_mleader_acad2018.dwg", "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", 1},
+            {name == "ac1021_sheet_xrefs_autodesk.dwg", "Field", 102},
+            {name == "ac1021_sheet_xrefs_autodesk.dwg", "FieldList", 1},
+            {name == "ac1015_ts1_allentities_acad2000.dwg", "Field", 4},
+            {name == "ac1015_ts1_allentities_acad2000.dwg", "FieldList", 1},
+            {example, "TableContent", 1},
+            {example, "TABLEGEOMETRY", 1},
+        };
+        for (const auto& k : known)
+            if (k.applies) EXPECT_EQ(objects_of(k.kind), k.count) << name << " " << k.kind;
         for (DwgVersion v : kTargets) {
             SCOPED_TRACE(name + " -> " + std::string(display_dwg_version(v)));
             const DwgVersion source_version = doc.version;

@@ -234,7 +234,7 @@ TEST(TableContent, GeometryEntriesGoToTheContentsInOrder) {
     no_style(m);
     m.bl(0);
     m.bl(1).bl(2).bd(3.5).bd(0.5);
-    h.h(5, 0);
+    h.h(4, 0);  // the geometry reference, stored with code 4
     m.bl(2);
     entry(m, 3.0);
     entry(m, 4.0);
