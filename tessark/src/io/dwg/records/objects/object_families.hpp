@@ -7,7 +7,8 @@
 // the row that names its class.
 //
 // The context-data family's value is the model's kind (its members in
-// io/dwg/records/objects/context_data.cpp). No member of the other families
+// io/dwg/records/objects/context_data.cpp), the named family's likewise (its
+// members in io/dwg/records/objects/named/). No member of the other families
 // is described yet: their tables are empty, and their value has no
 // alternative but the empty one. A member's descriptor gives its model an
 // alternative in the family's value and one line in the family's table.
@@ -41,7 +42,7 @@ struct ObjectFamily {
     using WriteEnv = ObjectWriter;
 };
 
-using NamedObjectFamily = ObjectFamily<NamedObject>;
+using NamedObjectFamily = ObjectFamily<NamedObject, NamedObjectKind>;
 using AssocObjectFamily = ObjectFamily<AssocObject>;
 using EvalGraphObjectFamily = ObjectFamily<EvalGraphObject>;
 using ObjectContextDataFamily = ObjectFamily<ObjectContextData, ContextDataKind>;

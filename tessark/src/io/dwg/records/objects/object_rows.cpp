@@ -11,6 +11,7 @@
 #include "io/dwg/records/objects/geo_objects.hpp"
 #include "io/dwg/records/objects/layouts.hpp"
 #include "io/dwg/records/objects/line_styles_and_stubs.hpp"
+#include "io/dwg/records/objects/named_objects.hpp"
 #include "io/dwg/records/objects/object_descriptors.hpp"
 #include "io/dwg/records/objects/render_objects.hpp"
 #include "io/dwg/records/objects/small_objects.hpp"
@@ -35,6 +36,9 @@ constexpr ObjectRow kKeptRows[] = {
     {0, "", OK::UnknownObject, nullptr, write_unknown_object, unknown_object_writable},
     // The annotation-scale context data, read by its family's class route.
     {0, "", OK::ObjectContextData, nullptr, write_object_context_data, object_context_data_writable},
+    // The class-named objects, read by their family's class route and, the
+    // VBA project, under the fixed type 81.
+    {81, "", OK::NamedObject, read_vba_project_record, write_named_object, named_object_writable},
 };
 
 constexpr auto kObjectRows = described_object_rows<
