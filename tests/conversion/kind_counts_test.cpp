@@ -15,6 +15,7 @@
 #include "entities/entity.hpp"
 #include "io/dwg/records/objects/context_data.hpp"
 #include "io/dwg/records/objects/line_styles_and_stubs.hpp"
+#include "io/dwg/records/objects/named_objects.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 
 using namespace tessark;
@@ -31,8 +32,8 @@ bool kept_in_its_version(const std::string& kind) {
     static const std::set<std::string> kinds = {
         // modeler data, surfaces, class-named objects
         "3DSOLID", "REGION", "BODY", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "NURBSURFACE", "PLANESURFACE",
-        "REVOLVEDSURFACE", "SWEPTSURFACE", "ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "RAPIDRTRENDERSETTINGS",
-        "SUN", "DATATABLE",
+        "REVOLVEDSURFACE", "SWEPTSURFACE", "ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE",
+        "DATATABLE",
         // dynamic blocks, associative framework, solid history
         "ACAD_EVALUATION_GRAPH", "BLOCKGRIPLOCATIONCOMPONENT", "DIMASSOC", "ACDBPERSSUBENTMANAGER",
         "ACDB_BLOCKREPRESENTATION_DATA", "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION",
@@ -90,6 +91,11 @@ std::string entity_name(const EntityType& e) {
 std::string object_name(const NonGraphicalObject& o) {
     if (const auto* u = o.get_if<UnknownObject>()) return u->name;
     if (const auto* c = o.get_if<ObjectContextData>()) return std::string(context_data_class_name(*c));
+    // The class-named objects by the class they are written under.
+    if (const auto* n = o.get_if<NamedObject>()) {
+        if (!n->class_name.empty()) return n->class_name;
+        if (const NamedObjectRow* row = named_object_row_of(*n)) return std::string(row->class_name);
+    }
     // The light objects by their class (type 75 has none).
     if (const auto* s = o.get_if<StubObject>()) {
         const std::string_view name = stub_class_name(s->kind);
@@ -153,6 +159,7 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
             {name == "ac1015_ts1_allentities_acad2000.dwg", "FieldList", 1},
             {example, "TableContent", 1},
             {example, "TABLEGEOMETRY", 1},
+            {example, "SUN", 1},
         };
         for (const auto& k : known)
             if (k.applies) EXPECT_EQ(objects_of(k.kind), k.count) << name << " " << k.kind;

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "classes/class_collection.hpp"
 #include "io/dwg/records/objects/object_families.hpp"
 #include "records/support/record_round_trip.hpp"
 
@@ -100,8 +101,10 @@ TEST(ObjectFamilies, TheFourTablesAreTheClassRoutesOfTheDispatch) {
     EXPECT_EQ(routes[1], &read_assoc_object);
     EXPECT_EQ(routes[2], &read_eval_graph_object);
     EXPECT_EQ(routes[3], &read_object_context_data);
-    // No member of the first three is described yet.
-    EXPECT_TRUE(named_object_rows().empty());
+    // The class-named kinds are written under their kinds' class names.
+    for (const auto& row : named_object_rows())
+        EXPECT_EQ(row.class_name, named_object_dxf_name(static_cast<std::uint8_t>(row.alternative))) << row.class_name;
+    // No member of the next two is described yet.
     EXPECT_TRUE(assoc_object_rows().empty());
     EXPECT_TRUE(eval_graph_object_rows().empty());
     // The context kinds, the dimension kind once per dimension class.
