@@ -15,6 +15,7 @@
 #include "entities/entity.hpp"
 #include "io/dwg/records/objects/context_data.hpp"
 #include "io/dwg/records/objects/line_styles_and_stubs.hpp"
+#include "io/dwg/records/objects/named_objects.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 
 using namespace tessark;
@@ -31,7 +32,7 @@ bool kept_in_its_version(const std::string& kind) {
     static const std::set<std::string> kinds = {
         // modeler data, surfaces, class-named objects
         "3DSOLID", "REGION", "BODY", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "NURBSURFACE", "PLANESURFACE",
-        "REVOLVEDSURFACE", "SWEPTSURFACE", "ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "RAPIDRTRENDERSETTINGS",
+        "REVOLVEDSURFACE", "SWEPTSURFACE", "RAPIDRTRENDERSETTINGS",
         "SUN", "DATATABLE",
         // dynamic blocks, associative framework, solid history
         "ACAD_EVALUATION_GRAPH", "BLOCKGRIPLOCATIONCOMPONENT", "DIMASSOC", "ACDBPERSSUBENTMANAGER",
@@ -90,6 +91,9 @@ std::string entity_name(const EntityType& e) {
 std::string object_name(const NonGraphicalObject& o) {
     if (const auto* u = o.get_if<UnknownObject>()) return u->name;
     if (const auto* c = o.get_if<ObjectContextData>()) return std::string(context_data_class_name(*c));
+    // The class-named objects by the class of their kind's row.
+    if (const auto* n = o.get_if<NamedObject>())
+        if (const NamedObjectRow* row = named_object_row_of(*n)) return std::string(row->class_name);
     // The light objects by their class (type 75 has none).
     if (const auto* s = o.get_if<StubObject>()) {
         const std::string_view name = stub_class_name(s->kind);

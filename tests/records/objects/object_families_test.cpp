@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "io/dwg/records/objects/object_families.hpp"
 #include "records/support/record_round_trip.hpp"
@@ -100,8 +101,15 @@ TEST(ObjectFamilies, TheFourTablesAreTheClassRoutesOfTheDispatch) {
     EXPECT_EQ(routes[1], &read_assoc_object);
     EXPECT_EQ(routes[2], &read_eval_graph_object);
     EXPECT_EQ(routes[3], &read_object_context_data);
-    // No member of the first three is described yet.
-    EXPECT_TRUE(named_object_rows().empty());
+    // No member of the associative and evaluation-graph families is
+    // described yet; each named row reads its own class, and no two rows
+    // write one kind.
+    std::set<std::size_t> named_kinds;
+    for (const auto& row : named_object_rows()) {
+        EXPECT_EQ(family_row_for_name(named_object_rows(), row.class_name), &row) << row.class_name;
+        EXPECT_TRUE(named_kinds.insert(row.alternative).second) << row.class_name;
+        EXPECT_NE(row.alternative, 0u) << row.class_name;
+    }
     EXPECT_TRUE(assoc_object_rows().empty());
     EXPECT_TRUE(eval_graph_object_rows().empty());
     // The context kinds, the dimension kind once per dimension class.
