@@ -145,6 +145,13 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
             return it == in.end() ? 0L : it->second;
         };
         const bool example = name.find("_example") != std::string::npos;
+        // The detail and section view styles: one of each in twelve
+        // drawings, two in the AutoCAD LT drawing, none in the two drawings
+        // of AutoCAD 2000 and 2008.
+        const long view_styles = name == "ac1027_lt2017_small.dwg"                  ? 2
+                                 : name == "ac1015_ts1_allentities_acad2000.dwg" ||
+                                           name == "ac1021_sheet_xrefs_autodesk.dwg" ? 0
+                                                                                     : 1;
         const struct {
             bool applies;
             const char* kind;
@@ -157,9 +164,16 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
             {name == "ac1015_ts1_allentities_acad2000.dwg", "FieldList", 1},
             {example, "TableContent", 1},
             {example, "TABLEGEOMETRY", 1},
+            {true, "ACDBDETAILVIEWSTYLE", view_styles},
+            {true, "ACDBSECTIONVIEWSTYLE", view_styles},
         };
         for (const auto& k : known)
             if (k.applies) EXPECT_EQ(objects_of(k.kind), k.count) << name << " " << k.kind;
+        // The view styles are read by their description, none kept as an unknown record.
+        for (const auto& [h, o] : doc.objects)
+            if (const auto* u = o.get_if<UnknownObject>())
+                EXPECT_TRUE(u->name != "ACDBDETAILVIEWSTYLE" && u->name != "ACDBSECTIONVIEWSTYLE")
+                    << name << " " << u->name;
         for (DwgVersion v : kTargets) {
             SCOPED_TRACE(name + " -> " + std::string(display_dwg_version(v)));
             const DwgVersion source_version = doc.version;

@@ -62,7 +62,8 @@ TEST(PointCloudDefinitions, EveryKindSurvivesEveryTargetUnderEachOfItsNames) {
 
 // A ramp list of count 0 is followed at once by the next list; a ramp whose
 // name count is negative has no names (and keeps the record as read), the
-// next ramp starting right after that count.
+// next ramp starting right after that count. Texts before AC1021 are
+// stored with their terminating zero.
 TEST(PointCloudDefinitions, ColorRampCountsGiveTheirRamps) {
     const struct {
         const char* name;
@@ -70,9 +71,9 @@ TEST(PointCloudDefinitions, ColorRampCountsGiveTheirRamps) {
         std::vector<ColorRamp> first, second;
         bool exact;
     } cases[] = {
-        {"empty first list", KnownBits().bl(0).bl(1).bs(4).bl(1).bs(1).byte('a'), {}, {{4, {"a"}}}, true},
+        {"empty first list", KnownBits().bl(0).bl(1).bs(4).bl(1).bs(2).byte('a').byte(0), {}, {{4, {"a"}}}, true},
         {"negative name count",
-         KnownBits().bl(2).bs(4).bl(-3).bs(5).bl(1).bs(1).byte('b').bl(0),
+         KnownBits().bl(2).bs(4).bl(-3).bs(5).bl(1).bs(2).byte('b').byte(0).bl(0),
          {{4, {}}, {5, {"b"}}},
          {},
          false},

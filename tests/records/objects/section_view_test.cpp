@@ -56,7 +56,7 @@ DetailViewStyle sample_detail_view_style() {
     s.style_class_version = 2;
     s.flags = 5;
     s.identifier_text_style = 0x61;
-    s.identifier_color = Color::rgb(10, 20, 30);
+    s.identifier_color = Color::index(30);
     s.identifier_height = 0.25;
     s.identifier_exclude_characters = "IOQSXZ";
     s.identifier_offset = 0.75;
@@ -94,7 +94,7 @@ SectionViewStyle sample_section_view_style() {
     s.identifier_height = 5.0;
     s.arrow_start_symbol = 0x72;
     s.arrow_end_symbol = 0x73;
-    s.arrow_symbol_color = Color::rgb(1, 2, 3);
+    s.arrow_symbol_color = Color::index(9);
     s.arrow_symbol_size = 2.5;
     s.identifier_exclude_characters = "IO";
     s.arrow_symbol_extension_length = 1.25;

@@ -32,7 +32,7 @@ ViewRep sample_view_rep() {
     v.text_1 = "Front";
     v.values_2 = {6, 700};
     v.text_2 = "Base";
-    v.long_1 = 0x1122334455667788ull;
+    v.long_1 = 0x22334455667788ull;  // a BLL holds up to seven bytes
     v.flag_1 = true;
     v.value_3 = -8;
     v.long_2 = 42;
@@ -148,7 +148,7 @@ TEST(ViewRepresentations, HandleGroupStoresItsHandlesMinusOne) {
         for (const DwgVersion v : {DwgVersion::AC1018, DwgVersion::AC1021}) {
             SCOPED_TRACE(std::to_string(t.stored) + " " + std::string(display_dwg_version(v)));
             KnownBits main, handles;
-            if (v < DwgVersion::AC1021) main.bs(1).byte('g');  // the name, in the main data before AC1021
+            if (v < DwgVersion::AC1021) main.bs(2).byte('g').byte(0);  // the name, in the main data before AC1021
             main.bs(t.stored);
             for (const Handle h : t.handles) handles.h(4, h);
             NamedFieldsEnv env;

@@ -1,6 +1,7 @@
 #pragma once
 // Class-named objects written through the object writer and read back
 // through the object dispatch, and their fields run on bits spelled out.
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,7 @@ inline Document document_with_class(DwgVersion v, const std::string& dxf_name) {
     ClassRecord c;
     c.dxf_name = dxf_name;
     c.class_name = "AcDbTestClass";
+    c.class_number = static_cast<std::int16_t>(std::max<int>(500, d.classes.largest_number() + 1));
     d.classes.insert(c);
     return d;
 }
