@@ -32,8 +32,7 @@ bool kept_in_its_version(const std::string& kind) {
     static const std::set<std::string> kinds = {
         // modeler data, surfaces, class-named objects
         "3DSOLID", "REGION", "BODY", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "NURBSURFACE", "PLANESURFACE",
-        "REVOLVEDSURFACE", "SWEPTSURFACE", "ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE",
-        "DATATABLE",
+        "REVOLVEDSURFACE", "SWEPTSURFACE", "DATATABLE",
         // dynamic blocks, associative framework, solid history
         "ACAD_EVALUATION_GRAPH", "BLOCKGRIPLOCATIONCOMPONENT", "DIMASSOC", "ACDBPERSSUBENTMANAGER",
         "ACDB_BLOCKREPRESENTATION_DATA", "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION",
@@ -91,11 +90,9 @@ std::string entity_name(const EntityType& e) {
 std::string object_name(const NonGraphicalObject& o) {
     if (const auto* u = o.get_if<UnknownObject>()) return u->name;
     if (const auto* c = o.get_if<ObjectContextData>()) return std::string(context_data_class_name(*c));
-    // The class-named objects by the class they are written under.
-    if (const auto* n = o.get_if<NamedObject>()) {
-        if (!n->class_name.empty()) return n->class_name;
+    // The class-named objects by the class of their kind's row.
+    if (const auto* n = o.get_if<NamedObject>())
         if (const NamedObjectRow* row = named_object_row_of(*n)) return std::string(row->class_name);
-    }
     // The light objects by their class (type 75 has none).
     if (const auto* s = o.get_if<StubObject>()) {
         const std::string_view name = stub_class_name(s->kind);
@@ -147,6 +144,13 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
             return it == in.end() ? 0L : it->second;
         };
         const bool example = name.find("_example") != std::string::npos;
+        // The detail and section view styles: one of each in twelve
+        // drawings, two in the AutoCAD LT drawing, none in the two drawings
+        // of AutoCAD 2000 and 2008.
+        const long view_styles = name == "ac1027_lt2017_small.dwg"                  ? 2
+                                 : name == "ac1015_ts1_allentities_acad2000.dwg" ||
+                                           name == "ac1021_sheet_xrefs_autodesk.dwg" ? 0
+                                                                                     : 1;
         const struct {
             bool applies;
             const char* kind;
@@ -160,9 +164,16 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
             {example, "TableContent", 1},
             {example, "TABLEGEOMETRY", 1},
             {example, "SUN", 1},
+            {true, "ACDBDETAILVIEWSTYLE", view_styles},
+            {true, "ACDBSECTIONVIEWSTYLE", view_styles},
         };
         for (const auto& k : known)
             if (k.applies) EXPECT_EQ(objects_of(k.kind), k.count) << name << " " << k.kind;
+        // The view styles are read by their description, none kept as an unknown record.
+        for (const auto& [h, o] : doc.objects)
+            if (const auto* u = o.get_if<UnknownObject>())
+                EXPECT_TRUE(u->name != "ACDBDETAILVIEWSTYLE" && u->name != "ACDBSECTIONVIEWSTYLE")
+                    << name << " " << u->name;
         for (DwgVersion v : kTargets) {
             SCOPED_TRACE(name + " -> " + std::string(display_dwg_version(v)));
             const DwgVersion source_version = doc.version;

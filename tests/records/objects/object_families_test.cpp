@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "classes/class_collection.hpp"
 #include "io/dwg/records/objects/object_families.hpp"
@@ -101,10 +102,17 @@ TEST(ObjectFamilies, TheFourTablesAreTheClassRoutesOfTheDispatch) {
     EXPECT_EQ(routes[1], &read_assoc_object);
     EXPECT_EQ(routes[2], &read_eval_graph_object);
     EXPECT_EQ(routes[3], &read_object_context_data);
-    // The class-named kinds are written under their kinds' class names.
-    for (const auto& row : named_object_rows())
+    // The class-named kinds are written under their kinds' class names;
+    // each named row reads its own class, and no two rows write one kind.
+    std::set<std::size_t> named_kinds;
+    for (const auto& row : named_object_rows()) {
         EXPECT_EQ(row.class_name, named_object_dxf_name(static_cast<std::uint8_t>(row.alternative))) << row.class_name;
-    // No member of the next two is described yet.
+        EXPECT_EQ(family_row_for_name(named_object_rows(), row.class_name), &row) << row.class_name;
+        EXPECT_TRUE(named_kinds.insert(row.alternative).second) << row.class_name;
+        EXPECT_NE(row.alternative, 0u) << row.class_name;
+    }
+    // No member of the associative and evaluation-graph families is
+    // described yet.
     EXPECT_TRUE(assoc_object_rows().empty());
     EXPECT_TRUE(eval_graph_object_rows().empty());
     // The context kinds, the dimension kind once per dimension class.
