@@ -77,6 +77,8 @@ BoundingBox modeler_wire_box(const ModelerGeometry& g);
 struct Solid3DData : ModelerGeometry {
     EntityCommon common;
     std::optional<Handle> history_handle;
+    // The reference code the record stored the history handle with.
+    KeptValue<std::uint8_t> history_code;
     std::string guid_text;  // DXF group 2 of a 3DSOLID; not used by DWG
     bool operator==(const Solid3DData&) const = default;
 };

@@ -53,6 +53,9 @@ constexpr std::uint8_t sat_substituted(std::uint8_t b) {
     return b >= 33 && b <= 126 ? static_cast<std::uint8_t>(159 - b) : b;
 }
 
+// The text before its first line that begins with an end marker
+// ("End-of-ACIS-data", "End-of-ASM-data"); a text without one as it is.
+std::string cut_at_end_marker(std::string text);
 // The text that stored SAT bytes give: substituted back, each invalid UTF-8
 // sequence replaced by U+FFFD, cut before the end-marker line.
 std::string sat_text_of_stored(std::span<const std::uint8_t> stored);
@@ -186,7 +189,7 @@ bool sat_blocks(C& c, M& md, bool zero_ends) {
             }
             return true;
         }
-        const std::vector<std::uint8_t> bytes = stored_sat_bytes(strip_acis_terminator(md.sat_text));
+        const std::vector<std::uint8_t> bytes = stored_sat_bytes(cut_at_end_marker(md.sat_text));
         if (!bytes.empty()) {
             c.bl(static_cast<std::int32_t>(bytes.size()));
             c.bytes(bytes, bytes.size());

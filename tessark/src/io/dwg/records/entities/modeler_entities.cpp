@@ -40,13 +40,29 @@ std::size_t append_utf8_or_replacement(std::string& out, std::span<const std::ui
 
 }  // namespace
 
+std::string cut_at_end_marker(std::string text) {
+    // A line that begins with "End-of" ends the data ("End-of-ACIS-data",
+    // "End-of-ASM-data"); a text without one stays as it is.
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (std::string_view(text).substr(at).starts_with("End-of")) {
+            text.resize(at);
+            return text;
+        }
+        const std::size_t lf = text.find('\n', at);
+        if (lf == std::string::npos) break;
+        at = lf + 1;
+    }
+    return text;
+}
+
 std::string sat_text_of_stored(std::span<const std::uint8_t> stored) {
     std::vector<std::uint8_t> plain(stored.begin(), stored.end());
     for (std::uint8_t& b : plain) b = sat_substituted(b);
     std::string text;
     text.reserve(plain.size());
     for (std::size_t i = 0; i < plain.size();) i += append_utf8_or_replacement(text, plain, i);
-    return strip_acis_terminator(text);
+    return cut_at_end_marker(text);
 }
 
 std::vector<std::uint8_t> stored_sat_bytes(std::string_view text) {
@@ -75,7 +91,7 @@ void prepare_modeler_write(ObjectWriter& w, ModelerGeometry& g, EntityCommon& co
     // SAB bytes that stood in a record of the target's own version stay.
     if (md.sab_in_record.stored && w.version == w.ctx.source_version) return;
     if (auto model = parse_acis_data(md)) {
-        md.sat_text = strip_acis_terminator(write_sat(*model));
+        md.sat_text = cut_at_end_marker(write_sat(*model));
         md.sab_data.clear();
         md.is_binary = false;
         md.format_version = 1;

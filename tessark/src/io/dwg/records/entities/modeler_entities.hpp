@@ -24,12 +24,14 @@ void modeler_entity_fields(C& c, K& k, ModelerEntityForm form) {
     const bool history = c.ctx().r2007_plus() &&
                          (form == ModelerEntityForm::Solid || (form == ModelerEntityForm::Body && !k.common.has_ds_data));
     if (history) {
+        // Written with the code the record stored it with (real files
+        // store 3), else with 4.
+        HandleReference ref;
+        if constexpr (!C::kReading) ref = {k.history_code.stored.value_or(std::uint8_t{4}), k.history_handle.value_or(0)};
+        c.h(ref);
         if constexpr (C::kReading) {
-            Handle h = 0;
-            c.h(h, 4);
-            k.history_handle = h != 0 ? std::optional<Handle>(h) : std::nullopt;
-        } else {
-            c.h(k.history_handle, 4);
+            k.history_handle = ref.handle != 0 ? std::optional<Handle>(ref.handle) : std::nullopt;
+            k.history_code.stored = ref.code <= 5 ? ref.code : std::uint8_t{4};  // offsets are written as pointers
         }
     }
 }
