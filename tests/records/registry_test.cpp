@@ -122,6 +122,11 @@ std::vector<std::pair<std::string, EntityType>> form_samples() {
     out.emplace_back("WIPEOUT", EntityType(new_wipeout()));
     out.emplace_back("MESH", EntityType(new_mesh()));
     out.emplace_back("ACAD_TABLE", EntityType(new_table_cell_grid(2, 3)));
+    Solid3D solid;
+    solid.modeler_data.sat_text = "400 0 1 0\n";
+    out.emplace_back("3DSOLID", EntityType(solid));
+    out.emplace_back("REGION", EntityType(Region{}));
+    out.emplace_back("BODY", EntityType(Body{}));
     for (std::uint8_t kind = 0; kind < 3; ++kind) {
         Underlay u;
         u.underlay_kind = kind;

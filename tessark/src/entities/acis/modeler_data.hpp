@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 
 namespace tessark {
 
@@ -64,6 +65,16 @@ struct ModelerReference {
     bool operator==(const ModelerReference&) const = default;
 };
 
+// SAT text as a DWG record stored it: the blocks' bytes (in their stored,
+// substituted form) and each block size as read, the one that ended the list
+// last. Kept so that the record written back for its own version gives its
+// own bits while the text is the one they decode to.
+struct StoredSatBlocks {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::int32_t> sizes;
+    bool operator==(const StoredSatBlocks&) const = default;
+};
+
 // The ACIS modeler data of a solid, region, body or surface as a file stored
 // it: SAT text or SAB bytes, plus what a DWG record carries beside it. The
 // data is never kept parsed; the ACIS functions parse it for one operation.
@@ -95,6 +106,20 @@ struct ModelerData {
     bool isolines_present = false;
     // The flag bit that precedes the optional second copy in a DWG record.
     bool acis_empty_flag = false;
+
+    // What a DWG record stored beside the data, kept for the record's own
+    // version (see KeptValue): the bit before the format version, the SAT
+    // blocks, whether SAB bytes stood in the record itself, the stored
+    // point (the model's point is derived from the body when it is zero),
+    // the wire and silhouette counts when negative and the reference count
+    // when no references followed it.
+    KeptValue<bool> block_bit;
+    KeptValue<StoredSatBlocks> sat_blocks;
+    KeptValue<bool> sab_in_record;
+    KeptValue<bool> stored_point_zero;
+    KeptValue<std::int32_t> stored_wire_count;
+    KeptValue<std::int32_t> stored_silhouette_count;
+    KeptValue<std::int32_t> stored_reference_count;
 
     bool operator==(const ModelerData&) const = default;
 };

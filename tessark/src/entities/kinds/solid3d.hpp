@@ -8,6 +8,7 @@
 #include "document/color.hpp"
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "entities/acis/modeler_data.hpp"
 #include "entities/entity_common.hpp"
 #include "entities/entity_kind.hpp"
@@ -31,6 +32,12 @@ struct ModelerWire {
     bool has_rotation = false;
     bool has_reflection = false;
     bool has_shear = false;
+    // The record's stored type (5 and above are taken as 0), colour number
+    // (300 is index 44) and point count (negative: none), for the record's
+    // own bits.
+    KeptValue<std::uint8_t> stored_type;
+    KeptValue<std::int32_t> stored_color;
+    KeptValue<std::int32_t> stored_point_count;
     bool operator==(const ModelerWire&) const = default;
 };
 
@@ -43,6 +50,7 @@ struct ModelerSilhouette {
     bool is_perspective = false;
     bool has_wires = false;
     std::vector<ModelerWire> wires;
+    KeptValue<std::int32_t> stored_wire_count;  // a negative stored count
     bool operator==(const ModelerSilhouette&) const = default;
 };
 
@@ -69,6 +77,8 @@ BoundingBox modeler_wire_box(const ModelerGeometry& g);
 struct Solid3DData : ModelerGeometry {
     EntityCommon common;
     std::optional<Handle> history_handle;
+    // The reference code the record stored the history handle with.
+    KeptValue<std::uint8_t> history_code;
     std::string guid_text;  // DXF group 2 of a 3DSOLID; not used by DWG
     bool operator==(const Solid3DData&) const = default;
 };

@@ -18,6 +18,10 @@ constexpr std::string_view kAsmHeader = "ASM BinaryFile";    // 14 bytes
 constexpr std::string_view kAcisEnd = "End-of-ACIS-data";    // 16 bytes
 constexpr std::uint8_t kAsmEnd[20] = {0x0E, 0x03, 0x45, 0x6E, 0x64, 0x0E, 0x02, 0x6F, 0x66, 0x0E,
                                       0x03, 0x41, 0x53, 0x4D, 0x0D, 0x04, 0x64, 0x61, 0x74, 0x61};
+// "End of ACIS data", the end marker of SAB data that the SAT form of ACIS
+// data written as SAB carries (21 bytes).
+constexpr std::uint8_t kAcisSabEnd[21] = {0x0E, 0x03, 0x45, 0x6E, 0x64, 0x0E, 0x02, 0x6F, 0x66, 0x0E, 0x04,
+                                          0x41, 0x43, 0x49, 0x53, 0x0D, 0x04, 0x64, 0x61, 0x74, 0x61};
 constexpr std::uint8_t kDataSignature[8] = {0xAC, 0xD5, '_', 'd', 'a', 't', 'a', '_'};
 constexpr std::uint8_t kBlobSignature[8] = {0xAC, 0xD5, 'b', 'l', 'o', 'b', '0', '1'};
 constexpr std::size_t kBlobHeaderSize = 80;
@@ -112,11 +116,16 @@ std::optional<std::pair<std::size_t, std::size_t>> find_sab_end(std::span<const 
                                                                 std::size_t start, std::size_t limit) {
     limit = std::min(limit, bytes.size());
     // find_in looks for markers wholly inside [start, limit).
-    const std::size_t p = find_in(bytes, start, limit, kAsmEnd);
+    std::size_t p = find_in(bytes, start, limit, kAsmEnd);
+    std::size_t p_size = sizeof kAsmEnd;
+    if (const std::size_t a = find_in(bytes, start, limit, kAcisSabEnd); a < p) {
+        p = a;
+        p_size = sizeof kAcisSabEnd;
+    }
     const std::size_t q = find_in(bytes, start, limit, as_bytes(kAcisEnd));
     if (p == limit && q == limit) return std::nullopt;
     if (q < p) return std::pair{q, kAcisEnd.size()};
-    return std::pair{p, sizeof kAsmEnd};
+    return std::pair{p, p_size};
 }
 
 std::vector<DataStoreRecord> read_acds_store(std::span<const std::uint8_t> bytes, const HandleSet& wanted) {
@@ -278,35 +287,15 @@ bool attach_modeler_blob(EntityType& entity, std::span<const std::uint8_t> bytes
         entity);
 }
 
-std::size_t apply_acds_blobs(Document& doc, const std::vector<DataStoreRecord>& records) {
+std::size_t apply_acds_blobs(Document& doc, const std::vector<DataStoreRecord>& records,
+                             std::vector<Handle>* unmatched) {
     doc.pending_modeler_handles.clear();
     std::size_t count = 0;
     for (const DataStoreRecord& r : records) {
-        if (EntityType* e = get_entity_mut(doc, r.handle); e && attach_modeler_blob(*e, r.bytes)) ++count;
-    }
-    return count;
-}
-
-std::size_t attach_modeler_data(Document& doc, const std::vector<std::vector<std::uint8_t>>& blobs) {
-    std::size_t count = 0;
-    if (!doc.pending_modeler_handles.empty()) {
-        const std::vector<Handle> pending = std::move(doc.pending_modeler_handles);
-        doc.pending_modeler_handles.clear();
-        for (std::size_t k = 0; k < pending.size() && k < blobs.size(); ++k) {
-            if (EntityType* e = get_entity_mut(doc, pending[k]); e && attach_modeler_blob(*e, blobs[k])) ++count;
-        }
-        return count;
-    }
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < doc.entities.size() && next < blobs.size(); ++i) {
-        const EntityKind kind = doc.entities[i]->kind();
-        if (kind != EntityKind::Solid3D && kind != EntityKind::Region && kind != EntityKind::Body &&
-            kind != EntityKind::Surface)
-            continue;
-        const Handle handle = entity_common(*doc.entities[i]).handle;
-        EntityType* e = get_entity_mut(doc, handle);
-        if (e == nullptr) continue;
-        if (attach_modeler_blob(*e, blobs[next++])) ++count;
+        if (EntityType* e = get_entity_mut(doc, r.handle); e && attach_modeler_blob(*e, r.bytes))
+            ++count;
+        else if (unmatched)
+            unmatched->push_back(r.handle);
     }
     return count;
 }
