@@ -30,7 +30,7 @@ namespace {
 bool kept_in_its_version(const std::string& kind) {
     static const std::set<std::string> kinds = {
         // modeler data, surfaces, class-named objects
-        "3DSOLID", "REGION", "BODY", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "NURBSURFACE", "PLANESURFACE",
+        "EXTRUDEDSURFACE", "LOFTEDSURFACE", "NURBSURFACE", "PLANESURFACE",
         "REVOLVEDSURFACE", "SWEPTSURFACE", "ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "RAPIDRTRENDERSETTINGS",
         "SUN", "DATATABLE",
         // dynamic blocks, associative framework, solid history
@@ -61,6 +61,7 @@ const std::set<std::string>& kinds_every_target_takes() {
     static const std::set<std::string> kinds = {
         "ACAD_TABLE", "LEADER", "MULTILEADER", "MLINE", "IMAGE", "WIPEOUT", "MESH", "PDFUNDERLAY", "DWFUNDERLAY",
         "DGNUNDERLAY", "LIGHT", "SECTIONOBJECT", "CAMERA", "ACDBVIEWBORDER", "SECTIONLINE",
+        "3DSOLID", "REGION", "BODY",
         "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS",
         "ACDB_TEXTOBJECTCONTEXTDATA_CLASS", "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", "ACDB_ALDIMOBJECTCONTEXTDATA_CLASS",
         "ACDB_ANGDIMOBJECTCONTEXTDATA_CLASS", "ACDB_DMDIMOBJECTCONTEXTDATA_CLASS",

@@ -145,7 +145,7 @@ TEST(DataStore, RealAc1027StoreGivesSabRecords) {
     }
 }
 
-TEST(DataStore, BlobsGoToPendingHandlesOrModelerEntitiesInOrder) {
+TEST(DataStore, BlobsGoToTheEntitiesTheirEntriesName) {
     const Bytes b1 = join({text("ACIS BinaryFile"), text("1"), kAsmEnd});
     const Bytes b2 = join({text("ACIS BinaryFile"), text("22"), kAsmEnd});
     Document doc = new_document();
@@ -163,19 +163,17 @@ TEST(DataStore, BlobsGoToPendingHandlesOrModelerEntitiesInOrder) {
         ASSERT_TRUE(add_entity(doc, std::move(e)).has_value());
     EXPECT_EQ(data_store_handles(doc), (HandleSet{0x43}));
 
-    // Entity order: the solid and the surface take the two blobs.
-    EXPECT_EQ(attach_modeler_data(doc, {b1, b2}), 2u);
-    EXPECT_EQ(entity_modeler_data(*get_entity(doc, 0x40))->sab_data, b1);
-    EXPECT_EQ(entity_modeler_data(*get_entity(doc, 0x42))->sab_data, b2);
-    EXPECT_TRUE(entity_modeler_data(*get_entity(doc, 0x43))->sab_data.empty());
-    EXPECT_EQ(get_entity(doc, 0x40)->get_if<Solid3D>()->point, (Vector3{1, 2, 3}));  // kept: not at the origin
-    EXPECT_EQ(entity_modeler_data(*get_entity(doc, 0x41)), nullptr);
-
-    // Pending handles take the blobs in their order; an unknown handle drops its blob.
-    doc.pending_modeler_handles = {0x43, 0x99};
-    EXPECT_EQ(attach_modeler_data(doc, {b2, b1}), 1u);
-    EXPECT_TRUE(doc.pending_modeler_handles.empty());
+    // Each record goes to its own handle only; one naming a line or no
+    // entity at all is reported, and no other entity takes it.
+    std::vector<Handle> unmatched;
+    EXPECT_EQ(apply_acds_blobs(doc, {{0x43, b2}, {0x41, b1}, {0x99, b1}}, &unmatched), 1u);
+    EXPECT_EQ(unmatched, (std::vector<Handle>{0x41, 0x99}));
     EXPECT_EQ(entity_modeler_data(*get_entity(doc, 0x43))->sab_data, b2);
+    EXPECT_TRUE(entity_modeler_data(*get_entity(doc, 0x40))->sab_data.empty());
+    EXPECT_TRUE(entity_modeler_data(*get_entity(doc, 0x42))->sab_data.empty());
+    EXPECT_EQ(entity_modeler_data(*get_entity(doc, 0x41)), nullptr);
+    EXPECT_TRUE(apply_acds_blobs(doc, {{0x42, b1}}) == 1u);
+    EXPECT_EQ(get_entity(doc, 0x40)->get_if<Solid3D>()->point, (Vector3{1, 2, 3}));
 
     // Records by handle; fingerprints of every entity with data, by handle.
     EXPECT_EQ(apply_acds_blobs(doc, {{0x40, b2}, {0x41, b1}, {0x77, b1}}), 1u);

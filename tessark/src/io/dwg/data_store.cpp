@@ -278,35 +278,15 @@ bool attach_modeler_blob(EntityType& entity, std::span<const std::uint8_t> bytes
         entity);
 }
 
-std::size_t apply_acds_blobs(Document& doc, const std::vector<DataStoreRecord>& records) {
+std::size_t apply_acds_blobs(Document& doc, const std::vector<DataStoreRecord>& records,
+                             std::vector<Handle>* unmatched) {
     doc.pending_modeler_handles.clear();
     std::size_t count = 0;
     for (const DataStoreRecord& r : records) {
-        if (EntityType* e = get_entity_mut(doc, r.handle); e && attach_modeler_blob(*e, r.bytes)) ++count;
-    }
-    return count;
-}
-
-std::size_t attach_modeler_data(Document& doc, const std::vector<std::vector<std::uint8_t>>& blobs) {
-    std::size_t count = 0;
-    if (!doc.pending_modeler_handles.empty()) {
-        const std::vector<Handle> pending = std::move(doc.pending_modeler_handles);
-        doc.pending_modeler_handles.clear();
-        for (std::size_t k = 0; k < pending.size() && k < blobs.size(); ++k) {
-            if (EntityType* e = get_entity_mut(doc, pending[k]); e && attach_modeler_blob(*e, blobs[k])) ++count;
-        }
-        return count;
-    }
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < doc.entities.size() && next < blobs.size(); ++i) {
-        const EntityKind kind = doc.entities[i]->kind();
-        if (kind != EntityKind::Solid3D && kind != EntityKind::Region && kind != EntityKind::Body &&
-            kind != EntityKind::Surface)
-            continue;
-        const Handle handle = entity_common(*doc.entities[i]).handle;
-        EntityType* e = get_entity_mut(doc, handle);
-        if (e == nullptr) continue;
-        if (attach_modeler_blob(*e, blobs[next++])) ++count;
+        if (EntityType* e = get_entity_mut(doc, r.handle); e && attach_modeler_blob(*e, r.bytes))
+            ++count;
+        else if (unmatched)
+            unmatched->push_back(r.handle);
     }
     return count;
 }

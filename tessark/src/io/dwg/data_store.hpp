@@ -59,12 +59,11 @@ bool entity_in_data_store(const EntityType& entity);
 // Gives one entity its SAB data; false for kinds that carry no modeler data.
 bool attach_modeler_blob(EntityType& entity, std::span<const std::uint8_t> bytes);
 
-// Gives the records to the entities they name; returns how many received data.
-std::size_t apply_acds_blobs(Document& doc, const std::vector<DataStoreRecord>& records);
-
-// Hands the blobs out in the order of the pending handles, or, when there are
-// none, to the modeler entities in document order.
-std::size_t attach_modeler_data(Document& doc, const std::vector<std::vector<std::uint8_t>>& blobs);
+// Gives the records to the entities they name; returns how many received
+// data. The handles of records that name no modeler entity go to
+// `unmatched` when given.
+std::size_t apply_acds_blobs(Document& doc, const std::vector<DataStoreRecord>& records,
+                             std::vector<Handle>* unmatched = nullptr);
 
 // The handles of the modeler entities whose records put their data in the store.
 HandleSet data_store_handles(const Document& doc);

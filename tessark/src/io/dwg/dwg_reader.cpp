@@ -539,7 +539,7 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                 if (records_skipped > 0 && (records_skipped >= outcome.handle_count ||
                                             records_skipped >= outcome.handle_count - records_skipped))
                     push_notification(
-                        reader.notifications, NotificationKind::Error,
+                        reader.notifications, NotificationKind::Info,
                         fmt::format("The drawing is incomplete: {} of the {} records that the object map lists "
                                     "could not be read{}",
                                     records_skipped, outcome.handle_count, truncation_note(reader, header, kObjects)));
@@ -571,10 +571,19 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
     if (auto bytes = extract_section(reader, kDataStore, header)) {
         const HandleSet wanted = data_store_handles(doc);
         std::size_t attached = 0;
+        // Bodies go to the entities their entries name, never by position:
+        // a body whose entry names no modeler entity, or that has no entry,
+        // is reported and left out.
         if (auto records = read_acds_store(*bytes, wanted); !records.empty()) {
-            attached = apply_acds_blobs(doc, records);
+            std::vector<Handle> unmatched;
+            attached = apply_acds_blobs(doc, records, &unmatched);
+            for (const Handle h : unmatched)
+                push_notification(reader.notifications, NotificationKind::Info,
+                                  fmt::format("AcDs: the SAB blob of handle {:X} names no modeler entity; not attached", h));
         } else if (auto blobs = find_sab_blobs(*bytes); !blobs.empty()) {
-            attached = attach_modeler_data(doc, blobs);
+            push_notification(reader.notifications, NotificationKind::Info,
+                              fmt::format("AcDs: {} SAB blob(s) without an entry naming their entity; not attached",
+                                          blobs.size()));
         }
         if (attached > 0) {
             doc.data_store_fingerprints = modeler_fingerprints(doc);

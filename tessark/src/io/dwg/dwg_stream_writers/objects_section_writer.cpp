@@ -304,6 +304,9 @@ bool write_run_parallel(ObjectWriter& w, std::span<const Handle> run, std::span<
         for (const ObjectOffset& e : cw.map_entries) w.written_handles.insert(e.handle);
         for (const auto& [kind, count] : cw.not_written) w.not_written[kind] += count;
         w.references_dropped += cw.references_dropped;
+        // The modeler bodies the chunk put into the data store, and its notes.
+        for (DataStoreRecord& r : cw.data_store_entries) w.data_store_entries.push_back(std::move(r));
+        for (std::string& n : cw.notes) w.notes.push_back(std::move(n));
     }
     if (platform::get_env("PERF"))
         std::fprintf(stderr, "[perf] dwg-write entity-run entities=%zu chunks=%zu workers=%zu jobs=%.1fms merge=%.1fms\n",

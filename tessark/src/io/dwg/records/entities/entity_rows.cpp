@@ -9,6 +9,7 @@
 #include "io/dwg/records/entities/inserts.hpp"
 #include "io/dwg/records/entities/leaders.hpp"
 #include "io/dwg/records/entities/lights.hpp"
+#include "io/dwg/records/entities/modeler_entities.hpp"
 #include "io/dwg/records/entities/multileaders.hpp"
 #include "io/dwg/records/entities/named_entities.hpp"
 #include "io/dwg/records/entities/polylines.hpp"
@@ -33,15 +34,6 @@ struct KeptKindDescriptor {
     static constexpr std::uint16_t type_code = Code;
     static constexpr EntityKind kind = Kind;
     static constexpr DwgVersion first_version = DwgVersion::AC1012;
-};
-struct RegionDescriptor : KeptKindDescriptor<37, EntityKind::Region> {
-    static constexpr std::string_view name = "REGION";
-};
-struct Solid3DDescriptor : KeptKindDescriptor<38, EntityKind::Solid3D> {
-    static constexpr std::string_view name = "3DSOLID";
-};
-struct BodyDescriptor : KeptKindDescriptor<39, EntityKind::Body> {
-    static constexpr std::string_view name = "BODY";
 };
 // An entity code that no kind uses: kept as an unknown entity.
 struct UnusedEntityCodeDescriptor : KeptKindDescriptor<9, EntityKind::UnknownEntity> {

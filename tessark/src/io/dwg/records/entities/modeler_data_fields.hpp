@@ -202,8 +202,8 @@ bool sat_blocks(C& c, M& md, bool zero_ends) {
 // fields after the block follow.
 template <class C, class M>
 bool sab_block(C& c, M& md) {
-    md.is_binary = true;
     if constexpr (C::kReading) {
+        md.is_binary = true;
         ObjectReader& r = c.reader();
         const std::uint64_t p = r.main.position();
         std::size_t n = 0;
