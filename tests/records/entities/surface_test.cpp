@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "io/dwg/records/entities/surface_fields.hpp"
+#include "io/dwg/records/entities/surfaces.hpp"
 #include "records/support/record_harness.hpp"
 
 namespace tessark {
@@ -262,6 +262,30 @@ TEST(SurfaceFields, FieldOrderByKindAndVersion) {
         for (const CodecStep& st : trace.steps) ops.push_back(st.op);
         EXPECT_EQ(ops, k.ops);
     }
+}
+
+}  // namespace
+}  // namespace tessark
+
+#include "records/support/fixture_records.hpp"
+
+namespace tessark {
+namespace {
+
+// Every surface record of the fixture drawings: its fields after the
+// common data read through the description and written back for its own
+// version give the bits they were read from.
+TEST(SurfaceFields, EveryFixtureSurfaceGivesItsOwnBits) {
+    std::size_t records = 0;
+    test::for_each_fixture_entity({65525, 65526, 65527, 65528, 65529, 65530, 65531},
+                                  [&](const test::ReadDrawing& d, Handle h, std::uint64_t offset, std::uint16_t code) {
+                                      Surface s = new_surface(static_cast<std::uint8_t>(65531 - code));
+                                      const test::BodyBits bits = test::body_bits(
+                                          d.section, offset, code, s, [](auto& c, auto& x) { surface_fields(c, x); });
+                                      ++records;
+                                      EXPECT_TRUE(bits.same()) << d.file << " " << hex_form(h);
+                                  });
+    std::printf("surfaces: %zu fixture records\n", records);
 }
 
 }  // namespace
