@@ -290,3 +290,152 @@ TEST(SurfaceFields, EveryFixtureSurfaceGivesItsOwnBits) {
 
 }  // namespace
 }  // namespace tessark
+
+#include "../../builder/builder_support.hpp"
+#include "entities/acis/parser.hpp"
+#include "entities/acis/writer.hpp"
+
+namespace tessark {
+namespace {
+
+// A SAT body of a fixture drawing's solid.
+const std::string& fixture_sat_text() {
+    static const std::string text = [] {
+        auto r = builder_test::read_bytes(builder_test::file_bytes(builder_test::dwg_fixture("ac1015_example.dwg")));
+        EXPECT_TRUE(r.has_value());
+        if (r)
+            for (const SharedEntity& e : r->document.entities)
+                if (const ModelerData* d = entity_modeler_data(*e); d && !d->sat_text.empty()) return d->sat_text;
+        return std::string();
+    }();
+    return text;
+}
+
+Document document_with_surface_classes(DwgVersion v) {
+    Document d = test::document_for(v);
+    for (std::uint8_t kind = 0; kind < 7; ++kind) {
+        ClassRecord c = new_class_record(std::string(surface_kind_name(kind)), "AcDbSurface");
+        c.is_entity = true;
+        c.item_class_id = 498;
+        add_or_update_class(d.classes, c);
+    }
+    return d;
+}
+
+std::optional<Surface> surface_read_back(const Document& d, const ObjectWriter& w, Handle h) {
+    const DecodeOutput out = test::read_as_drawing(d, w);
+    for (const SharedEntity& e : out.entities)
+        if (entity_common(*e).handle == h)
+            if (const Surface* s = e->get_if<Surface>()) return *s;
+    return std::nullopt;
+}
+
+// Each kind, with a real body and a wire, written by the object writer into
+// every target under its own class and read back through the dispatch: the
+// same surface as far as the target keeps its form; from AC1027 the body
+// lies in the data store under the surface's handle.
+TEST(SurfaceRecords, EveryKindThroughEveryTarget) {
+    const std::string& sat = fixture_sat_text();
+    ASSERT_FALSE(sat.empty());
+    for (DwgVersion v : test::kTargets) {
+        for (std::uint8_t kind = 0; kind < 7; ++kind) {
+            SCOPED_TRACE(std::string(display_dwg_version(v)) + " " + std::string(surface_kind_name(kind)));
+            Document d = document_with_surface_classes(v);
+            Surface s = surface_of_kind(kind);
+            s.common.handle = 0x100;
+            s.common.owner_handle = test::model_space(d);
+            s.modeler_data.sat_text = sat;
+            ModelerWire wire;
+            wire.points = {{0, 0, 0}, {1, 1, 0}};
+            wire.wire_color = Color::by_block();
+            s.wires = {wire};
+            if (auto* lofted = std::get_if<LoftedSurfaceData>(&s.surface_data)) {
+                // Curves named by handle need entities of the output.
+                lofted->cross_section_handles.clear();
+                lofted->guide_handles.clear();
+                lofted->path_handle.reset();
+            }
+            ObjectWriter w = test::writer_for(d);
+            write_entity(w, EntityType(s));
+            ASSERT_EQ(w.map_entries.size(), 1u);
+            EXPECT_EQ(test::record_type(w, w.map_entries[0].offset, v), test::class_number(d, surface_kind_name(kind)));
+            std::optional<Surface> back = surface_read_back(d, w, 0x100);
+            ASSERT_TRUE(back);
+            Surface want = kept_by(v, s);
+            if (v >= DwgVersion::AC1027) {
+                ASSERT_EQ(w.data_store_entries.size(), 1u);
+                EXPECT_EQ(w.data_store_entries[0].handle, 0x100u);
+                EXPECT_TRUE(back->common.has_ds_data);
+                EXPECT_TRUE(back->modeler_data.sat_text.empty());
+            } else {
+                EXPECT_EQ(back->modeler_data.sat_text, sat);
+            }
+            EXPECT_EQ(back->surface_kind, kind);
+            EXPECT_EQ(back->surface_data, want.surface_data);
+            EXPECT_EQ(back->class_version, want.class_version);
+            EXPECT_EQ(back->u_isolines, want.u_isolines);
+            EXPECT_EQ(back->v_isolines, want.v_isolines);
+            ASSERT_EQ(back->wires.size(), 1u);
+            EXPECT_EQ(back->wires[0].points, wire.points);
+        }
+    }
+}
+
+// A lofted surface that names its curves, written before AC1021, embeds the
+// curves those entities hold; one that embeds them, written from AC1021,
+// names none (the curves are not made entities) and the writer notes it.
+TEST(SurfaceRecords, LoftedCurvesEmbeddedDownAndNotedUp) {
+    Document d = document_with_surface_classes(DwgVersion::AC1018);
+    Line l;
+    l.common.handle = 0x200;
+    l.common.owner_handle = test::model_space(d);
+    l.common.layer = "0";
+    l.start_point = {0, 0, 0};
+    l.end_point = {2, 0, 0};
+    ASSERT_TRUE(add_entity(d, EntityType(l)));
+    Circle ci;
+    ci.common.handle = 0x201;
+    ci.common.owner_handle = test::model_space(d);
+    ci.radius = 3;
+    ASSERT_TRUE(add_entity(d, EntityType(ci)));
+    Surface s = new_surface(3);
+    s.common.handle = 0x100;
+    s.common.owner_handle = test::model_space(d);
+    auto& lofted = std::get<LoftedSurfaceData>(s.surface_data);
+    lofted.cross_section_handles = {0x200};
+    lofted.guide_handles = {0x201};
+    lofted.path_handle = 0x200;
+
+    ObjectWriter down = test::writer_for(d);
+    write_entity(down, EntityType(s));
+    std::optional<Surface> back = surface_read_back(d, down, 0x100);
+    ASSERT_TRUE(back);
+    const auto& embedded = std::get<LoftedSurfaceData>(back->surface_data);
+    Line bare_line = l;
+    bare_line.common = EntityCommon{};
+    Circle bare_circle = ci;
+    bare_circle.common = EntityCommon{};
+    ASSERT_EQ(embedded.cross_sections.size(), 1u);
+    EXPECT_EQ(embedded.cross_sections[0].curve, EmbeddedCurve::Value(bare_line));
+    ASSERT_EQ(embedded.guides.size(), 1u);
+    EXPECT_EQ(embedded.guides[0].curve, EmbeddedCurve::Value(bare_circle));
+    ASSERT_TRUE(embedded.path_entity);
+    EXPECT_EQ(embedded.path_entity->curve, EmbeddedCurve::Value(bare_line));
+    EXPECT_TRUE(embedded.cross_section_handles.empty());
+
+    Document up_doc = document_with_surface_classes(DwgVersion::AC1024);
+    ObjectWriter up = test::writer_for(up_doc);
+    write_entity(up, EntityType(*back));
+    std::optional<Surface> named = surface_read_back(up_doc, up, 0x100);
+    ASSERT_TRUE(named);
+    const auto& names = std::get<LoftedSurfaceData>(named->surface_data);
+    EXPECT_TRUE(names.cross_section_handles.empty());
+    EXPECT_TRUE(names.guide_handles.empty());
+    EXPECT_FALSE(names.path_handle);
+    EXPECT_TRUE(names.cross_sections.empty());
+    ASSERT_EQ(up.notes.size(), 1u);
+    EXPECT_NE(up.notes[0].find("lofted surface"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessark
