@@ -371,6 +371,8 @@ TEST(SurfaceRecords, EveryKindThroughEveryTarget) {
                 EXPECT_EQ(back->modeler_data.sat_text, sat);
             }
             EXPECT_EQ(back->surface_kind, kind);
+            // No point is derived for a surface whose record stores none.
+            EXPECT_EQ(back->point, Vector3{});
             EXPECT_EQ(back->surface_data, want.surface_data);
             EXPECT_EQ(back->class_version, want.class_version);
             EXPECT_EQ(back->u_isolines, want.u_isolines);
