@@ -231,13 +231,14 @@ TEST(EntityRegistry, EveryWriterRowRoundTripsEachFormUnderItsRowsCode) {
         }
     }
     // Every form of every kind with a writer row is sampled, but the
-    // vertices (written by their owners, above), the view reference and the
-    // light (new documents hold no class for them).
+    // vertices (written by their owners, above), the view reference, the
+    // light and the surfaces (new documents hold no class for them; the
+    // surfaces' forms are written under their classes in surface_test.cpp).
     for (const EntityRow& r : entity_rows()) {
         const EntityRow* writer = entity_writer_row(r.kind);
         if (!writer || r.kind == EntityKind::UnknownEntity || r.kind == EntityKind::ExtendedEntity) continue;
         if (r.dxf_name == "VERTEX" || r.name == "ACDBVIEWREPBLOCKREFERENCE" || r.name == "LIGHT" ||
-            r.type_code == 0)
+            r.kind == EntityKind::Surface || r.type_code == 0)
             continue;
         EXPECT_TRUE(covered.contains(std::string(r.name))) << r.name;
     }

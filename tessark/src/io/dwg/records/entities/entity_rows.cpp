@@ -15,6 +15,7 @@
 #include "io/dwg/records/entities/polylines.hpp"
 #include "io/dwg/records/entities/simple_entities.hpp"
 #include "io/dwg/records/entities/splines.hpp"
+#include "io/dwg/records/entities/surfaces.hpp"
 #include "io/dwg/records/entities/tables.hpp"
 #include "io/dwg/records/entities/texts.hpp"
 #include "io/dwg/records/entities/underlays.hpp"
@@ -109,6 +110,13 @@ constexpr EntityRow kEntityRows[] = {
     entity_row<LightDescriptor>(),
     entity_row<SectionLineDescriptor>(),
     entity_row<TableEntityDescriptor>(),
+    entity_row<PlainSurfaceDescriptor>(),
+    entity_row<PlaneSurfaceDescriptor>(),
+    entity_row<ExtrudedSurfaceDescriptor>(),
+    entity_row<LoftedSurfaceDescriptor>(),
+    entity_row<RevolvedSurfaceDescriptor>(),
+    entity_row<SweptSurfaceDescriptor>(),
+    entity_row<NurbsSurfaceDescriptor>(),
     {.type_code = 498,
      .name = "ACAD_PROXY_ENTITY",
      .dxf_name = "ACAD_PROXY_ENTITY",
