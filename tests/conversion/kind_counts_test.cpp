@@ -15,6 +15,7 @@
 #include "entities/entity.hpp"
 #include "io/dwg/records/objects/context_data.hpp"
 #include "io/dwg/records/objects/line_styles_and_stubs.hpp"
+#include "io/dwg/records/objects/named_objects.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 
 using namespace tessark;
@@ -32,7 +33,7 @@ bool kept_in_its_version(const std::string& kind) {
         // modeler data, surfaces, class-named objects
         "3DSOLID", "REGION", "BODY", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "NURBSURFACE", "PLANESURFACE",
         "REVOLVEDSURFACE", "SWEPTSURFACE", "ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "RAPIDRTRENDERSETTINGS",
-        "SUN", "DATATABLE",
+        "SUN",
         // dynamic blocks, associative framework, solid history
         "ACAD_EVALUATION_GRAPH", "BLOCKGRIPLOCATIONCOMPONENT", "DIMASSOC", "ACDBPERSSUBENTMANAGER",
         "ACDB_BLOCKREPRESENTATION_DATA", "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION",
@@ -95,6 +96,11 @@ std::string object_name(const NonGraphicalObject& o) {
         const std::string_view name = stub_class_name(s->kind);
         return name.empty() ? "StubObject" : std::string(name);
     }
+    // The class-named objects by the class they are written under.
+    if (const auto* n = o.get_if<NamedObject>()) {
+        if (!n->class_name.empty()) return n->class_name;
+        if (const NamedObjectRow* row = named_object_row_of(*n)) return std::string(row->class_name);
+    }
     return record_kind_label(o);
 }
 
@@ -153,6 +159,8 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
             {name == "ac1015_ts1_allentities_acad2000.dwg", "FieldList", 1},
             {example, "TableContent", 1},
             {example, "TABLEGEOMETRY", 1},
+            {example && doc.version <= DwgVersion::AC1018, "DATATABLE", 1},
+            {name == "ac1015_ts1_allentities_acad2000.dwg", "DATATABLE", 1},
         };
         for (const auto& k : known)
             if (k.applies) EXPECT_EQ(objects_of(k.kind), k.count) << name << " " << k.kind;

@@ -205,6 +205,8 @@ inline std::string described_kind(const ReadDrawing& d, Handle h, std::uint16_t 
     // A member of the context-data family, read by its class route.
     if (!row && !class_name.empty() && o != doc.objects.end() && o->second.is<ObjectContextData>())
         return class_name;
+    // A member of the class-named object family, read by its class route.
+    if (!row && !class_name.empty() && o != doc.objects.end() && o->second.is<NamedObject>()) return class_name;
     if (!row || !row->read) return {};
     if (o != doc.objects.end() && o->second.is<UnknownObject>()) return {};
     if (!class_name.empty()) return class_name;
