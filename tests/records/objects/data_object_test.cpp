@@ -369,7 +369,8 @@ TEST(DataObjects, EveryKindReadsBackInEveryTarget) {
             write_nongraphical_object(w, NonGraphicalObject(named(*k.expected)));
             ASSERT_EQ(w.map_entries.size(), 1u);
             EXPECT_EQ(record_type(w, w.map_entries[0].offset, v), class_number(d, k.class_name));
-            const NamedObject* back = only_object(read_back(d, w, classes)).get_if<NamedObject>();
+            const DecodeOutput out = read_back(d, w, classes);
+            const NamedObject* back = only_object(out).get_if<NamedObject>();
             ASSERT_NE(back, nullptr);
             EXPECT_EQ(back->kind, *k.expected);
         }
@@ -487,7 +488,9 @@ TEST(DataObjects, FixtureDataTablesAreRead) {
                                       (file.starts_with("ac1012") || file.starts_with("ac1014") ||
                                        file.starts_with("ac1015") || file.starts_with("ac1018"));
         const bool counted = example_to_r2004 || file == "ac1015_ts1_allentities_acad2000.dwg";
-        if (counted) EXPECT_EQ(tables, 1) << file;
+        if (counted) {
+            EXPECT_EQ(tables, 1) << file;
+        }
         EXPECT_EQ(kept, 0) << file;
     }
 }
