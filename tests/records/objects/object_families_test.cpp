@@ -100,8 +100,13 @@ TEST(ObjectFamilies, TheFourTablesAreTheClassRoutesOfTheDispatch) {
     EXPECT_EQ(routes[1], &read_assoc_object);
     EXPECT_EQ(routes[2], &read_eval_graph_object);
     EXPECT_EQ(routes[3], &read_object_context_data);
-    // No member of the first three is described yet.
-    EXPECT_TRUE(named_object_rows().empty());
+    // Each class-named kind's class reads its own row; the persistent
+    // subentity manager has none (the associative route reads it).
+    for (const auto& row : named_object_rows())
+        EXPECT_EQ(family_row_for_name(named_object_rows(), row.class_name), &row) << row.class_name;
+    for (const char* name : {"ACDBPERSSUBENTMANAGER", "PERSUBENTMGR"})
+        EXPECT_EQ(family_row_for_name(named_object_rows(), name), nullptr) << name;
+    // No member of the next two is described yet.
     EXPECT_TRUE(assoc_object_rows().empty());
     EXPECT_TRUE(eval_graph_object_rows().empty());
     // The context kinds, the dimension kind once per dimension class.
