@@ -30,8 +30,6 @@ namespace {
 // note). Entity names as the counts name them, objects by class name.
 bool kept_in_its_version(const std::string& kind) {
     static const std::set<std::string> kinds = {
-        // modeler data, surfaces, class-named objects
-        "DATATABLE",
         // dynamic blocks, associative framework, solid history
         "ACAD_EVALUATION_GRAPH", "BLOCKGRIPLOCATIONCOMPONENT", "DIMASSOC", "ACDBPERSSUBENTMANAGER",
         "ACDB_BLOCKREPRESENTATION_DATA", "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION",
@@ -97,6 +95,11 @@ std::string object_name(const NonGraphicalObject& o) {
     if (const auto* s = o.get_if<StubObject>()) {
         const std::string_view name = stub_class_name(s->kind);
         return name.empty() ? "StubObject" : std::string(name);
+    }
+    // The class-named objects by the class they are written under.
+    if (const auto* n = o.get_if<NamedObject>()) {
+        if (!n->class_name.empty()) return n->class_name;
+        if (const NamedObjectRow* row = named_object_row_of(*n)) return std::string(row->class_name);
     }
     return record_kind_label(o);
 }
@@ -166,6 +169,8 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
             {example, "SUN", 1},
             {true, "ACDBDETAILVIEWSTYLE", view_styles},
             {true, "ACDBSECTIONVIEWSTYLE", view_styles},
+            {example && doc.version <= DwgVersion::AC1018, "DATATABLE", 1},
+            {name == "ac1015_ts1_allentities_acad2000.dwg", "DATATABLE", 1},
         };
         for (const auto& k : known)
             if (k.applies) EXPECT_EQ(objects_of(k.kind), k.count) << name << " " << k.kind;

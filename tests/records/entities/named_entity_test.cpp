@@ -55,8 +55,11 @@ void open_body(const ObjectWriter& w, std::size_t offset,
 // record as an entity).
 Document drawing(DwgVersion v) {
     Document d = document_for(v);
-    for (const char* name : {"LAYOUTPRINTCONFIG", "Format"}) {
-        ClassRecord c = new_class_record(name, name == std::string("Format") ? "mcsDbObjectFormat" : "CAcLayoutPrintConfig");
+    for (const char* name : {"LAYOUTPRINTCONFIG", "Format", "GEOPOSITIONMARKER"}) {
+        const std::string n = name;
+        ClassRecord c = new_class_record(name, n == "Format"              ? "mcsDbObjectFormat"
+                                               : n == "GEOPOSITIONMARKER" ? "AcDbGeoPositionMarker"
+                                                                          : "CAcLayoutPrintConfig");
         c.is_entity = true;
         c.item_class_id = 498;
         add_or_update_class(d.classes, c);
@@ -177,16 +180,27 @@ ArcAlignedText arc_aligned_text() {
 
 // Three text reals, four texts, the arc's reals, the colour, eleven shorts
 // (the third, fourth, fifth, sixth, eighth and ninth flags), the arc.
-void arc_aligned_text_bits(RecordWriteCodec& c) {
-    for (double v : {0.5, 1.0, 0.1}) c.bd(v);
-    for (const char* t : {"ARC", "txt", "", "Standard"}) c.t(t);
-    for (double v : {0.2, 0.0, 0.0}) c.bd(v);
-    c.bd3({1, 2, 0});
-    for (double v : {7.0, 0.25, 2.5}) c.bd(v);
-    c.bd3({0, 0, 1});
-    c.bl(i32(5));
-    for (std::int16_t v : {1, 2, 1, 1, 0, 1, 1, 0, 1, 3, 4}) c.bs(v);
-    c.h(Handle{0x2F1}, 5);
+Body arc_aligned_text_bits(std::int16_t first_flag_word = 1) {
+    return [=](RecordWriteCodec& c) {
+        for (double v : {0.5, 1.0, 0.1}) c.bd(v);
+        for (const char* t : {"ARC", "txt", "", "Standard"}) c.t(t);
+        for (double v : {0.2, 0.0, 0.0}) c.bd(v);
+        c.bd3({1, 2, 0});
+        for (double v : {7.0, 0.25, 2.5}) c.bd(v);
+        c.bd3({0, 0, 1});
+        c.bl(i32(5));
+        for (std::int16_t v : {i16(1), i16(2), first_flag_word, i16(1), i16(0), i16(1), i16(1), i16(0), i16(1),
+                               i16(3), i16(4)})
+            c.bs(v);
+        c.h(Handle{0x2F1}, 5);
+    };
+}
+
+// The text whose first flag word is 5: set, and the word kept.
+ArcAlignedText arc_aligned_text_with_word_5() {
+    ArcAlignedText a = arc_aligned_text();
+    a.stored_flag_words[0].stored = 5;
+    return a;
 }
 
 RText rtext(Handle style, std::string style_name) {
@@ -289,6 +303,101 @@ void point_cloud_with_files_bits(RecordWriteCodec& c) {
     c.t("b.rcs");
 }
 
+// The record goes on after its file names: its later fields are not read
+// but kept, and written again.
+void point_cloud_with_files_and_more_bits(RecordWriteCodec& c) {
+    point_cloud_with_files_bits(c);
+    c.bd3({0, 0, 0});
+    c.bd3({5, 5, 5});
+    c.bll(42);
+    c.t("World");
+    c.h(Handle{0x2F2}, 5);
+    c.h(Handle{0x2F3}, 3);
+}
+
+// The extended point cloud up to its cropping count.
+void point_cloud_ex_head(RecordWriteCodec& c) {
+    c.bs(i16(2));
+    for (const Vector3& p : {Vector3{0, 0, 0}, Vector3{5, 5, 5}, Vector3{1, 1, 0}, Vector3{1, 0, 0},
+                             Vector3{0, 1, 0}, Vector3{0, 0, 1}})
+        c.bd3(p);
+    c.b(true);
+    c.h(Handle{0x2F2}, 5);
+    c.h(Handle{0x2F3}, 3);
+    c.t("Scan");
+    c.b(true);   // the two flags after the name
+    c.b(false);
+}
+
+PointCloudEx point_cloud_ex_frame() {
+    PointCloudEx p;
+    p.class_version = 2;
+    p.extents_max = {5, 5, 5};
+    p.ucs_origin = {1, 1, 0};
+    p.locked = true;
+    p.definition_handle = 0x2F2;
+    p.reactor_handle = 0x2F3;
+    p.name = "Scan";
+    p.name_flags.stored = std::array<bool, 2>{true, false};
+    return p;
+}
+
+// One cropping of three points with heights, its frame reals and its second
+// flag set; nothing after it.
+void point_cloud_ex_cropping_bits(RecordWriteCodec& c) {
+    point_cloud_ex_head(c);
+    c.bl(i32(1));
+    c.bs(i16(3));
+    c.b(true);
+    c.b(true);
+    for (double v : {1.0, 2.0, -1.0, 0.0, 0.0, 1.0, 6.0, 7.0, 4.0}) c.bd(v);
+    c.bl(i32(3));
+    for (const Vector3& p : {Vector3{0, 0, 0.5}, Vector3{1, 0, 0.25}, Vector3{1, 1, 0}}) c.bd3(p);
+}
+
+PointCloudEx point_cloud_ex_cropped() {
+    PointCloudEx p = point_cloud_ex_frame();
+    PointCloudClipBoundary b;
+    b.kind = 3;
+    b.inverted = true;
+    b.points = {{0, 0}, {1, 0}, {1, 1}};
+    b.z_min = -1;
+    b.z_max = 4;
+    b.flag_2.stored = true;
+    b.frame_reals.stored = std::array<double, 9>{1.0, 2.0, -1.0, 0.0, 0.0, 1.0, 6.0, 7.0, 4.0};
+    b.point_heights.stored = std::vector<double>{0.5, 0.25, 0.0};
+    p.clip_boundaries = {b};
+    return p;
+}
+
+// No croppings: the settings instead.
+void point_cloud_ex_settings_bits(RecordWriteCodec& c) {
+    point_cloud_ex_head(c);
+    c.bl(i32(0));
+    c.bl(i32(10));
+    c.bl(i32(11));
+    c.bs(i16(12));
+    for (const char* t : {"ramp", "a", "b"}) c.t(t);
+    c.bd(0.5);
+    c.bd(0.75);
+    c.bl(i32(13));
+    c.bl(i32(14));
+    c.bs(i16(15));
+    c.bs(i16(16));
+    c.b(true);
+    c.b(false);
+    c.b(true);
+}
+
+PointCloudEx point_cloud_ex_settings() {
+    PointCloudEx p = point_cloud_ex_frame();
+    p.setting_texts = {"ramp", "a", "b"};
+    p.setting_reals = {0.5, 0.75};
+    p.setting_values_32 = {10, 11, 13, 14};
+    p.setting_values_16 = {12, 15, 16, 1, 0, 1};
+    return p;
+}
+
 // The whole point cloud; its handles, intensity and clippings only from AC1027.
 PointCloud point_cloud(DwgVersion v) {
     PointCloud p;
@@ -386,13 +495,24 @@ std::vector<KnownRecord> known_records() {
         {"camera", "CAMERA", [](RecordWriteCodec& c) { c.h(Handle{0x2EF}, 5); }, reads_as(Camera{0x2EF})},
         {"camera without its handle", "CAMERA", [](RecordWriteCodec&) {}, kKept},
         {"section object", "SECTIONOBJECT", section_object_bits, reads_as(section_object())},
-        {"arc-aligned text", "ARCALIGNEDTEXT", arc_aligned_text_bits, reads_as(arc_aligned_text())},
+        {"arc-aligned text", "ARCALIGNEDTEXT", arc_aligned_text_bits(), reads_as(arc_aligned_text())},
+        {"arc-aligned text whose first flag word is 5", "ARCALIGNEDTEXT", arc_aligned_text_bits(5),
+         reads_as(arc_aligned_text_with_word_5())},
         {"remote text of an unknown style", "RTEXT", rtext_bits(0x7777), reads_as(rtext(0x7777, "Standard"))},
         {"position marker", "POSITIONMARKER", [](RecordWriteCodec& c) { marker_bits(c, false); }, reads_as(marker())},
+        // Written back under the class it was read under.
+        {"position marker of the other class", "GEOPOSITIONMARKER", [](RecordWriteCodec& c) { marker_bits(c, false); },
+         reads_as(marker())},
         {"coordination model", "COORDINATION_MODEL", coordination_model_bits, reads_as(coordination_model())},
         {"point cloud with source files", "ACDBPOINTCLOUD", point_cloud_with_files_bits,
          reads_as(point_cloud_with_files())},
-        {"extended point cloud", "ACDBPOINTCLOUDEX", [](RecordWriteCodec& c) { c.bs(i16(1)); }, kKept},
+        {"point cloud with source files and more", "ACDBPOINTCLOUD", point_cloud_with_files_and_more_bits,
+         reads_as(point_cloud_with_files())},
+        {"extended point cloud cut short", "ACDBPOINTCLOUDEX", [](RecordWriteCodec& c) { c.bs(i16(1)); }, kKept},
+        {"extended point cloud with a cropping", "ACDBPOINTCLOUDEX", point_cloud_ex_cropping_bits,
+         reads_as(point_cloud_ex_cropped())},
+        {"extended point cloud with its settings", "ACDBPOINTCLOUDEX", point_cloud_ex_settings_bits,
+         reads_as(point_cloud_ex_settings())},
         {"format record", "Format", [](RecordWriteCodec& c) { c.bl(i32(7)); }, kKept},
         {"grip entity", "VISIBILITYGRIPENTITY", [](RecordWriteCodec&) {}, reads_as(block_parameter_entity(70))},
         {"parameter entity", "ALIGNMENTPARAMETERENTITY", [](RecordWriteCodec&) {}, reads_as(block_parameter_entity(57))},
@@ -462,6 +582,9 @@ TEST(NamedEntityReading, KnownRecordsReadByTheirClassAndWrittenBackWithTheirBits
                 EXPECT_EQ(x->data.value, *expected);
                 EXPECT_EQ(x->common.handle, 0x200u);
                 EXPECT_EQ(x->common.owner_handle, model_space(d));
+                const bool own_class = find_class(d.classes, k.class_name) == find_class(d.classes,
+                    family_row_of(named_entity_rows(), x->data.value)->class_name);
+                EXPECT_EQ(x->class_name, own_class ? std::string() : to_upper_full(std::string(k.class_name)));
             } else {
                 EXPECT_TRUE(e.is<UnknownEntity>());
             }
@@ -803,4 +926,36 @@ TEST(OleFrameRecord, LargeDataIsWrittenWholeAndReadUpToTheLimit) {
     const OleFrame* f = std::get_if<OleFrame>(&x->data.value);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->ole_data, read_compound_file(std::span(bytes).first(kMaxOleFrameBytes)));
+}
+
+// An OLEFRAME whose data count is larger than the rest of its record is
+// not read as a frame: it stays unknown and is copied back as it was.
+TEST(OleFrameRecord, CountBeyondTheRecordKeepsItUnknown) {
+    for (const DwgVersion v : kTargets) {
+        SCOPED_TRACE(display_dwg_version(v));
+        Document d = document_for(v);
+        for (const std::int32_t count : {10, 5000}) {
+            ObjectWriter w = writer_for(d);
+            const ExtendedEntity e = extended(OleFrame{}, 0x200, model_space(d));
+            write_common_entity_data(w, 43, e.common);
+            RecordWriteCodec c = record_codec(w);
+            c.bs(std::int16_t{1});
+            if (v >= DwgVersion::AC1015) c.bs(std::int16_t{2});
+            c.bl(count);
+            c.bytes(std::vector<std::uint8_t>(10, 0xA5), 10);
+            finish_object_record(w, e.common.handle);
+            const DecodeOutput out = read_back(d, w);
+            ASSERT_EQ(out.entities.size(), 1u);
+            const EntityType& back = *out.entities[0];
+            EXPECT_EQ(back.is<UnknownEntity>(), count != 10) << count;
+            if (const auto* x = back.get_if<ExtendedEntity>()) {
+                const OleFrame* f = std::get_if<OleFrame>(&x->data.value);
+                ASSERT_NE(f, nullptr);
+                EXPECT_EQ(f->source_bytes.stored, std::vector<std::uint8_t>(10, 0xA5));
+            }
+            ObjectWriter again = writer_for(d);
+            write_entity(again, back);
+            EXPECT_EQ(again.output, w.output);
+        }
+    }
 }

@@ -111,6 +111,10 @@ TEST(ObjectFamilies, TheFourTablesAreTheClassRoutesOfTheDispatch) {
         EXPECT_TRUE(named_kinds.insert(row.alternative).second) << row.class_name;
         EXPECT_NE(row.alternative, 0u) << row.class_name;
     }
+    // The persistent subentity manager has no named row (the associative
+    // route reads it).
+    for (const char* name : {"ACDBPERSSUBENTMANAGER", "PERSUBENTMGR"})
+        EXPECT_EQ(family_row_for_name(named_object_rows(), name), nullptr) << name;
     // No member of the associative and evaluation-graph families is
     // described yet.
     EXPECT_TRUE(assoc_object_rows().empty());

@@ -12,6 +12,7 @@
 #include "document/color.hpp"
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/kept_value.hpp"
 #include "entities/binary_chunks.hpp"
 #include "entities/entity_common.hpp"
 #include "entities/entity_kind.hpp"
@@ -70,6 +71,9 @@ struct ArcAlignedText {
     bool underline = false;                 // 76
     bool font_type = false;                 // 79
     bool dwg_flag = false;                  // only DWG records fill it
+    // The six flags' 16-bit words as read, where one is neither 0 nor 1
+    // (in record order: 70, 74, 75, 76, 79, the DWG flag).
+    std::array<KeptValue<std::int16_t>, 6> stored_flag_words;
     bool operator==(const ArcAlignedText&) const = default;
 };
 
@@ -106,6 +110,14 @@ struct CoordinationModel {
     bool operator==(const CoordinationModel&) const = default;
 };
 
+// What a record holds after the fields its kind reads, kept as read.
+struct KeptRecordRest {
+    BinaryChunks main_bits;
+    BinaryChunks string_bits;
+    std::vector<ObjectReference> references;
+    bool operator==(const KeptRecordRest&) const = default;
+};
+
 // One clip boundary of a point cloud: a rectangle (two points) or a polygon.
 struct PointCloudClipBoundary {
     std::int16_t kind = 0;
@@ -113,6 +125,12 @@ struct PointCloudClipBoundary {
     std::vector<Vector2> points;
     double z_min = 0.0;  // only one kind carries the two Z limits
     double z_max = 0.0;
+    // As an extended point cloud's cropping stores them: its second flag,
+    // its nine frame reals (the limits are the third and the ninth) and the
+    // heights of its points.
+    KeptValue<bool> flag_2;
+    KeptValue<std::array<double, 9>> frame_reals;
+    KeptValue<std::vector<double>> point_heights;
     bool operator==(const PointCloudClipBoundary&) const = default;
 };
 
@@ -137,6 +155,8 @@ struct PointCloud {
     std::array<double, 4> intensity_values{};
     bool clipping = false;
     std::vector<PointCloudClipBoundary> clip_boundaries;
+    // What follows a non-empty list of source files, kept as read.
+    KeptValue<KeptRecordRest> rest;
     bool operator==(const PointCloud&) const = default;
 };
 
@@ -159,6 +179,10 @@ struct PointCloudEx {
     std::vector<std::int32_t> setting_values_32;
     std::vector<std::int16_t> setting_values_16;
     std::vector<PointCloudClipBoundary> clip_boundaries;
+    // The two flags after the name, and what follows a non-empty list of
+    // croppings, kept as read.
+    KeptValue<std::array<bool, 2>> name_flags;
+    KeptValue<KeptRecordRest> rest;
     bool operator==(const PointCloudEx&) const = default;
 };
 
@@ -181,6 +205,9 @@ struct OleFrame {
     std::int16_t flags = 0;
     std::int16_t second_value = 0;  // later DWG versions
     CompoundFile ole_data;  // the OLE data, parsed
+    // The data bytes as read; written again while `ole_data` is what their
+    // first bytes hold.
+    KeptValue<std::vector<std::uint8_t>> source_bytes;
     bool operator==(const OleFrame&) const = default;
 };
 
@@ -258,6 +285,10 @@ struct ExtendedEntity {
     static constexpr std::string_view kName = "EXTENDED_ENTITY";
     EntityCommon common;
     ExtendedEntityData data;
+    // The upper-cased class name the record was read under when it is not
+    // its inner kind's own; it is written under that name again while the
+    // output has the class.
+    std::string class_name;
 
     BoundingBox bounding_box() const;
     void translate(const Vector3& d);

@@ -106,7 +106,7 @@ MTextFields position_marker_text(const ObjectWriter& w, const GeoPositionMarker&
 // The marker, then its multi-line text when the bit says one follows. The
 // text is held as a whole multi-line text entity; a record whose text fields
 // that entity does not give back (its reduced entity header, say) is not
-// taken.
+// taken. A marker read under "GEOPOSITIONMARKER" keeps that class.
 struct GeoPositionMarkerMember {
     using Model = GeoPositionMarker;
     static constexpr std::string_view class_name = "POSITIONMARKER";
@@ -157,15 +157,11 @@ struct PointCloudMember {
     }
 };
 
-// Only written: the model holds neither the two flags after the name nor
-// the croppings' frame reals, crop flag and point heights, so a record read
-// into it would not be written back as it was; its records stay kept.
 struct PointCloudExMember {
     using Model = PointCloudEx;
     static constexpr std::string_view class_name = "ACDBPOINTCLOUDEX";
     static constexpr std::array<std::string_view, 1> read_names = {"POINTCLOUDEX"};
     static constexpr DwgVersion first_version = kEveryVersion;
-    static constexpr bool readable = false;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env&) {
         point_cloud_ex_fields(c, k);
@@ -301,6 +297,8 @@ bool read_named_entity_record(EntityReadArgs& a) {
     ExtendedEntity e;
     e.common = std::move(a.common);
     e.data = std::move(data);
+    // Written again under the class it was read under.
+    if (row->reads_name(dxf_name) && dxf_name != row->class_name) e.class_name = dxf_name;
     box_entity(a.out, EntityType(std::move(e)));
     return true;
 }
@@ -317,6 +315,8 @@ std::optional<std::uint16_t> named_entity_type_code(const ObjectWriter& w, const
     }
     const NamedEntityRow* row = family_row_of(named_entity_rows(), v);
     if (!row || w.version < row->first_version) return std::nullopt;
+    if (!e.class_name.empty() && row->reads_name(e.class_name))
+        if (const auto code = output_class_number(w, e.class_name)) return code;
     return output_class_number(w, row->class_name);
 }
 
@@ -343,6 +343,10 @@ void write_named_entity(ObjectWriter& w, const ExtendedEntity& e) {
 void read_ole_frame(EntityReadArgs& a) {
     OleFrame frame;
     ole_frame_fields(a.c, frame);
+    if (!record_read_exactly(a.c)) {
+        keep_unknown_entity(a);
+        return;
+    }
     ExtendedEntity e;
     e.common = std::move(a.common);
     e.data.value = std::move(frame);

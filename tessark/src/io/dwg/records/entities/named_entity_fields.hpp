@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,38 @@ void section_object_fields(C& c, K& k) {
     c.h(k.section_settings_handle, 5);
 }
 
-// A stored flag held in a 16-bit field of the record.
-template <class C, class B>
-void flag_as_bs(C& c, B& flag) {
+// A flag held in a 16-bit field of the record, set when not 0. A word
+// other than 0 and 1 is kept and written again while it still says what
+// the flag says.
+template <class C, class B, class K>
+void flag_as_bs(C& c, B& flag, K& kept) {
     std::int16_t v = 0;
-    if constexpr (!C::kReading) v = flag ? 1 : 0;
+    if constexpr (!C::kReading) v = kept.stored && (*kept.stored != 0) == flag ? *kept.stored : (flag ? 1 : 0);
     c.bs(v);
-    if constexpr (C::kReading) flag = v != 0;
+    if constexpr (C::kReading) {
+        flag = v != 0;
+        if (v == 0 || v == 1)
+            kept.stored.reset();
+        else
+            kept.stored = v;
+    }
+}
+
+// What a record holds after the fields its kind reads: the rest of its
+// data, its texts and its references, kept to be written again.
+template <class C, class K>
+void record_rest_fields(C& c, K& kept) {
+    if constexpr (C::kReading) {
+        KeptRecordRest rest;
+        c.rest_bits(rest.main_bits);
+        c.string_bits(rest.string_bits);
+        c.references(rest.references);
+        kept.stored = std::move(rest);
+    } else if (kept.stored) {
+        c.rest_bits(kept.stored->main_bits);
+        c.string_bits(kept.stored->string_bits);
+        c.references(kept.stored->references);
+    }
 }
 
 // Text reals, the four texts, the arc's reals, the colour, eleven 16-bit
@@ -69,13 +95,14 @@ void arc_aligned_text_fields(C& c, K& k) {
     c.bl(k.text_color);
     c.bs(k.direction);
     c.bs(k.alignment);
-    flag_as_bs(c, k.reversed_character_order);
-    flag_as_bs(c, k.bold);
-    flag_as_bs(c, k.italic);
-    flag_as_bs(c, k.underline);
+    auto& words = k.stored_flag_words;
+    flag_as_bs(c, k.reversed_character_order, words[0]);
+    flag_as_bs(c, k.bold, words[1]);
+    flag_as_bs(c, k.italic, words[2]);
+    flag_as_bs(c, k.underline, words[3]);
     c.bs(k.side);
-    flag_as_bs(c, k.font_type);
-    flag_as_bs(c, k.dwg_flag);
+    flag_as_bs(c, k.font_type, words[4]);
+    flag_as_bs(c, k.dwg_flag, words[5]);
     c.bs(k.character_set);
     c.bs(k.pitch);
     c.h(k.arc_handle, 5);
@@ -145,13 +172,19 @@ void point_cloud_fields(C& c, K& k) {
     c.bs(k.class_version);
     c.bd3(k.origin);
     c.t(k.saved_file_name);
-    const std::size_t n = c.count_bl(k.source_file_names.size(), 8);
+    // Each file name takes at least a text's length.
+    const std::size_t n = c.count_bl(k.source_file_names.size(), c.ctx().r2007_plus() ? 1 : 2);
     if (n != 0) {
-        c.items(k.source_file_names, n, [&](auto& t) { c.t(t); });
+        // The rest of the record is not read as fields: it is kept.
         if constexpr (C::kReading) k.source_file_names.resize(n);
+        c.items(k.source_file_names, n, [&](auto& t) { c.t(t); });
+        record_rest_fields(c, k.rest);
         return;
     }
-    if constexpr (C::kReading) k.source_file_names.clear();
+    if constexpr (C::kReading) {
+        k.source_file_names.clear();
+        k.rest.stored.reset();
+    }
     c.bd3(k.extents_min);
     c.bd3(k.extents_max);
     c.bll(k.point_count);
@@ -170,6 +203,48 @@ void point_cloud_fields(C& c, K& k) {
     c.list_bl(k.clip_boundaries, 4, [&](auto& b) { point_cloud_boundary_fields(c, b); });
 }
 
+// One cropping of an extended point cloud: its kind, two flags, its frame
+// (nine reals, whose third and ninth are the Z limits) and its points in
+// three dimensions. The model holds the limits and the points' X and Y;
+// the second flag, the other reals and the heights are kept as read.
+template <class C, class B>
+void point_cloud_cropping_fields(C& c, B& b) {
+    c.bs(b.kind);
+    c.b(b.inverted);
+    c.kept(b.flag_2, false, [&](bool& v) { c.b(v); });
+    std::array<double, 9> frame{};
+    if constexpr (!C::kReading) {
+        if (b.frame_reals.stored) frame = *b.frame_reals.stored;
+        frame[2] = b.z_min;
+        frame[8] = b.z_max;
+    }
+    for (double& v : frame) c.bd(v);
+    if constexpr (C::kReading) {
+        b.z_min = frame[2];
+        b.z_max = frame[8];
+        b.frame_reals.stored = frame;
+    }
+    const std::size_t n = c.count_bl(b.points.size(), 6);
+    if constexpr (C::kReading) {
+        b.points.resize(n);
+        std::vector<double> heights(n, 0.0);
+        for (std::size_t i = 0; i < n; ++i) {
+            Vector3 q;
+            c.bd3(q);
+            b.points[i] = {q.x, q.y};
+            heights[i] = q.z;
+        }
+        b.point_heights.stored = std::move(heights);
+    } else {
+        const std::vector<double> none;
+        const std::vector<double>& heights = b.point_heights.stored ? *b.point_heights.stored : none;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Vector2& p = b.points[i];
+            c.bd3(Vector3{p.x, p.y, i < heights.size() ? heights[i] : 0.0});
+        }
+    }
+}
+
 // The extended point cloud: its frame, then either its clip boundaries or
 // its intensity, colour-map and clipping settings (kept as lists of texts,
 // reals and numbers in record order).
@@ -186,38 +261,22 @@ void point_cloud_ex_fields(C& c, K& k) {
     c.h(k.definition_handle, 5);
     c.h(k.reactor_handle, 3);
     c.t(k.name);
-    bool first = false, second = false;
-    c.b(first);
-    c.b(second);
-    const std::size_t n = c.count_bl(k.clip_boundaries.size(), 16);
+    c.kept(k.name_flags, {false, false}, [&](auto& flags) {
+        c.b(flags[0]);
+        c.b(flags[1]);
+    });
+    // A cropping takes at least its kind, two flags, nine reals and a count.
+    const std::size_t n = c.count_bl(k.clip_boundaries.size(), 2 + 2 + 9 * 2 + 2);
     if (n != 0) {
         if constexpr (C::kReading) k.clip_boundaries.resize(n);
-        c.items(k.clip_boundaries, n, [&](auto& b) {
-            c.bs(b.kind);
-            c.b(b.inverted);
-            bool unused = false;
-            c.b(unused);
-            Vector3 origin, axis, extent;
-            if constexpr (!C::kReading) {
-                origin = {0, 0, b.z_min};
-                extent = {0, 0, b.z_max};
-            }
-            c.bd3(origin);
-            c.bd3(axis);
-            c.bd3(extent);
-            if constexpr (C::kReading) {
-                b.z_min = origin.z;
-                b.z_max = extent.z;
-            }
-            c.list_bl(b.points, 6, [&](auto& p) {
-                Vector3 q{p.x, p.y, 0.0};
-                c.bd3(q);
-                if constexpr (C::kReading) p = {q.x, q.y};
-            });
-        });
+        c.items(k.clip_boundaries, n, [&](auto& b) { point_cloud_cropping_fields(c, b); });
+        record_rest_fields(c, k.rest);
         return;
     }
-    if constexpr (C::kReading) k.clip_boundaries.clear();
+    if constexpr (C::kReading) {
+        k.clip_boundaries.clear();
+        k.rest.stored.reset();
+    }
     // Settings: BL, BL, BS, T, T, T, BD, BD, BL, BL, BS, BS, B, B, B.
     auto text = [&](std::size_t i) {
         std::string v;
@@ -278,9 +337,17 @@ void point_cloud_ex_fields(C& c, K& k) {
     }
 }
 
+// The compound file an OLEFRAME's data bytes hold: that of their first
+// 100,000 bytes.
+inline CompoundFile ole_frame_compound_file(std::span<const std::uint8_t> bytes) {
+    return read_compound_file(bytes.first(std::min(bytes.size(), kMaxOleFrameBytes)));
+}
+
 // OLEFRAME: flags, the mode (from R2000) and the data bytes, which hold a
-// compound file. Reading takes at most 100,000 bytes and fills with zeros
-// what the record lacks.
+// compound file. The compound file is read from at most 100,000 bytes; all
+// the bytes are kept and written again while the compound file is what
+// they hold. A count larger than the rest of the record is not this
+// record's: the record stays unknown.
 template <class C, class K>
 void ole_frame_fields(C& c, K& k) {
     c.bs(k.flags);
@@ -288,14 +355,23 @@ void ole_frame_fields(C& c, K& k) {
     if constexpr (C::kReading) {
         std::int32_t size = 0;
         c.bl(size);
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, size)), kMaxOleFrameBytes);
+        const std::size_t n = static_cast<std::size_t>(std::max(0, size));
+        if (n > c.reader().main.remaining_bits() / 8) {
+            c.count_cannot_fit();
+            return;
+        }
         std::vector<std::uint8_t> bytes;
         c.bytes(bytes, n);
-        bytes.resize(n, 0);
-        k.ole_data = read_compound_file(bytes);
+        k.ole_data = ole_frame_compound_file(bytes);
+        k.source_bytes.stored = std::move(bytes);
     } else {
-        const std::vector<std::uint8_t> bytes = write_compound_file(k.ole_data);
-        c.bytes(bytes, c.count_bl(bytes.size(), 8));
+        const std::vector<std::uint8_t>* kept = k.source_bytes.stored ? &*k.source_bytes.stored : nullptr;
+        if (kept && ole_frame_compound_file(*kept) == k.ole_data) {
+            c.bytes(*kept, c.count_bl(kept->size(), 8));
+        } else {
+            const std::vector<std::uint8_t> bytes = write_compound_file(k.ole_data);
+            c.bytes(bytes, c.count_bl(bytes.size(), 8));
+        }
     }
 }
 

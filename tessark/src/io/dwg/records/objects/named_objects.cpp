@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/objects/object_families.hpp"
 
 namespace tessark {
@@ -77,6 +78,13 @@ void write_named_object(ObjectWriter& w, const NonGraphicalObject& o) {
     const NamedObjectRow* row = named_object_row_of(k);
     const std::optional<std::uint16_t> code = row ? object_class_number(w, named_object_class_name(w, k)) : std::nullopt;
     if (!code) return;
+    // A document-options object read from a file of the target's version
+    // is copied as read: only its version is described.
+    if (const auto* d = std::get_if<DocumentOptions>(&k.kind);
+        d && !d->source_bytes.empty() && source_bytes_fit(w, d->source_version)) {
+        copy_raw_record(w, k.handle, d->source_bytes, d->handle_stream_bits);
+        return;
+    }
     write_common_object_data(w, *code, k.handle, k.owner_handle, k.links.reactors, k.links.xdictionary,
                              std::nullopt, false);
     RecordWriteCodec c = record_codec(w);
