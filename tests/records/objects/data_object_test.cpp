@@ -21,6 +21,7 @@
 #include "io/dwg/records/objects/named/data_object_fields.hpp"
 #include "io/dwg/records/objects/named_objects.hpp"
 #include "records/support/fixture_records.hpp"
+#include "records/support/named_records.hpp"
 #include "records/support/record_harness.hpp"
 
 using namespace tessark;
@@ -331,13 +332,14 @@ TEST(DataObjects, KnownRecordsReadByTheirClassAndWrittenBackWithTheirBits) {
         const Document d = drawing(v);
         const RecordClassMaps classes = class_maps(d);
         for (const KnownRecord& k : known_records()) {
-            // Files before R2000 hold no VBA project.
-            if (k.class_name == "VBA_PROJECT" && v < DwgVersion::AC1015) continue;
             SCOPED_TRACE(std::string(k.name) + " " + std::string(display_dwg_version(v)));
             const ObjectWriter source = known_record(d, k.class_name, k.body);
             const DecodeOutput out = read_back(d, source, classes);
             const NonGraphicalObject& o = only_object(out);
-            if (k.expected) {
+            // Files before R2000 hold no VBA project of this layout: its
+            // class's record is kept as it is there.
+            const bool readable = !(k.class_name == "VBA_PROJECT" && v < DwgVersion::AC1015);
+            if (k.expected && readable) {
                 const NamedObject* n = o.get_if<NamedObject>();
                 ASSERT_NE(n, nullptr);
                 EXPECT_EQ(n->kind, *k.expected);
@@ -428,7 +430,7 @@ TEST(DataObjects, DataTableWritesTheRowCountsCellsInEveryColumn) {
 }
 
 // No VBA project goes to a target before R2000; from R2000 on it goes out
-// under its class.
+// under its class, or under its fixed type when the output has no class.
 TEST(DataObjects, VbaProjectOnlyFromR2000) {
     for (const DwgVersion v : kTargets) {
         SCOPED_TRACE(display_dwg_version(v));
@@ -438,6 +440,16 @@ TEST(DataObjects, VbaProjectOnlyFromR2000) {
         EXPECT_EQ(object_is_writable(w, o), v >= DwgVersion::AC1015);
         write_nongraphical_object(w, o);
         EXPECT_EQ(w.map_entries.size(), v >= DwgVersion::AC1015 ? 1u : 0u);
+        // An output without the class takes it under its fixed type.
+        if (v >= DwgVersion::AC1015) {
+            Document plain = document_for(v);
+            ClassCollection without;
+            for (const auto& [number, c] : plain.classes)
+                if (c.dxf_name != "VBA_PROJECT") without.insert(c);
+            plain.classes = without;
+            ASSERT_FALSE(find_class(plain.classes, "VBA_PROJECT"));
+            EXPECT_EQ(kind_back(named_round_trip(plain, vba_project())), NamedObjectKind(vba_project()));
+        }
     }
 }
 

@@ -9,6 +9,8 @@ namespace tessark {
 
 namespace {
 
+constexpr std::uint16_t kVbaProjectType = 81;
+
 // The family's table: the family files' rows joined once, in a fixed order.
 const std::vector<NamedObjectRow>& joined_rows() {
     static const std::vector<NamedObjectRow> rows = [] {
@@ -27,6 +29,11 @@ const std::vector<NamedObjectRow>& joined_rows() {
 std::optional<NonGraphicalObject> read_named(ObjectReadArgs& a, std::string_view upper_name) {
     const NamedObjectRow* row = family_row_for_name(named_object_rows(), upper_name);
     if (!row || !row->read) return std::nullopt;
+    // Files before AC1015 hold no VBA project record of this layout, under
+    // either route: such a record is kept as it is.
+    if (row->alternative == family_detail::AlternativeIndex<VbaProject, NamedObjectKind>::value &&
+        a.c.ctx().version < DwgVersion::AC1015)
+        return std::nullopt;
     ObjectFamilyReading reading{a};
     NamedObject o;
     row->read(a.c, reading, o.kind);
@@ -50,7 +57,6 @@ std::optional<NonGraphicalObject> read_named_object(ObjectReadArgs& a) {
 }
 
 std::optional<NonGraphicalObject> read_vba_project_record(ObjectReadArgs& a) {
-    if (a.c.ctx().version < DwgVersion::AC1015) return std::nullopt;
     return read_named(a, a.dxf_name.empty() ? std::string_view("VBA_PROJECT") : std::string_view(a.dxf_name));
 }
 
@@ -65,18 +71,30 @@ std::string_view named_object_class_name(const ObjectWriter& w, const NamedObjec
     return row->class_name;
 }
 
+namespace {
+
+// The type a named object is written with: its class's number, or, for the
+// VBA project of an output without the class, its fixed type.
+std::optional<std::uint16_t> named_object_code(const ObjectWriter& w, const NamedObject& k) {
+    if (const auto number = object_class_number(w, named_object_class_name(w, k))) return number;
+    if (std::holds_alternative<VbaProject>(k.kind) && w.ctx.version >= DwgVersion::AC1015) return kVbaProjectType;
+    return std::nullopt;
+}
+
+}  // namespace
+
 bool named_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
     const NamedObject& k = *o.get_if<NamedObject>();
     const NamedObjectRow* row = named_object_row_of(k);
     if (!row) return false;
     if (w.ctx.version < row->first_version && w.ctx.source_version != w.ctx.version) return false;
-    return object_class_number(w, named_object_class_name(w, k)).has_value();
+    return named_object_code(w, k).has_value();
 }
 
 void write_named_object(ObjectWriter& w, const NonGraphicalObject& o) {
     const NamedObject& k = *o.get_if<NamedObject>();
     const NamedObjectRow* row = named_object_row_of(k);
-    const std::optional<std::uint16_t> code = row ? object_class_number(w, named_object_class_name(w, k)) : std::nullopt;
+    const std::optional<std::uint16_t> code = row ? named_object_code(w, k) : std::nullopt;
     if (!code) return;
     // A document-options object read from a file of the target's version
     // is copied as read: only its version is described.
