@@ -12,12 +12,12 @@ namespace {
 
 // The kinds have no version of their own: a target takes them while its
 // drawing has their class.
-constexpr DwgVersion kEveryVersion = DwgVersion::AC1012;
+constexpr DwgVersion kEveryDataObjectVersion = DwgVersion::AC1012;
 
 struct SpatialIndexMember {
     using Model = SpatialIndex;
     static constexpr std::string_view class_name = "SPATIAL_INDEX";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryDataObjectVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env&) {
         spatial_index_fields(c, k);
@@ -27,7 +27,7 @@ struct SpatialIndexMember {
 struct LayerFilterMember {
     using Model = LayerFilter;
     static constexpr std::string_view class_name = "LAYERFILTER";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryDataObjectVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env&) {
         layer_filter_fields(c, k);
@@ -37,7 +37,7 @@ struct LayerFilterMember {
 struct PartialViewingIndexMember {
     using Model = PartialViewingIndex;
     static constexpr std::string_view class_name = "PARTIAL_VIEWING_INDEX";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryDataObjectVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env&) {
         partial_viewing_index_fields(c, k);
@@ -58,7 +58,7 @@ struct VbaProjectMember {
 struct TvDevicePropertiesMember {
     using Model = TvDeviceProperties;
     static constexpr std::string_view class_name = "TVDEVICEPROPERTIES";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryDataObjectVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env&) {
         tv_device_properties_fields(c, k);
@@ -68,7 +68,7 @@ struct TvDevicePropertiesMember {
 struct ContextDataManagerMember {
     using Model = ContextDataManager;
     static constexpr std::string_view class_name = "CONTEXTDATAMANAGER";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryDataObjectVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env&) {
         context_data_manager_fields(c, k);
@@ -78,7 +78,7 @@ struct ContextDataManagerMember {
 struct DataTableMember {
     using Model = DataTable;
     static constexpr std::string_view class_name = "DATATABLE";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryDataObjectVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env&) {
         data_table_fields(c, k);
@@ -88,7 +88,7 @@ struct DataTableMember {
 struct DataLinkMember {
     using Model = DataLink;
     static constexpr std::string_view class_name = "DATALINK";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryDataObjectVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env&) {
         data_link_fields(c, k);
@@ -100,7 +100,7 @@ template <class M, const std::string_view& Name>
 struct ClassVersionMember {
     using Model = M;
     static constexpr std::string_view class_name = Name;
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryDataObjectVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env&) {
         c.bs(k.class_version);
@@ -116,7 +116,7 @@ constexpr std::string_view kStateManager = "ACMESTATEMGR";
 struct DocumentOptionsMember {
     using Model = DocumentOptions;
     static constexpr std::string_view class_name = "CSACDOCUMENTOPTIONS";
-    static constexpr DwgVersion first_version = kEveryVersion;
+    static constexpr DwgVersion first_version = kEveryDataObjectVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env& env) {
         c.bs(k.class_version);
@@ -136,7 +136,7 @@ struct DocumentOptionsMember {
 
 using F = NamedObjectFamily;
 
-constexpr NamedObjectRow kRows[] = {
+constexpr NamedObjectRow kDataObjectRows[] = {
     family_row<F, SpatialIndexMember>(),
     family_row<F, LayerFilterMember>(),
     family_row<F, PartialViewingIndexMember>(),
@@ -153,6 +153,6 @@ constexpr NamedObjectRow kRows[] = {
 
 }  // namespace
 
-std::span<const NamedObjectRow> data_object_rows() { return kRows; }
+std::span<const NamedObjectRow> data_object_rows() { return kDataObjectRows; }
 
 }  // namespace tessark

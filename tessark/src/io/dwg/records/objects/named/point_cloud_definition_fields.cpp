@@ -68,7 +68,7 @@ struct CoordinationModelMember {
     }
 };
 
-constexpr NamedObjectRow kRows[] = {
+constexpr NamedObjectRow kPointCloudDefinitionRows[] = {
     family_row<NamedObjectFamily, DefinitionMember<PointCloudDefinition, kDefinition, kDefinitionShort>>(),
     family_row<NamedObjectFamily, DefinitionMember<PointCloudDefinitionEx, kDefinitionEx, kDefinitionExShort>>(),
     family_row<NamedObjectFamily, ReactorMember<PointCloudDefinitionReactor, kReactor, kReactorShort>>(),
@@ -79,6 +79,6 @@ constexpr NamedObjectRow kRows[] = {
 
 }  // namespace
 
-std::span<const NamedObjectRow> point_cloud_definition_rows() { return kRows; }
+std::span<const NamedObjectRow> point_cloud_definition_rows() { return kPointCloudDefinitionRows; }
 
 }  // namespace tessark

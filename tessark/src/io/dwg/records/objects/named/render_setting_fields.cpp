@@ -12,14 +12,14 @@ namespace {
 
 // The kinds have no version of their own: a target takes them while its
 // drawing has their class.
-constexpr DwgVersion kEveryVersion = DwgVersion::AC1012;
+constexpr DwgVersion kEveryRenderVersion = DwgVersion::AC1012;
 
 // What every member of the file shares.
-struct EveryVersionMember {
-    static constexpr DwgVersion first_version = kEveryVersion;
+struct EveryRenderVersionMember {
+    static constexpr DwgVersion first_version = kEveryRenderVersion;
 };
 
-struct RenderSettingsMember : EveryVersionMember {
+struct RenderSettingsMember : EveryRenderVersionMember {
     using Model = RenderSettings;
     static constexpr std::string_view class_name = "RENDERSETTINGS";
     template <class C, class K, class Env>
@@ -28,7 +28,7 @@ struct RenderSettingsMember : EveryVersionMember {
     }
 };
 
-struct MentalRayMember : EveryVersionMember {
+struct MentalRayMember : EveryRenderVersionMember {
     using Model = MentalRayRenderSettings;
     static constexpr std::string_view class_name = "MENTALRAYRENDERSETTINGS";
     template <class C, class K, class Env>
@@ -37,7 +37,7 @@ struct MentalRayMember : EveryVersionMember {
     }
 };
 
-struct RapidRtMember : EveryVersionMember {
+struct RapidRtMember : EveryRenderVersionMember {
     using Model = RapidRtRenderSettings;
     static constexpr std::string_view class_name = "RAPIDRTRENDERSETTINGS";
     template <class C, class K, class Env>
@@ -46,7 +46,7 @@ struct RapidRtMember : EveryVersionMember {
     }
 };
 
-struct GradientMember : EveryVersionMember {
+struct GradientMember : EveryRenderVersionMember {
     using Model = GradientBackground;
     static constexpr std::string_view class_name = "GRADIENT_BACKGROUND";
     template <class C, class K, class Env>
@@ -55,7 +55,7 @@ struct GradientMember : EveryVersionMember {
     }
 };
 
-struct GroundPlaneMember : EveryVersionMember {
+struct GroundPlaneMember : EveryRenderVersionMember {
     using Model = GroundPlaneBackground;
     static constexpr std::string_view class_name = "GROUND_PLANE_BACKGROUND";
     template <class C, class K, class Env>
@@ -64,7 +64,7 @@ struct GroundPlaneMember : EveryVersionMember {
     }
 };
 
-struct ImageMember : EveryVersionMember {
+struct ImageMember : EveryRenderVersionMember {
     using Model = ImageBackground;
     static constexpr std::string_view class_name = "IMAGE_BACKGROUND";
     template <class C, class K, class Env>
@@ -73,7 +73,7 @@ struct ImageMember : EveryVersionMember {
     }
 };
 
-struct SkylightMember : EveryVersionMember {
+struct SkylightMember : EveryRenderVersionMember {
     using Model = SkylightBackground;
     static constexpr std::string_view class_name = "SKYLIGHT_BACKGROUND";
     template <class C, class K, class Env>
@@ -82,7 +82,7 @@ struct SkylightMember : EveryVersionMember {
     }
 };
 
-struct SolidMember : EveryVersionMember {
+struct SolidMember : EveryRenderVersionMember {
     using Model = SolidBackground;
     static constexpr std::string_view class_name = "SOLID_BACKGROUND";
     template <class C, class K, class Env>
@@ -91,7 +91,7 @@ struct SolidMember : EveryVersionMember {
     }
 };
 
-struct RenderEntryMember : EveryVersionMember {
+struct RenderEntryMember : EveryRenderVersionMember {
     using Model = RenderEntry;
     static constexpr std::string_view class_name = "RENDERENTRY";
     template <class C, class K, class Env>
@@ -100,7 +100,7 @@ struct RenderEntryMember : EveryVersionMember {
     }
 };
 
-struct RenderEnvironmentMember : EveryVersionMember {
+struct RenderEnvironmentMember : EveryRenderVersionMember {
     using Model = RenderEnvironment;
     static constexpr std::string_view class_name = "RENDERENVIRONMENT";
     template <class C, class K, class Env>
@@ -109,7 +109,7 @@ struct RenderEnvironmentMember : EveryVersionMember {
     }
 };
 
-struct RenderGlobalMember : EveryVersionMember {
+struct RenderGlobalMember : EveryRenderVersionMember {
     using Model = RenderGlobal;
     static constexpr std::string_view class_name = "RENDERGLOBAL";
     template <class C, class K, class Env>
@@ -121,7 +121,7 @@ struct RenderGlobalMember : EveryVersionMember {
 // The image-based lighting environment; older drawings name its class
 // "IBL_BACKGROUND", and a record read under that name is written under it
 // again.
-struct RapidRtEnvironmentMember : EveryVersionMember {
+struct RapidRtEnvironmentMember : EveryRenderVersionMember {
     using Model = RapidRtRenderEnvironment;
     static constexpr std::string_view class_name = "RAPIDRTRENDERENVIRONMENT";
     static constexpr std::array<std::string_view, 1> read_names = {"IBL_BACKGROUND"};
@@ -131,7 +131,7 @@ struct RapidRtEnvironmentMember : EveryVersionMember {
     }
 };
 
-constexpr NamedObjectRow kRows[] = {
+constexpr NamedObjectRow kRenderSettingRows[] = {
     family_row<NamedObjectFamily, RenderSettingsMember>(),
     family_row<NamedObjectFamily, MentalRayMember>(),
     family_row<NamedObjectFamily, RapidRtMember>(),
@@ -148,6 +148,6 @@ constexpr NamedObjectRow kRows[] = {
 
 }  // namespace
 
-std::span<const NamedObjectRow> render_setting_rows() { return kRows; }
+std::span<const NamedObjectRow> render_setting_rows() { return kRenderSettingRows; }
 
 }  // namespace tessark

@@ -55,7 +55,7 @@ struct SectionViewStyleMember {
     }
 };
 
-constexpr NamedObjectRow kRows[] = {
+constexpr NamedObjectRow kSectionViewRows[] = {
     family_row<NamedObjectFamily, SectionManagerMember>(),
     family_row<NamedObjectFamily, SectionSettingsMember>(),
     family_row<NamedObjectFamily, DetailViewStyleMember>(),
@@ -64,6 +64,6 @@ constexpr NamedObjectRow kRows[] = {
 
 }  // namespace
 
-std::span<const NamedObjectRow> section_view_rows() { return kRows; }
+std::span<const NamedObjectRow> section_view_rows() { return kSectionViewRows; }
 
 }  // namespace tessark

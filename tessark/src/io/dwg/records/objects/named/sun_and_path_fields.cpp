@@ -12,11 +12,11 @@ namespace {
 
 // The kinds have no version of their own: a target takes them while its
 // drawing has their class.
-struct EveryVersionMember {
+struct EverySunVersionMember {
     static constexpr DwgVersion first_version = DwgVersion::AC1012;
 };
 
-struct LightListMember : EveryVersionMember {
+struct LightListMember : EverySunVersionMember {
     using Model = LightList;
     static constexpr std::string_view class_name = "LIGHTLIST";
     template <class C, class K, class Env>
@@ -25,7 +25,7 @@ struct LightListMember : EveryVersionMember {
     }
 };
 
-struct SunMember : EveryVersionMember {
+struct SunMember : EverySunVersionMember {
     using Model = Sun;
     static constexpr std::string_view class_name = "SUN";
     template <class C, class K, class Env>
@@ -36,7 +36,7 @@ struct SunMember : EveryVersionMember {
 
 // The three path kinds, also read under their class names without the
 // "ACDB" prefix.
-struct MotionPathMember : EveryVersionMember {
+struct MotionPathMember : EverySunVersionMember {
     using Model = MotionPath;
     static constexpr std::string_view class_name = "ACDBMOTIONPATH";
     static constexpr std::array<std::string_view, 1> read_names = {"MOTIONPATH"};
@@ -46,7 +46,7 @@ struct MotionPathMember : EveryVersionMember {
     }
 };
 
-struct CurvePathMember : EveryVersionMember {
+struct CurvePathMember : EverySunVersionMember {
     using Model = CurvePath;
     static constexpr std::string_view class_name = "ACDBCURVEPATH";
     static constexpr std::array<std::string_view, 1> read_names = {"CURVEPATH"};
@@ -56,7 +56,7 @@ struct CurvePathMember : EveryVersionMember {
     }
 };
 
-struct PointPathMember : EveryVersionMember {
+struct PointPathMember : EverySunVersionMember {
     using Model = PointPath;
     static constexpr std::string_view class_name = "ACDBPOINTPATH";
     static constexpr std::array<std::string_view, 1> read_names = {"POINTPATH"};
@@ -66,7 +66,7 @@ struct PointPathMember : EveryVersionMember {
     }
 };
 
-struct SunStudyMember : EveryVersionMember {
+struct SunStudyMember : EverySunVersionMember {
     using Model = SunStudy;
     static constexpr std::string_view class_name = "SUNSTUDY";
     template <class C, class K, class Env>
@@ -75,7 +75,7 @@ struct SunStudyMember : EveryVersionMember {
     }
 };
 
-struct GeoMapImageMember : EveryVersionMember {
+struct GeoMapImageMember : EverySunVersionMember {
     using Model = GeoMapImage;
     static constexpr std::string_view class_name = "GEOMAPIMAGE";
     template <class C, class K, class Env>
@@ -84,7 +84,7 @@ struct GeoMapImageMember : EveryVersionMember {
     }
 };
 
-constexpr NamedObjectRow kRows[] = {
+constexpr NamedObjectRow kSunAndPathRows[] = {
     family_row<NamedObjectFamily, LightListMember>(),
     family_row<NamedObjectFamily, SunMember>(),
     family_row<NamedObjectFamily, MotionPathMember>(),
@@ -96,6 +96,6 @@ constexpr NamedObjectRow kRows[] = {
 
 }  // namespace
 
-std::span<const NamedObjectRow> sun_and_path_rows() { return kRows; }
+std::span<const NamedObjectRow> sun_and_path_rows() { return kSunAndPathRows; }
 
 }  // namespace tessark

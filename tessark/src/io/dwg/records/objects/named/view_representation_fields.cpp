@@ -92,7 +92,7 @@ struct ModelSpaceSourceMember {
     }
 };
 
-constexpr NamedObjectRow kRows[] = {
+constexpr NamedObjectRow kViewRepresentationRows[] = {
     family_row<NamedObjectFamily, SourceManagerMember>(),
     family_row<NamedObjectFamily, StandardMember>(),
     family_row<NamedObjectFamily, OrientationDefinitionMember>(),
@@ -105,6 +105,6 @@ constexpr NamedObjectRow kRows[] = {
 
 }  // namespace
 
-std::span<const NamedObjectRow> view_representation_rows() { return kRows; }
+std::span<const NamedObjectRow> view_representation_rows() { return kViewRepresentationRows; }
 
 }  // namespace tessark
