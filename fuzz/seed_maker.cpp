@@ -187,7 +187,8 @@ void body_and_frame_seeds(const ReadFixture& f, std::set<std::size_t>& sat_sizes
                 }
                 if constexpr (std::is_same_v<K, Ole2Frame>) {
                     const std::string name = f.name + "_frame" + std::to_string(frame++);
-                    save("compound_file", name + ".ole", write_ole2frame_data(k.compound_file, k.frame_header));
+                    save("compound_file", name + ".ole", write_ole2frame_data(k.compound_file, k.frame_header,
+                                                                              k.upper_left_corner, k.lower_right_corner));
                     save("compound_file", name + ".cfb", write_compound_file(k.compound_file));
                 }
             },

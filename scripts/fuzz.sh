@@ -69,7 +69,7 @@ run_libfuzzer() {
       -dict="$root/fuzz/dictionaries/$h.dict" -artifact_prefix="$out/" -print_final_stats=1 \
       "$corpus" "$seeds/$h" >"$build/$h.log" 2>&1
   local rate edges found
-  rate=$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$build/$h.log" | tail -1 | awk '{print $2 + 0}')
+  rate=$(awk '/stat::average_exec_per_sec:/ {r = $2} END {print r + 0}' "$build/$h.log")
   edges=$(grep -o 'cov: [0-9]*' "$build/$h.log" | tail -1 | awk '{print $2 + 0}')
   found=$(find "$out" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   echo "$h: ${rate:-0} exec/s, ${edges:-0} edges, $found findings" >"$build/$h.summary"
