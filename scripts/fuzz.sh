@@ -1,79 +1,104 @@
 #!/usr/bin/env bash
-# Fuzzes the DWG reader with AFL++ (GCC plugin, AddressSanitizer and
-# UndefinedBehaviorSanitizer) for a given time, with the fixture drawings as
-# seed corpus. Not part of CI.
+# Builds every fuzz harness (fuzz/harnesses) with libFuzzer, AddressSanitizer
+# and UndefinedBehaviorSanitizer (clang-19, installed by `setup.sh fuzz`),
+# makes small seeds from the fixture drawings, and runs each harness for the
+# given time, as many at once as there are processors. Not part of CI: CI
+# replays the saved findings (tests/fuzz_replay).
 #
 #   scripts/fuzz.sh SECONDS [OUTPUT_FOLDER]
 #
-# Installs the Debian package afl++ when it is missing. Findings land in
-# OUTPUT_FOLDER (default build/fuzz/findings): crashes/ (also allocations
-# above FUZZ_MAX_ALLOC_MB, default 512) and hangs/ (above FUZZ_TIMEOUT_MS,
-# default 2000). Replay one with: build/fuzz/fuzz/read_dwg_fuzz FILE
-set -euo pipefail
+# Each harness runs with a 512 MiB allocation limit, a 2 GiB memory limit
+# and a 10-second limit per input; an input past any of them is a finding,
+# as are crashes, leaks and failed output checks (the conversion harnesses).
+# A harness stops at its first finding (its input is then in the findings
+# folder); the others run on.
+# Findings land in OUTPUT_FOLDER/<harness>/ (default build/fuzz/findings);
+# minimise one with `build/fuzz/fuzz/fuzz_<harness> -minimize_crash=1
+# -runs=10000 FILE`, save it under tests/fuzz_replay/findings/<harness>/ and
+# fix what it shows. The corpus of each harness stays in build/fuzz/corpus,
+# so that a later run goes on from it. The run ends with one line per
+# harness: "NAME: N exec/s, E edges, F findings".
+#
+# Where clang is missing the harnesses are built with AFL++'s afl-g++ (no
+# persistent mode, so far slower) and run with afl-fuzz instead.
+set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [OUTPUT_FOLDER]}
-out=${2:-$root/build/fuzz/findings}
-fixtures=${TESSARK_FIXTURES_DIR:-$root/../shared/fixtures}
-
-if ! command -v afl-g++-fast >/dev/null 2>&1; then
-  echo "installing afl++"
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq afl++
-fi
-
-# The GCC plugin refuses a compiler whose build differs from the one it was
-# made for (Debian's plugin and a point release of g++); then the
-# assembler-level instrumentation of afl-g++ is used instead.
-probe=$(mktemp -d)
-trap 'rm -rf "$probe"' EXIT
-printf 'int main() { return 0; }\n' >"$probe/p.cpp"
-cc=afl-gcc-fast
-cxx=afl-g++-fast
-# The plugin's build takes its inputs through shared memory, many per process;
-# afl-g++ has no persistent mode and reads one file per run.
-flags=-DTESSARK_AFL_PERSISTENT
-input_arg=()
-if ! "$cxx" -c "$probe/p.cpp" -o "$probe/p.o" >/dev/null 2>&1; then
-  echo "afl-g++-fast does not work with this g++; using afl-g++"
-  cc=afl-gcc
-  cxx=afl-g++
-  flags=
-  input_arg=(@@)
-fi
-
 build=$root/build/fuzz
-AFL_USE_ASAN=1 AFL_USE_UBSAN=1 CC=$cc CXX=$cxx \
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=$flags" \
-  -DTESSARK_TESTS=OFF -DTESSARK_FUZZ=ON >/dev/null
-AFL_USE_ASAN=1 AFL_USE_UBSAN=1 cmake --build "$build" --target read_dwg_fuzz -j "${FUZZ_BUILD_JOBS:-3}" >/dev/null
-target=$build/fuzz/read_dwg_fuzz
+findings=${2:-$build/findings}
+fixtures=${TESSARK_FIXTURES_DIR:-$root/../shared/fixtures}
+harnesses=(dwg_file record_path dxf sat sab compound_file clip_block convert_dwg_file convert_record_path)
+
+bash scripts/setup.sh fuzz || true
+if command -v clang++-19 >/dev/null 2>&1; then
+  engine=libfuzzer
+  flags="-O1 -g -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  CC=clang-19 CXX=clang++-19 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=$flags" \
+    -DTESSARK_TESTS=OFF -DTESSARK_FUZZ=ON -DTESSARK_LIBFUZZER=ON >/dev/null || exit 1
+else
+  engine=afl
+  command -v afl-g++ >/dev/null 2>&1 || {
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq afl++
+  }
+  AFL_USE_ASAN=1 AFL_USE_UBSAN=1 CC=afl-gcc CXX=afl-g++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTESSARK_TESTS=OFF -DTESSARK_FUZZ=ON >/dev/null || exit 1
+fi
+targets=(fuzz_seed_maker)
+for h in "${harnesses[@]}"; do targets+=("fuzz_$h"); done
+AFL_USE_ASAN=1 AFL_USE_UBSAN=1 cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target "${targets[@]}" || exit 1
 
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"
-found=0
-for f in "$fixtures"/dwg/*.dwg "$fixtures"/damaged/*.dwg "$fixtures"/demo/*.dwg; do
-  [ -f "$f" ] || continue
-  cp "$f" "$seeds/"
-  found=$((found + 1))
+ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seed_maker" "$fixtures" "$seeds" || exit 1
+# Saved findings seed their harness too: a fix must hold against their
+# neighbours.
+for h in "${harnesses[@]}"; do
+  mkdir -p "$seeds/$h"
+  [ -d tests/fuzz_replay/findings/$h ] && cp tests/fuzz_replay/findings/$h/* "$seeds/$h/" 2>/dev/null
 done
-if [ "$found" -eq 0 ]; then
-  echo "no seed drawings under $fixtures" >&2
-  exit 1
-fi
 
-mkdir -p "$out"
-# A resumed run continues the queue of the last one.
-input=$seeds
-[ -d "$out/default/queue" ] && input=-
-export AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1
-export ASAN_OPTIONS="abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=0:max_allocation_size_mb=${FUZZ_MAX_ALLOC_MB:-512}:hard_rss_limit_mb=2048"
-export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
-afl-fuzz -V "$seconds" -m none -t "${FUZZ_TIMEOUT_MS:-2000}" -i "$input" -o "$out" -- "$target" "${input_arg[@]}" || true
+run_libfuzzer() {
+  local h=$1 corpus=$build/corpus/$1 out=$findings/$1
+  mkdir -p "$corpus" "$out"
+  ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:allocator_may_return_null=0" \
+  UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1" \
+    "$build/fuzz/fuzz_$h" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
+      -dict="$root/fuzz/dictionaries/$h.dict" -artifact_prefix="$out/" -print_final_stats=1 \
+      "$corpus" "$seeds/$h" >"$build/$h.log" 2>&1
+  local rate edges found
+  rate=$(awk '/stat::average_exec_per_sec:/ {r = $2} END {print r + 0}' "$build/$h.log")
+  edges=$(grep -o 'cov: [0-9]*' "$build/$h.log" | tail -1 | awk '{print $2 + 0}')
+  found=$(find "$out" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
+  echo "$h: ${rate:-0} exec/s, ${edges:-0} edges, $found findings" >"$build/$h.summary"
+}
 
-crashes=$(find "$out"/default/crashes -type f -name 'id:*' 2>/dev/null | wc -l)
-hangs=$(find "$out"/default/hangs -type f -name 'id:*' 2>/dev/null | wc -l)
-echo "fuzzing done: $crashes crash(es), $hangs hang(s) in $out/default"
+run_afl() {
+  local h=$1 out=$findings/$1
+  mkdir -p "$out"
+  AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1 AFL_AUTORESUME=1 \
+  ASAN_OPTIONS="abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=0:max_allocation_size_mb=512:hard_rss_limit_mb=2048" \
+    afl-fuzz -V "$seconds" -m none -t 10000 -x "$root/fuzz/dictionaries/$h.dict" -i "$seeds/$h" -o "$out" \
+      -- "$build/fuzz/fuzz_$h" @@ >"$build/$h.log" 2>&1
+  local stats=$out/default/fuzzer_stats rate edges found
+  rate=$(awk -F': *' '/^execs_per_sec/ {printf "%d", $2}' "$stats" 2>/dev/null)
+  edges=$(awk -F': *' '/^edges_found/ {print $2}' "$stats" 2>/dev/null)
+  found=$(find "$out"/default/crashes "$out"/default/hangs -type f -name 'id:*' 2>/dev/null | wc -l)
+  echo "$h: ${rate:-0} exec/s, ${edges:-0} edges, $found findings" >"$build/$h.summary"
+}
+
+# As many harnesses at once as there are processors.
+slots=$(nproc)
+running=0
+for h in "${harnesses[@]}"; do
+  if [ "$engine" = libfuzzer ]; then run_libfuzzer "$h" & else run_afl "$h" & fi
+  running=$((running + 1))
+  if [ "$running" -ge "$slots" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+done
+wait
+for h in "${harnesses[@]}"; do cat "$build/$h.summary" 2>/dev/null || echo "$h: 0 exec/s, 0 edges, 0 findings"; done

@@ -1,0 +1,328 @@
+// Makes the small seed inputs of the fuzz harnesses from the fixture
+// drawings and from drawings written by the library itself, one folder per
+// harness:
+//   seed_maker FIXTURES_FOLDER OUTPUT_FOLDER
+// Whole drawings make poor seeds (each run then takes milliseconds and most
+// mutations land in bulk data); these are single-record drawings, single
+// records with their class table, single DXF records in a section, single
+// modeler bodies and OLE frames, each from a few hundred bytes to a few KiB.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compound_file/compound_file.hpp"
+#include "compound_file/ole2frame_data.hpp"
+#include "document/document.hpp"
+#include "entities/acis/parser.hpp"
+#include "entities/acis/sab.hpp"
+#include "entities/entity.hpp"
+#include "harnesses/record_path_input.hpp"
+#include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+#include "io/dwg/dwg_reader.hpp"
+#include "io/dwg/dwg_writer.hpp"
+#include "platform/thread_pool.hpp"
+
+namespace fs = std::filesystem;
+using namespace tessark;
+
+namespace {
+
+constexpr std::size_t kMaxRecordSeed = 8 * 1024;
+constexpr std::size_t kMaxBodySeed = 16 * 1024;
+
+fs::path out_root;
+std::map<std::string, int> written;
+
+void save(const std::string& harness, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const fs::path folder = out_root / harness;
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ++written[harness];
+}
+
+void save(const std::string& harness, const std::string& name, const std::string& text) {
+    save(harness, name, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<std::uint8_t> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string version_name(DwgVersion v) {
+    static const char* names[] = {"unknown", "ac1012", "ac1014", "ac1015", "ac1018",
+                                  "ac1021",  "ac1024", "ac1027", "ac1032"};
+    const auto i = static_cast<std::size_t>(v);
+    return i < std::size(names) ? names[i] : "unknown";
+}
+
+// Drawings of the library's own writing: the default content and at most
+// two entities, in every layout and version the writer knows.
+void own_drawings() {
+    for (const DwgVersion v : {DwgVersion::AC1012, DwgVersion::AC1014, DwgVersion::AC1015, DwgVersion::AC1018,
+                               DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
+        for (int shape = 0; shape < 2; ++shape) {
+            Document doc = new_document();
+            doc.version = v;
+            if (shape == 1) {
+                Line line;
+                line.start_point = {0, 0, 0};
+                line.end_point = {10, 5, 0};
+                (void)add_entity(doc, EntityType(std::move(line)));
+                Circle circle;
+                circle.center = {3, 4, 0};
+                circle.radius = 2;
+                (void)add_entity(doc, EntityType(std::move(circle)));
+            }
+            std::ostringstream out(std::ios::binary);
+            if (!write_dwg(out, doc, v)) continue;
+            const std::string bytes = std::move(out).str();
+            const std::string name = version_name(v) + (shape == 0 ? "_empty.dwg" : "_line_circle.dwg");
+            save("dwg_file", name, bytes);
+            save("convert_dwg_file", name, bytes);
+        }
+    }
+}
+
+struct ReadFixture {
+    DwgReadResult read;
+    std::string name;
+};
+
+std::optional<ReadFixture> read_fixture(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    DwgReader reader;
+    reader.file = &in;
+    auto r = read_dwg(reader);
+    if (!r) return std::nullopt;
+    return ReadFixture{std::move(*r), path.stem().string()};
+}
+
+// Single records of a fixture with its class table: the first record of
+// every type of its version, and the head of the section (the lowest
+// handles: table controls and the first tables' records) as one seed.
+void record_seeds(const ReadFixture& f, std::set<std::pair<DwgVersion, std::uint16_t>>& types_seen) {
+    if (!f.read.object_section) return;
+    const ObjectSectionReader& section = *f.read.object_section;
+    const auto family = format_family_of(section.version);
+    if (!family) return;
+    std::vector<std::pair<std::int64_t, Handle>> by_offset;
+    for (const auto& [handle, offset] : section.handle_map)
+        if (offset >= 0 && static_cast<std::uint64_t>(offset) < section.bytes.size())
+            by_offset.emplace_back(offset, handle);
+    std::sort(by_offset.begin(), by_offset.end());
+
+    tessark_fuzz::RecordPathInput base;
+    base.version = section.version;
+    base.encoding = section.encoding;
+    for (const auto& [number, c] : f.read.document.classes) base.classes.push_back(c);
+
+    const auto extent = [&](std::size_t i) {
+        const auto start = static_cast<std::size_t>(by_offset[i].first);
+        const std::size_t end =
+            i + 1 < by_offset.size() ? static_cast<std::size_t>(by_offset[i + 1].first) : section.bytes.size();
+        return std::pair{start, end};
+    };
+    for (std::size_t i = 0; i < by_offset.size(); ++i) {
+        const auto [start, end] = extent(i);
+        if (end <= start || end - start > kMaxRecordSeed) continue;
+        const auto type = read_record_type_at(section.bytes, start, *family, section.version);
+        if (!type || !types_seen.insert({section.version, *type}).second) continue;
+        tessark_fuzz::RecordPathInput one = base;
+        one.entries = {{by_offset[i].second, 0}};
+        one.section.assign(section.bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                           section.bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        const auto bytes = tessark_fuzz::pack_record_path_input(one);
+        const std::string name = f.name + "_type" + std::to_string(*type) + ".rec";
+        save("record_path", name, bytes);
+        save("convert_record_path", name, bytes);
+    }
+    // The head: the 48 lowest handles, as long as the seed stays small.
+    std::vector<std::pair<Handle, std::size_t>> by_handle;
+    for (std::size_t i = 0; i < by_offset.size(); ++i) by_handle.emplace_back(by_offset[i].second, i);
+    std::sort(by_handle.begin(), by_handle.end());
+    tessark_fuzz::RecordPathInput head = base;
+    for (std::size_t k = 0; k < by_handle.size() && k < 48; ++k) {
+        const auto [start, end] = extent(by_handle[k].second);
+        if (end <= start || head.section.size() + (end - start) > 4 * kMaxRecordSeed) break;
+        head.entries.emplace_back(by_handle[k].first, static_cast<std::uint32_t>(head.section.size()));
+        head.section.insert(head.section.end(), section.bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                            section.bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    if (!head.entries.empty()) {
+        const auto bytes = tessark_fuzz::pack_record_path_input(head);
+        save("record_path", f.name + "_head.rec", bytes);
+        save("convert_record_path", f.name + "_head.rec", bytes);
+    }
+}
+
+// Modeler bodies (SAT text and SAB bytes) and OLE frames of a fixture.
+void body_and_frame_seeds(const ReadFixture& f, std::set<std::size_t>& sat_sizes, std::set<std::size_t>& sab_sizes) {
+    int frame = 0;
+    for (const SharedEntity& e : f.read.document.entities) {
+        if (!e) continue;
+        visit_entity(
+            [&](const auto& k) {
+                using K = std::decay_t<decltype(k)>;
+                if constexpr (requires { k.modeler_data.sat_text; }) {
+                    const ModelerData& m = k.modeler_data;
+                    if (!m.sat_text.empty() && m.sat_text.size() <= kMaxBodySeed &&
+                        sat_sizes.insert(m.sat_text.size()).second) {
+                        save("sat", f.name + "_" + std::to_string(m.sat_text.size()) + ".sat", m.sat_text);
+                        if (auto model = parse_sat(m.sat_text))
+                            if (auto sab = write_sab_model(*model); sab && sab->size() <= kMaxBodySeed)
+                                save("sab", f.name + "_" + std::to_string(sab->size()) + "_from_sat.sab", *sab);
+                    }
+                    if (!m.sab_data.empty() && m.sab_data.size() <= kMaxBodySeed &&
+                        sab_sizes.insert(m.sab_data.size()).second)
+                        save("sab", f.name + "_" + std::to_string(m.sab_data.size()) + ".sab", m.sab_data);
+                }
+                if constexpr (std::is_same_v<K, Ole2Frame>) {
+                    const std::string name = f.name + "_frame" + std::to_string(frame++);
+                    save("compound_file", name + ".ole", write_ole2frame_data(k.compound_file, k.frame_header,
+                                                                              k.upper_left_corner, k.lower_right_corner));
+                    save("compound_file", name + ".cfb", write_compound_file(k.compound_file));
+                }
+            },
+            *e);
+    }
+}
+
+// DXF seeds: the small fixture files whole, and single records of the large
+// ones, each alone in its section.
+struct Pair {
+    std::string code;
+    std::string value;
+};
+
+std::string trim(std::string s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    return s.substr(i);
+}
+
+void dxf_record_seeds(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::string section;
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const std::string code = trim(lines[i]);
+        const std::string value = trim(lines[i + 1]);
+        if (code != "0") continue;
+        if (value == "SECTION" && i + 3 < lines.size()) {
+            section = trim(lines[i + 3]);
+            continue;
+        }
+        if (section != "ENTITIES" && section != "OBJECTS") continue;
+        if (value == "ENDSEC" || !seen.insert(section + "/" + value).second) continue;
+        std::string record;
+        std::size_t j = i;
+        do {
+            record += lines[j] + "\n" + lines[j + 1] + "\n";
+            j += 2;
+        } while (j + 1 < lines.size() && trim(lines[j]) != "0" && record.size() <= kMaxRecordSeed);
+        if (record.size() > kMaxRecordSeed) continue;
+        const std::string text = "  0\nSECTION\n  2\n" + section + "\n" + record + "  0\nENDSEC\n  0\nEOF\n";
+        std::string kind = value;
+        std::replace_if(kind.begin(), kind.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+                        '_');
+        save("dxf", path.stem().string() + "_" + section + "_" + kind + ".dxf", text);
+    }
+}
+
+void dxf_seeds(const fs::path& fixtures) {
+    for (const char* folder : {"dxf", "dxf-cases"}) {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(fixtures / folder))
+            if (e.path().extension() == ".dxf") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& p : files) {
+            if (fs::file_size(p) <= 20000) save("dxf", p.filename().string(), read_file(p));
+            else if (std::string(folder) == "dxf") dxf_record_seeds(p);
+        }
+    }
+}
+
+// The clipboard helper's blocks: a path area naming a drawing, with an
+// "Ole Private Data" list whose one entry describes the block's format.
+void clip_seeds() {
+    std::vector<std::uint8_t> block(520 + 64, 0);
+    const std::u16string path = u"C:\\Users\\user\\AppData\\Local\\Temp\\drawing.dwg";
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        block[2 * i] = static_cast<std::uint8_t>(path[i] & 0xFF);
+        block[2 * i + 1] = static_cast<std::uint8_t>(path[i] >> 8);
+    }
+    std::vector<std::uint8_t> ole(24 + 2 * 48 + 16, 0);
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) ole[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put32(4, static_cast<std::uint32_t>(ole.size()));
+    put32(12, 2);
+    put32(24, 0xC000);       // the CAD program's block, the first format registered
+    put32(24 + 48, 13);      // Unicode text
+    put32(24 + 48 + 8, 24 + 2 * 48);  // its device record in the trailing data
+    std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(block.size() & 0xFF),
+                                   static_cast<std::uint8_t>(block.size() >> 8)};
+    seed.insert(seed.end(), block.begin(), block.end());
+    seed.insert(seed.end(), ole.begin(), ole.end());
+    save("clip_block", "block_and_list.bin", seed);
+    const std::string log = "wrote C:\\Temp\\qel_r15.dwg AC1015 (1000 bytes)\n"
+                            "done C:\\Users\\user\\AppData\\Local\\Temp\\drawing.dwg: wrote 1 of 5 [qel_r15.dwg]; "
+                            "records not written: 0\n";
+    std::vector<std::uint8_t> with_log{seed.begin(), seed.begin() + 2 + static_cast<std::ptrdiff_t>(block.size())};
+    with_log.insert(with_log.end(), log.begin(), log.end());
+    save("clip_block", "block_and_log.bin", with_log);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: seed_maker FIXTURES_FOLDER OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const fs::path fixtures = argv[1];
+    out_root = argv[2];
+    if (!fs::is_directory(fixtures / "dwg")) {
+        std::fprintf(stderr, "no drawings under %s\n", argv[1]);
+        return 1;
+    }
+    platform::set_worker_count(1);
+    own_drawings();
+    for (const char* folder : {"damaged", "damaged-silent"})
+        for (const auto& e : fs::directory_iterator(fixtures / folder))
+            if (e.path().extension() == ".dwg" && fs::file_size(e.path()) <= 4096) {
+                save("dwg_file", e.path().filename().string(), read_file(e.path()));
+                save("convert_dwg_file", e.path().filename().string(), read_file(e.path()));
+            }
+    std::vector<fs::path> drawings;
+    for (const auto& e : fs::directory_iterator(fixtures / "dwg"))
+        if (e.path().extension() == ".dwg") drawings.push_back(e.path());
+    std::sort(drawings.begin(), drawings.end());
+    std::set<std::pair<DwgVersion, std::uint16_t>> types_seen;
+    std::set<std::size_t> sat_sizes, sab_sizes;
+    for (const fs::path& p : drawings) {
+        const auto f = read_fixture(p);
+        if (!f) continue;
+        record_seeds(*f, types_seen);
+        body_and_frame_seeds(*f, sat_sizes, sab_sizes);
+    }
+    CompoundFile empty;
+    empty.parsed = CompoundParsed{};
+    save("compound_file", "empty.cfb", write_compound_file(empty));
+    dxf_seeds(fixtures);
+    clip_seeds();
+    for (const auto& [harness, n] : written) std::printf("%s: %d seeds\n", harness.c_str(), n);
+    return 0;
+}
