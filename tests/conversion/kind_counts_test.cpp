@@ -30,19 +30,17 @@ namespace {
 // note). Entity names as the counts name them, objects by class name.
 bool kept_in_its_version(const std::string& kind) {
     static const std::set<std::string> kinds = {
-        // dynamic blocks, associative framework, solid history
-        "ACAD_EVALUATION_GRAPH", "BLOCKGRIPLOCATIONCOMPONENT", "DIMASSOC", "ACDBPERSSUBENTMANAGER",
-        "ACDB_BLOCKREPRESENTATION_DATA", "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION",
+        // associative framework
+        "DIMASSOC", "ACDBPERSSUBENTMANAGER",
+        // solid-history nodes whose bodies hold modeler data and curve lists
+        "ACSH_BREP_CLASS", "ACSH_LOFT_CLASS", "ACSH_REVOLVE_CLASS",
+        // the stretch action of ac1021_sheet_xrefs_autodesk.dwg ends in 12
+        // bits that its described layout (three reals) does not read
+        "BLOCKSTRETCHACTION",
     };
     if (kinds.contains(kind)) return true;
-    // The dynamic-block parameters, grips and actions, the associative
-    // objects and the solid history, by the prefixes of their classes.
-    for (const char* prefix : {"ACDBASSOC", "ACSH_"})
-        if (kind.starts_with(prefix)) return true;
-    if (kind.starts_with("BLOCK"))
-        for (const char* suffix : {"PARAMETER", "GRIP", "ACTION"})
-            if (kind.ends_with(suffix)) return true;
-    return false;
+    // The associative objects, by the prefix of their classes.
+    return kind.starts_with("ACDBASSOC");
 }
 
 // Kinds that exist only from a version on: an output of an earlier version
@@ -91,6 +89,8 @@ std::string object_name(const NonGraphicalObject& o) {
     // The class-named objects by the class of their kind's row.
     if (const auto* n = o.get_if<NamedObject>())
         if (const NamedObjectRow* row = named_object_row_of(*n)) return std::string(row->class_name);
+    // The evaluation-graph objects by the class they were read under.
+    if (const auto* e = o.get_if<EvalGraphObject>()) return e->dxf_name;
     // The light objects by their class (type 75 has none).
     if (const auto* s = o.get_if<StubObject>()) {
         const std::string_view name = stub_class_name(s->kind);
@@ -171,14 +171,39 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
             {true, "ACDBSECTIONVIEWSTYLE", view_styles},
             {example && doc.version <= DwgVersion::AC1018, "DATATABLE", 1},
             {name == "ac1015_ts1_allentities_acad2000.dwg", "DATATABLE", 1},
+            // A solid's history and the evaluation graph of the example
+            // drawings from AC1014 on, and the dynamic blocks of two drawings.
+            {example && doc.version >= DwgVersion::AC1014, "ACSH_HISTORY_CLASS", 1},
+            {example && doc.version >= DwgVersion::AC1014, "ACSH_SWEEP_CLASS", 1},
+            {example && doc.version >= DwgVersion::AC1014, "ACAD_EVALUATION_GRAPH", 1},
+            {name == "ac1015_ts1_allentities_acad2000.dwg", "ACSH_BOX_CLASS", 1},
+            {name == "ac1015_ts1_allentities_acad2000.dwg", "ACSH_HISTORY_CLASS", 1},
+            {name == "ac1021_sheet_xrefs_autodesk.dwg", "BLOCKLINEARGRIP", 2},
+            {name == "ac1021_sheet_xrefs_autodesk.dwg", "ACDB_BLOCKREPRESENTATION_DATA", 2},
+            {name == "ac1021_sheet_xrefs_autodesk.dwg", "BLOCKGRIPLOCATIONCOMPONENT", 4},
+            {name == "ac1027_lt2017_small.dwg", "BLOCKFLIPACTION", 2},
+            {name == "ac1027_lt2017_small.dwg", "BLOCKFLIPPARAMETER", 2},
+            {name == "ac1027_lt2017_small.dwg", "BLOCKFLIPGRIP", 2},
+            {name == "ac1027_lt2017_small.dwg", "BLOCKROTATEACTION", 3},
+            {name == "ac1027_lt2017_small.dwg", "BLOCKROTATIONPARAMETER", 3},
+            {name == "ac1027_lt2017_small.dwg", "BLOCKROTATIONGRIP", 3},
+            {name == "ac1027_lt2017_small.dwg", "BLOCKGRIPLOCATIONCOMPONENT", 12},
+            {name == "ac1027_lt2017_small.dwg", "ACAD_EVALUATION_GRAPH", 4},
         };
         for (const auto& k : known)
             if (k.applies) EXPECT_EQ(objects_of(k.kind), k.count) << name << " " << k.kind;
-        // The view styles are read by their description, none kept as an unknown record.
+        // The view styles, the solid history and the dynamic-block objects
+        // are read by their description, none kept as an unknown record.
         for (const auto& [h, o] : doc.objects)
-            if (const auto* u = o.get_if<UnknownObject>())
+            if (const auto* u = o.get_if<UnknownObject>()) {
                 EXPECT_TRUE(u->name != "ACDBDETAILVIEWSTYLE" && u->name != "ACDBSECTIONVIEWSTYLE")
                     << name << " " << u->name;
+                EXPECT_FALSE(u->name.starts_with("ACSH_") || u->name.ends_with("EVALUATION_GRAPH") ||
+                             (u->name.starts_with("BLOCK") && u->name != "BLOCKSTRETCHACTION") ||
+                             u->name.starts_with("ACDB_BLOCKREPRESENTATION") ||
+                             u->name.starts_with("ACDB_DYNAMICBLOCK"))
+                    << name << " " << u->name;
+            }
         for (DwgVersion v : kTargets) {
             SCOPED_TRACE(name + " -> " + std::string(display_dwg_version(v)));
             const DwgVersion source_version = doc.version;

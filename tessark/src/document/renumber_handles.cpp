@@ -235,6 +235,10 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
                 remap_handle(m, f.owner_handle);
                 remap_handles(m, f.fields);
             },
+            [&](EvalGraphObject& e) {
+                remap_owner_and_links(m, e);
+                for_each_eval_graph_handle(e.kind, [&](Handle& h) { remap_handle(m, h); });
+            },
             [&](NamedObject& n) {
                 remap_owner_and_links(m, n);
                 for_each_named_object_handle(n.kind, [&](Handle& h) { remap_handle(m, h); });

@@ -516,8 +516,9 @@ std::vector<KnownRecord> known_records() {
         {"format record", "Format", [](RecordWriteCodec& c) { c.bl(i32(7)); }, kKept},
         {"grip entity", "VISIBILITYGRIPENTITY", [](RecordWriteCodec&) {}, reads_as(block_parameter_entity(70))},
         {"parameter entity", "ALIGNMENTPARAMETERENTITY", [](RecordWriteCodec&) {}, reads_as(block_parameter_entity(57))},
+        // A body it does not describe is kept as read.
         {"parameter entity with data it does not describe", "XYPARAMETERENTITY",
-         [](RecordWriteCodec& c) { c.bl(i32(12345)); }, kKept},
+         [](RecordWriteCodec& c) { c.bl(i32(12345)); }, reads_as(block_parameter_entity(64))},
         // Its parameter's bits come from the parameter's own description.
         {"angular constraint parameter entity", "BLOCKANGULARCONSTRAINTPARAMETERENTITY",
          [](RecordWriteCodec& c) {
@@ -743,6 +744,43 @@ TEST(NamedEntityWriting, ProxyEntityReadsBackThroughTheDispatch) {
         EXPECT_EQ(q->drawing_format, 27u);
         EXPECT_EQ(q->maintenance_version, 3u);
         EXPECT_EQ(q->proxy_text, v >= DwgVersion::AC1018 ? "ACME_THING" : "");
+    }
+}
+
+// A parameter entity's kept body goes into a target that stores texts as
+// its source does; another target gets the bare kind.
+TEST(NamedEntityWriting, ParameterEntityBodyGoesWhereTextsAreStoredAlike) {
+    const std::function<void(RecordWriteCodec&)> body = [](RecordWriteCodec& c) {
+        c.bl(i32(12345));
+        c.h(Handle{0x2F0}, 5);
+    };
+    const struct {
+        DwgVersion source, target;
+        bool body_written;
+    } cases[] = {
+        {DwgVersion::AC1018, DwgVersion::AC1015, true},
+        {DwgVersion::AC1024, DwgVersion::AC1021, true},
+        {DwgVersion::AC1018, DwgVersion::AC1021, false},
+        {DwgVersion::AC1027, DwgVersion::AC1015, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(display_dwg_version(k.source)) + " -> " + std::string(display_dwg_version(k.target)));
+        const Document source = drawing(k.source);
+        const DecodeOutput read = read_as_drawing(source, known_record(source, "XYPARAMETERENTITY", body));
+        ASSERT_EQ(read.entities.size(), 1u);
+        const Document target = drawing(k.target);
+        ObjectWriter w = writer_for(target);
+        write_entity(w, *read.entities[0]);
+        const DecodeOutput back = read_as_drawing(target, w);
+        ASSERT_EQ(back.entities.size(), 1u);
+        const ExtendedEntity* x = back.entities[0]->get_if<ExtendedEntity>();
+        ASSERT_NE(x, nullptr);
+        const auto* p = std::get_if<BlockParameterEntity>(&x->data.value);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->kind, 64);
+        ASSERT_TRUE(p->rest.stored);
+        EXPECT_EQ(p->rest.stored->main_bits.total_bits != 0, k.body_written);
+        EXPECT_EQ(p->rest.stored->references.size(), k.body_written ? 1u : 0u);
     }
 }
 

@@ -241,7 +241,15 @@ struct LegacyRecord {
     bool operator==(const LegacyRecord&) const = default;
 };
 
-using BlockParameterEntity = DynamicBlockElement;
+// A parameter or grip entity of a dynamic block: its kind (and the angular
+// constraint parameter's value). What the record of a bare kind holds after
+// the common data is kept as read, with the version it was read from, and
+// written again into targets that store texts where that version does.
+struct BlockParameterEntity : DynamicBlockElement {
+    KeptValue<KeptRecordRest> rest;
+    KeptValue<std::uint8_t> source_version;  // a DwgVersion
+    bool operator==(const BlockParameterEntity&) const = default;
+};
 
 // A record of another application's class, kept as bytes with what was
 // decoded of it.

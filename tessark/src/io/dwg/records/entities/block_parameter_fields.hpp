@@ -1,8 +1,9 @@
 #pragma once
 // The shared portions of the dynamic-block records: evaluation expression,
-// block element, block parameter, two-point parameter and value set. The
-// angular constraint parameter entity carries a two-point parameter and a
-// value set; the evaluation-graph objects are built from the same portions.
+// block element, block parameter, one- and two-point parameter, grip,
+// action, value set and the node header of a solid's history. The angular
+// constraint parameter entity carries a two-point parameter and a value
+// set; the evaluation-graph objects are built from the same portions.
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -66,6 +67,61 @@ void block_parameter_fields(C& c, P& p) {
     c.b(p.flag_281);
 }
 
+// A connection: a number and a name.
+template <class C, class K>
+void block_connection_fields(C& c, K& k) {
+    c.bl(k.id);
+    c.t(k.name);
+}
+
+// A list of connections: a BL count and that many connections, each taking
+// at least a BL's two bits of the main data.
+template <class C, class L>
+void connection_list_fields(C& c, L& list) {
+    c.list_bl(list, 2, [&](auto& k) { block_connection_fields(c, k); });
+}
+
+// A parameter with one point and two lists of connections.
+template <class C, class P>
+void one_point_parameter_fields(C& c, P& p) {
+    block_parameter_fields(c, p.parameter);
+    c.bd3(p.point);
+    for (auto& list : p.connections) connection_list_fields(c, list);
+    c.bl(p.value_93);
+}
+
+// The grip part of the grips.
+template <class C, class G>
+void block_grip_fields(C& c, G& g) {
+    block_element_fields(c, g.element);
+    c.bl(g.value_91);
+    c.bl(g.value_92);
+    c.bd3(g.point);
+    c.b(g.flag_280);
+    c.bl(g.value_93);
+}
+
+// The action part: the element, the point, the entities acted on (a BL
+// count of references in the handle stream) and a BL count of numbers.
+template <class C, class A>
+void block_action_fields(C& c, A& a) {
+    block_element_fields(c, a.element);
+    c.bd3(a.point);
+    const std::size_t n = c.count_bl_handles(a.entities.size());
+    c.items(a.entities, n, [&](auto& h) { c.h(h, 4); });
+    c.list_bl(a.numbers, 2, [&](auto& x) { c.bl(x); });
+}
+
+// The action part with a base point and two connections.
+template <class C, class A>
+void block_action_with_base_point_fields(C& c, A& a) {
+    block_action_fields(c, a.action);
+    c.bd3(a.base_point);
+    for (auto& k : a.connections) block_connection_fields(c, k);
+    c.b(a.flag_280);
+    c.bd3(a.point_1012);
+}
+
 // A parameter with two points and four lists of connections.
 template <class C, class P>
 void two_point_parameter_fields(C& c, P& p) {
@@ -89,6 +145,35 @@ void value_set_fields(C& c, V& v) {
     c.bd(v.maximum);
     c.bd(v.increment);
     c.list_bs(v.values, 2, [&](auto& x) { c.bd(x); });
+}
+
+// The angular constraint parameter (object and entity): the two-point parameter, its
+// dependency, two points, two texts, the value, a flag and the value set.
+template <class C, class K>
+void angular_constraint_parameter_fields(C& c, K& k) {
+    two_point_parameter_fields(c, k.two_point);
+    c.h(k.dependency_handle, 5);
+    c.bd3(k.first_point);
+    c.bd3(k.second_point);
+    c.t(k.first_text);
+    c.t(k.second_text);
+    c.bd(k.value);
+    c.b(k.flag);
+    value_set_fields(c, k.value_set);
+}
+
+// The header every node of a solid's history begins with: the expression,
+// two numbers, the node's 4x4 matrix (16 BD in stored order), its colour, a
+// number and a reference.
+template <class C, class H>
+void history_node_fields(C& c, H& h) {
+    eval_expression_fields(c, h.expr);
+    c.bl(h.value_1);
+    c.bl(h.value_2);
+    for (auto& d : h.matrix) c.bd(d);
+    c.cmc(h.color);
+    c.bl(h.value_3);
+    c.h(h.handle, 5);
 }
 
 }  // namespace tessark

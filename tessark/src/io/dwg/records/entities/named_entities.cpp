@@ -209,8 +209,11 @@ constexpr std::array<std::string_view, 15> kBlockParameterEntityClasses = {
 constexpr std::uint8_t kFirstBlockParameterEntity = 57;
 constexpr std::uint8_t kAngularConstraintParameterEntity = 65;
 
-// One parameter or grip entity class: bare but for the angular constraint
-// parameter entity, which holds its parameter.
+// One parameter or grip entity class. The angular constraint parameter
+// entity holds its parameter; the other kinds' bodies are not described:
+// they are kept as read and written back into a target that stores texts
+// as the source did (both before AC1021, or both from AC1021 on); another
+// target gets the bare kind.
 template <std::uint8_t Kind>
 struct BlockParameterEntityMember {
     using Model = BlockParameterEntity;
@@ -219,7 +222,7 @@ struct BlockParameterEntityMember {
     static bool holds(const Model& k) { return k.kind == Kind; }
     static void start(Model& k) { k.kind = Kind; }
     template <class C, class K, class Env>
-    static void fields(C& c, K& k, Env&) {
+    static void fields(C& c, K& k, Env& env) {
         if constexpr (Kind == kAngularConstraintParameterEntity) {
             if constexpr (C::kReading) {
                 angular_constraint_parameter_fields(c, k.angular_constraint.emplace());
@@ -227,6 +230,14 @@ struct BlockParameterEntityMember {
                 const BlockAngularConstraintParameter none;
                 angular_constraint_parameter_fields(c, k.angular_constraint ? *k.angular_constraint : none);
             }
+        } else if constexpr (C::kReading) {
+            record_rest_fields(c, k.rest);
+            k.source_version.stored = static_cast<std::uint8_t>(env.args.out.source_version);
+        } else {
+            const bool texts_alike =
+                k.source_version.stored &&
+                (static_cast<DwgVersion>(*k.source_version.stored) >= DwgVersion::AC1021) == c.ctx().r2007_plus();
+            if (texts_alike) record_rest_fields(c, k.rest);
         }
     }
 };

@@ -381,19 +381,4 @@ void layout_print_config_fields(C& c, K& k) {
     c.bs(k.value_2);
 }
 
-// The angular constraint parameter entity: the two-point parameter, its
-// dependency, two points, two texts, the value, a flag and the value set.
-template <class C, class K>
-void angular_constraint_parameter_fields(C& c, K& k) {
-    two_point_parameter_fields(c, k.two_point);
-    c.h(k.dependency_handle, 5);
-    c.bd3(k.first_point);
-    c.bd3(k.second_point);
-    c.t(k.first_text);
-    c.t(k.second_text);
-    c.bd(k.value);
-    c.b(k.flag);
-    value_set_fields(c, k.value_set);
-}
-
 }  // namespace tessark

@@ -8,9 +8,10 @@
 //
 // The context-data family's value is the model's kind (its members in
 // io/dwg/records/objects/context_data.cpp), the named family's likewise (its
-// members in io/dwg/records/objects/named/). No member of the other families
-// is described yet: their tables are empty, and their value has no
-// alternative but the empty one. A member's descriptor gives its model an
+// members in io/dwg/records/objects/named/), the evaluation-graph family's
+// likewise (its members in io/dwg/records/objects/eval_graph_objects.cpp).
+// No member of the associative family is described yet: its table is empty,
+// and its value has no alternative but the empty one. A member's descriptor gives its model an
 // alternative in the family's value and one line in the family's table.
 #include <optional>
 #include <span>
@@ -44,7 +45,7 @@ struct ObjectFamily {
 
 using NamedObjectFamily = ObjectFamily<NamedObject, NamedObjectKind>;
 using AssocObjectFamily = ObjectFamily<AssocObject>;
-using EvalGraphObjectFamily = ObjectFamily<EvalGraphObject>;
+using EvalGraphObjectFamily = ObjectFamily<EvalGraphObject, EvalGraphKind>;
 using ObjectContextDataFamily = ObjectFamily<ObjectContextData, ContextDataKind>;
 
 std::span<const FamilyRow<NamedObjectFamily>> named_object_rows();

@@ -7,6 +7,7 @@
 #include "io/dwg/records/objects/object_families.hpp"
 #include "io/dwg/records/objects/context_data.hpp"
 #include "io/dwg/records/objects/dictionaries.hpp"
+#include "io/dwg/records/objects/eval_graph_objects.hpp"
 #include "io/dwg/records/objects/fields.hpp"
 #include "io/dwg/records/objects/geo_objects.hpp"
 #include "io/dwg/records/objects/layouts.hpp"
@@ -39,6 +40,10 @@ constexpr ObjectRow kKeptRows[] = {
     // The class-named objects, read by their family's class route and, the
     // VBA project, under the fixed type 81.
     {81, "", OK::NamedObject, read_vba_project_record, write_named_object, named_object_writable},
+    // The evaluation-graph objects, read by their family's class route and,
+    // the block representation data, under its catalogue code.
+    {133, "ACDB_BLOCKREPRESENTATION_DATA", OK::EvalGraphObject, read_eval_graph_object, write_eval_graph_object,
+     eval_graph_object_writable},
 };
 
 constexpr auto kObjectRows = described_object_rows<
@@ -48,7 +53,7 @@ constexpr auto kObjectRows = described_object_rows<
     SortEntitiesTableDescriptor, RasterVariablesDescriptor, DbColorDescriptor, WipeoutVariablesDescriptor,
     UnderlayDefinitionDescriptor, VisualStyleDescriptor, MaterialDescriptor, TableStyleDescriptor,
     LineStyleDescriptor, StubDescriptor, FieldDescriptor, FieldListDescriptor, TableContentDescriptor,
-    GeoDataDescriptor, SpatialFilterDescriptor>(kKeptRows);
+    GeoDataDescriptor, SpatialFilterDescriptor, BlockVisibilityParameterDescriptor>(kKeptRows);
 
 
 // The families of class-named objects, tried in this order.
