@@ -24,12 +24,7 @@ std::optional<NonGraphicalObject> read_family_object(std::span<const FamilyRow<F
 
 }  // namespace
 
-std::span<const FamilyRow<AssocObjectFamily>> assoc_object_rows() { return {}; }
 std::span<const FamilyRow<EvalGraphObjectFamily>> eval_graph_object_rows() { return {}; }
-
-std::optional<NonGraphicalObject> read_assoc_object(ObjectReadArgs& a) {
-    return read_family_object(assoc_object_rows(), a);
-}
 
 std::optional<NonGraphicalObject> read_eval_graph_object(ObjectReadArgs& a) {
     return read_family_object(eval_graph_object_rows(), a);
