@@ -30,17 +30,15 @@ namespace {
 // note). Entity names as the counts name them, objects by class name.
 bool kept_in_its_version(const std::string& kind) {
     static const std::set<std::string> kinds = {
-        // associative framework
-        "DIMASSOC", "ACDBPERSSUBENTMANAGER",
         // solid-history nodes whose bodies hold modeler data and curve lists
         "ACSH_BREP_CLASS", "ACSH_LOFT_CLASS", "ACSH_REVOLVE_CLASS",
         // the stretch action of ac1021_sheet_xrefs_autodesk.dwg ends in 12
         // bits that its described layout (three reals) does not read
         "BLOCKSTRETCHACTION",
+        // geometry dependencies hold data after their described fields
+        "ACDBASSOCGEOMDEPENDENCY",
     };
-    if (kinds.contains(kind)) return true;
-    // The associative objects, by the prefix of their classes.
-    return kind.starts_with("ACDBASSOC");
+    return kinds.contains(kind);
 }
 
 // Kinds that exist only from a version on: an output of an earlier version
@@ -91,6 +89,8 @@ std::string object_name(const NonGraphicalObject& o) {
         if (const NamedObjectRow* row = named_object_row_of(*n)) return std::string(row->class_name);
     // The evaluation-graph objects by the class they were read under.
     if (const auto* e = o.get_if<EvalGraphObject>()) return e->dxf_name;
+    // The associative objects by the class they were read under.
+    if (const auto* a = o.get_if<AssocObject>()) return a->dxf_name;
     // The light objects by their class (type 75 has none).
     if (const auto* s = o.get_if<StubObject>()) {
         const std::string_view name = stub_class_name(s->kind);
@@ -192,6 +192,33 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
         };
         for (const auto& k : known)
             if (k.applies) EXPECT_EQ(objects_of(k.kind), k.count) << name << " " << k.kind;
+        // The associative objects of the example drawings from AC1014 on,
+        // under either form of their class names: eight dimension
+        // associations, two networks, one action, one of each subentity
+        // manager and one each of five further associative kinds.
+        if (example && doc.version >= DwgVersion::AC1014) {
+            auto assoc_of = [&](const std::string& kind) {
+                return objects_of(kind.c_str()) + objects_of(("ACDB" + kind).c_str());
+            };
+            EXPECT_EQ(assoc_of("DIMASSOC"), 8) << name;
+            EXPECT_EQ(assoc_of("ASSOCNETWORK"), 2) << name;
+            EXPECT_EQ(assoc_of("ASSOCACTION"), 1) << name;
+            EXPECT_EQ(objects_of("PERSUBENTMGR") + objects_of("ACDBPERSSUBENTMANAGER"), 1) << name;
+            EXPECT_EQ(assoc_of("ASSOCPERSSUBENTMANAGER"), 1) << name;
+            long others = 0, other_kinds = 0;
+            for (const auto& [key, n] : in) {
+                if (!key.starts_with("objects ")) continue;
+                const std::string kind = kind_of_key(key);
+                const std::string bare = kind.starts_with("ACDBASSOC") ? kind.substr(4) : kind;
+                if (!bare.starts_with("ASSOC") || bare == "ASSOCNETWORK" || bare == "ASSOCACTION" ||
+                    bare == "ASSOCPERSSUBENTMANAGER")
+                    continue;
+                others += n;
+                ++other_kinds;
+            }
+            EXPECT_EQ(other_kinds, 5) << name;
+            EXPECT_EQ(others, 5) << name;
+        }
         // The view styles, the solid history and the dynamic-block objects
         // are read by their description, none kept as an unknown record.
         for (const auto& [h, o] : doc.objects)

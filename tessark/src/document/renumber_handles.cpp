@@ -243,6 +243,10 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
                 remap_owner_and_links(m, n);
                 for_each_named_object_handle(n.kind, [&](Handle& h) { remap_handle(m, h); });
             },
+            [&](AssocObject& a) {
+                remap_owner_and_links(m, a);
+                for_each_assoc_handle(a.body, [&](Handle& h) { remap_handle(m, h); });
+            },
             [&](WrappedObject& w) {
                 remap_owner_and_links(m, w);
                 remap_pairs(m, w.kept_pairs);

@@ -98,8 +98,8 @@ std::optional<Counter> read_counter(const ObjectWriter& w, const RecordClassMaps
 TEST(ObjectFamilies, TheFourTablesAreTheClassRoutesOfTheDispatch) {
     const auto routes = class_route_readers();
     ASSERT_EQ(routes.size(), 4u);
-    EXPECT_EQ(routes[0], &read_named_object);
-    EXPECT_EQ(routes[1], &read_assoc_object);
+    EXPECT_EQ(routes[0], &read_assoc_object);
+    EXPECT_EQ(routes[1], &read_named_object);
     EXPECT_EQ(routes[2], &read_eval_graph_object);
     EXPECT_EQ(routes[3], &read_object_context_data);
     // The class-named kinds are written under their kinds' class names;
@@ -115,9 +115,19 @@ TEST(ObjectFamilies, TheFourTablesAreTheClassRoutesOfTheDispatch) {
     // route reads it).
     for (const char* name : {"ACDBPERSSUBENTMANAGER", "PERSUBENTMGR"})
         EXPECT_EQ(family_row_for_name(named_object_rows(), name), nullptr) << name;
-    // No member of the associative and evaluation-graph families is
-    // described yet.
-    EXPECT_TRUE(assoc_object_rows().empty());
+    // Each associative row reads its own class and the class without or
+    // with its "ACDB" prefix.
+    EXPECT_FALSE(assoc_object_rows().empty());
+    for (const auto& row : assoc_object_rows()) {
+        EXPECT_EQ(family_row_for_name(assoc_object_rows(), row.class_name), &row) << row.class_name;
+        EXPECT_FALSE(row.read_names.empty()) << row.class_name;
+        for (const std::string_view n : row.read_names)
+            EXPECT_EQ(family_row_for_name(assoc_object_rows(), n), &row) << n;
+        EXPECT_NE(row.alternative, 0u) << row.class_name;
+    }
+    for (const char* name : {"ACDBPERSSUBENTMANAGER", "PERSUBENTMGR"})
+        EXPECT_NE(family_row_for_name(assoc_object_rows(), name), nullptr) << name;
+    // No member of the evaluation-graph family is described yet.
     EXPECT_TRUE(eval_graph_object_rows().empty());
     // The context kinds, the dimension kind once per dimension class.
     EXPECT_EQ(object_context_data_rows().size(), 16u);
@@ -135,7 +145,7 @@ TEST(ObjectFamilies, RecordOfAClassNoTableNamesIsKept) {
         const ObjectSectionContext s = section_of(w);
         auto f = read_object_record(s, 0);
         ASSERT_TRUE(f);
-        const RecordClassMaps classes = one_class("ACDBASSOCACTION", "AcDbAssocAction");
+        const RecordClassMaps classes = one_class("ACDBUNDESCRIBEDOBJECT", "AcDbUndescribedObject");
         const RecordReadContext context{&s, nullptr, &classes, false};
         DecodeOutput out;
         out.source_version = v;
@@ -143,7 +153,7 @@ TEST(ObjectFamilies, RecordOfAClassNoTableNamesIsKept) {
         ASSERT_EQ(out.objects.size(), 1u);
         const UnknownObject* u = out.objects[0].second.get_if<UnknownObject>();
         ASSERT_NE(u, nullptr);
-        EXPECT_EQ(u->name, "ACDBASSOCACTION");
+        EXPECT_EQ(u->name, "ACDBUNDESCRIBEDOBJECT");
     }
 }
 

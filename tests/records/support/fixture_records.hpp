@@ -209,6 +209,8 @@ inline std::string described_kind(const ReadDrawing& d, Handle h, std::uint16_t 
     if (!row && !class_name.empty() && o != doc.objects.end() && o->second.is<NamedObject>()) return class_name;
     // An evaluation-graph object, read by its family's class route.
     if (!row && !class_name.empty() && o != doc.objects.end() && o->second.is<EvalGraphObject>()) return class_name;
+    // An associative object, read by its family's class route.
+    if (!row && !class_name.empty() && o != doc.objects.end() && o->second.is<AssocObject>()) return class_name;
     if (!row || !row->read) return {};
     if (o != doc.objects.end() && o->second.is<UnknownObject>()) return {};
     if (!class_name.empty()) return class_name;

@@ -24,10 +24,6 @@ std::optional<NonGraphicalObject> read_family_object(std::span<const FamilyRow<F
 
 }  // namespace
 
-std::span<const FamilyRow<AssocObjectFamily>> assoc_object_rows() { return {}; }
-
-std::optional<NonGraphicalObject> read_assoc_object(ObjectReadArgs& a) {
-    return read_family_object(assoc_object_rows(), a);
 }
 
 std::string record_program_class_name(const ObjectReadArgs& a) {

@@ -10,8 +10,8 @@
 // io/dwg/records/objects/context_data.cpp), the named family's likewise (its
 // members in io/dwg/records/objects/named/), the evaluation-graph family's
 // likewise (its members in io/dwg/records/objects/eval_graph_objects.cpp).
-// No member of the associative family is described yet: its table is empty,
-// and its value has no alternative but the empty one. A member's descriptor gives its model an
+// The associative family's value is the object's body (its members in
+// io/dwg/records/objects/assoc_objects.cpp). A member's descriptor gives its model an
 // alternative in the family's value and one line in the family's table.
 #include <optional>
 #include <span>
@@ -44,7 +44,7 @@ struct ObjectFamily {
 };
 
 using NamedObjectFamily = ObjectFamily<NamedObject, NamedObjectKind>;
-using AssocObjectFamily = ObjectFamily<AssocObject>;
+using AssocObjectFamily = ObjectFamily<AssocObject, AssocBody>;
 using EvalGraphObjectFamily = ObjectFamily<EvalGraphObject, EvalGraphKind>;
 using ObjectContextDataFamily = ObjectFamily<ObjectContextData, ContextDataKind>;
 
@@ -53,8 +53,8 @@ std::span<const FamilyRow<AssocObjectFamily>> assoc_object_rows();
 std::span<const FamilyRow<EvalGraphObjectFamily>> eval_graph_object_rows();
 std::span<const FamilyRow<ObjectContextDataFamily>> object_context_data_rows();
 
-// The routes of the four families, in the order `class_route_readers`
-// tries them: each reads a record whose class is a row of its table, and
+// The routes of the four families (`class_route_readers` tries the
+// associative one first): each reads a record whose class is a row of its table, and
 // declines (none) any other.
 std::optional<NonGraphicalObject> read_named_object(ObjectReadArgs& a);
 std::optional<NonGraphicalObject> read_assoc_object(ObjectReadArgs& a);

@@ -5,6 +5,7 @@
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/objects/object_families.hpp"
+#include "io/dwg/records/objects/assoc_objects.hpp"
 #include "io/dwg/records/objects/context_data.hpp"
 #include "io/dwg/records/objects/dictionaries.hpp"
 #include "io/dwg/records/objects/eval_graph_objects.hpp"
@@ -44,6 +45,8 @@ constexpr ObjectRow kKeptRows[] = {
     // the block representation data, under its catalogue code.
     {133, "ACDB_BLOCKREPRESENTATION_DATA", OK::EvalGraphObject, read_eval_graph_object, write_eval_graph_object,
      eval_graph_object_writable},
+    // The associative objects, read by their family's class route.
+    {0, "", OK::AssocObject, nullptr, write_assoc_object, assoc_object_writable},
 };
 
 constexpr auto kObjectRows = described_object_rows<
@@ -56,8 +59,9 @@ constexpr auto kObjectRows = described_object_rows<
     GeoDataDescriptor, SpatialFilterDescriptor, BlockVisibilityParameterDescriptor>(kKeptRows);
 
 
-// The families of class-named objects, tried in this order.
-constexpr ObjectReadFn kClassRouteReaders[] = {read_named_object, read_assoc_object, read_eval_graph_object,
+// The families of class-named objects, tried in this order (the
+// associative family first: it reads the persistent subentity manager).
+constexpr ObjectReadFn kClassRouteReaders[] = {read_assoc_object, read_named_object, read_eval_graph_object,
                                                read_object_context_data};
 
 }  // namespace
