@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "document/geometry_helpers.hpp"
 #include "document/table.hpp"
 #include "document/unicode_upper.hpp"
 #include "entities/text_alignment.hpp"
@@ -523,8 +524,14 @@ EntityResult read_mtext(DxfPairReader& r) {
     });
     e.insertion_point = pts.get(0, e.insertion_point);
     e.normal = pts.get(2, e.normal);
-    if (pts.acc[1].complete() && (*pts.acc[1].x != 0.0 || *pts.acc[1].y != 0.0))
-        e.rotation = std::atan2(*pts.acc[1].y, *pts.acc[1].x);
+    // The direction (WCS) gives the rotation in the plane of the normal, as
+    // the DWG reader takes it.
+    if (pts.acc[1].complete()) {
+        const Vector3 d = pts.get(1, {});
+        const OcsFrame f = arbitrary_axis_frame(e.normal);
+        const double x = f.ax.dot(d), y = f.ay.dot(d);
+        if (x != 0.0 || y != 0.0) e.rotation = std::atan2(y, x);
+    }
     return done(st, std::move(e));
 }
 
@@ -896,6 +903,18 @@ constexpr std::pair<EntityKind, Reader> kKindReaders[] = {
     {EK::Tolerance, whatever_row<read_tolerance>},
     {EK::Shape, whatever_row<read_shape>},
     {EK::Seqend, whatever_row<read_lone_seqend>},
+    {EK::Spline, whatever_row<read_spline_record>},
+    {EK::Helix, whatever_row<read_helix_record>},
+    {EK::Dimension, read_dimension_record},
+    {EK::Hatch, read_hatch_record},
+    {EK::Viewport, whatever_row<read_viewport_record>},
+    {EK::MultiLeader, whatever_row<read_multileader_record>},
+    {EK::Wipeout, whatever_row<read_wipeout_record>},
+    {EK::RasterImage, whatever_row<read_raster_image_record>},
+    {EK::Underlay, read_underlay_record},
+    {EK::MLine, whatever_row<read_mline_record>},
+    {EK::Leader, whatever_row<read_leader_record>},
+    {EK::Mesh, whatever_row<read_mesh_record>},
 };
 
 constexpr std::array<Reader, kEntityKindCount> kReaderOfKind = [] {
@@ -913,6 +932,7 @@ Reader reader_of_kind(EntityKind kind) {
 constexpr DxfEntityAlias kAliases[] = {
     {"3DLINE", "LINE"},                     // an old spelling of LINE, read alike
     {"ACDBVIEWREPBLOCKREFERENCE", "INSERT"},  // the class of view-representation block references
+    {"MLEADER", "MULTILEADER"},             // the short name of multi-leaders
 };
 
 // Row names that a DXF file does not give as records of their own: a DXF

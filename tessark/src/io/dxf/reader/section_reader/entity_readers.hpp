@@ -40,6 +40,11 @@ Status read_entity_record(DxfPairReader& reader, EntityCommon& common, Take&& ta
     return read_entity_record(reader, common, RecordLoopOptions{}, std::forward<Take>(take));
 }
 
+// The annotation context data of a multi-leader, after its 300 pair
+// "CONTEXT_DATA{": up to its 301 pair (consumed) or a code-0 pair (pushed
+// back). Fields no pair names keep the values `context` had.
+Status read_multileader_context(DxfPairReader& reader, MultiLeaderContext& context);
+
 // How a record name finds its reader: the name (exactly, in its case) finds
 // an entity row by the row's DXF name, the row gives the kind, and the kind
 // its DXF reader. An alias is a DXF name that no row carries, read as the

@@ -1,6 +1,7 @@
 #pragma once
-// The pieces the entity kind readers share: the points of a record and the
-// take of a kind (points, code table, extra rules) over the one record loop.
+// The pieces the entity kind readers share: the points of a record, the
+// take of a kind (points, code table, extra rules) over the one record loop,
+// and the declarations of the kind readers that live in files of their own.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +20,16 @@ struct PointSet {
     std::array<std::int32_t, N> x_codes;
     std::array<PointAccumulator, N> acc{};
 
+    // The axis follows from the code (x, x + 10, x + 20), so that codes the
+    // shared slot table does not list (211, 212 ...) collect points too.
     bool take(const DxfPair& p) {
         for (std::size_t i = 0; i < N; ++i) {
             const std::int32_t x = x_codes[i];
             if (p.code == x || p.code == x + 10 || p.code == x + 20) {
-                add_coordinate(acc[i], p);
+                if (const auto d = p.value.as_double()) {
+                    PointAccumulator& a = acc[i];
+                    (p.code == x ? a.x : p.code == x + 10 ? a.y : a.z) = *d;
+                }
                 return true;
             }
         }
@@ -81,5 +87,19 @@ EntityResult done(Status st, K&& kind) {
     if (!st) return fail(st.error());
     return std::optional<EntityType>(EntityType(std::forward<K>(kind)));
 }
+
+// The readers of the kinds read in files of their own.
+EntityResult read_spline_record(DxfPairReader& r);
+EntityResult read_helix_record(DxfPairReader& r);
+EntityResult read_dimension_record(DxfPairReader& r, const EntityRow& row);
+EntityResult read_hatch_record(DxfPairReader& r, const EntityRow& row);
+EntityResult read_viewport_record(DxfPairReader& r);
+EntityResult read_multileader_record(DxfPairReader& r);
+EntityResult read_wipeout_record(DxfPairReader& r);
+EntityResult read_raster_image_record(DxfPairReader& r);
+EntityResult read_underlay_record(DxfPairReader& r, const EntityRow& row);
+EntityResult read_mline_record(DxfPairReader& r);
+EntityResult read_leader_record(DxfPairReader& r);
+EntityResult read_mesh_record(DxfPairReader& r);
 
 }  // namespace tessark

@@ -37,6 +37,10 @@ Handle parse_hex_handle(std::string_view text);
 
 // The colour of a DXF 420/421 value.
 Color true_color(std::int64_t v);
+// The colour of a 32-bit colour word (multi-leader colours): its top byte
+// says by layer, by block, true colour, index or none; a word without a
+// method byte is a colour number, or a true colour above 256.
+Color color_from_raw_value(std::uint32_t v);
 // 255 - alpha for a DXF 440 value with the by-alpha marker, else 0.
 std::uint8_t transparency_from_dxf(std::int64_t v);
 
