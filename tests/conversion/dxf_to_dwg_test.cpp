@@ -235,6 +235,21 @@ std::string referenced_geometry(const Document& doc, const EntityType& e) {
             copy.block_name = "anonymous block " + std::to_string(b->handle);
         return conversion_test::drawn_geometry(EntityType(std::move(copy)));
     }
+    if (const auto* d = e.get_if<Dimension>()) {
+        Dimension copy = *d;
+        const std::string& block = d->data().block_name;
+        if (const BlockRecord* b = doc.block_records.get(block); b && b->anonymous)
+            copy.data().block_name = "anonymous block " + std::to_string(b->handle);
+        return conversion_test::drawn_geometry(EntityType(std::move(copy)));
+    }
+    if (const auto* sp = e.get_if<Spline>(); sp && !sp->fit_points.empty()) {
+        // A DWG file holds a spline with fit points by its fit data alone.
+        Spline copy = *sp;
+        copy.knots.clear();
+        copy.control_points.clear();
+        copy.weights.clear();
+        return conversion_test::drawn_geometry(EntityType(std::move(copy)));
+    }
     if (const auto* t = e.get_if<Text>()) {
         Text copy = *t;
         copy.style_name = to_upper_full(t->style_name);

@@ -191,7 +191,8 @@ TEST_F(Conversion, CasesConvertAndReadBack) {
     const std::vector<Case> cases = {
         {"layer_control_handle_1.dxf", {"0", "DEFPOINTS"}, {{"LINE", 1}}},
         {"space_layout_links.dxf", {"0"}, {{"LINE", 1}}},
-        {"kind_without_reader_in_model_space.dxf", {"0"}, {{"LINE", 2}}},
+        // Its SPLINE, once a kind without a reader, is read now.
+        {"kind_without_reader_in_model_space.dxf", {"0"}, {{"LINE", 2}, {"SPLINE", 1}}},
         {"r12_space_blocks.dxf", {"0"}, {{"LINE", 1}}},
         {"handle_map_incompressible_equal.dxf", {"0"}, {{"LINE", 1}}},
         {"handle_map_incompressible_longer.dxf", {"0"}, {{"LINE", 1}}},

@@ -34,9 +34,13 @@ std::set<std::string> accepted_names() {
 
 TEST(DxfEntityNames, EveryAcceptedNameIsARowOrAnAlias) {
     const std::set<std::string> want = {
-        "3DFACE", "3DLINE", "ACDBVIEWREPBLOCKREFERENCE", "ARC", "ATTDEF", "ATTRIB", "CIRCLE", "ELLIPSE", "INSERT",
-        "LINE", "LWPOLYLINE", "MTEXT", "POINT", "POLYLINE", "RAY", "SEQEND", "SHAPE", "SOLID", "TEXT", "TOLERANCE",
-        "TRACE", "XLINE"};
+        "3DFACE",  "3DLINE",      "ACDBVIEWREPBLOCKREFERENCE", "ARC",           "ARC_DIMENSION", "ATTDEF",
+        "ATTRIB",  "CIRCLE",      "DGNUNDERLAY",               "DIMENSION",     "DWFUNDERLAY",   "ELLIPSE",
+        "HATCH",   "HELIX",       "IMAGE",                     "INSERT",        "LARGE_RADIAL_DIMENSION",
+        "LEADER",  "LINE",        "LWPOLYLINE",                "MESH",          "MLEADER",       "MLINE",
+        "MPOLYGON", "MTEXT",      "MULTILEADER",               "PDFUNDERLAY",   "POINT",         "POLYLINE",
+        "RAY",     "SEQEND",      "SHAPE",                     "SOLID",         "SPLINE",        "TEXT",
+        "TOLERANCE", "TRACE",     "VIEWPORT",                  "WIPEOUT",       "XLINE"};
     EXPECT_EQ(accepted_names(), want);
     for (const std::string& name : want) {
         const EntityRow* row = dxf_entity_row(name);
@@ -66,7 +70,7 @@ TEST(DxfEntityNames, EveryAcceptedNameIsARowOrAnAlias) {
 // whose kinds have no DXF reader yet, and names in another case: none finds
 // a reader, each becomes an unknown entity.
 TEST(DxfEntityNames, NamesWithoutAReaderStayUnknown) {
-    for (const char* name : {"MINSERT", "VERTEX", "BLOCK", "ENDBLK", "DIMENSION", "line", "Line", "EOF", "HATCH_X"}) {
+    for (const char* name : {"MINSERT", "VERTEX", "BLOCK", "ENDBLK", "dimension", "line", "Line", "EOF", "HATCH_X"}) {
         EXPECT_EQ(dxf_entity_row(name), nullptr) << name;
         auto doc = dxf_test::read_text(dxf_test::drawing({{"ENTITIES", {{0, name}, {8, "0"}}}}));
         ASSERT_TRUE(doc) << name;

@@ -68,6 +68,12 @@ double dimension_measurement(const DimensionOrdinate& d) {
     return d.is_x_type ? std::fabs(std::cos(h) * x - std::sin(h) * y) : std::fabs(std::sin(h) * x + std::cos(h) * y);
 }
 
+double linear_dimension_measurement(const DimensionLinear& d) {
+    const OcsAxes f = ocs_axes(d.data.normal);
+    const Vector3 along = f.ax * std::cos(d.rotation) + f.ay * std::sin(d.rotation);
+    return std::fabs(along.dot(d.second_point - d.first_point));
+}
+
 BoundingBox Dimension::bounding_box() const {
     return std::visit(
         [](const auto& k) {

@@ -209,5 +209,8 @@ DimensionOrdinate new_dimension_ordinate(const Vector3& feature_location, const 
 // feature_location - origin along (X type) or across the measuring axis, in
 // the OCS of the normal. Never negative.
 double dimension_measurement(const DimensionOrdinate& d);
+// The distance a linear dimension measures: the span from its first to its
+// second point along its rotation, an angle in the plane of its normal.
+double linear_dimension_measurement(const DimensionLinear& d);
 
 }  // namespace tessark

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "entities/geometry_rules.hpp"
+#include "entities/kinds/image_display.hpp"
 #include "entities/kinds/raster_image.hpp"
 #include "entities/kinds/underlay.hpp"
 #include "entities/kinds/wipeout.hpp"
@@ -18,6 +19,10 @@ RasterImage new_raster_image(const Vector3& insertion_point, double width, doubl
 }
 
 Wipeout new_wipeout() { return Wipeout{}; }
+
+std::uint8_t clamp_display_percent(std::int64_t stored) {
+    return static_cast<std::uint8_t>(stored < 0 ? 0 : stored > 100 ? 100 : stored);
+}
 
 BoundingBox ImagePlacement::bounding_box() const {
     const Vector3 across = u_vector * image_size.x;

@@ -85,12 +85,14 @@ struct DimensionDiameterDescriptor : DimensionFormDescriptor<DimensionDiameter> 
 struct LargeRadialDimensionDescriptor : DimensionFormDescriptor<LargeRadialDimension> {
     static constexpr std::uint16_t type_code = 65517;
     static constexpr std::string_view name = "LARGE_RADIAL_DIMENSION";
+    static constexpr std::string_view dxf_name = "LARGE_RADIAL_DIMENSION";
     static constexpr std::string_view class_name = "LARGE_RADIAL_DIMENSION";
 };
 
 struct ArcDimensionDescriptor : DimensionFormDescriptor<ArcDimension> {
     static constexpr std::uint16_t type_code = 65518;
     static constexpr std::string_view name = "ARC_DIMENSION";
+    static constexpr std::string_view dxf_name = "ARC_DIMENSION";
     static constexpr std::string_view class_name = "ARC_DIMENSION";
 };
 

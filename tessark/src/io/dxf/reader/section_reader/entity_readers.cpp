@@ -7,131 +7,88 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "document/geometry_helpers.hpp"
 #include "document/table.hpp"
 #include "document/unicode_upper.hpp"
 #include "entities/text_alignment.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dxf/reader/section_reader/kind_records.hpp"
 
 namespace tessark {
 
 namespace {
 
-// The points of one record, each collected by the x code that names it.
-template <std::size_t N>
-struct PointSet {
-    std::array<std::int32_t, N> x_codes;
-    std::array<PointAccumulator, N> acc{};
-
-    bool take(const DxfPair& p) {
-        for (std::size_t i = 0; i < N; ++i) {
-            const std::int32_t x = x_codes[i];
-            if (p.code == x || p.code == x + 10 || p.code == x + 20) {
-                add_coordinate(acc[i], p);
-                return true;
-            }
-        }
-        return false;
-    }
-    Vector3 get(std::size_t i, const Vector3& fallback) const { return acc[i].point_or(fallback); }
-    // Each point into its field, in code order; a field keeps its value
-    // where the record gave no point.
-    template <typename K>
-    void assign(K& e, const std::array<Vector3 K::*, N>& fields) const {
-        for (std::size_t i = 0; i < N; ++i) e.*fields[i] = get(i, e.*fields[i]);
-    }
-};
-
-template <typename... C>
-PointSet<sizeof...(C)> points(C... codes) {
-    return PointSet<sizeof...(C)>{{static_cast<std::int32_t>(codes)...}};
+// Takers of one value rule each, for the tables below.
+bool take_i16_u16(const DxfPair& p, std::uint16_t& f) { return take_i16(p, f); }
+bool take_i16_s16(const DxfPair& p, std::int16_t& f) { return take_i16(p, f); }
+bool take_horizontal_alignment(const DxfPair& p, std::uint8_t& f) {
+    if (const auto v = p.value.as_i16()) return f = narrow_horizontal_alignment(*v), true;
+    return false;
 }
-
-using EntityResult = Result<std::optional<EntityType>>;
-
-// The common entity codes a kind takes ahead of its own: the full trio
-// (layer, colour number, line weight) or layer and colour only; and whether
-// the colour number waits for a true colour.
-struct CommonCodes {
-    bool line_weight = true;
-    bool hold_color = false;
-};
-
-// The record loop of one kind: each pair goes to the kind's common codes,
-// then to its points, then to `take`, and else to `read_common_codes`.
-template <std::size_t N, typename Take>
-Status read_kind_record(DxfPairReader& r, EntityCommon& common, PointSet<N>& pts, CommonCodes rule, Take&& take) {
-    CommonEntityCodes cc{.held_color = {}, .hold_color = rule.hold_color};
-    auto st = read_entity_record(r, common, [&](const DxfPair& p) -> Result<bool> {
-        if ((rule.line_weight || p.code != 370) && cc.take(p, common)) return true;
-        if (pts.take(p)) return true;
-        return take(p);
-    });
-    cc.finish(common);
-    return st;
-}
-
-template <typename K>
-EntityResult done(Status st, K&& kind) {
-    if (!st) return fail(st.error());
-    return std::optional<EntityType>(EntityType(std::forward<K>(kind)));
+bool take_vertical_alignment(const DxfPair& p, std::uint8_t& f) {
+    if (const auto v = p.value.as_i16()) return f = narrow_vertical_alignment(*v), true;
+    return false;
 }
 
 // --- Points, lines, circles, arcs, ellipses ---------------------------------
 
+constexpr CodeRow<Point> kPointCodes[] = {
+    Rows<Point>::at<&Point::thickness, take_real>(39),
+    Rows<Point>::at<&Point::x_axis_angle, take_real>(50),
+};
+
 EntityResult read_point(DxfPairReader& r) {
     Point e;
     auto pts = points(10, 210);
-    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
-        if (p.code == 39) return take_real(p, e.thickness), true;
-        if (p.code == 50) return take_real(p, e.x_axis_angle), true;
-        return false;
-    });
+    auto st = read_table_kind<Point>(r, e, pts, kPointCodes);
     pts.assign(e, {&Point::position, &Point::normal});
     return done(st, std::move(e));
 }
 
+constexpr CodeRow<Line> kLineCodes[] = {
+    Rows<Line>::at<&Line::thickness, take_real>(39),
+};
+
 EntityResult read_line(DxfPairReader& r) {
     Line e;
     auto pts = points(10, 11, 210);
-    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
-        if (p.code == 39) return take_real(p, e.thickness), true;
-        return false;
-    });
+    auto st = read_table_kind<Line>(r, e, pts, kLineCodes);
     pts.assign(e, {&Line::start_point, &Line::end_point, &Line::normal});
     return done(st, std::move(e));
 }
+
+constexpr CodeRow<Circle> kCircleCodes[] = {
+    Rows<Circle>::at<&Circle::thickness, take_real>(39),
+    Rows<Circle>::at<&Circle::radius, take_real>(40),
+};
+constexpr CodeRow<Arc> kArcCodes[] = {
+    Rows<Arc>::at<&Arc::thickness, take_real>(39),
+    Rows<Arc>::at<&Arc::radius, take_real>(40),
+    Rows<Arc>::at<&Arc::start_angle, take_degrees>(50),
+    Rows<Arc>::at<&Arc::end_angle, take_degrees>(51),
+};
 
 template <typename K>
 EntityResult read_circular(DxfPairReader& r) {
     K e;
     auto pts = points(10, 210);
-    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
-        switch (p.code) {
-            case 39: take_real(p, e.thickness); return true;
-            case 40: take_real(p, e.radius); return true;
-            default: break;
-        }
-        if constexpr (std::is_same_v<K, Arc>) {
-            if (p.code == 50) return take_degrees(p, e.start_angle), true;
-            if (p.code == 51) return take_degrees(p, e.end_angle), true;
-        }
-        return false;
-    });
+    Status st;
+    if constexpr (std::is_same_v<K, Arc>) st = read_table_kind<Arc>(r, e, pts, kArcCodes);
+    else st = read_table_kind<Circle>(r, e, pts, kCircleCodes);
     pts.assign(e, {&K::center, &K::normal});
     return done(st, std::move(e));
 }
 
+constexpr CodeRow<Ellipse> kEllipseCodes[] = {
+    Rows<Ellipse>::at<&Ellipse::minor_axis_ratio, take_real>(40),
+    Rows<Ellipse>::at<&Ellipse::start_parameter, take_real>(41),
+    Rows<Ellipse>::at<&Ellipse::end_parameter, take_real>(42),
+};
+
 EntityResult read_ellipse(DxfPairReader& r) {
     Ellipse e;
     auto pts = points(10, 11, 210);
-    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
-        switch (p.code) {
-            case 40: take_real(p, e.minor_axis_ratio); return true;
-            case 41: take_real(p, e.start_parameter); return true;
-            case 42: take_real(p, e.end_parameter); return true;
-            default: return false;
-        }
-    });
+    auto st = read_table_kind<Ellipse>(r, e, pts, kEllipseCodes);
     pts.assign(e, {&Ellipse::center, &Ellipse::major_axis, &Ellipse::normal});
     return done(st, std::move(e));
 }
@@ -150,41 +107,42 @@ struct VertexRecord {
     std::optional<Color> face_color;
 };
 
+template <std::size_t I>
+bool take_face_index(const DxfPair& p, VertexRecord& v) {
+    return take_i16(p, v.face[I]);
+}
+
+// A vertex record: its location, widths, bulge and face indices; its handle
+// and face colour by the loop's rules; every other pair dropped.
+constexpr CodeRow<VertexRecord> kVertexRecordCodes[] = {
+    Rows<VertexRecord>::at<&VertexRecord::layer, take_text>(8),
+    Rows<VertexRecord>::with(10, [](const DxfPair& p, VertexRecord& v) { return take_real(p, v.location.x); }),
+    Rows<VertexRecord>::with(20, [](const DxfPair& p, VertexRecord& v) { return take_real(p, v.location.y); }),
+    Rows<VertexRecord>::with(30, [](const DxfPair& p, VertexRecord& v) { return take_real(p, v.location.z); }),
+    Rows<VertexRecord>::with(40, [](const DxfPair& p, VertexRecord& v) { return v.start_given |= take_real(p, v.start_width); }),
+    Rows<VertexRecord>::with(41, [](const DxfPair& p, VertexRecord& v) { return v.end_given |= take_real(p, v.end_width); }),
+    Rows<VertexRecord>::at<&VertexRecord::bulge, take_real>(42),
+    Rows<VertexRecord>::at<&VertexRecord::tangent_direction, take_real>(50),
+    Rows<VertexRecord>::at<&VertexRecord::flags, take_i16_s16>(70),
+    Rows<VertexRecord>::with(71, take_face_index<0>),
+    Rows<VertexRecord>::with(72, take_face_index<1>),
+    Rows<VertexRecord>::with(73, take_face_index<2>),
+    Rows<VertexRecord>::with(74, take_face_index<3>),
+};
+
 Result<VertexRecord> read_vertex(DxfPairReader& r) {
     VertexRecord v;
-    for (;;) {
-        auto p = next_record_pair(r);
-        if (!p) return fail(p.error());
-        if (!*p) return v;
-        const DxfPair& q = **p;
-        switch (q.code) {
-            case 5:
-                if (const auto h = try_parse_hex_handle(q.text)) v.handle = *h;
-                break;
-            case 8: v.layer = q.text; break;
-            case 10: take_real(q, v.location.x); break;
-            case 20: take_real(q, v.location.y); break;
-            case 30: take_real(q, v.location.z); break;
-            case 40: v.start_given |= take_real(q, v.start_width); break;
-            case 41: v.end_given |= take_real(q, v.end_width); break;
-            case 42: take_real(q, v.bulge); break;
-            case 50: take_real(q, v.tangent_direction); break;
-            case 62: {
-                Color c;
-                if (take_color_number(q, c)) v.face_color = c;
-                break;
-            }
-            case 70: take_i16(q, v.flags); break;
-            case 71:
-            case 72:
-            case 73:
-            case 74: take_i16(q, v.face[static_cast<std::size_t>(q.code - 71)]); break;
-            case 420:
-                if (const auto c = q.value.as_i32()) v.face_color = true_color(*c);
-                break;
-            default: break;
-        }
-    }
+    RecordState state;
+    auto st = read_record(
+        r, RecordLoopOptions{}, state,
+        [&](const DxfPair& p) -> Result<bool> {
+            return take_by_table<VertexRecord>(kVertexRecordCodes, p, v, state.marker, false);
+        },
+        [](const DxfPair&) -> Result<bool> { return false; });
+    if (!st) return fail(st.error());
+    if (state.handle) v.handle = *state.handle;
+    v.face_color = state.color();
+    return v;
 }
 
 std::vector<Vertex2D> to_polyline_2d_vertices(const std::vector<VertexRecord>& records, double start_width,
@@ -222,73 +180,73 @@ std::vector<PolygonMeshVertex> to_polygon_mesh_vertices(const std::vector<Vertex
 
 std::uint8_t smooth_surface_type(std::int16_t n) { return (n == 5 || n == 6 || n == 8) ? static_cast<std::uint8_t>(n) : 0; }
 
-EntityResult read_polyline(DxfPairReader& r) {
-    EntityCommon common;
-    CommonEntityCodes cc;
-    auto pts = points(210);
+// The header of a POLYLINE record, before its vertices.
+struct PolylineHeader {
     std::int16_t flags = 0, m = 0, n = 0, md = 0, nd = 0, smooth = 0;
     double elevation = 0, thickness = 0, start_width = 0, end_width = 0;
+};
+
+constexpr CodeRow<PolylineHeader> kPolylineCodes[] = {
+    Rows<PolylineHeader>::at<&PolylineHeader::elevation, take_real>(30),
+    Rows<PolylineHeader>::at<&PolylineHeader::thickness, take_real>(39),
+    Rows<PolylineHeader>::at<&PolylineHeader::start_width, take_real>(40),
+    Rows<PolylineHeader>::at<&PolylineHeader::end_width, take_real>(41),
+    Rows<PolylineHeader>::at<&PolylineHeader::flags, take_i16_s16>(70),
+    Rows<PolylineHeader>::at<&PolylineHeader::m, take_i16_s16>(71),
+    Rows<PolylineHeader>::at<&PolylineHeader::n, take_i16_s16>(72),
+    Rows<PolylineHeader>::at<&PolylineHeader::md, take_i16_s16>(73),
+    Rows<PolylineHeader>::at<&PolylineHeader::nd, take_i16_s16>(74),
+    Rows<PolylineHeader>::at<&PolylineHeader::smooth, take_i16_s16>(75),
+};
+
+EntityResult read_polyline(DxfPairReader& r) {
+    EntityCommon common;
+    auto pts = points(210);
+    PolylineHeader h;
+    if (auto st = read_kind_record<PolylineHeader>(r, common, pts, {}, kPolylineCodes, h); !st) return fail(st.error());
+    const std::int16_t flags = h.flags;
     std::vector<VertexRecord> plain;
     std::vector<PolyfaceVertex> face_vertices;
     std::vector<PolyfaceFace> faces;
-    bool finished = false;
+    // The vertex records and the SEQEND that follow the header.
     for (;;) {
         auto p = r.read_pair();
         if (!p) return fail(p.error());
         if (!*p) break;
         DxfPair& q = **p;
-        if (q.code == 0) {
-            if (q.text == "VERTEX") {
-                auto v = read_vertex(r);
-                if (!v) return fail(v.error());
-                const bool b64 = v->flags & 64, b128 = v->flags & 128;
-                if (b128 && !b64) {
-                    PolyfaceFace f;
-                    f.face_color = v->face_color;
-                    f.flags = static_cast<std::uint16_t>(v->flags & ~(16 | 64));
-                    f.vertex_indices = v->face;
-                    faces.push_back(f);
-                } else if (b128 && b64) {
-                    face_vertices.push_back(
-                        PolyfaceVertex{EntityCommon{}, v->location, static_cast<std::uint16_t>(v->flags & ~16)});
-                } else {
-                    // Mesh vertices (bit 64 alone) stay with the plain ones, so
-                    // that a polygon mesh keeps its vertices.
-                    plain.push_back(std::move(*v));
-                }
-                continue;
+        if (q.code == 0 && q.text == "VERTEX") {
+            auto v = read_vertex(r);
+            if (!v) return fail(v.error());
+            const bool b64 = v->flags & 64, b128 = v->flags & 128;
+            if (b128 && !b64) {
+                PolyfaceFace f;
+                f.face_color = v->face_color;
+                f.flags = static_cast<std::uint16_t>(v->flags & ~(16 | 64));
+                f.vertex_indices = v->face;
+                faces.push_back(f);
+            } else if (b128 && b64) {
+                face_vertices.push_back(
+                    PolyfaceVertex{EntityCommon{}, v->location, static_cast<std::uint16_t>(v->flags & ~16)});
+            } else {
+                // Mesh vertices (bit 64 alone) stay with the plain ones, so
+                // that a polygon mesh keeps its vertices.
+                plain.push_back(std::move(*v));
             }
-            if (q.text == "SEQEND") {
-                if (auto st = read_seqend_entity(r); !st) return fail(st.error());
-                finished = true;
-                break;
-            }
-            r.push_back(std::move(q));
+            continue;
+        }
+        if (q.code == 0 && q.text == "SEQEND") {
+            if (auto st = read_seqend_entity(r); !st) return fail(st.error());
             break;
         }
-        if (cc.take(q, common) || pts.take(q)) continue;
-        switch (q.code) {
-            case 30: take_real(q, elevation); continue;
-            case 39: take_real(q, thickness); continue;
-            case 40: take_real(q, start_width); continue;
-            case 41: take_real(q, end_width); continue;
-            case 70: take_i16(q, flags); continue;
-            case 71: take_i16(q, m); continue;
-            case 72: take_i16(q, n); continue;
-            case 73: take_i16(q, md); continue;
-            case 74: take_i16(q, nd); continue;
-            case 75: take_i16(q, smooth); continue;
-            default: break;
-        }
-        if (auto c = read_common_codes(r, q, common); !c) return fail(c.error());
+        r.push_back(std::move(q));
+        break;
     }
-    (void)finished;
     const Vector3 normal = pts.get(0, Vector3{0, 0, 1});
     if ((flags & 64) || !face_vertices.empty() || !faces.empty()) {
         PolyfaceMesh e = new_polyface_mesh();
         e.common = std::move(common);
         e.flags = static_cast<std::uint16_t>(flags & 0xFF);
-        e.elevation = elevation;
+        e.elevation = h.elevation;
         e.vertices = std::move(face_vertices);
         e.faces = std::move(faces);
         return std::optional<EntityType>(EntityType(std::move(e)));
@@ -297,12 +255,12 @@ EntityResult read_polyline(DxfPairReader& r) {
         PolygonMesh e = new_polygon_mesh();
         e.common = std::move(common);
         e.flags = static_cast<std::uint16_t>(flags & ~(8 | 64));
-        e.m_vertex_count = m;
-        e.n_vertex_count = n;
-        e.m_density = md;
-        e.n_density = nd;
-        e.surface_type = smooth_surface_type(smooth);
-        e.elevation = elevation;
+        e.m_vertex_count = h.m;
+        e.n_vertex_count = h.n;
+        e.m_density = h.md;
+        e.n_density = h.nd;
+        e.surface_type = smooth_surface_type(h.smooth);
+        e.elevation = h.elevation;
         e.normal = normal;
         e.vertices = to_polygon_mesh_vertices(plain);
         return std::optional<EntityType>(EntityType(std::move(e)));
@@ -314,10 +272,10 @@ EntityResult read_polyline(DxfPairReader& r) {
         e.spline_fit = flags & 4;
         e.closed_in_n = flags & 32;
         e.continuous_linetype = flags & 128;
-        e.curve_type = smooth_surface_type(smooth);
-        e.start_width = start_width;
-        e.end_width = end_width;
-        e.elevation = elevation;
+        e.curve_type = smooth_surface_type(h.smooth);
+        e.start_width = h.start_width;
+        e.end_width = h.end_width;
+        e.elevation = h.elevation;
         e.normal = normal;
         e.vertices = to_polyline_3d_vertices(plain);
         return std::optional<EntityType>(EntityType(std::move(e)));
@@ -325,24 +283,41 @@ EntityResult read_polyline(DxfPairReader& r) {
     Polyline2D e = new_polyline_2d();
     e.common = std::move(common);
     e.flags = static_cast<std::uint16_t>(flags);
-    e.curve_type = smooth_surface_type(smooth);
-    e.thickness = thickness;
-    e.elevation = elevation;
+    e.curve_type = smooth_surface_type(h.smooth);
+    e.thickness = h.thickness;
+    e.elevation = h.elevation;
     e.normal = normal;
-    e.vertices = to_polyline_2d_vertices(plain, start_width, end_width);
+    e.vertices = to_polyline_2d_vertices(plain, h.start_width, h.end_width);
     bool any_width = false;
     for (const VertexRecord& v : plain) any_width |= v.start_given || v.end_given;
-    e.start_width = any_width ? 0.0 : start_width;
-    e.end_width = any_width ? 0.0 : end_width;
+    e.start_width = any_width ? 0.0 : h.start_width;
+    e.end_width = any_width ? 0.0 : h.end_width;
     return std::optional<EntityType>(EntityType(std::move(e)));
 }
+
+constexpr CodeRow<LwPolyline> kLwPolylineCodes[] = {
+    Rows<LwPolyline>::at<&LwPolyline::elevation, take_real>(38),
+    Rows<LwPolyline>::at<&LwPolyline::thickness, take_real>(39),
+    Rows<LwPolyline>::at<&LwPolyline::constant_width, take_real>(43),
+    Rows<LwPolyline>::with(70,
+                           [](const DxfPair& p, LwPolyline& e) {
+                               const auto v = p.value.as_i16();
+                               if (v) {
+                                   e.closed = *v & 1;
+                                   e.plinegen = *v & 128;
+                               }
+                               return v.has_value();
+                           }),
+};
 
 EntityResult read_lwpolyline(DxfPairReader& r) {
     LwPolyline e;
     auto pts = points(210);
     double pending_x = 0.0;
     bool x_pending = false;
-    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
+    // The vertex run: 10/20 start a vertex, 40, 41, 42 and 91 belong to the
+    // last one.
+    auto st = read_kind_record<LwPolyline>(r, e.common, pts, {}, kLwPolylineCodes, e, [&](const DxfPair& p) -> Result<bool> {
         LwPolylineVertex* last = e.vertices.empty() ? nullptr : &e.vertices.back();
         switch (p.code) {
             case 10:
@@ -359,8 +334,6 @@ EntityResult read_lwpolyline(DxfPairReader& r) {
                 }
                 x_pending = false;
                 return true;
-            case 38: take_real(p, e.elevation); return true;
-            case 39: take_real(p, e.thickness); return true;
             case 40:
                 if (last) take_real(p, last->start_width);
                 return true;
@@ -369,13 +342,6 @@ EntityResult read_lwpolyline(DxfPairReader& r) {
                 return true;
             case 42:
                 if (last) take_real(p, last->bulge);
-                return true;
-            case 43: take_real(p, e.constant_width); return true;
-            case 70:
-                if (const auto v = p.value.as_i16()) {
-                    e.closed = *v & 1;
-                    e.plinegen = *v & 128;
-                }
                 return true;
             case 91:
                 if (const auto v = p.value.as_i32(); v && last) last->vertex_id = *v;
@@ -389,150 +355,199 @@ EntityResult read_lwpolyline(DxfPairReader& r) {
 
 // --- Texts --------------------------------------------------------------------
 
+constexpr CodeRow<Text> kTextCodes[] = {
+    Rows<Text>::at<&Text::value, take_text>(1),
+    Rows<Text>::at<&Text::style_name, take_text>(7),
+    Rows<Text>::at<&Text::thickness, take_real>(39),
+    Rows<Text>::at<&Text::text_height, take_real>(40),
+    Rows<Text>::at<&Text::width_factor, take_real>(41),
+    Rows<Text>::at<&Text::rotation, take_degrees>(50),
+    Rows<Text>::at<&Text::oblique_angle, take_degrees>(51),
+    Rows<Text>::at<&Text::generation_flags, take_i16_u16>(71),
+    Rows<Text>::at<&Text::horizontal_alignment, take_horizontal_alignment>(72),
+    Rows<Text>::at<&Text::vertical_alignment, take_vertical_alignment>(73),
+};
+
 EntityResult read_text(DxfPairReader& r) {
     Text e;
     auto pts = points(10, 11, 210);
-    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
-        switch (p.code) {
-            case 1: e.value = p.text; return true;
-            case 7: e.style_name = p.text; return true;
-            case 39: take_real(p, e.thickness); return true;
-            case 40: take_real(p, e.text_height); return true;
-            case 41: take_real(p, e.width_factor); return true;
-            case 50: take_degrees(p, e.rotation); return true;
-            case 51: take_degrees(p, e.oblique_angle); return true;
-            case 71: take_i16(p, e.generation_flags); return true;
-            case 72:
-                if (const auto v = p.value.as_i16()) e.horizontal_alignment = narrow_horizontal_alignment(*v);
-                return true;
-            case 73:
-                if (const auto v = p.value.as_i16()) e.vertical_alignment = narrow_vertical_alignment(*v);
-                return true;
-            default: return false;
-        }
-    });
+    auto st = read_table_kind<Text>(r, e, pts, kTextCodes);
     e.insertion_point = pts.get(0, e.insertion_point);
     if (pts.acc[1].complete()) e.alignment_point = pts.get(1, {});
     e.normal = pts.get(2, e.normal);
     return done(st, std::move(e));
 }
 
+bool take_mtext_chunk(const DxfPair& p, MText& e) { return e.contents += p.text, true; }
+
+constexpr CodeRow<MText> kMTextCodes[] = {
+    Rows<MText>::with(1, take_mtext_chunk),
+    Rows<MText>::with(3, take_mtext_chunk),
+    Rows<MText>::at<&MText::style_name, take_text>(7),
+    Rows<MText>::at<&MText::text_height, take_real>(40),
+    Rows<MText>::at<&MText::reference_width, take_real>(41),
+    Rows<MText>::at<&MText::extents_width, take_real>(42),
+    Rows<MText>::at<&MText::extents_height, take_real>(43),
+    Rows<MText>::at<&MText::line_spacing_factor, take_real>(44),
+    Rows<MText>::at<&MText::background_scale, take_real>(45),
+    Rows<MText>::with(46,
+                      [](const DxfPair& p, MText& e) {
+                          const auto d = p.value.as_double();
+                          if (d) e.defined_height = *d == 0.0 ? std::nullopt : std::optional(*d);
+                          return d.has_value();
+                      }),
+    Rows<MText>::at<&MText::rotation, take_degrees>(50),
+    Rows<MText>::with(63,
+                      [](const DxfPair& p, MText& e) {
+                          const auto v = parse_integer_text(trim_unicode_space(p.text));
+                          if (!v || *v < -32768 || *v > 32767) return false;
+                          e.background_color = color_from_index(static_cast<std::int16_t>(*v));
+                          return true;
+                      }),
+    Rows<MText>::with(71,
+                      [](const DxfPair& p, MText& e) {
+                          const auto v = p.value.as_i16();
+                          if (v) e.attachment_point = (*v >= 1 && *v <= 9) ? static_cast<std::uint8_t>(*v) : 1;
+                          return v.has_value();
+                      }),
+    Rows<MText>::with(72,
+                      [](const DxfPair& p, MText& e) {
+                          const auto v = p.value.as_i16();
+                          if (v) e.drawing_direction = (*v == 3 || *v == 5) ? static_cast<std::uint8_t>(*v) : 1;
+                          return v.has_value();
+                      }),
+    Rows<MText>::with(73,
+                      [](const DxfPair& p, MText& e) {
+                          const auto v = p.value.as_i16();
+                          if (v) e.line_spacing_style = *v == 2 ? 2 : 1;
+                          return v.has_value();
+                      }),
+    Rows<MText>::at<&MText::background_flags, take_i32<std::int32_t>>(90),
+    Rows<MText>::with(421,
+                      [](const DxfPair& p, MText& e) {
+                          const auto v = parse_integer_text(trim_unicode_space(p.text));
+                          if (!v || *v < std::numeric_limits<std::int32_t>::min() ||
+                              *v > std::numeric_limits<std::int32_t>::max())
+                              return false;
+                          e.background_color = true_color(*v);
+                          return true;
+                      }),
+    Rows<MText>::at<&MText::background_transparency, take_i32<std::int32_t>>(441),
+};
+
+// The column codes that follow a 75 pair with a column type.
+constexpr CodeRow<MText> kMTextColumnCodes[] = {
+    Rows<MText>::at<&MText::column_width, take_real>(48),
+    Rows<MText>::at<&MText::column_gutter, take_real>(49),
+    Rows<MText>::at<&MText::column_count, take_i16<std::int32_t>>(76),
+    Rows<MText>::at<&MText::column_flow_reversed, take_flag16>(78),
+    Rows<MText>::at<&MText::column_auto_height, take_flag16>(79),
+    Rows<MText>::with(50,
+                      [](const DxfPair& p, MText& e) {
+                          const auto d = p.value.as_double();
+                          if (d && e.column_type == 2 && !e.column_auto_height &&
+                              static_cast<std::int64_t>(e.column_heights.size()) < e.column_count)
+                              e.column_heights.push_back(*d);
+                          return d.has_value();
+                      }),
+};
+
+// The column data of an embedded object after a 101 pair, up to the next
+// code-0 pair or extended data.
+struct EmbeddedColumns {
+    std::uint16_t type = 0;
+    std::int32_t count = 0;
+    double width = 0, gutter = 0;
+    bool auto_height = false, reversed = false;
+    std::vector<double> heights;
+};
+
+constexpr CodeRow<EmbeddedColumns> kEmbeddedColumnCodes[] = {
+    Rows<EmbeddedColumns>::at<&EmbeddedColumns::width, take_real>(44),
+    Rows<EmbeddedColumns>::at<&EmbeddedColumns::gutter, take_real>(45),
+    Rows<EmbeddedColumns>::with(46,
+                                [](const DxfPair& p, EmbeddedColumns& c) {
+                                    const auto d = p.value.as_double();
+                                    if (d) c.heights.push_back(*d);
+                                    return d.has_value();
+                                }),
+    Rows<EmbeddedColumns>::at<&EmbeddedColumns::type, take_i16_u16>(71),
+    Rows<EmbeddedColumns>::at<&EmbeddedColumns::count, take_i16<std::int32_t>>(72),
+    Rows<EmbeddedColumns>::at<&EmbeddedColumns::auto_height, take_flag16>(73),
+    Rows<EmbeddedColumns>::at<&EmbeddedColumns::reversed, take_flag16>(74),
+};
+
+Result<EmbeddedColumns> read_embedded_columns(DxfPairReader& r) {
+    EmbeddedColumns c;
+    for (;;) {
+        auto q = r.read_pair();
+        if (!q) return fail(q.error());
+        if (!*q) break;
+        const DxfPair& x = **q;
+        if (x.code == 0 || x.code >= 1000) {
+            r.push_back(std::move(**q));
+            break;
+        }
+        take_by_table<EmbeddedColumns>(kEmbeddedColumnCodes, x, c, {}, false);
+    }
+    return c;
+}
+
 EntityResult read_mtext(DxfPairReader& r) {
     MText e;
     auto pts = points(10, 11, 210);
     bool column_mode = false;
-    auto st = read_kind_record(r, e.common, pts, {}, [&](const DxfPair& p) -> Result<bool> {
-        if (column_mode) {
-            switch (p.code) {
-                case 48: take_real(p, e.column_width); return true;
-                case 49: take_real(p, e.column_gutter); return true;
-                case 76: take_i16(p, e.column_count); return true;
-                case 78: take_flag16(p, e.column_flow_reversed); return true;
-                case 79: take_flag16(p, e.column_auto_height); return true;
-                case 50:
-                    if (const auto d = p.value.as_double();
-                        d && e.column_type == 2 && !e.column_auto_height &&
-                        static_cast<std::int64_t>(e.column_heights.size()) < e.column_count)
-                        e.column_heights.push_back(*d);
-                    return true;
-                default: break;
+    auto st = read_kind_record<MText>(r, e.common, pts, {}, {}, e, [&](const DxfPair& p) -> Result<bool> {
+        if (column_mode && take_by_table<MText>(kMTextColumnCodes, p, e, {}, false)) return true;
+        if (take_by_table<MText>(kMTextCodes, p, e, {}, false)) return true;
+        if (p.code == 75) {
+            if (const auto v = p.value.as_i16()) {
+                e.column_type = static_cast<std::uint16_t>(*v);
+                column_mode = *v != 0;
             }
+            return true;
         }
-        switch (p.code) {
-            case 1:
-            case 3: e.contents += p.text; return true;
-            case 7: e.style_name = p.text; return true;
-            case 40: take_real(p, e.text_height); return true;
-            case 41: take_real(p, e.reference_width); return true;
-            case 42: take_real(p, e.extents_width); return true;
-            case 43: take_real(p, e.extents_height); return true;
-            case 44: take_real(p, e.line_spacing_factor); return true;
-            case 45: take_real(p, e.background_scale); return true;
-            case 46:
-                if (const auto d = p.value.as_double()) e.defined_height = *d == 0.0 ? std::nullopt : std::optional(*d);
-                return true;
-            case 50: take_degrees(p, e.rotation); return true;
-            case 63:
-                if (const auto v = parse_integer_text(trim_unicode_space(p.text)); v && *v >= -32768 && *v <= 32767)
-                    e.background_color = color_from_index(static_cast<std::int16_t>(*v));
-                return true;
-            case 71:
-                if (const auto v = p.value.as_i16()) e.attachment_point = (*v >= 1 && *v <= 9) ? static_cast<std::uint8_t>(*v) : 1;
-                return true;
-            case 72:
-                if (const auto v = p.value.as_i16()) e.drawing_direction = (*v == 3 || *v == 5) ? static_cast<std::uint8_t>(*v) : 1;
-                return true;
-            case 73:
-                if (const auto v = p.value.as_i16()) e.line_spacing_style = *v == 2 ? 2 : 1;
-                return true;
-            case 75:
-                if (const auto v = p.value.as_i16()) {
-                    e.column_type = static_cast<std::uint16_t>(*v);
-                    column_mode = *v != 0;
-                }
-                return true;
-            case 90:
-                if (const auto v = p.value.as_i32()) e.background_flags = *v;
-                return true;
-            case 101: {
-                // An embedded object of column data, up to the next code-0
-                // pair or extended data.
-                std::uint16_t type = 0;
-                std::int32_t count = 0;
-                double width = 0, gutter = 0;
-                bool auto_height = false, reversed = false;
-                std::vector<double> heights;
-                for (;;) {
-                    auto q = r.read_pair();
-                    if (!q) return fail(q.error());
-                    if (!*q) break;
-                    const DxfPair& x = **q;
-                    if (x.code == 0 || x.code >= 1000) {
-                        r.push_back(std::move(**q));
-                        break;
-                    }
-                    switch (x.code) {
-                        case 44: take_real(x, width); break;
-                        case 45: take_real(x, gutter); break;
-                        case 46:
-                            if (const auto d = x.value.as_double()) heights.push_back(*d);
-                            break;
-                        case 71: take_i16(x, type); break;
-                        case 72: take_i16(x, count); break;
-                        case 73: take_flag16(x, auto_height); break;
-                        case 74: take_flag16(x, reversed); break;
-                        default: break;
-                    }
-                }
-                e.column_type = type;
-                e.column_count = count;
-                e.column_width = width;
-                e.column_gutter = gutter;
-                e.column_auto_height = auto_height;
-                e.column_flow_reversed = reversed;
-                e.column_heights = std::move(heights);
-                column_mode = false;
-                return true;
-            }
-            case 421:
-                if (const auto v = parse_integer_text(trim_unicode_space(p.text));
-                    v && *v >= std::numeric_limits<std::int32_t>::min() && *v <= std::numeric_limits<std::int32_t>::max())
-                    e.background_color = true_color(*v);
-                return true;
-            case 441:
-                if (const auto v = p.value.as_i32()) e.background_transparency = *v;
-                return true;
-            default: return false;
+        if (p.code == 101) {
+            auto c = read_embedded_columns(r);
+            if (!c) return fail(c.error());
+            e.column_type = c->type;
+            e.column_count = c->count;
+            e.column_width = c->width;
+            e.column_gutter = c->gutter;
+            e.column_auto_height = c->auto_height;
+            e.column_flow_reversed = c->reversed;
+            e.column_heights = std::move(c->heights);
+            column_mode = false;
+            return true;
         }
+        return false;
     });
     e.insertion_point = pts.get(0, e.insertion_point);
     e.normal = pts.get(2, e.normal);
-    if (pts.acc[1].complete() && (*pts.acc[1].x != 0.0 || *pts.acc[1].y != 0.0))
-        e.rotation = std::atan2(*pts.acc[1].y, *pts.acc[1].x);
+    // The direction (WCS) gives the rotation in the plane of the normal, as
+    // the DWG reader takes it.
+    if (pts.acc[1].complete()) {
+        const Vector3 d = pts.get(1, {});
+        const OcsFrame f = arbitrary_axis_frame(e.normal);
+        const double x = f.ax.dot(d), y = f.ay.dot(d);
+        if (x != 0.0 || y != 0.0) e.rotation = std::atan2(y, x);
+    }
     return done(st, std::move(e));
 }
 
 // --- Solids, traces, 3-D faces ----------------------------------------------
+
+constexpr CodeRow<Solid> kSolidCodes[] = {
+    Rows<Solid>::at<&Solid::thickness, take_real>(39),
+};
+constexpr CodeRow<Face3D> kFace3DCodes[] = {
+    Rows<Face3D>::with(70,
+                       [](const DxfPair& p, Face3D& e) {
+                           const auto v = p.value.as_i16();
+                           if (v) e.invisible_edges = static_cast<std::uint8_t>(*v & 0x0F);
+                           return v.has_value();
+                       }),
+};
 
 template <typename K>
 EntityResult read_four_corners(DxfPairReader& r) {
@@ -542,17 +557,9 @@ EntityResult read_four_corners(DxfPairReader& r) {
         if constexpr (std::is_same_v<K, Solid>) return points(10, 11, 12, 13, 210);
         else return points(10, 11, 12, 13);
     }();
-    auto st = read_kind_record(r, e.common, pts, {.hold_color = true}, [&](const DxfPair& p) -> Result<bool> {
-        if constexpr (std::is_same_v<K, Solid>) {
-            if (p.code == 39) return take_real(p, e.thickness), true;
-        } else {
-            if (p.code == 70) {
-                if (const auto v = p.value.as_i16()) e.invisible_edges = static_cast<std::uint8_t>(*v & 0x0F);
-                return true;
-            }
-        }
-        return false;
-    });
+    Status st;
+    if constexpr (std::is_same_v<K, Solid>) st = read_table_kind<Solid>(r, e, pts, kSolidCodes);
+    else st = read_table_kind<Face3D>(r, e, pts, kFace3DCodes);
     e.first_corner = pts.get(0, {});
     e.second_corner = pts.get(1, {});
     e.third_corner = pts.get(2, {});
@@ -579,6 +586,35 @@ Result<std::string> read_embedded_text(DxfPairReader& r) {
     }
 }
 
+// The codes attributes and their definitions share.
+template <typename K>
+constexpr CodeRow<K> kAttributeDataCodes[] = {
+    Rows<K>::template at<&AttributeData::tag, take_text>(2),
+    Rows<K>::template at<&AttributeData::text_height, take_real>(40),
+    Rows<K>::template at<&AttributeData::rotation, take_degrees>(50),
+};
+
+bool take_attribute_flags(const DxfPair& p, Attribute& e) {
+    const auto v = p.value.as_i16();
+    if (v)
+        e.flags = AttributeFlags{(*v & 1) != 0, (*v & 2) != 0, (*v & 4) != 0, (*v & 8) != 0, (*v & 16) != 0, (*v & 128) != 0};
+    return v.has_value();
+}
+
+constexpr CodeRow<Attribute> kAttributeCodes[] = {
+    Rows<Attribute>::at<&Attribute::value, take_text>(1),
+    Rows<Attribute>::at<&AttributeData::style_name, take_text>(7),
+    Rows<Attribute>::at<&AttributeData::width_factor, take_real>(41),
+    Rows<Attribute>::at<&AttributeData::oblique_angle, take_degrees>(51),
+    Rows<Attribute>::with(70, take_attribute_flags),
+    Rows<Attribute>::at<&AttributeData::horizontal_alignment, take_horizontal_alignment>(72),
+    Rows<Attribute>::at<&AttributeData::vertical_alignment, take_vertical_alignment>(74),
+};
+constexpr CodeRow<AttributeDefinition> kAttributeDefinitionCodes[] = {
+    Rows<AttributeDefinition>::at<&AttributeDefinition::default_value, take_text>(1),
+    Rows<AttributeDefinition>::at<&AttributeDefinition::prompt, take_text>(3),
+};
+
 template <typename K>
 Result<K> read_attribute_kind(DxfPairReader& r) {
     constexpr bool kAttrib = std::is_same_v<K, Attribute>;
@@ -595,13 +631,15 @@ Result<K> read_attribute_kind(DxfPairReader& r) {
         if constexpr (kAttrib) return e.value;
         else return e.default_value;
     }();
-    const CommonCodes common{.line_weight = kAttrib, .hold_color = !kAttrib};
-    auto st = read_kind_record(r, e.common, pts, common, [&](const DxfPair& p) -> Result<bool> {
+    const std::span<const CodeRow<K>> own = [] {
+        if constexpr (kAttrib) return std::span<const CodeRow<K>>(kAttributeCodes);
+        else return std::span<const CodeRow<K>>(kAttributeDefinitionCodes);
+    }();
+    RecordLoopOptions options;
+    options.line_weight = kAttrib;
+    auto st = read_kind_record<K>(r, e.common, pts, options, kAttributeDataCodes<K>, e, [&](const DxfPair& p) -> Result<bool> {
+        if (take_by_table(own, p, e, {}, false)) return true;
         switch (p.code) {
-            case 1: value = p.text; return true;
-            case 2: e.tag = p.text; return true;
-            case 40: take_real(p, e.text_height); return true;
-            case 50: take_degrees(p, e.rotation); return true;
             case 101: {
                 auto t = read_embedded_text(r);
                 if (!t) return fail(t.error());
@@ -609,26 +647,18 @@ Result<K> read_attribute_kind(DxfPairReader& r) {
                 return true;
             }
             case 280:
+                // The first 280 is the record's version, the second the
+                // locked position.
                 if (!seen_280) seen_280 = true;
                 else if (const auto v = p.value.as_i16()) e.lock_position = *v != 0;
                 return true;
             default: break;
         }
-        if constexpr (!kAttrib) {
-            if (p.code == 3) return e.prompt = p.text, true;
-            return false;
-        } else {
+        if constexpr (kAttrib) {
             switch (p.code) {
-                case 7: e.style_name = p.text; return true;
-                case 41: take_real(p, e.width_factor); return true;
-                case 51: take_degrees(p, e.oblique_angle); return true;
-                case 70:
-                    if (const auto v = p.value.as_i16()) {
-                        e.flags = AttributeFlags{(*v & 1) != 0, (*v & 2) != 0, (*v & 4) != 0,
-                                                 (*v & 8) != 0, (*v & 16) != 0, (*v & 128) != 0};
-                    }
-                    return true;
                 case 71:
+                    // Before the attribute's marker the text generation
+                    // flags, after it the multi-line kind.
                     if (const auto v = p.value.as_i16()) {
                         if (!seen_marker) {
                             e.generation_flags = static_cast<std::uint16_t>(*v);
@@ -638,18 +668,13 @@ Result<K> read_attribute_kind(DxfPairReader& r) {
                         }
                     }
                     return true;
-                case 72:
-                    if (const auto v = p.value.as_i16()) e.horizontal_alignment = narrow_horizontal_alignment(*v);
-                    return true;
-                case 74:
-                    if (const auto v = p.value.as_i16()) e.vertical_alignment = narrow_vertical_alignment(*v);
-                    return true;
                 case 100:
                     if (p.text == "AcDbAttribute") seen_marker = true;
                     return true;
                 default: return false;
             }
         }
+        return false;
     });
     if (!st) return fail(st.error());
     e.insertion_point = pts.get(0, e.insertion_point);
@@ -657,28 +682,35 @@ Result<K> read_attribute_kind(DxfPairReader& r) {
     return e;
 }
 
+bool take_array_count(const DxfPair& p, std::uint16_t& f) {
+    const auto v = p.value.as_i16();
+    if (v) f = *v >= 2 ? static_cast<std::uint16_t>(*v) : 1;
+    return v.has_value();
+}
+
+constexpr CodeRow<Insert> kInsertCodes[] = {
+    Rows<Insert>::at<&Insert::block_name, take_text>(2),
+    Rows<Insert>::at<&Insert::x_scale, take_real>(41),
+    Rows<Insert>::at<&Insert::y_scale, take_real>(42),
+    Rows<Insert>::at<&Insert::z_scale, take_real>(43),
+    Rows<Insert>::at<&Insert::column_spacing, take_real>(44),
+    Rows<Insert>::at<&Insert::row_spacing, take_real>(45),
+    Rows<Insert>::at<&Insert::rotation, take_degrees>(50),
+    Rows<Insert>::at<&Insert::column_count, take_array_count>(70),
+    Rows<Insert>::at<&Insert::row_count, take_array_count>(71),
+};
+
 EntityResult read_insert(DxfPairReader& r) {
     Insert e;
     auto pts = points(10, 210);
     bool attributes_follow = false, view_rep = false;
-    auto st = read_kind_record(r, e.common, pts, {.hold_color = true}, [&](const DxfPair& q) -> Result<bool> {
+    auto st = read_kind_record<Insert>(r, e.common, pts, {}, kInsertCodes, e, [&](const DxfPair& q) -> Result<bool> {
         switch (q.code) {
-            case 2: e.block_name = q.text; return true;
-            case 41: take_real(q, e.x_scale); return true;
-            case 42: take_real(q, e.y_scale); return true;
-            case 43: take_real(q, e.z_scale); return true;
-            case 44: take_real(q, e.column_spacing); return true;
-            case 45: take_real(q, e.row_spacing); return true;
-            case 50: take_degrees(q, e.rotation); return true;
             case 66: attributes_follow = q.value.as_int() == 1; return true;
-            case 70:
-                if (const auto v = q.value.as_i16()) e.column_count = *v >= 2 ? static_cast<std::uint16_t>(*v) : 1;
-                return true;
-            case 71:
-                if (const auto v = q.value.as_i16()) e.row_count = *v >= 2 ? static_cast<std::uint16_t>(*v) : 1;
-                return true;
             case 100: view_rep = equals_ignore_ascii_case(trim_unicode_space(q.text), "ACDBVIEWREPBLOCKREFERENCE"); return true;
             case 330:
+                // Under the view-representation marker 330 is the view
+                // representation, else the owner.
                 if (!view_rep) return false;
                 e.view_representation_handle = try_parse_hex_handle(q.text);
                 return true;
@@ -719,11 +751,13 @@ EntityResult read_insert(DxfPairReader& r) {
 
 // --- Construction lines, shapes, tolerances ---------------------------------
 
+constexpr RecordLoopOptions kNoLineWeight{.line_weight = false};
+
 EntityResult read_xline(DxfPairReader& r, bool ray) {
     EntityCommon common;
     auto pts = points(10, 11);
-    auto st = read_kind_record(r, common, pts, {.line_weight = false, .hold_color = true},
-                               [](const DxfPair&) -> Result<bool> { return false; });
+    struct Nothing {} nothing;
+    auto st = read_kind_record<Nothing>(r, common, pts, kNoLineWeight, {}, nothing);
     if (!st) return fail(st.error());
     Vector3 d = pts.get(1, {1, 0, 0});
     const double len2 = d.x * d.x + d.y * d.y + d.z * d.z;
@@ -738,60 +772,61 @@ EntityResult read_xline(DxfPairReader& r, bool ray) {
     return std::optional<EntityType>(EntityType(XLine(std::move(data))));
 }
 
+constexpr CodeRow<Shape> kShapeCodes[] = {
+    Rows<Shape>::at<&Shape::shape_name, take_text>(2),
+    Rows<Shape>::at<&Shape::thickness, take_real>(39),
+    Rows<Shape>::at<&Shape::size, take_real>(40),
+    Rows<Shape>::at<&Shape::width_factor, take_real>(41),
+    Rows<Shape>::at<&Shape::rotation, take_degrees>(50),
+    Rows<Shape>::at<&Shape::oblique_angle, take_degrees>(51),
+};
+
 EntityResult read_shape(DxfPairReader& r) {
     Shape e = new_shape();
     auto pts = points(10, 210);
-    auto st = read_kind_record(r, e.common, pts, {.line_weight = false}, [&](const DxfPair& p) -> Result<bool> {
-        switch (p.code) {
-            case 2: e.shape_name = p.text; return true;
-            case 39: take_real(p, e.thickness); return true;
-            case 40: take_real(p, e.size); return true;
-            case 41: take_real(p, e.width_factor); return true;
-            case 50: take_degrees(p, e.rotation); return true;
-            case 51: take_degrees(p, e.oblique_angle); return true;
-            default: return false;
-        }
-    });
+    auto st = read_table_kind<Shape>(r, e, pts, kShapeCodes, kNoLineWeight);
     pts.assign(e, {&Shape::insertion_point, &Shape::normal});
     return done(st, std::move(e));
 }
 
+constexpr CodeRow<Tolerance> kToleranceCodes[] = {
+    Rows<Tolerance>::at<&Tolerance::text, take_text>(1),
+    Rows<Tolerance>::at<&Tolerance::dimension_style_name, take_text>(3),
+};
+
 EntityResult read_tolerance(DxfPairReader& r) {
     Tolerance e = new_tolerance();
     auto pts = points(10, 11, 210);
-    auto st = read_kind_record(r, e.common, pts, {.line_weight = false}, [&](const DxfPair& p) -> Result<bool> {
-        if (p.code == 1) return e.text = p.text, true;
-        if (p.code == 3) return e.dimension_style_name = p.text, true;
-        return false;
-    });
+    auto st = read_table_kind<Tolerance>(r, e, pts, kToleranceCodes, kNoLineWeight);
     pts.assign(e, {&Tolerance::insertion_point, &Tolerance::x_axis_direction, &Tolerance::normal});
     return done(st, std::move(e));
 }
 
 // --- Wrapped records ----------------------------------------------------------
 
+// A wrapped record takes the shared codes only up to its first subclass
+// marker past AcDbEntity; the pairs of its own subclasses are kept as they
+// are, and a colour number that is no integer is ByLayer.
+constexpr RecordLoopOptions kWrappedRecord{.bad_color_number = BadColorNumber::ByLayer,
+                                           .common_codes_marker = "AcDbEntity"};
+
 EntityResult read_wrapped_entity(DxfPairReader& r, const std::string& name) {
     ExtendedEntity e;
     WrappedRecord w;
-    std::string marker;
-    auto st = read_entity_record(r, e.common, [&](const DxfPair& p) -> Result<bool> {
-        switch (p.code) {
-            case 8: e.common.layer = p.text; return true;
-            case 62:
-                e.common.color = p.value.as_i16() ? color_from_index(*p.value.as_i16()) : Color::by_layer();
-                return true;
-            case 370: take_line_weight(p, e.common.line_weight); return true;
-            case 100: marker = p.text; return true;
-            default: break;
-        }
-        if (marker.empty() || marker == "AcDbEntity") {
-            auto c = read_common_codes(r, p, e.common);
-            if (!c) return fail(c.error());
-            if (*c) return true;
-        }
-        w.kept_pairs.push_back(pair_to_typed_value(p));
-        return true;
-    });
+    auto st = read_entity_record(
+        r, e.common, kWrappedRecord,
+        [&](const DxfPair& p) -> Result<bool> {
+            switch (p.code) {
+                case 8: e.common.layer = p.text; return true;
+                case 370: take_line_weight(p, e.common.line_weight); return true;
+                case 100: return true;
+                default: return false;
+            }
+        },
+        [&](const DxfPair& p) -> Result<bool> {
+            w.kept_pairs.push_back(pair_to_typed_value(p));
+            return true;
+        });
     if (!st) return fail(st.error());
     w.dxf_name = name;
     w.class_name = std::string(wrapper_class_name(name));
@@ -868,6 +903,18 @@ constexpr std::pair<EntityKind, Reader> kKindReaders[] = {
     {EK::Tolerance, whatever_row<read_tolerance>},
     {EK::Shape, whatever_row<read_shape>},
     {EK::Seqend, whatever_row<read_lone_seqend>},
+    {EK::Spline, whatever_row<read_spline_record>},
+    {EK::Helix, whatever_row<read_helix_record>},
+    {EK::Dimension, read_dimension_record},
+    {EK::Hatch, read_hatch_record},
+    {EK::Viewport, whatever_row<read_viewport_record>},
+    {EK::MultiLeader, whatever_row<read_multileader_record>},
+    {EK::Wipeout, whatever_row<read_wipeout_record>},
+    {EK::RasterImage, whatever_row<read_raster_image_record>},
+    {EK::Underlay, read_underlay_record},
+    {EK::MLine, whatever_row<read_mline_record>},
+    {EK::Leader, whatever_row<read_leader_record>},
+    {EK::Mesh, whatever_row<read_mesh_record>},
 };
 
 constexpr std::array<Reader, kEntityKindCount> kReaderOfKind = [] {
@@ -885,6 +932,7 @@ Reader reader_of_kind(EntityKind kind) {
 constexpr DxfEntityAlias kAliases[] = {
     {"3DLINE", "LINE"},                     // an old spelling of LINE, read alike
     {"ACDBVIEWREPBLOCKREFERENCE", "INSERT"},  // the class of view-representation block references
+    {"MLEADER", "MULTILEADER"},             // the short name of multi-leaders
 };
 
 // Row names that a DXF file does not give as records of their own: a DXF
@@ -958,24 +1006,50 @@ Result<UnknownEntity> read_unknown_entity(DxfPairReader& reader, std::string nam
     std::vector<std::pair<std::int32_t, std::string>> kept;
     std::size_t kept_bytes = 0;
     std::uint64_t dropped = 0;
-    auto st = read_entity_record(reader, e.common, [&](const DxfPair& p) -> Result<bool> {
-        auto c = read_common_codes(reader, p, e.common);
-        if (!c) return fail(c.error());
-        if (*c) return true;
-        // A record without a reader is kept only as far as the bounds reach:
-        // one record of a damaged file must not take memory without limit.
-        if (kept.size() < kUnknownRecordPairLimit && kept_bytes + p.text.size() <= kUnknownRecordByteLimit) {
-            kept_bytes += p.text.size();
-            kept.emplace_back(p.code, p.text);
-        } else if (dropped != std::numeric_limits<std::uint64_t>::max()) {
-            ++dropped;
-        }
-        return true;
-    });
+    // A record without a reader keeps its layer, colour number and line
+    // weight among its own pairs: only the codes every record shares go to
+    // the common data.
+    RecordState state;
+    auto st = read_record(
+        reader, RecordLoopOptions{.color = ColorRule::None}, state,
+        [](const DxfPair&) -> Result<bool> { return false; },
+        [&](const DxfPair& p) { return read_common_codes(reader, p, e.common); },
+        [&](const DxfPair& p) -> Result<bool> {
+            // A record without a reader is kept only as far as the bounds
+            // reach: one record of a damaged file must not take memory
+            // without limit.
+            if (kept.size() < kUnknownRecordPairLimit && kept_bytes + p.text.size() <= kUnknownRecordByteLimit) {
+                kept_bytes += p.text.size();
+                kept.emplace_back(p.code, p.text);
+            } else if (dropped != std::numeric_limits<std::uint64_t>::max()) {
+                ++dropped;
+            }
+            return true;
+        });
+    apply_record_state(std::move(state), e.common);
     if (!st) return fail(st.error());
     if (!kept.empty()) e.raw_pairs = std::move(kept);
     if (pairs_dropped) *pairs_dropped = dropped;
     return e;
+}
+
+void apply_record_state(RecordState&& state, EntityCommon& common) {
+    if (state.handle) common.handle = *state.handle;
+    if (state.owner) common.owner_handle = *state.owner;
+    if (state.reactors) common.reactors = std::move(*state.reactors);
+    if (state.xdictionary) common.xdictionary = *state.xdictionary;
+    if (const auto c = state.color()) common.color = *c;
+    if (state.xdata) {
+        common.set_xdata(std::move(*state.xdata));
+        common.set_raw_xdata({});
+    }
+}
+
+Result<bool> take_entity_common_code(DxfPairReader& reader, const DxfPair& pair, EntityCommon& common,
+                                     const RecordLoopOptions& options) {
+    if (pair.code == 8) return common.layer = pair.text, true;
+    if (pair.code == 370 && options.line_weight) return take_line_weight(pair, common.line_weight), true;
+    return read_common_codes(reader, pair, common);
 }
 
 std::span<const DxfEntityAlias> dxf_entity_aliases() { return kAliases; }

@@ -7,54 +7,43 @@
 #include "entities/entity_type.hpp"
 #include "io/dxf/reader/pair_reader.hpp"
 #include "io/dxf/reader/section_reader/record_codes.hpp"
+#include "io/dxf/reader/section_reader/record_loop.hpp"
 
 namespace tessark {
 
 struct EntityRow;
 
-// The record loop that every entity reader runs: pairs are read up to the
-// code-0 pair of the next record, which is pushed back; each pair goes to
-// `take` first (true: taken) and otherwise to `read_common_codes`.
+// The common data of an entity from what the record loop collected: the
+// handle, owner, groups, extended data and the colour by the loop's rules.
+void apply_record_state(RecordState&& state, EntityCommon& common);
+
+// The codes an entity takes beside the loop's shared ones: 8 layer, 370 line
+// weight (when the options take it) and the rest of `read_common_codes`.
+Result<bool> take_entity_common_code(DxfPairReader& reader, const DxfPair& pair, EntityCommon& common,
+                                     const RecordLoopOptions& options);
+
+// The record loop of an entity: `take` is the kind's own take, `rest` the
+// rule for pairs nobody took (dropped by default).
+template <typename Take, typename Rest = DropPair>
+Status read_entity_record(DxfPairReader& reader, EntityCommon& common, const RecordLoopOptions& options,
+                          Take&& take, Rest&& rest = {}) {
+    RecordState state;
+    auto st = read_record(
+        reader, options, state, std::forward<Take>(take),
+        [&](const DxfPair& p) { return take_entity_common_code(reader, p, common, options); },
+        std::forward<Rest>(rest));
+    apply_record_state(std::move(state), common);
+    return st;
+}
 template <typename Take>
 Status read_entity_record(DxfPairReader& reader, EntityCommon& common, Take&& take) {
-    for (;;) {
-        auto p = next_record_pair(reader);
-        if (!p) return fail(p.error());
-        if (!*p) return {};
-        Result<bool> taken = take(**p);
-        if (!taken) return fail(taken.error());
-        if (*taken) continue;
-        if (auto c = read_common_codes(reader, **p, common); !c) return fail(c.error());
-    }
+    return read_entity_record(reader, common, RecordLoopOptions{}, std::forward<Take>(take));
 }
 
-// The common entity codes that the readers take themselves: 8 layer,
-// 62 colour number, 370 line weight. Where `held_color` is given, the
-// colour number is held apart and applied at the end unless a true colour
-// (420) was read.
-struct CommonEntityCodes {
-    std::optional<Color> held_color;
-    bool hold_color = false;
-
-    bool take(const DxfPair& p, EntityCommon& common) {
-        switch (p.code) {
-            case 8: common.layer = p.text; return true;
-            case 62:
-                if (hold_color) {
-                    Color c;
-                    if (take_color_number(p, c)) held_color = c;
-                } else {
-                    take_color_number(p, common.color);
-                }
-                return true;
-            case 370: take_line_weight(p, common.line_weight); return true;
-            default: return false;
-        }
-    }
-    void finish(EntityCommon& common) const {
-        if (held_color && !common.color.is_rgb()) common.color = *held_color;
-    }
-};
+// The annotation context data of a multi-leader, after its 300 pair
+// "CONTEXT_DATA{": up to its 301 pair (consumed) or a code-0 pair (pushed
+// back). Fields no pair names keep the values `context` had.
+Status read_multileader_context(DxfPairReader& reader, MultiLeaderContext& context);
 
 // How a record name finds its reader: the name (exactly, in its case) finds
 // an entity row by the row's DXF name, the row gives the kind, and the kind

@@ -37,6 +37,10 @@ Handle parse_hex_handle(std::string_view text);
 
 // The colour of a DXF 420/421 value.
 Color true_color(std::int64_t v);
+// The colour of a 32-bit colour word (multi-leader colours): its top byte
+// says by layer, by block, true colour, index or none; a word without a
+// method byte is a colour number, or a true colour above 256.
+Color color_from_raw_value(std::uint32_t v);
 // 255 - alpha for a DXF 440 value with the by-alpha marker, else 0.
 std::uint8_t transparency_from_dxf(std::int64_t v);
 
@@ -120,6 +124,27 @@ inline bool take_flag16(const DxfPair& p, bool& field) {
 }
 inline bool take_color_number(const DxfPair& p, Color& field) {
     if (const auto i = p.value.as_i16()) return field = color_from_index(*i), true;
+    return false;
+}
+inline bool take_text(const DxfPair& p, std::string& field) { return field = p.text, true; }
+template <typename I>
+bool take_i32(const DxfPair& p, I& field) {
+    if (const auto i = p.value.as_i32()) return field = static_cast<I>(*i), true;
+    return false;
+}
+// A handle text, trimmed; a text that is no handle leaves the field.
+inline bool take_handle(const DxfPair& p, Handle& field) {
+    if (const auto h = try_parse_hex_handle(p.text)) return field = *h, true;
+    return false;
+}
+inline bool take_optional_handle(const DxfPair& p, std::optional<Handle>& field) {
+    if (const auto h = try_parse_hex_handle(p.text)) return field = *h, true;
+    return false;
+}
+// A flag as the file holds it: a Bool (codes 290-299) or an integer.
+inline bool take_bool(const DxfPair& p, bool& field) {
+    if (const auto b = p.value.as_bool()) return field = *b, true;
+    if (const auto i = p.value.as_int()) return field = *i != 0, true;
     return false;
 }
 inline bool take_line_weight(const DxfPair& p, LineWeight& field) {

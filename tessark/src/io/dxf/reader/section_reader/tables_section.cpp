@@ -23,7 +23,7 @@ struct EntryState {
 
 // Handle rule of the tables: the untrimmed text under the handle grammar;
 // anything else leaves the field.
-bool take_handle(const DxfPair& p, Handle& field) {
+bool take_untrimmed_handle(const DxfPair& p, Handle& field) {
     if (const auto h = parse_untrimmed_hex_handle(p.text)) return field = *h, true;
     return false;
 }
@@ -99,7 +99,7 @@ void store_by_upper_name(Table<E>& table, E entry) {
 Status take_layer(DxfPairReader& reader, const DxfPair& p, Layer& e, EntryState& st) {
     switch (p.code) {
         case 2: e.name = p.text; break;
-        case 5: take_handle(p, e.handle); break;
+        case 5: take_untrimmed_handle(p, e.handle); break;
         case 6: e.line_type = p.text; break;
         case 62:
             if (const auto n = p.value.as_i16()) {
@@ -186,7 +186,7 @@ Status read_ltype_table(SectionReadContext& ctx, Document& doc) {
         switch (p.code) {
             case 2: e.name = p.text; break;
             case 3: e.description = p.text; break;
-            case 5: take_handle(p, e.handle); break;
+            case 5: take_untrimmed_handle(p, e.handle); break;
             case 40: take_real(p, e.pattern_length); break;
             case 49:
                 if (const auto d = p.value.as_double()) {
@@ -232,7 +232,7 @@ Status read_ltype_table(SectionReadContext& ctx, Document& doc) {
                 }
                 break;
             case 340:
-                if (shape) take_handle(p, shape->style);
+                if (shape) take_untrimmed_handle(p, shape->style);
                 break;
             case 46:
                 if (shape) shape->scale = parse_real_text(p.text).value_or(1.0);
@@ -264,7 +264,7 @@ Status read_appid_table(SectionReadContext& ctx, Document& doc) {
         ctx, "APPID", start,
         [](const DxfPair& p, AppId& e, EntryState&) -> Status {
             if (p.code == 2) e.name = p.text;
-            else if (p.code == 5) take_handle(p, e.handle);
+            else if (p.code == 5) take_untrimmed_handle(p, e.handle);
             return {};
         },
         [&](AppId e, const EntryState&) { store_by_upper_name(doc.app_ids, std::move(e)); }, kNoControl);
@@ -282,13 +282,13 @@ Status read_block_record_table(SectionReadContext& ctx, Document& doc) {
         [](const DxfPair& p, BlockRecord& e, EntryState&) -> Status {
             switch (p.code) {
                 case 2: e.name = p.text; break;
-                case 5: take_handle(p, e.handle); break;
+                case 5: take_untrimmed_handle(p, e.handle); break;
                 case 70: take_i16(p, e.insert_units); break;
                 case 280: take_flag16(p, e.explodable); break;
                 case 281:
                     if (const auto v = p.value.as_i16()) e.block_scaling = *v != 0 ? 1 : 0;
                     break;
-                case 340: take_handle(p, e.layout_handle); break;
+                case 340: take_untrimmed_handle(p, e.layout_handle); break;
                 default: break;
             }
             return {};
@@ -335,7 +335,7 @@ Status read_style_table(SectionReadContext& ctx, Document& doc) {
                 case 2: e.name = p.text; break;
                 case 3: e.font_file = p.text; break;
                 case 4: e.big_font_file = p.text; break;
-                case 5: take_handle(p, e.handle); break;
+                case 5: take_untrimmed_handle(p, e.handle); break;
                 case 40: take_real(p, e.fixed_height); break;
                 case 41: take_real(p, e.width_factor); break;
                 case 42: take_real(p, e.last_height); break;
@@ -383,11 +383,11 @@ bool take_view_codes(const DxfPair& p, E& e) {
         case 292:
             if (const auto b = p.value.as_bool()) e.use_default_lights = *b;
             return true;
-        case 332: take_handle(p, e.background); return true;
-        case 345: take_handle(p, e.named_ucs); return true;
-        case 346: take_handle(p, e.base_ucs); return true;
-        case 348: take_handle(p, e.visual_style); return true;
-        case 361: take_handle(p, e.sun); return true;
+        case 332: take_untrimmed_handle(p, e.background); return true;
+        case 345: take_untrimmed_handle(p, e.named_ucs); return true;
+        case 346: take_untrimmed_handle(p, e.base_ucs); return true;
+        case 348: take_untrimmed_handle(p, e.visual_style); return true;
+        case 361: take_untrimmed_handle(p, e.sun); return true;
         case 421: take_true_color(p, e.ambient_color); return true;
         default: return false;
     }
@@ -402,7 +402,7 @@ Status read_vport_table(SectionReadContext& ctx, Document& doc) {
         const auto real = [&](double& f) { take_real(p, f); };
         switch (p.code) {
             case 2: e.name = p.text; break;
-            case 5: take_handle(p, e.handle); break;
+            case 5: take_untrimmed_handle(p, e.handle); break;
             case 10: real(e.lower_left.x); break;
             case 20: real(e.lower_left.y); break;
             case 11: real(e.upper_right.x); break;
@@ -486,7 +486,7 @@ Status read_view_table(SectionReadContext& ctx, Document& doc) {
         if (take_view_codes(p, e)) return {};
         switch (p.code) {
             case 2: e.name = p.text; break;
-            case 5: take_handle(p, e.handle); break;
+            case 5: take_untrimmed_handle(p, e.handle); break;
             case 40: take_real(p, e.view_height); break;
             case 41: take_real(p, e.view_width); break;
             case 50: take_degrees(p, e.view_twist); break;
@@ -500,7 +500,7 @@ Status read_view_table(SectionReadContext& ctx, Document& doc) {
                 break;
             case 72: take_flag16(p, e.ucs_associated); break;
             case 73: take_flag16(p, e.camera_plottable); break;
-            case 334: take_handle(p, e.live_section); break;
+            case 334: take_untrimmed_handle(p, e.live_section); break;
             default: break;
         }
         return {};
@@ -530,15 +530,15 @@ Status read_ucs_table(SectionReadContext& ctx, Document& doc) {
         }
         switch (p.code) {
             case 2: e.name = p.text; break;
-            case 5: take_handle(p, e.handle); break;
+            case 5: take_untrimmed_handle(p, e.handle); break;
             case 70:
                 take_bit(p, {{16, &e.flags.xref_dependent}, {32, &e.flags.xref_resolved}, {64, &e.flags.referenced}});
                 break;
             case 71: take_i16(p, e.ortho_type); break;
             case 79: take_i16(p, e.ortho_view_type); break;
             case 146: take_real(p, e.elevation); break;
-            case 345: take_handle(p, e.named_ucs); break;
-            case 346: take_handle(p, e.base_ucs); break;
+            case 345: take_untrimmed_handle(p, e.named_ucs); break;
+            case 346: take_untrimmed_handle(p, e.base_ucs); break;
             default: break;
         }
         return {};
@@ -593,16 +593,16 @@ Status read_dimstyle_table(SectionReadContext& ctx, Document& doc) {
             case 90:
                 if (const auto v = p.value.as_i32()) e.DIMARCSYM = static_cast<std::int16_t>(*v);
                 break;
-            case 105: take_handle(p, e.handle); break;
+            case 105: take_untrimmed_handle(p, e.handle); break;
             case 295: boolean(e.DIMTXTDIRECTION); break;  // the other code of DIMTXTDIRECTION
-            case 340: take_handle(p, e.DIMTXSTY); break;
-            case 341: take_handle(p, e.DIMLDRBLK); break;
-            case 342: take_handle(p, e.DIMBLK); break;
-            case 343: take_handle(p, e.DIMBLK1); break;
-            case 344: take_handle(p, e.DIMBLK2); break;
-            case 345: take_handle(p, e.DIMLTYPE); break;
-            case 346: take_handle(p, e.DIMLTEX1); break;
-            case 347: take_handle(p, e.DIMLTEX2); break;
+            case 340: take_untrimmed_handle(p, e.DIMTXSTY); break;
+            case 341: take_untrimmed_handle(p, e.DIMLDRBLK); break;
+            case 342: take_untrimmed_handle(p, e.DIMBLK); break;
+            case 343: take_untrimmed_handle(p, e.DIMBLK1); break;
+            case 344: take_untrimmed_handle(p, e.DIMBLK2); break;
+            case 345: take_untrimmed_handle(p, e.DIMLTYPE); break;
+            case 346: take_untrimmed_handle(p, e.DIMLTEX1); break;
+            case 347: take_untrimmed_handle(p, e.DIMLTEX2); break;
             case 1001:
                 return take_annotative(ctx.reader, p, e.annotative);
             default: break;
