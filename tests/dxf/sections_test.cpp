@@ -55,7 +55,7 @@ TEST(DxfSectionLoop, ReportAndSkippedSections) {
                                                      {"ENTITIES", {{0, "POINT"}}},
                                                      {"entities", {{0, "LINE"}}},
                                                      {"THUMBNAILIMAGE", {{90, "3"}, {310, "AABBCC"}}},
-                                                     {"OBJECTS", {{0, "DICTIONARY"}}}}));
+                                                     {"OBJECTS", {{0, "DICTIONARY"}, {5, "C"}}}}));
     auto r = read_dxf_sections(std::move(options));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->second.sections_extracted, 4u);

@@ -207,9 +207,15 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
             unknown_pairs_dropped = saturating_add(unknown_pairs_dropped, ctx.unknown_pairs_dropped);
         } else if (name == "BLOCKS") {
             result = read_blocks_section(reader, doc, block_state, section_records, unclosed);
-        } else if (name == "OBJECTS" || name == "ACDSDATA") {
-            // Their records are not read yet: the default objects of the new
-            // document stay as they are.
+        } else if (name == "OBJECTS") {
+            SectionReadContext ctx{reader};
+            result = read_objects_section(ctx, doc);
+            section_records = ctx.records_read;
+            unclosed = ctx.ended_by_next_section;
+            unknown_records_cut = saturating_add(unknown_records_cut, ctx.unknown_records_cut);
+            unknown_pairs_dropped = saturating_add(unknown_pairs_dropped, ctx.unknown_pairs_dropped);
+        } else if (name == "ACDSDATA") {
+            // Its records are not read.
             result = skip_section(reader);
         } else {
             counted = false;

@@ -68,6 +68,9 @@ Status read_dxf_header(DxfPairReader& reader, Document& doc);
 Status read_classes_section(DxfPairReader& reader, Document& doc);
 Status read_tables_section(SectionReadContext& ctx, Document& doc);
 Status read_entities_section(SectionReadContext& ctx, Document& doc);
+// The file's non-graphical objects take the place of the document's; the
+// header then names the file's root dictionary.
+Status read_objects_section(SectionReadContext& ctx, Document& doc);
 // The header variables that the HEADER section reads, by their DXF names
 // ("$LTSCALE"), each with its value as text (reals in their shortest
 // round-trip form, colours as colour numbers, points as "x,y[,z]"); in the

@@ -12,12 +12,16 @@ namespace tessark {
 
 namespace {
 
-enum class ItemForm { Handle, Text, Binary, Int32, Int16, Point, Double, Int64, Byte, Bool, Unknown };
+using ItemForm = XRecordItemForm;
 
 bool in(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
+ItemForm item_form(int code) { return xrecord_item_form(code); }
+
+}  // namespace
+
 // The form of an item's value, by its group code (the first rule that matches).
-ItemForm item_form(int code) {
+XRecordItemForm xrecord_item_form(int code) {
     if (code < 0 || code == 5 || code == 105 || in(code, 320, 369) || in(code, 390, 399) || code == 480 ||
         code == 481 || code == 1005)
         return ItemForm::Handle;
@@ -39,6 +43,8 @@ ItemForm item_form(int code) {
     if (in(code, 310, 319)) return ItemForm::Binary;
     return ItemForm::Unknown;
 }
+
+namespace {
 
 // Bytes of a fixed-size value; 0 for texts, binary chunks and unknown codes.
 std::size_t fixed_size(ItemForm f) {

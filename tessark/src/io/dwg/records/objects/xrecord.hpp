@@ -11,6 +11,11 @@
 
 namespace tessark {
 
+// The kind of value an extended-record item holds, by its group code: one
+// table for the DWG item bytes and the DXF pairs alike.
+enum class XRecordItemForm { Handle, Text, Binary, Int32, Int16, Point, Double, Int64, Byte, Bool, Unknown };
+XRecordItemForm xrecord_item_form(int code);
+
 // Reads the body: the item bytes (at most what the record holds), the
 // cloning flag from AC1015, the typed items, the handle references of the
 // handle stream (up to the first null one) and the items of the pointer codes

@@ -1,0 +1,19 @@
+#pragma once
+#include "document/document.hpp"
+#include "platform/ordered_map.hpp"
+
+namespace tessark {
+
+// Makes the header name a root dictionary that the document holds. The
+// header's own stays when the document holds it (also as an unread record);
+// else the owner-less dictionary with the most entries is adopted; else a
+// new root is made under a handle outside `used` (which takes it) and the
+// first-level dictionaries join it under their standard names. Both
+// readers run it once the objects are in.
+void repair_root_dictionary(Document& doc, platform::HashSet<Handle>& used);
+
+// Every handle a record of the document holds: entities, objects, table
+// controls and entries, block begin and end records, the root dictionary.
+platform::HashSet<Handle> document_handles_in_use(const Document& doc);
+
+}  // namespace tessark

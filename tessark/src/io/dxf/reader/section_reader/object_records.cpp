@@ -1,0 +1,284 @@
+// The object side of the DXF record loop.
+#include "io/dxf/reader/section_reader/object_records.hpp"
+
+#include <limits>
+#include <type_traits>
+
+#include "document/root_dictionary.hpp"
+#include "document/table.hpp"
+#include "entities/entity.hpp"
+#include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/records/objects/xrecord.hpp"
+
+namespace tessark {
+
+std::uint8_t reference_kind_of_group_code(std::int32_t code) {
+    // The DWG reference codes: 2 soft owner, 3 hard owner, 4 soft pointer,
+    // 5 hard pointer.
+    std::uint8_t dwg_code = 0;
+    if (code >= 330 && code <= 339) dwg_code = 4;
+    else if (code >= 340 && code <= 349) dwg_code = 5;
+    else if (code >= 350 && code <= 359) dwg_code = 2;
+    else if (code >= 360 && code <= 369) dwg_code = 3;
+    return reference_kind_of_code(dwg_code);
+}
+
+namespace {
+
+std::optional<std::int64_t> integer_of(const DxfPair& p) { return parse_integer_text(trim_unicode_space(p.text)); }
+std::optional<double> real_of(std::string_view text) { return parse_real_text(trim_unicode_space(text)); }
+
+template <typename I>
+std::optional<I> narrow(std::optional<std::int64_t> v) {
+    if (!v || *v < std::numeric_limits<I>::min() || *v > std::numeric_limits<I>::max()) return std::nullopt;
+    return static_cast<I>(*v);
+}
+
+}  // namespace
+
+Result<GroupPair> read_typed_item(DxfPairReader& reader, const DxfPair& pair) {
+    GroupPair item{pair.code, pair.text};
+    switch (xrecord_item_form(pair.code)) {
+        case XRecordItemForm::Handle:
+            if (const auto h = try_parse_hex_handle(pair.text)) item.value = HandleValue{*h};
+            break;
+        case XRecordItemForm::Text:
+        case XRecordItemForm::Unknown: break;
+        case XRecordItemForm::Binary: {
+            std::vector<std::uint8_t> bytes;
+            append_hex_bytes(bytes, pair.text);
+            item.value = std::move(bytes);
+            break;
+        }
+        case XRecordItemForm::Int16:
+            if (const auto v = narrow<std::int16_t>(integer_of(pair))) item.value = *v;
+            break;
+        case XRecordItemForm::Int32:
+            if (const auto v = narrow<std::int32_t>(integer_of(pair))) item.value = *v;
+            break;
+        case XRecordItemForm::Int64:
+            if (const auto v = integer_of(pair)) item.value = *v;
+            break;
+        case XRecordItemForm::Byte: {
+            // Unsigned: no minus sign. The DWG reader holds the byte as a
+            // 16-bit number.
+            const std::string_view t = trim_unicode_space(pair.text);
+            if (!t.starts_with('-'))
+                if (const auto v = narrow<std::uint8_t>(parse_integer_text(t))) item.value = std::int16_t{*v};
+            break;
+        }
+        case XRecordItemForm::Bool:
+            if (const auto v = narrow<std::int32_t>(integer_of(pair))) item.value = *v != 0;
+            break;
+        case XRecordItemForm::Double:
+            if (const auto v = real_of(pair.text)) item.value = *v;
+            break;
+        case XRecordItemForm::Point: {
+            Vector3 point{real_of(pair.text).value_or(0.0), 0.0, 0.0};
+            for (int axis = 1; axis <= 2; ++axis) {
+                auto next = reader.read_pair();
+                if (!next) return fail(next.error());
+                if (!*next) break;
+                if ((*next)->code != pair.code + 10 * axis) {
+                    reader.push_back(std::move(**next));
+                    break;
+                }
+                (axis == 1 ? point.y : point.z) = real_of((*next)->text).value_or(0.0);
+            }
+            item.value = point;
+            break;
+        }
+    }
+    return item;
+}
+
+namespace {
+
+template <typename K>
+concept HasLinks = requires(K k) { k.links; };
+
+// The record's reactors and extension dictionary: in the document's maps,
+// where the writer finds them for every object, and in the object's own
+// links where its kind has them.
+void keep_links(Document& doc, NonGraphicalObject& object, Handle handle, const RecordState& state) {
+    std::visit(
+        [&](auto& o) {
+            if constexpr (HasLinks<std::remove_cvref_t<decltype(o)>>) {
+                if (state.reactors) o.links.reactors = *state.reactors;
+                if (state.xdictionary && *state.xdictionary) o.links.xdictionary = **state.xdictionary;
+            }
+        },
+        object.value);
+    if (state.reactors && !state.reactors->empty()) doc.object_reactors.insert_or_assign(handle, *state.reactors);
+    else doc.object_reactors.erase(handle);
+    if (state.xdictionary && *state.xdictionary && **state.xdictionary != 0)
+        doc.object_xdictionaries.insert_or_assign(handle, **state.xdictionary);
+    else doc.object_xdictionaries.erase(handle);
+}
+
+bool handle_held(const Document& doc, Handle h) { return doc.objects.contains(h) || doc.entity_index.contains(h); }
+
+void count_stored(SectionReadContext& ctx) {
+    if (ctx.records_read != std::numeric_limits<std::uint64_t>::max()) ++ctx.records_read;
+}
+
+}  // namespace
+
+void store_object(Document& doc, SectionReadContext& ctx, ObjectSectionState& section, NonGraphicalObject object,
+                  const RecordState& state) {
+    if (state.owner) object.set_owner_handle(*state.owner);
+    const Handle handle = state.handle.value_or(0);
+    if (handle == 0 || handle_held(doc, handle)) {
+        // Never in place of another record: a fresh handle after the section.
+        ++(handle == 0 ? section.missing_handles : section.repeated_handles);
+        object.set_handle(0);
+        // The links follow the object once it has its handle.
+        std::visit(
+            [&](auto& o) {
+                if constexpr (HasLinks<std::remove_cvref_t<decltype(o)>>) {
+                    if (state.reactors) o.links.reactors = *state.reactors;
+                    if (state.xdictionary && *state.xdictionary) o.links.xdictionary = **state.xdictionary;
+                }
+            },
+            object.value);
+        section.without_handle.push_back(std::move(object));
+        count_stored(ctx);
+        return;
+    }
+    object.set_handle(handle);
+    if (section.root_dictionary == 0 && object.is<Dictionary>() && object.owner_handle() == 0)
+        section.root_dictionary = handle;
+    keep_links(doc, object, handle, state);
+    doc.objects.insert_or_assign(handle, std::move(object));
+    count_stored(ctx);
+}
+
+void settle_object_handles(Document& doc, SectionReadContext& ctx, ObjectSectionState& section) {
+    (void)ctx;
+    if (section.without_handle.empty()) return;
+    // Past every handle of the document, so that a fresh one takes nobody's.
+    Handle top = std::max<Handle>(doc.next_handle, doc.header.HANDSEED);
+    const auto raise = [&](Handle h) {
+        if (h != std::numeric_limits<Handle>::max() && h >= top) top = h + 1;
+    };
+    for (Handle h : document_handles_in_use(doc)) raise(h);
+    // The records that entities hold inside them keep their handles too.
+    for (const SharedEntity& e : doc.entities)
+        visit_entity(
+            [&](const auto& kind) {
+                using K = std::remove_cvref_t<decltype(kind)>;
+                if constexpr (std::is_same_v<K, Insert>) {
+                    for (const Attribute& a : kind.attributes) raise(a.common.handle);
+                } else if constexpr (std::is_same_v<K, Polyline3D>) {
+                    for (const Vertex3D& v : kind.vertices) raise(v.handle);
+                } else if constexpr (std::is_same_v<K, PolygonMesh>) {
+                    for (const PolygonMeshVertex& v : kind.vertices) raise(v.common.handle);
+                } else if constexpr (std::is_same_v<K, PolyfaceMesh>) {
+                    for (const PolyfaceVertex& v : kind.vertices) raise(v.common.handle);
+                    for (const PolyfaceFace& f : kind.faces) raise(f.common.handle);
+                }
+            },
+            *e);
+    doc.next_handle = std::max<Handle>(doc.next_handle, top);
+    for (NonGraphicalObject& object : section.without_handle) {
+        Handle h = give_out_handle(doc);
+        while (handle_held(doc, h)) h = give_out_handle(doc);
+        object.set_handle(h);
+        std::visit(
+            [&](auto& o) {
+                if constexpr (HasLinks<std::remove_cvref_t<decltype(o)>>) {
+                    if (!o.links.reactors.empty()) doc.object_reactors.insert_or_assign(h, o.links.reactors);
+                    if (o.links.xdictionary && *o.links.xdictionary != 0)
+                        doc.object_xdictionaries.insert_or_assign(h, *o.links.xdictionary);
+                }
+            },
+            object.value);
+        doc.objects.insert_or_assign(h, std::move(object));
+    }
+    std::string note;
+    if (section.missing_handles != 0)
+        note = std::to_string(section.missing_handles) + " object(s) without a handle";
+    if (section.repeated_handles != 0) {
+        if (!note.empty()) note += " and ";
+        note += std::to_string(section.repeated_handles) + " object(s) with a handle already in use";
+    }
+    push_notification(doc.notifications, NotificationKind::Error, note + " were given new handles");
+    section.without_handle.clear();
+}
+
+void attach_layout_viewports(Document& doc) {
+    HandleMap<std::vector<Handle>> by_record;
+    for (const auto& [key, record] : doc.block_records.entries) {
+        std::vector<Handle> kept;
+        for (Handle h : record.entities) {
+            const auto it = doc.entity_index.find(h);
+            if (it == doc.entity_index.end()) continue;
+            const std::size_t at = it->second;
+            if (at < doc.entities.size() && doc.entities[at]->is<Viewport>()) kept.push_back(h);
+        }
+        by_record.insert_or_assign(record.handle, std::move(kept));
+    }
+    if (by_record.empty()) return;
+    for (auto& [h, object] : doc.objects) {
+        Layout* layout = object.get_if<Layout>();
+        if (!layout) continue;
+        if (const auto it = by_record.find(layout->block_record); it != by_record.end()) layout->viewports = it->second;
+    }
+}
+
+}  // namespace tessark
+
+namespace tessark {
+
+void add_missing_layouts(Document& doc) {
+    for (const auto& [h, o] : doc.objects)
+        if (o.is<Layout>()) return;
+    const auto root_it = doc.objects.find(doc.header.named_objects_dictionary_handle);
+    if (root_it == doc.objects.end() || !root_it->second.is<Dictionary>()) return;
+    const Handle root = root_it->first;
+    platform::HashSet<Handle> used = document_handles_in_use(doc);
+    const auto fresh = [&] {
+        Handle h = give_out_handle(doc);
+        while (used.contains(h)) h = give_out_handle(doc);
+        used.insert(h);
+        return h;
+    };
+    // The layout dictionary the root names, else a new one.
+    Handle layouts = 0;
+    for (const DictionaryEntry& e : root_it->second.get_if<Dictionary>()->entries)
+        if (equals_ignore_ascii_case(e.name, "ACAD_LAYOUT")) {
+            const auto it = doc.objects.find(e.handle);
+            if (it != doc.objects.end() && it->second.is<Dictionary>()) layouts = e.handle;
+        }
+    if (layouts == 0) {
+        layouts = fresh();
+        Dictionary d;
+        d.cloning_flag = 1;
+        d.handle = layouts;
+        d.owner_handle = root;
+        doc.objects.insert_or_assign(layouts, NonGraphicalObject(std::move(d)));
+        doc.objects.find(root)->second.get_if<Dictionary>()->entries.push_back({"ACAD_LAYOUT", layouts});
+    }
+    struct Space {
+        const char* name;
+        const char* block;
+        std::uint16_t tab_order;
+        std::int16_t flags;
+    };
+    for (const Space& space : {Space{"Model", "*Model_Space", 0, 1}, Space{"Layout1", "*Paper_Space", 1, 0}}) {
+        const BlockRecord* record = doc.block_records.get(space.block);
+        if (!record) continue;
+        Layout l = new_layout(space.name);
+        l.handle = fresh();
+        l.owner_handle = layouts;
+        l.tab_order = space.tab_order;
+        l.layout_flags = space.flags;
+        l.block_record = record->handle;
+        l.limits_max = {0, 0};
+        l.extents_max = {12.0, 9.0, 0.0};
+        doc.objects.find(layouts)->second.get_if<Dictionary>()->entries.push_back({space.name, l.handle});
+        doc.objects.insert_or_assign(l.handle, NonGraphicalObject(std::move(l)));
+    }
+}
+
+}  // namespace tessark
