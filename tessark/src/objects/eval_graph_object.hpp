@@ -247,12 +247,12 @@ struct ScaleActionBody {  // 51
     bool operator==(const ScaleActionBody&) const = default;
 };
 
-struct ArrayActionBody {  // 52
+struct BlockArrayActionBody {  // 52
     BlockAction action;
     std::array<BlockConnection, 4> connections;
     double column_offset = 0.0;
     double row_offset = 0.0;
-    bool operator==(const ArrayActionBody&) const = default;
+    bool operator==(const BlockArrayActionBody&) const = default;
 };
 
 // One cell entry of a lookup action.
@@ -409,7 +409,7 @@ using EvalGraphKind = std::variant<
     EvalGraphMember<49, FlipActionBody>,                                   // 49
     EvalGraphMember<50, RotateActionBody>,                                 // 50
     EvalGraphMember<51, ScaleActionBody>,                                  // 51
-    EvalGraphMember<52, ArrayActionBody>,                                  // 52
+    EvalGraphMember<52, BlockArrayActionBody>,                                  // 52
     EvalGraphMember<53, LookupActionBody>,                                 // 53
     EvalGraphMember<54, StretchActionBody>,                                // 54
     EvalGraphMember<55, PolarStretchActionBody>,                           // 55

@@ -257,7 +257,7 @@ void eval_graph_body_fields(C& c, K& k, bool& exact) {
     } else if constexpr (std::is_base_of_v<ScaleActionBody, B>) {
         block_action_with_base_point_fields(c, k.action);
         connections(k.connections);
-    } else if constexpr (std::is_base_of_v<ArrayActionBody, B>) {
+    } else if constexpr (std::is_base_of_v<BlockArrayActionBody, B>) {
         block_action_fields(c, k.action);
         connections(k.connections);
         c.bd(k.column_offset);
