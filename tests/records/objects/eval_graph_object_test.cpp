@@ -215,9 +215,23 @@ TEST(EvalGraphObjects, CountsAreBoundedByTheBitsLeft) {
         [&](auto& c, auto& k, auto&) { eval_graph_body_fields(c, k, exact); }, env, &bounded);
     EXPECT_TRUE(bounded);
     EXPECT_LE(graph.nodes.size(), 1u);
+    // A visibility parameter whose entity count is 250,000 with no
+    // references in the record: the expression, the element's name and
+    // numbers, two flags, the point, two empty connection lists, the
+    // number, a flag, name, description, a flag, then the count.
     bounded = false;
-    read_known_fields<BlockVisibilityParameter>(
-        DwgVersion::AC1018, KnownBits().bits(std::string(200, '0')).bl(250000), {},
+    const KnownBits visibility = KnownBits()
+                                     .bl(0).bl(0).bl(0).bs(0).bl(0)
+                                     .bs(0)
+                                     .bl(0).bl(0).bl(0)
+                                     .bits("00")
+                                     .bd(0).bd(0).bd(0)
+                                     .bl(0).bl(0)
+                                     .bl(0).bits("0").bs(0).bs(0).bits("0")
+                                     .bl(250000);
+    const auto p = read_known_fields<BlockVisibilityParameter>(
+        DwgVersion::AC1018, visibility, {},
         [&](auto& c, auto& k, auto&) { BlockVisibilityParameterDescriptor::fields(c, k); }, env, &bounded);
+    EXPECT_TRUE(p.entity_handles.empty());
     EXPECT_TRUE(bounded);
 }
