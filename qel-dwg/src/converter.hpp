@@ -13,6 +13,10 @@
 #include "document/version.hpp"
 #include "io/dwg/dwg_reader.hpp"
 
+namespace tessark {
+struct SharedWriteWork;
+}  // namespace tessark
+
 namespace qel_dwg {
 
 // TooFewArguments stands for every unusable command line (exit code 2).
@@ -132,9 +136,10 @@ struct ConverterServices {
     // Writes the document as a file of the version to the path; nothing
     // stays under the path when the write fails. The conversion mode calls
     // it for its targets at the same time, from several threads: it must
-    // only read the document.
+    // only read the document. `shared` (or null) holds what the writes of
+    // the one document share, worked out once before them.
     std::function<tessark::Status(const std::string& path, const tessark::Document& document,
-                                  tessark::DwgVersion version)>
+                                  tessark::DwgVersion version, const tessark::SharedWriteWork* shared)>
         write_dwg;
 };
 

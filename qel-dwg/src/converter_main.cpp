@@ -150,7 +150,7 @@ int run_to_dwg(const Invocation& inv, const std::string& temp_folder, const Conv
     doc->version = DwgVersion::AC1021;
     state.failure_lead = "to-dwg write " + inv.output + " ERR ";
     state.partial_output = inv.output;
-    if (auto st = services.write_dwg(inv.output, *doc, doc->version); !st) {
+    if (auto st = services.write_dwg(inv.output, *doc, doc->version, nullptr); !st) {
         append_log(temp_folder, "to-dwg write " + inv.output + " ERR " + st.error().to_string());
         return 4;
     }
@@ -216,6 +216,8 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
         read_ms < kSerialWriteReadMs ? 1
                                      : concurrent_targets(doc.entities.size() + doc.objects.size(), targets.size(),
                                                           platform::worker_count());
+    // What every target's write works out from the document alone, once.
+    const tessark::SharedWriteWork shared = tessark::shared_write_work(doc);
     std::atomic<std::size_t> next_target{0};
     platform::parallel_for(lanes, [&](std::size_t) {
         for (std::size_t i = next_target++; i < targets.size(); i = next_target++) {
@@ -223,7 +225,7 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
             try {
                 const std::string path = platform::join_path(inv.output, targets[i].file_name);
                 r.not_written = tessark::count_records_not_written(doc, targets[i].version);
-                r.status = services.write_dwg(path, doc, targets[i].version);
+                r.status = services.write_dwg(path, doc, targets[i].version, &shared);
             } catch (...) {
                 r.failure = std::current_exception();
             }
@@ -295,8 +297,9 @@ ConverterServices default_services() {
     ConverterServices s;
     s.read_dwg = read_dwg_file;
     s.read_dxf = read_dxf_file;
-    s.write_dwg = [](const std::string& path, const Document& doc, DwgVersion version) {
-        return tessark::write_dwg_file(path, doc, version);
+    s.write_dwg = [](const std::string& path, const Document& doc, DwgVersion version,
+                     const tessark::SharedWriteWork* shared) {
+        return tessark::write_dwg_file(path, doc, version, shared);
     };
     return s;
 }

@@ -181,8 +181,8 @@ TEST_F(Converter, OneFailingTargetIsLoggedAndSkippedAndLeavesNoFile) {
     const std::string third = platform::join_path(out_, "qel_r17.dwg");
     ASSERT_TRUE(platform::write_file(third, Bytes{1, 2, 3}));
     ConverterServices services = default_services();
-    services.write_dwg = [](const std::string& path, const tessark::Document& doc,
-                            tessark::DwgVersion version) -> tessark::Status {
+    services.write_dwg = [](const std::string& path, const tessark::Document& doc, tessark::DwgVersion version,
+                            const tessark::SharedWriteWork*) -> tessark::Status {
         // A real write that fails: the writer refuses the version.
         if (version == tessark::DwgVersion::AC1021) return tessark::write_dwg_file(path, doc, tessark::DwgVersion::Unknown);
         return tessark::write_dwg_file(path, doc, version);
@@ -544,8 +544,8 @@ TEST_F(Converter, ExhaustedMemoryEndsWithExit3AndALogLine) {
     EXPECT_EQ(read_text(platform::join_path(temp_, "qel_dwg_check.txt")), "check " + input + ": ERR out of memory");
 
     ConverterServices writing = services;
-    writing.write_dwg = [](const std::string& path, const tessark::Document& doc,
-                           tessark::DwgVersion version) -> tessark::Status {
+    writing.write_dwg = [](const std::string& path, const tessark::Document& doc, tessark::DwgVersion version,
+                           const tessark::SharedWriteWork*) -> tessark::Status {
         if (version != tessark::DwgVersion::AC1021) return tessark::write_dwg_file(path, doc, version);
         // Cut off while the file is being written.
         EXPECT_TRUE(platform::write_file(path + ".part", Bytes{1, 2, 3}));
@@ -575,7 +575,8 @@ TEST_F(Converter, ExhaustedMemoryEndsWithExit3AndALogLine) {
     // An earlier file under the output's name stays as it was.
     ASSERT_TRUE(platform::write_file(output, Bytes{9, 9}));
     ConverterServices other = services;
-    other.write_dwg = [](const std::string& path, const tessark::Document&, tessark::DwgVersion) -> tessark::Status {
+    other.write_dwg = [](const std::string& path, const tessark::Document&, tessark::DwgVersion,
+                         const tessark::SharedWriteWork*) -> tessark::Status {
         EXPECT_TRUE(platform::write_file(path + ".part", Bytes{1}));
         throw std::length_error("vector too long");
     };

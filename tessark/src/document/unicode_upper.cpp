@@ -25,9 +25,15 @@ static_assert(std::is_sorted(std::begin(kUpper), std::end(kUpper),
 }  // namespace
 
 std::string to_upper_full(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
+    // The ASCII part before the first other byte (most names are all of
+    // it) is upper-cased in place in one pass.
     std::size_t i = 0;
+    while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
+    std::string out(utf8.substr(0, i));
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (i == utf8.size()) return out;
+    out.reserve(utf8.size());
     while (i < utf8.size()) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         if (b < 0x80) {

@@ -357,10 +357,11 @@ int run_one(const std::string& input, std::size_t workers) {
     std::vector<TargetTime> target_times;
     std::atomic<bool> first_write{true};
     long start_rss_kib = 0;  // resident when the first write starts
-    services.write_dwg = [&](const std::string& path, const Document& doc, DwgVersion version) {
+    services.write_dwg = [&](const std::string& path, const Document& doc, DwgVersion version,
+                             const SharedWriteWork* shared) {
         if (first_write.exchange(false)) {
             std::lock_guard<std::mutex> g(lock);
-            phases.end("notes and counts");
+            phases.end("notes, counts, shared work");
             std::ifstream status("/proc/self/status");
             for (std::string line; std::getline(status, line);)
                 if (line.starts_with("VmRSS:"))
@@ -368,7 +369,7 @@ int run_one(const std::string& input, std::size_t workers) {
         }
         const auto w0 = std::chrono::steady_clock::now();
         const double c0 = thread_cpu_seconds();
-        const Status st = write_dwg_file(path, doc, version);
+        const Status st = write_dwg_file(path, doc, version, shared);
         const TargetTime t{"write " + std::string(display_dwg_version(version)),
                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count(),
                            (thread_cpu_seconds() - c0) * 1000};

@@ -210,6 +210,93 @@ TEST(MainPass, ParallelRunMergesInOrderWithTheSerialBytes) {
     EXPECT_EQ(parallel.next_free_handle, serial.next_free_handle);
 }
 
+// A long run of the kinds that write records of their own after theirs:
+// 2-D polylines whose vertices and SEQEND take fresh handles, inserts with
+// attributes (one stored handle, one taken fresh, a SEQEND stored or not),
+// lines between them.
+Document with_owners(DwgVersion v, std::size_t rounds) {
+    Document d = document_for(v);
+    BlockRecord block;
+    block.name = "TAG";
+    block.handle = 0x900;
+    block.has_attributes = true;
+    (void)add_block_record(d.block_records, block);
+    Handle next = 0x1000;
+    for (std::size_t r = 0; r < rounds; ++r) {
+        const double x = static_cast<double>(r);
+        Line l = new_line();
+        l.common.handle = next++;
+        l.end_point = {x, 1, 0};
+        (void)add_entity(d, EntityType(l));
+        Polyline2D p = new_polyline_2d();
+        p.common.handle = next++;
+        for (int k = 0; k < 3; ++k) {
+            Vertex2D vx;
+            vx.position = {x, static_cast<double>(k), 0};
+            p.vertices.push_back(vx);
+        }
+        (void)add_entity(d, EntityType(p));
+        Insert in = new_insert("TAG", {x, 2, 0});
+        in.common.handle = next++;
+        Attribute stored = new_attribute("A", std::to_string(r));
+        stored.common.handle = next++;
+        in.attributes = {stored, new_attribute("B", "fresh")};
+        if (r % 2 == 0) in.seqend_handle = next++;
+        (void)add_entity(d, EntityType(in));
+    }
+    // As in a drawing read from a file, the handle seed lies past every
+    // handle the records store, their attributes' and SEQENDs' too.
+    d.next_handle = d.header.HANDSEED = next;
+    return d;
+}
+
+TEST(MainPass, ParallelRunOfOwnersGivesTheSerialBytesInEveryTarget) {
+    for (const DwgVersion v : kTargets) {
+        Document d = with_owners(v, 700);
+        const BlockRecord* model = d.block_records.get("*Model_Space");
+        ASSERT_EQ(model->entities.size(), 2100u);
+        ObjectWriter parallel = writer_for(d);
+        ASSERT_TRUE(write_entities_parallel(parallel, model->entities)) << display_dwg_version(v);
+        ObjectWriter serial = writer_for(d);
+        for (std::size_t i = 0; i < model->entities.size(); ++i) {
+            serial.previous_entity = i > 0 ? std::optional<Handle>(model->entities[i - 1]) : std::nullopt;
+            serial.next_entity =
+                i + 1 < model->entities.size() ? std::optional<Handle>(model->entities[i + 1]) : std::nullopt;
+            write_entity(serial, *get_entity(d, model->entities[i]));
+        }
+        EXPECT_EQ(parallel.output, serial.output) << display_dwg_version(v);
+        EXPECT_EQ(parallel.map_entries, serial.map_entries);
+        EXPECT_EQ(parallel.written_handles, serial.written_handles);
+        EXPECT_EQ(parallel.next_free_handle, serial.next_free_handle);
+        // Two fresh vertices' worth of handles per polyline and more: the
+        // fresh handles were numbered across the chunks.
+        EXPECT_GT(parallel.next_free_handle, writer_for(d).next_free_handle + 700 * 4);
+        // The whole section too, with and without the pool.
+        EXPECT_EQ(written(d, true).output, written(d, false).output) << display_dwg_version(v);
+    }
+}
+
+TEST(MainPass, ParallelRunWithARecordWrittenBeforeIsLeftToTheSerialWrite) {
+    Document d = with_owners(DwgVersion::AC1027, 700);
+    const BlockRecord* model = d.block_records.get("*Model_Space");
+    // A stored attribute of an insert early and one late in the run is
+    // written already: the serial write drops its second record, which the
+    // chunks cannot know, so the run goes the serial way from the chunks
+    // that hold one.
+    for (const std::size_t insert : {std::size_t{2}, model->entities.size() - 1}) {
+        const Handle attribute = model->entities[insert] + 1;
+        ObjectWriter parallel = writer_for(d);
+        ObjectWriter serial = writer_for(d);
+        ASSERT_TRUE(parallel.written_handles.insert(attribute));
+        ASSERT_TRUE(serial.written_handles.insert(attribute));
+        EXPECT_FALSE(write_entities_parallel(parallel, model->entities));
+        for (const Handle h : model->entities) write_entity(serial, *get_entity(d, h));
+        EXPECT_EQ(parallel.output, serial.output) << insert;
+        EXPECT_EQ(parallel.map_entries, serial.map_entries);
+        EXPECT_EQ(parallel.next_free_handle, serial.next_free_handle);
+    }
+}
+
 TEST(MainPass, LinksOfR2000NeverNameARecordThatIsNotWritten) {
     Document d = with_lines(DwgVersion::AC1015, 1, 0x1000);
     UnknownEntity u = new_unknown_entity("ACME_THING");

@@ -56,10 +56,10 @@ struct Prepared {
     std::uint16_t code_page = 30;
 };
 
-Prepared object_step(const Document& doc, DwgVersion v, const char* format) {
+Prepared object_step(const Document& doc, DwgVersion v, const char* format, const SharedWriteWork* shared) {
     const double t1 = platform::monotonic_ms();
     Prepared p;
-    p.written = write_objects_section(doc, v);
+    p.written = write_objects_section(doc, v, shared);
     if (perf_enabled())
         std::fprintf(stderr, "[perf] dwg-write objects=%.1fms bytes=%llu handles=%llu format=%s\n",
                      platform::monotonic_ms() - t1, static_cast<unsigned long long>(p.written.objects.size()),
@@ -73,9 +73,9 @@ Prepared object_step(const Document& doc, DwgVersion v, const char* format) {
     return p;
 }
 
-Status write_flat(std::ostream& out, const Document& doc, DwgVersion v) {
+Status write_flat(std::ostream& out, const Document& doc, DwgVersion v, const SharedWriteWork* shared) {
     std::vector<FlatSection> table = flat_section_table(v);
-    Prepared p = object_step(doc, v, "ac15");
+    Prepared p = object_step(doc, v, "ac15", shared);
     auto set = [&](std::string_view name, std::vector<std::uint8_t> bytes) {
         for (auto& s : table)
             if (s.name == name) {
@@ -115,10 +115,10 @@ Status write_flat(std::ostream& out, const Document& doc, DwgVersion v) {
     return {};
 }
 
-Status write_paged(std::ostream& out, const Document& doc, DwgVersion v) {
+Status write_paged(std::ostream& out, const Document& doc, DwgVersion v, const SharedWriteWork* shared) {
     const std::vector<std::uint8_t> head(0x100, 0);
     if (auto st = write_bytes(out, head); !st) return st;
-    Prepared p = object_step(doc, v, "ac18");
+    Prepared p = object_step(doc, v, "ac18", shared);
     Ac18ContainerWriter container = new_ac18_container_writer(v, p.code_page);
     const std::uint8_t m = ac18_maintenance_version(v);
     auto add = [&](std::string_view name, const std::vector<std::uint8_t>& bytes, bool compressed,
@@ -160,12 +160,12 @@ Status write_paged(std::ostream& out, const Document& doc, DwgVersion v) {
     return write_ac18_file_header(container, out);
 }
 
-Status write_ac21(std::ostream& out, const Document& doc) {
+Status write_ac21(std::ostream& out, const Document& doc, const SharedWriteWork* shared) {
     const DwgVersion v = DwgVersion::AC1021;
     const std::vector<std::uint8_t> head(0x480, 0);
     if (auto st = write_bytes(out, head); !st) return st;
     Ac21ContainerWriter container;
-    Prepared p = object_step(doc, v, "ac21");
+    Prepared p = object_step(doc, v, "ac21", shared);
     container.code_page = p.code_page;
     auto add = [&](std::string_view name, const std::vector<std::uint8_t>& bytes) {
         return add_section_ac21(container, out, name, bytes);
@@ -204,13 +204,23 @@ WrittenObjects write_objects_section(const Document& document) {
 }
 
 WrittenObjects write_objects_section(const Document& document, DwgVersion target) {
+    return write_objects_section(document, target, nullptr);
+}
+
+SharedWriteWork shared_write_work(const Document& document) {
+    SharedWriteWork work;
+    work.extents = drawing_extents(document);
+    return work;
+}
+
+WrittenObjects write_objects_section(const Document& document, DwgVersion target, const SharedWriteWork* shared) {
     WrittenObjects w;
     auto writer = new_object_writer(document, target);
     if (!writer) {
         if (target >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
         return w;
     }
-    ObjectSectionOutput out = write_objects(std::move(*writer));
+    ObjectSectionOutput out = shared ? write_objects(std::move(*writer), shared->extents) : write_objects(std::move(*writer));
     w.extents = out.extents;
     w.objects = std::move(out.output);
     w.object_offsets.reserve(out.map_entries.size());
@@ -232,17 +242,21 @@ std::vector<ObjectMapEntry> collect_object_offsets(const std::vector<std::pair<H
 Status write_dwg(std::ostream& out, const Document& document) { return write_dwg(out, document, document.version); }
 
 Status write_dwg(std::ostream& out, const Document& document, DwgVersion v) {
+    return write_dwg(out, document, v, nullptr);
+}
+
+Status write_dwg(std::ostream& out, const Document& document, DwgVersion v, const SharedWriteWork* shared) {
     const bool perf = perf_enabled();
     const double t0 = platform::monotonic_ms();
     if (v == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown version"));
 
     Status result;
     if (v <= DwgVersion::AC1015)
-        result = write_flat(out, document, v);
+        result = write_flat(out, document, v, shared);
     else if (v == DwgVersion::AC1021)
-        result = write_ac21(out, document);
+        result = write_ac21(out, document, shared);
     else
-        result = write_paged(out, document, v);
+        result = write_paged(out, document, v, shared);
 
     if (perf)
         std::fprintf(stderr, "[perf] dwg-write total=%.1fms version=%s entities=%llu objects=%llu\n",
@@ -259,6 +273,11 @@ Status write_dwg_file(const std::string& path, const Document& document) {
 }
 
 Status write_dwg_file(const std::string& path, const Document& document, DwgVersion version) {
+    return write_dwg_file(path, document, version, nullptr);
+}
+
+Status write_dwg_file(const std::string& path, const Document& document, DwgVersion version,
+                      const SharedWriteWork* shared) {
     const std::filesystem::path target(reinterpret_cast<const char8_t*>(path.c_str()));
     std::filesystem::path temporary = target;
     temporary += u8".part";
@@ -278,7 +297,7 @@ Status write_dwg_file(const std::string& path, const Document& document, DwgVers
             const int code = errno != 0 ? errno : ENOENT;
             return fail(CadError::io(std::generic_category().message(code)));
         }
-        Status written = write_dwg(file, document, version);
+        Status written = write_dwg(file, document, version, shared);
         file.close();
         if (written && file.fail()) written = fail(stream_error("close"));
         if (!written) {

@@ -31,6 +31,14 @@ struct WrittenObjects {
     std::vector<std::string> notes;
 };
 
+// What a write works out from the document alone, whatever the target:
+// worked out once (`shared_write_work`) and handed to the writes of several
+// targets of one document that does not change meanwhile, it spares each
+// of them the work. The bytes written are the same either way.
+struct SharedWriteWork {
+    std::optional<BoundingBox> extents;  // `drawing_extents` of the document
+};
+SharedWriteWork shared_write_work(const Document& document);
 
 // The objects section of the document's version: every record the target
 // can take, in the object writer's fixed order.
@@ -38,6 +46,8 @@ WrittenObjects write_objects_section(const Document& document);
 // The same for the given target version (the document's version field is
 // not read).
 WrittenObjects write_objects_section(const Document& document, DwgVersion target);
+// The same with the document's shared work done already (none: done here).
+WrittenObjects write_objects_section(const Document& document, DwgVersion target, const SharedWriteWork* shared);
 
 // The object-map entries of the written records, offsets widened, in order.
 std::vector<ObjectMapEntry> collect_object_offsets(const std::vector<std::pair<Handle, std::uint32_t>>& offsets);
@@ -52,6 +62,7 @@ Status write_dwg(std::ostream& out, const Document& document);
 // (its version field too is left alone), so one document can be written as
 // several targets at the same time.
 Status write_dwg(std::ostream& out, const Document& document, DwgVersion target);
+Status write_dwg(std::ostream& out, const Document& document, DwgVersion target, const SharedWriteWork* shared);
 
 // Writes the DWG file at `path` through an 8,192-byte buffer. The file is
 // written under a temporary name beside the target and renamed when it is
@@ -59,5 +70,7 @@ Status write_dwg(std::ostream& out, const Document& document, DwgVersion target)
 // target's name (an earlier file of that name stays as it was).
 Status write_dwg_file(const std::string& path, const Document& document);
 Status write_dwg_file(const std::string& path, const Document& document, DwgVersion target);
+Status write_dwg_file(const std::string& path, const Document& document, DwgVersion target,
+                      const SharedWriteWork* shared);
 
 }  // namespace tessark

@@ -163,12 +163,22 @@ HeaderVariables prepare_header_for_write(const Document& doc, std::span<const Ob
 }
 
 void null_unwritten_header_handles(HeaderVariables& h, std::span<const ObjectMapEntry> written) {
-    std::vector<Handle> in_file;
-    in_file.reserve(written.size());
-    for (const auto& e : written) in_file.push_back(e.handle);
-    std::sort(in_file.begin(), in_file.end());
+    // The header names a few dozen records: each written record is looked
+    // for among those, rather than every written handle sorted.
+    std::vector<Handle> named;
     for_each_header_handle(h, [&](Handle& field) {
-        if (field != 0 && !std::binary_search(in_file.begin(), in_file.end(), field)) field = 0;
+        if (field != 0) named.push_back(field);
+    });
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    std::vector<bool> in_file(named.size(), false);
+    for (const auto& e : written)
+        if (const auto it = std::lower_bound(named.begin(), named.end(), e.handle); it != named.end() && *it == e.handle)
+            in_file[static_cast<std::size_t>(it - named.begin())] = true;
+    for_each_header_handle(h, [&](Handle& field) {
+        if (field == 0) return;
+        const auto it = std::lower_bound(named.begin(), named.end(), field);
+        if (!in_file[static_cast<std::size_t>(it - named.begin())]) field = 0;
     });
 }
 

@@ -29,24 +29,50 @@ constexpr std::size_t kMinChunk = 512;
 // common records (lines, arcs, texts: 40 to 100 bytes).
 constexpr std::size_t kReservedBytesPerRecord = 160;
 
+// Kinds written one by one even inside a long run: the block brackets
+// (written by the block loop) and the modeler kinds, whose records carry
+// data-store state from one record to the next.
 bool is_serial_kind(EntityKind k) {
     switch (k) {
-        case EntityKind::Polyline:
-        case EntityKind::Polyline2D:
-        case EntityKind::Polyline3D:
-        case EntityKind::Insert:
         case EntityKind::Block:
         case EntityKind::BlockEnd:
         case EntityKind::Solid3D:
         case EntityKind::Region:
         case EntityKind::Body:
         case EntityKind::Surface:
-        case EntityKind::PolyfaceMesh:
-        case EntityKind::PolygonMesh:
             return true;
         default:
             return false;
     }
+}
+
+std::size_t count_unset(auto&& range, auto&& handle_of) {
+    std::size_t n = 0;
+    for (const auto& item : range) n += handle_of(item) == 0;
+    return n;
+}
+
+// The fresh handles the writer takes for an entity's records (the vertices
+// and SEQEND of an old-style polyline or mesh, the attributes and SEQEND of
+// an insert, where the document stores none). A chunk of a parallel run
+// starts numbering after those of the chunks before it; a count that the
+// write does not bear out sends the run the serial way.
+std::size_t fresh_handles_of(const EntityType& e) {
+    if (const auto* p = e.get_if<Polyline2D>()) return p->vertices.size() + 1;
+    if (const auto* p = e.get_if<Polyline>()) return p->vertices.size() + 1;
+    if (const auto* p = e.get_if<Polyline3D>()) return count_unset(p->vertices, [](const auto& v) { return v.handle; }) + 1;
+    if (const auto* in = e.get_if<Insert>()) {
+        if (in->attributes.empty()) return 0;
+        return count_unset(in->attributes, [](const auto& a) { return a.common.handle; }) +
+               (in->seqend_handle.value_or(0) == 0 ? 1 : 0);
+    }
+    if (const auto* m = e.get_if<PolyfaceMesh>())
+        return count_unset(m->vertices, [](const auto& v) { return v.common.handle; }) +
+               count_unset(m->faces, [](const auto& f) { return f.common.handle; }) +
+               (m->seqend_handle.value_or(0) == 0 ? 1 : 0);
+    if (const auto* m = e.get_if<PolygonMesh>())
+        return count_unset(m->vertices, [](const auto& v) { return v.common.handle; }) + 1;
+    return 0;
 }
 
 const EntityType* entity_at(const Document& d, Handle h) {
@@ -95,6 +121,20 @@ std::vector<const EntityType*> resolve_entities(const Document& d, std::span<con
     out.reserve(handles.size());
     for (const Handle h : handles) out.push_back(entity_at(d, h));
     return out;
+}
+
+// The entities of a block's written list: taken from the block's looked-up
+// list where the written list follows it (the usual case, a subsequence in
+// the same order), else looked up.
+std::vector<const EntityType*> entities_of_written(const Document& d, std::span<const Handle> listed,
+                                                   std::span<const EntityType* const> resolved,
+                                                   std::span<const Handle> written) {
+    std::vector<const EntityType*> out;
+    out.reserve(written.size());
+    for (std::size_t i = 0; i < listed.size() && out.size() < written.size(); ++i)
+        if (listed[i] == written[out.size()] && i < resolved.size() && resolved[i]) out.push_back(resolved[i]);
+    if (out.size() == written.size()) return out;
+    return resolve_entities(d, written);
 }
 
 }  // namespace
@@ -184,24 +224,15 @@ void write_serial(ObjectWriter& w, std::span<const Handle> list, std::span<const
     write_entity(w, *entities[i]);
 }
 
-// Whether a run may go to the pool: none of its handles written already and
-// none twice in it.
-bool run_is_parallel(const ObjectWriter& w, std::span<const Handle> run) {
-    for (const Handle h : run)
-        if (w.written_handles.contains(h)) return false;
-    std::vector<Handle> sorted;
-    sorted.reserve(run.size());
-    for (const Handle h : run) sorted.push_back(h);
-    std::sort(sorted.begin(), sorted.end());
-    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
-}
-
-bool write_run_parallel(ObjectWriter& w, std::span<const Handle> run, std::span<const EntityType* const> entities);
+std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, std::span<const EntityType* const> entities,
+                               std::size_t first, std::size_t end);
 
 // `entities` holds the entity of every handle of `list`, all present.
 void write_block_entities(ObjectWriter& w, std::span<const Handle> list, std::span<const EntityType* const> entities) {
     const std::size_t n = list.size();
-    if (w.family < FormatFamily::AC18 || n < kParallelBlock || !w.allow_parallel) {
+    // One worker would write the chunks one after the other: the serial
+    // write gives the same bytes without the chunks' copies.
+    if (n < kParallelBlock || !w.allow_parallel || platform::worker_count() < 2) {
         for (std::size_t i = 0; i < n; ++i) write_serial(w, list, entities, i);
         return;
     }
@@ -213,10 +244,8 @@ void write_block_entities(ObjectWriter& w, std::span<const Handle> list, std::sp
         }
         std::size_t j = i + 1;
         while (j < n && !is_serial_kind(entities[j]->kind())) ++j;
-        const std::span<const Handle> run = list.subspan(i, j - i);
-        const bool parallel = run.size() >= kParallelBlock && run_is_parallel(w, run);
-        if (!parallel || !write_run_parallel(w, run, entities.subspan(i, j - i)))
-            for (std::size_t k = i; k < j; ++k) write_serial(w, list, entities, k);
+        const std::size_t done = j - i < kParallelBlock ? 0 : write_run_parallel(w, list, entities, i, j);
+        for (std::size_t k = i + done; k < j; ++k) write_serial(w, list, entities, k);
         i = j;
     }
 }
@@ -281,76 +310,119 @@ std::size_t typical_record_bytes(const ObjectWriter& w) {
     return counted == 0 ? 64 : std::max<std::size_t>(64, total / counted);
 }
 
-bool write_run_parallel(ObjectWriter& w, std::span<const Handle> run, std::span<const EntityType* const> entities) {
-    const std::size_t n = run.size();
+// Entities [first, end) of a block's list written in chunks on the pool,
+// each chunk by a writer of its own, the chunks' records then appended in
+// order. A chunk numbers the fresh handles it takes after those that the
+// chunks before it take (`fresh_handles_of`), and sets the R2000 links from
+// the list as the serial write does. The chunks run in waves of as many as
+// there are workers, each wave appended before the next starts, so that
+// the run's records are held twice only a wave at a time. A wave's bytes
+// are those of the serial write as long as each of its chunks took the
+// fresh handles it was counted for and none of its records' handles was
+// written before or by two chunks (checked before it is appended);
+// otherwise the wave is dropped. Gives how many of the run's entities were
+// written: the caller writes the rest serially.
+std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, std::span<const EntityType* const> entities,
+                               std::size_t first, std::size_t end) {
+    const std::size_t n = end - first;
     const std::size_t threads = std::max<std::size_t>(1, platform::worker_count());
     const std::size_t chunk = std::max(kMinChunk, (n + 4 * threads - 1) / (4 * threads));
     const std::size_t chunks = (n + chunk - 1) / chunk;
-    const Handle next = w.next_free_handle;
-    const ObjectWriter& main = w;
+    // Where each chunk's fresh handles start.
+    std::vector<Handle> fresh_start(chunks + 1);
+    fresh_start[0] = w.next_free_handle;
+    for (std::size_t c = 0; c < chunks; ++c) {
+        Handle next = fresh_start[c];
+        for (std::size_t k = first + c * chunk, e = std::min(end, k + chunk); k < e; ++k)
+            next += fresh_handles_of(*entities[k]);
+        fresh_start[c + 1] = next;
+    }
+    // The written handles, the fresh ones too, fall into the bitmap.
+    w.written_handles.cover(fresh_start[chunks]);
     // Room for each chunk's records at the typical size of the records
     // written so far, and a quarter more, so that a chunk's buffer rarely
     // grows.
     const std::size_t bytes_per_record = typical_record_bytes(w) * 5 / 4;
-    std::vector<std::optional<ObjectWriter>> slots(chunks);
     const auto jobs_start = std::chrono::steady_clock::now();
-    const bool all_done = platform::parallel_for(chunks, [&](std::size_t c) {
-        const std::size_t first = c * chunk, count = std::min(chunk, n - first);
-        ObjectWriter cw = new_chunk_writer(main, next, count, bytes_per_record);
-        Handle last = 0;
-        for (std::size_t k = first; k < first + count; ++k) last = std::max(last, run[k]);
-        cw.written_handles.cover(last + 1);
-        for (std::size_t k = first; k < first + count; ++k) write_entity(cw, *entities[k]);
-        slots[c].emplace(std::move(cw));
-    });
-    const auto jobs_end = std::chrono::steady_clock::now();
-    // A chunk that failed (out of memory, say) sends the run the serial way.
-    if (!all_done) return false;
-    std::vector<ObjectWriter> results;
-    results.reserve(chunks);
-    for (auto& slot : slots) {
-        if (!slot) return false;
-        results.push_back(std::move(*slot));
-    }
-    // Chunk writers never give out handles: a chunk that needed one makes the
-    // run go the serial way, which numbers child records in order.
-    for (const ObjectWriter& cw : results)
-        if (cw.next_free_handle != next) return false;
-    std::size_t bytes = 0, entries = 0;
-    for (const ObjectWriter& cw : results) {
-        bytes += cw.output.size();
-        entries += cw.map_entries.size();
-    }
-    w.output.reserve(w.output.size() + bytes);
-    w.map_entries.reserve(w.map_entries.size() + entries);
-    for (ObjectWriter& cw : results) {
-        const auto base = static_cast<std::uint32_t>(w.output.size());
-        w.output.insert(w.output.end(), cw.output.begin(), cw.output.end());
-        for (const ObjectOffset& e : cw.map_entries) w.map_entries.push_back({e.handle, e.offset + base});
-        w.object_queue.insert(w.object_queue.end(), cw.object_queue.begin(), cw.object_queue.end());
-        // The chunk's written handles are those of its map entries, in order.
-        for (const ObjectOffset& e : cw.map_entries) w.written_handles.insert(e.handle);
-        for (const auto& [kind, count] : cw.not_written) w.not_written[kind] += count;
-        w.references_dropped += cw.references_dropped;
-        // The modeler bodies the chunk put into the data store, and its notes.
-        for (DataStoreRecord& r : cw.data_store_entries) w.data_store_entries.push_back(std::move(r));
-        for (std::string& n : cw.notes) w.notes.push_back(std::move(n));
-        // The chunk's bytes are in the section now: its buffers go at once,
-        // so that the run's records are held about once, not twice.
-        std::vector<std::uint8_t>().swap(cw.output);
-        std::vector<ObjectOffset>().swap(cw.map_entries);
+    double merge_ms = 0;
+    std::size_t written = 0;
+    for (std::size_t wave = 0; wave < chunks; wave += threads) {
+        const std::size_t count = std::min(threads, chunks - wave);
+        const ObjectWriter& main = w;
+        std::vector<std::optional<ObjectWriter>> slots(count);
+        const bool all_done = platform::parallel_for(count, [&](std::size_t i) {
+            const std::size_t c = wave + i;
+            const std::size_t from = first + c * chunk, to = std::min(end, from + chunk);
+            ObjectWriter cw = new_chunk_writer(main, fresh_start[c], to - from, bytes_per_record);
+            Handle last = fresh_start[c + 1];
+            for (std::size_t k = from; k < to; ++k) last = std::max(last, list[k]);
+            cw.written_handles.cover(last + 1);
+            for (std::size_t k = from; k < to; ++k) write_serial(cw, list, entities, k);
+            // The record streams' buffers are not needed past the chunk.
+            cw.streams = MergedStreamWriter(cw.family, cw.version, cw.ctx.encoding);
+            slots[i].emplace(std::move(cw));
+        });
+        const auto merge_start = std::chrono::steady_clock::now();
+        // A chunk that failed (out of memory, say) leaves the rest to the
+        // serial write.
+        if (!all_done) return written;
+        for (std::size_t i = 0; i < count; ++i)
+            if (!slots[i] || slots[i]->next_free_handle != fresh_start[wave + i + 1]) return written;
+        std::size_t bytes = 0, entries = 0;
+        {
+            FlatHandleSet seen;
+            seen.cover(fresh_start[chunks]);
+            for (const auto& slot : slots) {
+                bytes += slot->output.size();
+                entries += slot->map_entries.size();
+                for (const ObjectOffset& e : slot->map_entries)
+                    if (w.written_handles.contains(e.handle) || !seen.insert(e.handle)) return written;
+            }
+        }
+        w.output.reserve(w.output.size() + bytes);
+        w.map_entries.reserve(w.map_entries.size() + entries);
+        for (auto& slot : slots) {
+            ObjectWriter& cw = *slot;
+            const auto base = static_cast<std::uint32_t>(w.output.size());
+            w.output.insert(w.output.end(), cw.output.begin(), cw.output.end());
+            for (const ObjectOffset& e : cw.map_entries) w.map_entries.push_back({e.handle, e.offset + base});
+            w.object_queue.insert(w.object_queue.end(), cw.object_queue.begin(), cw.object_queue.end());
+            // The chunk's written handles are those of its map entries, in order.
+            for (const ObjectOffset& e : cw.map_entries) w.written_handles.insert(e.handle);
+            for (const auto& [kind, number] : cw.not_written) w.not_written[kind] += number;
+            // Owners set for later records (an attribute's extension
+            // dictionary): a later chunk's setting replaces an earlier one's.
+            for (const auto& [h, owner] : cw.owner_overrides) w.owner_overrides[h] = owner;
+            w.references_dropped += cw.references_dropped;
+            // The modeler bodies the chunk put into the data store, and its notes.
+            for (DataStoreRecord& r : cw.data_store_entries) w.data_store_entries.push_back(std::move(r));
+            for (std::string& note : cw.notes) w.notes.push_back(std::move(note));
+            w.previous_entity = cw.previous_entity;
+            w.next_entity = cw.next_entity;
+            slot.reset();
+        }
+        w.next_free_handle = fresh_start[wave + count];
+        written = std::min(n, (wave + count) * chunk);
+        merge_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - merge_start).count();
     }
     if (platform::get_env("PERF"))
         std::fprintf(stderr, "[perf] dwg-write entity-run entities=%zu chunks=%zu workers=%zu jobs=%.1fms merge=%.1fms\n",
-                     n, chunks, threads, std::chrono::duration<double>(jobs_end - jobs_start).count() * 1e3,
-                     std::chrono::duration<double>(std::chrono::steady_clock::now() - jobs_end).count() * 1e3);
-    return true;
+                     n, chunks, threads,
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - jobs_start).count() -
+                         merge_ms,
+                     merge_ms);
+    return written;
 }
 
 }  // namespace
 
 bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run) {
-    return write_run_parallel(w, run, resolve_entities(w.doc(), run));
+    const std::vector<const EntityType*> entities = resolve_entities(w.doc(), run);
+    for (std::size_t i = 0; i < run.size(); ++i)
+        if (!entities[i] || is_serial_kind(entities[i]->kind())) return false;
+    const std::size_t done = write_run_parallel(w, run, entities, 0, run.size());
+    for (std::size_t k = done; k < run.size(); ++k) write_serial(w, run, entities, k);
+    return done == run.size();
 }
 
 std::map<std::string, std::size_t> count_records_not_written(const Document& doc) {
@@ -394,7 +466,19 @@ std::vector<std::string> report_records_not_written(NotificationList& notificati
     return lines;
 }
 
-ObjectSectionOutput write_objects(ObjectWriter w) {
+namespace {
+ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBox>* known_extents);
+}  // namespace
+
+ObjectSectionOutput write_objects(ObjectWriter w) { return write_section(std::move(w), nullptr); }
+
+ObjectSectionOutput write_objects(ObjectWriter w, const std::optional<BoundingBox>& known_extents) {
+    return write_section(std::move(w), &known_extents);
+}
+
+namespace {
+
+ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBox>* known_extents) {
     const Document& d = w.doc();
     // Every block's entities, looked up once for the whole write.
     std::vector<std::vector<const EntityType*>> block_entities;
@@ -404,7 +488,7 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
     for (const auto& [key, block] : d.block_records.entries) {
         block_entities.push_back(resolve_entities(d, block.entities));
         records += block.entities.size() + 3;
-        if (&block == model) w.extents = extents_of(d, block_entities.back());
+        if (&block == model) w.extents = known_extents ? *known_extents : extents_of(d, block_entities.back());
     }
     w.map_entries.reserve(records);
     // Room for the whole section at once, so that it never grows by moving
@@ -420,15 +504,18 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
     // and every record beside them. Every reference is written with this
     // answer.
     std::vector<std::vector<Handle>> written_lists;
+    std::vector<std::vector<const EntityType*>> written_entities;
     written_lists.reserve(d.block_records.entries.size());
+    written_entities.reserve(d.block_records.entries.size());
     std::size_t b = 0;
     for (const auto& [key, block] : d.block_records.entries) {
         written_lists.push_back(written_block_entities(w, block, block_entities[b]));
+        written_entities.push_back(entities_of_written(d, block.entities, block_entities[b], written_lists.back()));
         for (const EntityType* e : block_entities[b++])
             if (e && !e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(w, *e))
                 note_not_written(w, record_kind_label(*e));
     }
-    w.written = std::make_shared<const WrittenRecords>(decide_written_records(w, written_lists));
+    w.written = std::make_shared<const WrittenRecords>(decide_written_records(w, written_lists, written_entities));
 
     write_table_controls_and_records(w);
 
@@ -439,16 +526,12 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
         std::vector<const EntityType*>& resolved = block_entities[b++];
         write_block_header_record(w, block, owned);
         write_block_entity(w, block, warn_missing);
-        if (!owned.empty()) {
-            // Where every listed entity is written, in the list's order (the
-            // usual case), the entities looked up above are the ones to write.
-            if (owned != block.entities) resolved = resolve_entities(d, owned);
-            write_block_entities(w, owned, resolved);
-        }
+        if (!owned.empty()) write_block_entities(w, owned, written_entities[b - 1]);
         write_block_end(w, block);
         // The block's lists are done with: a large block's go at once rather
         // than at the end of the section.
         std::vector<const EntityType*>().swap(resolved);
+        std::vector<const EntityType*>().swap(written_entities[b - 1]);
         std::vector<Handle>().swap(owned);
     }
 
@@ -479,5 +562,7 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
     out.notes = std::move(w.notes);
     return out;
 }
+
+}  // namespace
 
 }  // namespace tessark

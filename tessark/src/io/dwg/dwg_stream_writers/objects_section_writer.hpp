@@ -32,6 +32,9 @@ struct ObjectSectionOutput {
 // entities and ENDBLK, then the non-graphical objects (those referenced
 // first, through the object queue, then the rest in ascending handle order).
 ObjectSectionOutput write_objects(ObjectWriter w);
+// The same with the drawing extents worked out before (`drawing_extents`,
+// shared by the writes of several targets of one document).
+ObjectSectionOutput write_objects(ObjectWriter w, const std::optional<BoundingBox>& known_extents);
 
 // The records of the document that its version cannot take, counted by
 // kind: the same test that leaves them (and every reference to them) out of
@@ -69,8 +72,10 @@ std::optional<BoundingBox> drawing_extents(const Document& doc);
 std::string dwg_block_name(std::string_view name);
 
 // The entities of one run written in chunks on the pool, merged in order;
-// gives the same bytes as writing them one by one. False (and nothing
-// written) when a chunk would have drawn a handle of its own.
+// gives the same bytes as writing them one by one. False when a part of the
+// run could not be written that way (a record written before it, say) and
+// was written one by one instead, or when the run holds an entity that is
+// missing or of a kind written one by one (nothing is then written).
 bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run);
 
 }  // namespace tessark

@@ -75,7 +75,10 @@ std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRec
     return out;
 }
 
-WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities) {
+namespace {
+
+WrittenRecords decide_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities,
+                              const std::vector<std::vector<const EntityType*>>* entities) {
     const Document& d = w.doc();
     WrittenRecords r;
     r.fresh_from = w.next_free_handle;
@@ -95,14 +98,32 @@ WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<s
         add(s, block.block_entity_handle);
         add(s, block.end_block_handle);
     }
-    for (const std::vector<Handle>& list : block_entities)
-        for (const Handle h : list) {
-            add(s, h);
-            if (const EntityType* e = get_entity(d, h)) for_each_sub_record(*e, [&](Handle sub) { add(s, sub); });
+    for (std::size_t b = 0; b < block_entities.size(); ++b) {
+        const std::vector<Handle>& list = block_entities[b];
+        const std::vector<const EntityType*>* known = entities && b < entities->size() &&
+                                                              (*entities)[b].size() == list.size()
+                                                          ? &(*entities)[b]
+                                                          : nullptr;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            add(s, list[i]);
+            const EntityType* e = known ? (*known)[i] : get_entity(d, list[i]);
+            if (e) for_each_sub_record(*e, [&](Handle sub) { add(s, sub); });
         }
+    }
     for (const auto& [h, o] : d.objects)
         if (object_is_writable(w, o)) add(s, h);
     return r;
+}
+
+}  // namespace
+
+WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities) {
+    return decide_records(w, block_entities, nullptr);
+}
+
+WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities,
+                                      const std::vector<std::vector<const EntityType*>>& entities) {
+    return decide_records(w, block_entities, &entities);
 }
 
 }  // namespace tessark

@@ -29,5 +29,9 @@ std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRec
 // objects that the target can take. Handles from the writer's next free
 // handle on are records that the write adds itself.
 WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities);
+// The same with the entities of those lists already looked up (`entities`
+// holds, list by list, the entity of each handle, all present).
+WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities,
+                                      const std::vector<std::vector<const EntityType*>>& entities);
 
 }  // namespace tessark
