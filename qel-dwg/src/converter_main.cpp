@@ -17,6 +17,7 @@
 #include "io/dxf/reader/section_reader.hpp"
 #include "io/workers.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace qel_dwg {
@@ -179,6 +180,9 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
         append_log(temp_folder, "read " + inv.input + " ERR " + read.error().to_string());
         return 3;
     }
+    // The read's section bytes and tables are gone: their memory goes back
+    // to the system before the writes take theirs.
+    platform::return_free_memory_to_system();
     Document& doc = read->document;
     // Conditions of the drawing that the writer works around are notes of
     // the run, logged with the read notes.

@@ -9,6 +9,7 @@
 #include "converter.hpp"
 #include "platform/encoding.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 
 namespace {
 
@@ -30,6 +31,7 @@ namespace {
 
 template <class Run>
 [[noreturn]] void guarded(Run run) {
+    platform::return_large_blocks_to_system();
     int code = 3;
     try {
         code = run();

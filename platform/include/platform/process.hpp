@@ -30,6 +30,21 @@ struct ProcessOutcome {
 ProcessOutcome run_process(const std::string& program, std::span<const std::string> arguments,
                            std::uint32_t timeout_ms);
 
+// Has the memory allocator give large blocks (128 KiB and more: section
+// buffers, big vectors) back to the system as soon as they are freed, as the
+// Windows heap does, instead of keeping a growing share of them for reuse.
+// A conversion frees such buffers once per target and writes several targets
+// at once; kept, they would raise its peak memory. Called once at the start
+// of a program; where the allocator has no such setting it does nothing.
+void return_large_blocks_to_system();
+
+// Gives the memory that freed blocks leave inside the allocator's heaps back
+// to the system: called where a phase has just freed much that later phases
+// will not reuse (a read's section bytes and tables, once the document is
+// built), so that it does not stay in the process's resident memory. Where
+// the allocator has no such call it does nothing.
+void return_free_memory_to_system();
+
 // The system's description of an error code.
 std::string system_error_text(std::uint32_t code);
 

@@ -1,4 +1,7 @@
 // POSIX side of the process layer: posix_spawn and a bounded wait.
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -76,5 +79,20 @@ ProcessOutcome run_process(const std::string& program, std::span<const std::stri
 }
 
 std::string system_error_text(std::uint32_t code) { return std::strerror(static_cast<int>(code)); }
+
+void return_large_blocks_to_system() {
+#if defined(__GLIBC__)
+    // A fixed threshold: glibc otherwise raises it up to 32 MiB whenever a
+    // large block is freed, and serves later blocks below it from the heap,
+    // whose freed space it keeps.
+    (void)mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+void return_free_memory_to_system() {
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
+}
 
 }  // namespace platform

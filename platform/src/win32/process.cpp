@@ -77,4 +77,10 @@ std::string system_error_text(std::uint32_t code) {
     return text;
 }
 
+// The Windows heap gives large blocks to the system on its own.
+void return_large_blocks_to_system() {}
+
+// The Windows heap decommits what is freed on its own.
+void return_free_memory_to_system() {}
+
 }  // namespace platform

@@ -15,18 +15,26 @@ namespace {
 
 // A block of the largest size is aligned to it, so that the system can back
 // it with one huge page rather than 512 small ones (one fault instead of 512).
+// A huge page is resident as a whole from its first touch, so only blocks
+// that are bound to fill are backed so: those after an arena's first block
+// of the largest size. The first stays in small pages, which become resident
+// only as entities fill them; a drawing whose arenas end in their first
+// large block (one arena per worker) thus holds no huge page it leaves
+// mostly empty.
 constexpr std::align_val_t kLargestBlockAlignment{EntityArena::kLargestBlockBytes};
 
 struct ArenaBlock {
     std::byte* bytes = nullptr;
     std::size_t size = 0;
 
-    explicit ArenaBlock(std::size_t n) : size(n) {
+    ArenaBlock(std::size_t n, bool huge_pages) : size(n) {
         if (n == EntityArena::kLargestBlockBytes) {
             bytes = static_cast<std::byte*>(::operator new(n, kLargestBlockAlignment));
 #if defined(MADV_HUGEPAGE)
             // Only a hint: without huge pages the block is still usable.
-            (void)madvise(bytes, n, MADV_HUGEPAGE);
+            if (huge_pages) (void)madvise(bytes, n, MADV_HUGEPAGE);
+#else
+            (void)huge_pages;
 #endif
         } else {
             bytes = static_cast<std::byte*>(::operator new(n));
@@ -57,6 +65,7 @@ struct EntityArena::Store {
     std::size_t left = 0;
     std::size_t next_block_bytes = kFirstBlockBytes;
     std::size_t reserved = 0;
+    std::size_t largest_blocks = 0;  // blocks of kLargestBlockBytes taken so far
 
     static std::byte* aligned(std::byte* p, std::size_t align) {
         return p + (align - reinterpret_cast<std::uintptr_t>(p) % align) % align;
@@ -65,7 +74,7 @@ struct EntityArena::Store {
     void* take(std::size_t bytes, std::size_t align) {
         if (bytes + align > kFirstBlockBytes) {
             // A block for this one large entity; the current block stays.
-            blocks.emplace_back(bytes + align);
+            blocks.emplace_back(bytes + align, false);
             reserved += bytes + align;
             return aligned(blocks.back().bytes, align);
         }
@@ -80,7 +89,7 @@ struct EntityArena::Store {
                 }
             }
             const std::size_t size = next_block_bytes;
-            blocks.emplace_back(size);
+            blocks.emplace_back(size, size == kLargestBlockBytes && largest_blocks++ > 0);
             reserved += size;
             next = blocks.back().bytes;
             left = size;
@@ -139,6 +148,18 @@ EntityArenaPool::Lease::Lease(EntityArenaPool& pool) : pool_(pool) {
 EntityArenaPool::Lease::~Lease() {
     const std::lock_guard<std::mutex> lock(pool_.mutex_);
     pool_.free_.push_back(std::move(arena_));
+}
+
+std::size_t EntityArenaPool::arena_count() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return free_.size();
+}
+
+std::size_t EntityArenaPool::reserved_bytes() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t total = 0;
+    for (const auto& a : free_) total += a->reserved_bytes();
+    return total;
 }
 
 SharedEntity make_arena_entity(EntityType&& entity) {

@@ -18,7 +18,8 @@ class EntityArena {
 public:
     // The first block has kFirstBlockBytes; each further one twice the size
     // of the one before, up to kLargestBlockBytes (the size of a huge page,
-    // which the system is asked to back it with where it can). A small
+    // which the system is asked to back the second and later such blocks of
+    // an arena with where it can). A small
     // drawing thus takes little, a large one few page faults. An entity
     // larger than the first block gets a block of its own.
     static constexpr std::size_t kFirstBlockBytes = 64 * 1024;
@@ -69,6 +70,10 @@ public:
         EntityArenaPool& pool_;
         std::unique_ptr<EntityArena> arena_;
     };
+
+    // The arenas given back so far, and the bytes of their blocks.
+    std::size_t arena_count();
+    std::size_t reserved_bytes();
 
 private:
     std::mutex mutex_;

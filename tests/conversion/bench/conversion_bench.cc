@@ -3,18 +3,21 @@
 // file read with the section decode, the document build, the writes of the
 // five targets (written at the same time, as many as the workers allow;
 // each target's own wall time and writing thread's CPU time listed below
-// them), and the total. Drawings: the largest fixture, a generated
-// drawing of about 81,000 records of mixed kinds, and generated drawings of
-// 10^5 and 10^6 records of mixed kinds, all generated ones saved as AC1027.
+// them), and the total; beside each phase's peak, the allocator's bytes in
+// use at its end (glibc's count, which includes the untouched part of large
+// reserved buffers), and the memory resident when the first write starts.
+// Drawings: the largest fixture, a generated drawing of about 81,000 records
+// of mixed kinds, generated drawings of 10^5 and 10^6 records of mixed kinds,
+// and one of 10^6 lines, all generated ones saved as AC1027.
 // Each drawing is converted with 1, 2 and 8 workers, one process per run (the
 // worker pool is sized once per process). Not a test; run by hand:
 //   tests/conversion/bench/build.sh && build/bench/conversion_bench
 // Options:
-//   --cases fixture,81k,1e5,1e6   the drawings (all by default)
-//   --workers 1,2,8               the worker counts (these by default)
-//   --generate FOLDER             only write the generated drawings there
-//   --run FILE WORKERS            one conversion in this process (what the
-//                                 driver starts for each drawing and count)
+//   --cases fixture,81k,1e5,1e6,lines1e6   the drawings (all by default)
+//   --workers 1,2,8        the worker counts (these by default)
+//   --generate FOLDER      only write the generated drawings there
+//   --run FILE WORKERS     one conversion in this process (what the driver
+//                          starts for each drawing and count)
 // The generated drawings are kept in $TMPDIR/tessark_conversion_bench and
 // made again only when missing. Each run prints the size and digest of every
 // output, so that runs with different worker counts can be compared.
@@ -32,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -40,6 +44,7 @@
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
+#include "platform/process.hpp"
 #include "platform/thread_pool.hpp"
 
 using namespace tessark;
@@ -84,7 +89,13 @@ struct Phase {
     double wall_ms = 0;
     double cpu_ms = 0;
     long peak_kib = 0;
+    long heap_kib = 0;  // the allocator's bytes in use at the phase's end
 };
+
+long heap_in_use_kib() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+}
 
 // Phases that follow one another: each ends where the next begins, and its
 // peak is that of its own span.
@@ -97,7 +108,7 @@ public:
     void end(std::string name) {
         const Mark now = mark();
         phases_.push_back({std::move(name), std::chrono::duration<double, std::milli>(now.wall - last_.wall).count(),
-                           (now.cpu - last_.cpu) * 1000, peak_kib()});
+                           (now.cpu - last_.cpu) * 1000, peak_kib(), heap_in_use_kib()});
         reset_peak();
         last_ = mark();
     }
@@ -114,6 +125,7 @@ struct MixedSpec {
     std::size_t records;  // the records to aim for, default content excluded
     int layers;
     int blocks;  // block definitions with attribute definitions, inserted in turn
+    bool lines_only = false;  // model space holds lines only (the blocks are kept)
 };
 
 std::string layer_name(int i) { return "Layer " + std::to_string(i); }
@@ -247,6 +259,17 @@ Document mixed_drawing(const MixedSpec& spec) {
     const std::size_t block_records = static_cast<std::size_t>(spec.blocks) * (1 + 2 + 3 + 1 + 2);
     const std::size_t taken = static_cast<std::size_t>(spec.layers) + block_records;
     const std::size_t rounds = spec.records > taken ? (spec.records - taken) / kRecordsPerRound : 1;
+    if (spec.lines_only) {
+        for (std::size_t i = 0; i + taken < spec.records; ++i) {
+            Line l = new_line();
+            const double x = static_cast<double>(i % 1000) * 10, y = static_cast<double>(i / 1000);
+            l.start_point = {x, y, 0};
+            l.end_point = {x + 8, y + 0.5, 0};
+            l.common.layer = layer_name(static_cast<int>(i % static_cast<std::size_t>(spec.layers)));
+            (void)add_entity(doc, std::move(l));
+        }
+        return doc;
+    }
     for (std::size_t r = 0; r < rounds; ++r) add_round(doc, spec, r);
     return doc;
 }
@@ -262,10 +285,11 @@ constexpr Case kCases[] = {
     {"81k", "fixture-like, 81,195 records (AC1027)", {81195, 60, 40}},
     {"1e5", "10^5 records of mixed kinds (AC1027)", {100000, 20, 8}},
     {"1e6", "10^6 records of mixed kinds (AC1027)", {1000000, 20, 8}},
+    {"lines1e6", "10^6 lines (AC1027)", {1000000, 20, 8, true}},
 };
 
 std::string generated_path(const std::string& folder, const Case& c) {
-    return platform::join_path(folder, std::string("mixed_") + c.key + "_ac1027.dwg");
+    return platform::join_path(folder, std::string(c.spec.lines_only ? "" : "mixed_") + c.key + "_ac1027.dwg");
 }
 
 std::string input_path(const std::string& folder, const Case& c) {
@@ -295,6 +319,8 @@ bool generate(const std::string& folder, const Case& c, bool again) {
 // Converts the file as the program does (without its log) into a scratch
 // folder, and prints the phases and the outputs.
 int run_one(const std::string& input, std::size_t workers) {
+    // As the program's start does.
+    platform::return_large_blocks_to_system();
     platform::set_worker_count(workers);
     Phases phases;
     std::uint64_t records = 0, mapped = 0;
@@ -330,10 +356,15 @@ int run_one(const std::string& input, std::size_t workers) {
     std::mutex lock;
     std::vector<TargetTime> target_times;
     std::atomic<bool> first_write{true};
+    long start_rss_kib = 0;  // resident when the first write starts
     services.write_dwg = [&](const std::string& path, const Document& doc, DwgVersion version) {
         if (first_write.exchange(false)) {
             std::lock_guard<std::mutex> g(lock);
             phases.end("notes and counts");
+            std::ifstream status("/proc/self/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.starts_with("VmRSS:"))
+                    start_rss_kib = std::strtol(line.c_str() + 6, nullptr, 10);
         }
         const auto w0 = std::chrono::steady_clock::now();
         const double c0 = thread_cpu_seconds();
@@ -358,18 +389,20 @@ int run_one(const std::string& input, std::size_t workers) {
     std::printf("%s  workers=%zu  records in the object map=%llu (read %llu)  exit=%d\n",
                 fs::path(input).filename().string().c_str(), platform::worker_count(),
                 static_cast<unsigned long long>(mapped), static_cast<unsigned long long>(records), code);
-    std::printf("  %-22s %10s %10s %10s\n", "phase", "wall ms", "cpu ms", "peak MiB");
+    std::printf("  %-22s %10s %10s %10s %10s\n", "phase", "wall ms", "cpu ms", "peak MiB", "heap MiB");
     long peak = 0;
     for (const Phase& p : phases.list()) {
         peak = std::max(peak, p.peak_kib);
         // The short steps between the phases are listed only when they count.
         if (p.wall_ms < 1 && (p.name == "between writes" || p.name == "summary")) continue;
-        std::printf("  %-22s %10.1f %10.1f %10.1f\n", p.name.c_str(), p.wall_ms, p.cpu_ms, p.peak_kib / 1024.0);
+        std::printf("  %-22s %10.1f %10.1f %10.1f %10.1f\n", p.name.c_str(), p.wall_ms, p.cpu_ms, p.peak_kib / 1024.0,
+                    p.heap_kib / 1024.0);
     }
     std::printf("  %-22s %10.1f %10.1f %10.1f   (minor faults %ld, system %.1f ms)\n", "total",
                 std::chrono::duration<double, std::milli>(t1.wall - t0.wall).count(), (t1.cpu - t0.cpu) * 1000,
                 peak / 1024.0, use.ru_minflt,
                 static_cast<double>(use.ru_stime.tv_sec) * 1000 + static_cast<double>(use.ru_stime.tv_usec) / 1000);
+    std::printf("    %-20s %10.1f MiB\n", "resident at 1st write", static_cast<double>(start_rss_kib) / 1024.0);
     std::sort(target_times.begin(), target_times.end(),
               [](const TargetTime& a, const TargetTime& b) { return a.name < b.name; });
     for (const TargetTime& t : target_times)
@@ -405,7 +438,7 @@ std::string quoted(const std::string& s) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string cases = "fixture,81k,1e5,1e6", workers = "1,2,8";
+    std::string cases = "fixture,81k,1e5,1e6,lines1e6", workers = "1,2,8";
     const std::string folder = platform::join_path(platform::temp_folder(), "tessark_conversion_bench");
     (void)platform::create_directories(folder);
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "entities/entity.hpp"
@@ -519,9 +520,13 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                                        DiagnosticArea::Objects, std::string(kObjects),
                                        fmt::format("Failed to init object reader: {}", objects.error().to_string()));
             } else {
+                // The builder reads the section's bytes and map where they
+                // are; both come back to the result after the build, so the
+                // read holds one copy of each rather than two.
+                auto section_bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(objects->bytes));
                 ObjectSectionInput input;
-                input.bytes = share_bytes(objects->bytes);
-                input.handle_map = objects->handle_map;
+                input.bytes = section_bytes;
+                input.handle_map = std::move(objects->handle_map);
                 input.family = objects->format_family;
                 input.version = objects->version;
                 input.encoding = encoding;
@@ -529,6 +534,15 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                 input.failsafe = reader.failsafe;
                 input.workers = reader.workers;
                 BuildOutcome outcome = build_dwg_document(std::move(input), doc);
+                objects->handle_map = std::move(input.handle_map);
+                input.bytes.reset();
+                // Anything of the document that still shares the bytes keeps
+                // them; the result then takes a copy.
+                if (section_bytes.use_count() == 1)
+                    objects->bytes = std::move(*section_bytes);
+                else
+                    objects->bytes = *section_bytes;
+                section_bytes.reset();
                 for (ReadDiagnostic& d : outcome.diagnostics.entries) push_diagnostic(diagnostics, std::move(d));
                 merge_notifications(reader.notifications, std::move(outcome.notifications));
                 records_read = outcome.records_read;

@@ -279,7 +279,7 @@ void report_catalog_failures(BuildState& s) {
 
 }  // namespace
 
-BuildOutcome build_dwg_document(ObjectSectionInput input, Document& doc) {
+BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
     const auto start = std::chrono::steady_clock::now();
     BuildState s(input, doc);
     s.perf = perf_enabled();

@@ -47,8 +47,11 @@ struct BuildOutcome {
 };
 
 // Builds the document in place. Never fails: records that cannot be placed
-// or read become notes and diagnostics.
-BuildOutcome build_dwg_document(ObjectSectionInput input, Document& doc);
+// or read become notes and diagnostics. The input is only read (its
+// notifications are moved into the outcome): a caller can take its section
+// bytes and object map back afterwards instead of having held copies of
+// them during the build.
+BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc);
 
 // --- phases, for the tests --------------------------------------------------
 

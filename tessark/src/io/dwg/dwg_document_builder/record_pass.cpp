@@ -209,8 +209,12 @@ void run_record_pass(BuildState& s) {
         s.progress(static_cast<std::uint16_t>(
             std::min<std::uint64_t>(870, 110 + static_cast<std::uint64_t>(done) * 760 / std::max<std::size_t>(list.size(), 1))));
     }
-    s.perf_line(fmt::format("[perf] dwg-build pass2={:.1f}ms decode={:.1f}ms commit={:.1f}ms records={} threads={}\n",
-                            elapsed_ms(start), decode_ms, commit_ms, list.size(), threads));
+    if (s.perf)
+        s.perf_line(fmt::format(
+            "[perf] dwg-build pass2={:.1f}ms decode={:.1f}ms commit={:.1f}ms records={} threads={} arenas={} "
+            "arena_bytes={}\n",
+            elapsed_ms(start), decode_ms, commit_ms, list.size(), threads, arenas.arena_count(),
+            arenas.reserved_bytes()));
 }
 
 // ---------------------------------------------------------------------------

@@ -253,6 +253,34 @@ Handle root_dictionary(const Document& d) {
 
 namespace {
 
+// The mean size of the last records written (at most kSampledRecords of
+// them), leaving out those far above their median: a block header that lists
+// a million entities must not make every chunk reserve megabytes per record.
+// At least 64 bytes.
+std::size_t typical_record_bytes(const ObjectWriter& w) {
+    constexpr std::size_t kSampledRecords = 1024, kFarAboveMedian = 16;
+    const std::size_t n = std::min(w.map_entries.size(), kSampledRecords);
+    if (n == 0) return 64;
+    std::vector<std::size_t> sizes(n);
+    const std::size_t first = w.map_entries.size() - n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t k = first + i;
+        const std::size_t begin = w.map_entries[k].offset;
+        const std::size_t end = k + 1 < w.map_entries.size() ? w.map_entries[k + 1].offset : w.output.size();
+        sizes[i] = end > begin ? end - begin : 0;
+    }
+    std::vector<std::size_t> sorted = sizes;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2), sorted.end());
+    const std::size_t limit = std::max<std::size_t>(64, sorted[n / 2] * kFarAboveMedian);
+    std::size_t total = 0, counted = 0;
+    for (const std::size_t b : sizes)
+        if (b <= limit) {
+            total += b;
+            ++counted;
+        }
+    return counted == 0 ? 64 : std::max<std::size_t>(64, total / counted);
+}
+
 bool write_run_parallel(ObjectWriter& w, std::span<const Handle> run, std::span<const EntityType* const> entities) {
     const std::size_t n = run.size();
     const std::size_t threads = std::max<std::size_t>(1, platform::worker_count());
@@ -260,10 +288,10 @@ bool write_run_parallel(ObjectWriter& w, std::span<const Handle> run, std::span<
     const std::size_t chunks = (n + chunk - 1) / chunk;
     const Handle next = w.next_free_handle;
     const ObjectWriter& main = w;
-    // Room for each chunk's records at the mean size of the records written
-    // so far, and a quarter more, so that a chunk's buffer rarely grows.
-    const std::size_t bytes_per_record =
-        w.map_entries.empty() ? 64 : std::max<std::size_t>(64, w.output.size() / w.map_entries.size() * 5 / 4);
+    // Room for each chunk's records at the typical size of the records
+    // written so far, and a quarter more, so that a chunk's buffer rarely
+    // grows.
+    const std::size_t bytes_per_record = typical_record_bytes(w) * 5 / 4;
     std::vector<std::optional<ObjectWriter>> slots(chunks);
     const auto jobs_start = std::chrono::steady_clock::now();
     const bool all_done = platform::parallel_for(chunks, [&](std::size_t c) {
@@ -307,6 +335,10 @@ bool write_run_parallel(ObjectWriter& w, std::span<const Handle> run, std::span<
         // The modeler bodies the chunk put into the data store, and its notes.
         for (DataStoreRecord& r : cw.data_store_entries) w.data_store_entries.push_back(std::move(r));
         for (std::string& n : cw.notes) w.notes.push_back(std::move(n));
+        // The chunk's bytes are in the section now: its buffers go at once,
+        // so that the run's records are held about once, not twice.
+        std::vector<std::uint8_t>().swap(cw.output);
+        std::vector<ObjectOffset>().swap(cw.map_entries);
     }
     if (platform::get_env("PERF"))
         std::fprintf(stderr, "[perf] dwg-write entity-run entities=%zu chunks=%zu workers=%zu jobs=%.1fms merge=%.1fms\n",
@@ -403,11 +435,21 @@ ObjectSectionOutput write_objects(ObjectWriter w) {
     const bool warn_missing = keeps_block_entities(d);
     b = 0;
     for (const auto& [key, block] : d.block_records.entries) {
-        std::vector<Handle>& owned = written_lists[b++];
+        std::vector<Handle>& owned = written_lists[b];
+        std::vector<const EntityType*>& resolved = block_entities[b++];
         write_block_header_record(w, block, owned);
         write_block_entity(w, block, warn_missing);
-        if (!owned.empty()) write_block_entities(w, owned, resolve_entities(d, owned));
+        if (!owned.empty()) {
+            // Where every listed entity is written, in the list's order (the
+            // usual case), the entities looked up above are the ones to write.
+            if (owned != block.entities) resolved = resolve_entities(d, owned);
+            write_block_entities(w, owned, resolved);
+        }
         write_block_end(w, block);
+        // The block's lists are done with: a large block's go at once rather
+        // than at the end of the section.
+        std::vector<const EntityType*>().swap(resolved);
+        std::vector<Handle>().swap(owned);
     }
 
     write_queued_objects(w);
