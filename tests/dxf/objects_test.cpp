@@ -33,7 +33,9 @@ std::string object_name(const NonGraphicalObject& o) {
         {ObjectKind::Group, "GROUP"},                {ObjectKind::Scale, "SCALE"},
         {ObjectKind::DbColor, "DBCOLOR"},            {ObjectKind::PlaceHolder, "ACDBPLACEHOLDER"},
         {ObjectKind::VisualStyle, "VISUALSTYLE"},    {ObjectKind::Material, "MATERIAL"},
-        {ObjectKind::MLineStyle, "MLINESTYLE"},
+        {ObjectKind::MLineStyle, "MLINESTYLE"},      {ObjectKind::SortEntitiesTable, "SORTENTSTABLE"},
+        {ObjectKind::RasterVariables, "RASTERVARIABLES"}, {ObjectKind::WipeoutVariables, "WIPEOUTVARIABLES"},
+        {ObjectKind::ImageDefinition, "IMAGEDEF"},
     };
     const auto it = names.find(o.kind());
     return it == names.end() ? "kind " + std::to_string(static_cast<int>(o.kind())) : it->second;
@@ -42,7 +44,8 @@ std::string object_name(const NonGraphicalObject& o) {
 const std::set<std::string> kReadKinds = {"DICTIONARY", "ACDBDICTIONARYWDFLT", "DICTIONARYVAR", "XRECORD",
                                           "LAYOUT",     "PLOTSETTINGS",        "GROUP",         "SCALE",
                                           "DBCOLOR",    "ACDBPLACEHOLDER",     "VISUALSTYLE",   "MATERIAL",
-                                          "MLINESTYLE"};
+                                          "MLINESTYLE", "SORTENTSTABLE", "RASTERVARIABLES", "WIPEOUTVARIABLES",
+                                          "IMAGEDEF"};
 
 Counts objects_by_name(const Document& doc, bool read_kinds_only = false) {
     Counts out;
@@ -330,6 +333,19 @@ TEST(DxfObjects, RecordValues) {
         EXPECT_EQ(l->extents_max, (Vector3{12.0, 9.0, 0.0}));
     }
     {
+        // A sort table: the owner before the marker, the block after it.
+        Document doc = read_objects({{0, "DICTIONARY"}, {5, "C"}, {0, "SORTENTSTABLE"}, {5, "60"},
+                                     {102, "{ACAD_REACTORS"}, {330, "61"}, {102, "}"}, {330, "61"},
+                                     {100, "AcDbSortentsTable"}, {330, "1F"}, {331, "70"}, {5, "71"}, {331, "72"},
+                                     {5, "73"}});
+        const auto* t = only<SortEntitiesTable>(doc, 0x60);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->owner_handle, 0x61u);
+        EXPECT_EQ(t->block, 0x1Fu);
+        const std::vector<SortEntry> entries = {{0x70, 0x71}, {0x72, 0x73}};
+        EXPECT_EQ(t->entries, entries);
+    }
+    {
         // Scales, colours, materials.
         Document doc = read_objects({{0, "DICTIONARY"}, {5, "C"}, {0, "SCALE"}, {5, "40"}, {300, "1:2"},
                                      {140, "1.0"}, {141, "2.0"}, {0, "DBCOLOR"}, {5, "41"}, {62, "257"},
@@ -378,4 +394,21 @@ TEST(DxfObjects, HandlesSectionEndsAndEmptySections) {
         ASSERT_TRUE(doc) << doc.error().to_string();
         for (const auto& [h, o] : doc->objects) EXPECT_FALSE(o.is<UnknownObject>()) << object_name(o);
     }
+}
+
+// Counts in hostile records build nothing by themselves: each record reads
+// in bounded time and memory and is kept.
+TEST(DxfObjects, HostileCountsBuildOnlyWhatIsGiven) {
+    const std::vector<std::vector<std::pair<int, std::string>>> records = {
+        {{0, "ACDB_HATCHSCALECONTEXTDATA_CLASS"}, {5, "50"}, {78, "10000"}, {49, "1.0"}, {49, "2.0"}},
+        {{0, "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS"}, {5, "51"}, {90, "100000"}, {330, "1F"}},
+        {{0, "FIELD"}, {5, "52"}, {93, "20000"}},
+        {{0, "LSDEFINITION"}, {5, "53"}, {93, "2147483648"}},
+    };
+    std::vector<std::pair<int, std::string>> pairs = {{0, "DICTIONARY"}, {5, "C"}};
+    for (const auto& r : records) pairs.insert(pairs.end(), r.begin(), r.end());
+    const auto start = std::chrono::steady_clock::now();
+    Document doc = read_objects(pairs);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    for (Handle h : {0x50, 0x51, 0x52, 0x53}) EXPECT_TRUE(doc.objects.contains(h)) << h;
 }

@@ -600,6 +600,85 @@ ObjectResult read_mline_style(DxfPairReader& reader, RecordState& state) {
     return NonGraphicalObject(std::move(s));
 }
 
+// --- sort tables, raster settings, image definitions -------------------------------
+
+constexpr std::string_view kSortTableMarker = "AcDbSortentsTable";
+
+// The owner is the 330 before the marker, the block the 330 after it; after
+// the marker each 331 names an entity and the code 5 that follows it its
+// sort handle.
+ObjectResult read_sort_entities_table(DxfPairReader& reader, RecordState& state) {
+    SortEntitiesTable t;
+    std::optional<Handle> entity;
+    auto st = read_object_record(reader, state, [&](const DxfPair& p) -> Result<bool> {
+        if (state.marker != kSortTableMarker) return false;
+        switch (p.code) {
+            case 330: take_handle(p, t.block); return true;
+            case 331:
+                entity = try_parse_hex_handle(p.text);
+                return true;
+            case 5:
+                if (!state.handle) return false;
+                if (entity)
+                    if (const auto sort = try_parse_hex_handle(p.text)) set_sort_handle(t, *entity, *sort);
+                entity.reset();
+                return true;
+            default: return false;
+        }
+    });
+    if (!st) return fail(st.error());
+    return NonGraphicalObject(std::move(t));
+}
+
+constexpr std::array kRasterVariablesRows{
+    Rows<RasterVariables>::at<&RasterVariables::class_version, take_i32<std::int32_t>>(90),
+    Rows<RasterVariables>::at<&RasterVariables::image_frame, take_i16<std::int16_t>>(70),
+    Rows<RasterVariables>::at<&RasterVariables::image_quality, take_i16<std::int16_t>>(71),
+    Rows<RasterVariables>::at<&RasterVariables::units, take_i16<std::int16_t>>(72),
+};
+
+ObjectResult read_raster_variables(DxfPairReader& reader, RecordState& state) {
+    return read_by_rows(reader, state, kRasterVariablesRows);
+}
+
+constexpr std::array kWipeoutVariablesRows{
+    Rows<WipeoutVariables>::at<&WipeoutVariables::display_frame, take_i16<std::int16_t>>(70),
+};
+
+ObjectResult read_wipeout_variables(DxfPairReader& reader, RecordState& state) {
+    return read_by_rows(reader, state, kWipeoutVariablesRows);
+}
+
+bool take_pixels(const DxfPair& p, std::uint32_t& field) {
+    const auto d = p.value.as_double();
+    if (!d || !(*d >= 0.0 && *d <= 4294967295.0)) return false;
+    return field = static_cast<std::uint32_t>(*d), true;
+}
+
+bool take_loaded(const DxfPair& p, bool& field) { return take_flag16(p, field); }
+
+bool take_resolution_units(const DxfPair& p, std::uint8_t& field) {
+    const auto v = p.value.as_i16();
+    if (!v || (*v != 0 && *v != 2 && *v != 5)) return false;
+    return field = static_cast<std::uint8_t>(*v), true;
+}
+
+using IR = Rows<ImageDefinition>;
+constexpr std::array kImageDefinitionRows{
+    IR::at<&ImageDefinition::class_version, take_i32<std::uint32_t>>(90),
+    IR::at<&ImageDefinition::file_path, take_text>(1),
+    IR::at<&ImageDefinition::pixel_width, take_pixels>(10),
+    IR::at<&ImageDefinition::pixel_height, take_pixels>(20),
+    IR::with(11, nested<&ImageDefinition::pixel_size, &Vector2::x, take_real, ImageDefinition>),
+    IR::with(21, nested<&ImageDefinition::pixel_size, &Vector2::y, take_real, ImageDefinition>),
+    IR::at<&ImageDefinition::is_loaded, take_loaded>(280),
+    IR::at<&ImageDefinition::resolution_units, take_resolution_units>(281),
+};
+
+ObjectResult read_image_definition(DxfPairReader& reader, RecordState& state) {
+    return read_by_rows(reader, state, kImageDefinitionRows);
+}
+
 // --- objects without a reader ---------------------------------------------------
 
 ObjectResult read_unknown_object(DxfPairReader& reader, RecordState& state, std::string name,
@@ -653,6 +732,10 @@ constexpr ObjectReaderEntry kObjectReaders[] = {
     {"VISUALSTYLE", read_visual_style},
     {"MATERIAL", read_material},
     {"MLINESTYLE", read_mline_style},
+    {"SORTENTSTABLE", read_sort_entities_table},
+    {"RASTERVARIABLES", read_raster_variables},
+    {"WIPEOUTVARIABLES", read_wipeout_variables},
+    {"IMAGEDEF", read_image_definition},
 };
 
 ObjectReader object_reader_of(std::string_view name) {
@@ -694,9 +777,13 @@ Status read_objects_section(SectionReadContext& ctx, Document& doc) {
             return finish();
         }
         if (!cleared) {
+            // The links of the objects dropped go with them; those of the
+            // table records stay.
+            for (const auto& [h, o] : doc.objects) {
+                doc.object_reactors.erase(h);
+                doc.object_xdictionaries.erase(h);
+            }
             doc.objects.clear();
-            doc.object_reactors.clear();
-            doc.object_xdictionaries.clear();
             cleared = true;
         }
         std::string name = std::move((*p)->text);
