@@ -24,8 +24,6 @@ std::optional<NonGraphicalObject> read_family_object(std::span<const FamilyRow<F
 
 }  // namespace
 
-}
-
 std::string record_program_class_name(const ObjectReadArgs& a) {
     if (!a.context.classes) return {};
     const auto number = static_cast<std::int16_t>(a.entry.raw_type);

@@ -710,11 +710,11 @@ ObjectResult read_unknown_object(DxfPairReader& reader, RecordState& state, std:
 
 // --- dispatch -------------------------------------------------------------------
 
-using ObjectReader = ObjectResult (*)(DxfPairReader&, RecordState&);
+using DxfObjectReaderFn = ObjectResult (*)(DxfPairReader&, RecordState&);
 
 struct ObjectReaderEntry {
     std::string_view name;
-    ObjectReader read;
+    DxfObjectReaderFn read;
 };
 
 // The record names with a reader, compared exactly in their case.
@@ -738,7 +738,7 @@ constexpr ObjectReaderEntry kObjectReaders[] = {
     {"IMAGEDEF", read_image_definition},
 };
 
-ObjectReader object_reader_of(std::string_view name) {
+DxfObjectReaderFn object_reader_of(std::string_view name) {
     for (const ObjectReaderEntry& e : kObjectReaders)
         if (e.name == name) return e.read;
     return nullptr;
@@ -789,7 +789,7 @@ Status read_objects_section(SectionReadContext& ctx, Document& doc) {
         std::string name = std::move((*p)->text);
         RecordState state;
         ObjectResult object = [&]() -> ObjectResult {
-            if (const ObjectReader read = object_reader_of(name)) return read(reader, state);
+            if (const DxfObjectReaderFn read = object_reader_of(name)) return read(reader, state);
             push_notification(doc.notifications, NotificationKind::NotSupported,
                               "Object not supported, read as Unknown: " + name);
             return read_unknown_object(reader, state, name, ctx);
