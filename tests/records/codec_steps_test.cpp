@@ -66,6 +66,7 @@ constexpr AllowedRecord kAllowedRecords[] = {
     {"STYLE", "steps differ in a few records (being looked into)"},
     {"VPORT", "steps differ in a few records (being looked into)"},
     {"SEQEND", "a SEQEND the writer makes anew has no steps of its own to compare"},
+    {"ACSH_SWEEP_CLASS", "the sweep options after the two curves are kept as their bits, copied back without a step"},
     {"VERTEX_3D", "steps differ in a few records (being looked into)"},
 };
 bool allowed_record(std::string_view kind) {

@@ -127,8 +127,10 @@ TEST(ObjectFamilies, TheFourTablesAreTheClassRoutesOfTheDispatch) {
     }
     for (const char* name : {"ACDBPERSSUBENTMANAGER", "PERSUBENTMGR"})
         EXPECT_NE(family_row_for_name(assoc_object_rows(), name), nullptr) << name;
-    // No member of the evaluation-graph family is described yet.
-    EXPECT_TRUE(eval_graph_object_rows().empty());
+    // Each evaluation-graph row reads its own class.
+    EXPECT_FALSE(eval_graph_object_rows().empty());
+    for (const auto& row : eval_graph_object_rows())
+        EXPECT_EQ(family_row_for_name(eval_graph_object_rows(), row.class_name), &row) << row.class_name;
     // The context kinds, the dimension kind once per dimension class.
     EXPECT_EQ(object_context_data_rows().size(), 16u);
     for (const auto& row : object_context_data_rows())
