@@ -53,6 +53,28 @@ std::uint8_t reference_kind_of_group_code(std::int32_t code);
 // codes that follow it from the reader.
 Result<GroupPair> read_typed_item(DxfPairReader& reader, const DxfPair& pair);
 
+// What one object reader is given: it is called right after the record's
+// 0/<name> pair and reads up to the next 0-pair, which it leaves in the
+// reader. `name` is the record name as read.
+struct DxfObjectCall {
+    DxfPairReader& reader;
+    RecordState& state;
+    SectionReadContext& ctx;
+    Document& doc;
+    std::string_view name;
+};
+using DxfObjectReaderFn = Result<NonGraphicalObject> (*)(DxfObjectCall& call);
+
+// The readers of the object families, each family in its own file: the
+// reader of a record name, nullptr when the name is not the family's. The
+// section tries them in this order after its own kinds (dictionaries,
+// records, layouts and the other core objects of objects_section.cpp).
+DxfObjectReaderFn table_content_reader_of(std::string_view name);
+DxfObjectReaderFn evaluation_graph_reader_of(std::string_view name);
+DxfObjectReaderFn assoc_object_reader_of(std::string_view name);
+DxfObjectReaderFn misc_object_reader_of(std::string_view name);
+DxfObjectReaderFn core_object_reader_of(std::string_view name);
+
 // What one section read collects besides the objects.
 struct ObjectSectionState {
     // Objects that came without a usable handle, or with one that another

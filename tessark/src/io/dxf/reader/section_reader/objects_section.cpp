@@ -710,11 +710,11 @@ ObjectResult read_unknown_object(DxfPairReader& reader, RecordState& state, std:
 
 // --- dispatch -------------------------------------------------------------------
 
-using DxfObjectReaderFn = ObjectResult (*)(DxfPairReader&, RecordState&);
+using KindReaderFn = ObjectResult (*)(DxfPairReader&, RecordState&);
 
 struct ObjectReaderEntry {
     std::string_view name;
-    DxfObjectReaderFn read;
+    KindReaderFn read;
 };
 
 // The record names with a reader, compared exactly in their case.
@@ -738,7 +738,7 @@ constexpr ObjectReaderEntry kObjectReaders[] = {
     {"IMAGEDEF", read_image_definition},
 };
 
-DxfObjectReaderFn object_reader_of(std::string_view name) {
+KindReaderFn object_reader_of(std::string_view name) {
     for (const ObjectReaderEntry& e : kObjectReaders)
         if (e.name == name) return e.read;
     return nullptr;
@@ -789,7 +789,14 @@ Status read_objects_section(SectionReadContext& ctx, Document& doc) {
         std::string name = std::move((*p)->text);
         RecordState state;
         ObjectResult object = [&]() -> ObjectResult {
-            if (const DxfObjectReaderFn read = object_reader_of(name)) return read(reader, state);
+            if (const KindReaderFn read = object_reader_of(name)) return read(reader, state);
+            for (const auto family : {table_content_reader_of, evaluation_graph_reader_of, assoc_object_reader_of,
+                                      misc_object_reader_of, core_object_reader_of}) {
+                if (const DxfObjectReaderFn read = family(name)) {
+                    DxfObjectCall call{reader, state, ctx, doc, name};
+                    return read(call);
+                }
+            }
             push_notification(doc.notifications, NotificationKind::NotSupported,
                               "Object not supported, read as Unknown: " + name);
             return read_unknown_object(reader, state, name, ctx);

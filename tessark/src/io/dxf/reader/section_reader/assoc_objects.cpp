@@ -1,0 +1,8 @@
+// The associative objects of the OBJECTS section.
+#include "io/dxf/reader/section_reader/object_records.hpp"
+
+namespace tessark {
+
+DxfObjectReaderFn assoc_object_reader_of(std::string_view) { return nullptr; }
+
+}  // namespace tessark
