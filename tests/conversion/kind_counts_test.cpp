@@ -190,8 +190,11 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
             {name == "ac1027_lt2017_small.dwg", "BLOCKGRIPLOCATIONCOMPONENT", 12},
             {name == "ac1027_lt2017_small.dwg", "ACAD_EVALUATION_GRAPH", 4},
         };
-        for (const auto& k : known)
-            if (k.applies) EXPECT_EQ(objects_of(k.kind), k.count) << name << " " << k.kind;
+        for (const auto& k : known) {
+            if (k.applies) {
+                EXPECT_EQ(objects_of(k.kind), k.count) << name << " " << k.kind;
+            }
+        }
         // The associative objects of the example drawings from AC1014 on,
         // under either form of their class names: eight dimension
         // associations, two networks, one action, one of each subentity

@@ -16,6 +16,7 @@
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/dwg_stream_writers/written_records.hpp"
+#include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/objects/geo_objects.hpp"
 #include "support/reference_check.hpp"
 
@@ -315,4 +316,76 @@ TEST(References, GeographicDataAndSpatialFiltersReachEveryTarget) {
         ASSERT_NE(it->second.get_if<SpatialFilter>(), nullptr);
         EXPECT_EQ(*it->second.get_if<SpatialFilter>(), f);
     }
+}
+
+namespace {
+
+// A record of a fixture that the target of the fixture's own version copies
+// as its source bytes, with one of the objects its handle stream names.
+struct CopiedWithReference {
+    Document doc;
+    Handle copied = 0;
+    Handle named = 0;
+};
+
+std::optional<CopiedWithReference> find_copied_extended_record() {
+    for (const fs::path& path : dwg_fixtures()) {
+        auto input = read_file(path);
+        if (!input) continue;
+        Document& doc = input->document;
+        if (std::find(std::begin(kTargets), std::end(kTargets), doc.version) == std::end(kTargets)) continue;
+        auto w = new_object_writer(doc, doc.version);
+        if (!w) continue;
+        const Handle root = doc.header.named_objects_dictionary_handle;
+        for (const auto& [h, o] : doc.objects) {
+            if (!o.get_if<XRecord>()) continue;
+            const auto copied = copied_source_record(*w, o);
+            if (!copied) continue;
+            for (const Handle r : copied_record_references(*w, *copied))
+                if (r != root && r != h && doc.objects.contains(r) && !doc.objects.find(r)->second.get_if<XRecord>())
+                    return CopiedWithReference{std::move(doc), h, r};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// A record copied as its source bytes that names a record lost on reading
+// would carry a dangling reference: an extended record is then written from
+// its fields, the lost reference null; a record of an unknown kind is left
+// out and counted, and the dictionary entries naming it go with it.
+TEST(References, CopiesNamingLostRecordsAreRefused) {
+    auto found = find_copied_extended_record();
+    ASSERT_TRUE(found) << "no fixture holds an extended record copied with a reference";
+    Document& doc = found->doc;
+    const DwgVersion v = doc.version;
+    SCOPED_TRACE(std::string(display_dwg_version(v)));
+    doc.objects.erase(found->named);
+
+    {
+        const std::vector<std::uint8_t> bytes = write_bytes(doc, v);
+        auto back = read_bytes(bytes);
+        ASSERT_TRUE(back);
+        const test_support::ReferenceCheck check = test_support::check_references(*back);
+        EXPECT_TRUE(check.ok()) << check.summary();
+        EXPECT_TRUE(back->document.objects.contains(found->copied));
+    }
+
+    // The same bytes kept for a kind the library does not know.
+    const XRecord& x = *doc.objects.find(found->copied)->second.get_if<XRecord>();
+    UnknownObject u;
+    u.name = "ACME_KEPT";
+    u.handle = x.handle;
+    u.owner_handle = x.owner_handle;
+    u.source = x.source;
+    doc.objects.find(found->copied)->second = NonGraphicalObject(std::move(u));
+    const std::vector<std::uint8_t> bytes = write_bytes(doc, v);
+    auto back = read_bytes(bytes);
+    ASSERT_TRUE(back);
+    const test_support::ReferenceCheck check = test_support::check_references(*back);
+    EXPECT_TRUE(check.ok()) << check.summary();
+    EXPECT_FALSE(back->document.objects.contains(found->copied));
+    EXPECT_EQ(write_objects_section(doc, v).not_written["UnknownObject ACME_KEPT"], 1u);
+    EXPECT_EQ(count_records_not_written(doc, v)["UnknownObject ACME_KEPT"], 1u);
 }

@@ -104,6 +104,7 @@ ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle,
     w.map_entries.reserve(entities);
     w.indexes = main.indexes;
     w.written = main.written;
+    w.refused_copies = main.refused_copies;
     w.acad_annotative_app = main.acad_annotative_app;
     return w;
 }

@@ -77,6 +77,11 @@ struct ObjectWriter {
     // references to other records that were written null or left out.
     std::shared_ptr<const WrittenRecords> written;
     std::uint64_t references_dropped = 0;
+    // Records whose source bytes are not copied for the target because
+    // their handle stream names a record the target does not receive (one
+    // lost on reading, or rebuilt under another handle): they are written
+    // from their fields where their kind can be, and left out otherwise.
+    std::shared_ptr<const FlatHandleSet> refused_copies;
     // Conditions of the document met while writing, for the notifications.
     std::vector<std::string> notes;
 
@@ -84,6 +89,12 @@ struct ObjectWriter {
     // Takes a fresh handle for a child record.
     Handle take_handle() { return next_free_handle++; }
 };
+
+// Whether the source bytes of the record with this handle may not be
+// copied for the target (see `refused_copies`).
+inline bool copy_refused(const ObjectWriter& w, Handle handle) {
+    return w.refused_copies && handle != 0 && w.refused_copies->contains(handle);
+}
 
 // A writer for the document's version; Unknown gives UnsupportedVersion "Unknown".
 Result<ObjectWriter> new_object_writer(const Document& document);

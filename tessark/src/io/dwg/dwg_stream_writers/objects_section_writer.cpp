@@ -16,6 +16,7 @@
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/entities/entity_descriptor.hpp"
 #include "io/dwg/records/entities/simple_entities.hpp"
+#include "io/dwg/records/kept_records.hpp"
 #include "platform/files.hpp"
 #include "platform/thread_pool.hpp"
 
@@ -414,6 +415,10 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
     return written;
 }
 
+void decide_target_records(ObjectWriter& w, const std::vector<std::vector<const EntityType*>>& block_entities,
+                           std::vector<std::vector<Handle>>& written_lists,
+                           std::vector<std::vector<const EntityType*>>& written_entities);
+
 }  // namespace
 
 bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run) {
@@ -433,6 +438,20 @@ std::map<std::string, std::size_t> count_records_not_written(const Document& doc
     std::map<std::string, std::size_t> counts;
     auto w = new_object_writer(doc, target);
     if (!w) return counts;
+    // Copies of source records that the write would refuse are counted with
+    // the rest: that takes the write's own decision of its records.
+    if (std::any_of(doc.objects.begin(), doc.objects.end(),
+                    [&](const auto& o) { return copied_source_record(*w, o.second).has_value(); }) ||
+        std::any_of(doc.entities.begin(), doc.entities.end(),
+                    [&](const auto& e) { return e && copied_source_record(*w, *e).has_value(); })) {
+        std::vector<std::vector<const EntityType*>> block_entities;
+        block_entities.reserve(doc.block_records.entries.size());
+        for (const auto& [key, block] : doc.block_records.entries)
+            block_entities.push_back(resolve_entities(doc, block.entities));
+        std::vector<std::vector<Handle>> lists;
+        std::vector<std::vector<const EntityType*>> entities;
+        decide_target_records(*w, block_entities, lists, entities);
+    }
     for (const auto& e : doc.entities)
         if (!e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(*w, *e)) ++counts[record_kind_label(*e)];
     for (const auto& [h, o] : doc.objects)
@@ -478,6 +497,31 @@ ObjectSectionOutput write_objects(ObjectWriter w, const std::optional<BoundingBo
 
 namespace {
 
+// The records the target receives (`w.written`), decided before the first
+// is written, and per block the entities it will hold. Records copied as
+// their source bytes may name records that were lost on reading: those
+// copies are refused, and the records decided again without them.
+void decide_target_records(ObjectWriter& w, const std::vector<std::vector<const EntityType*>>& block_entities,
+                           std::vector<std::vector<Handle>>& written_lists,
+                           std::vector<std::vector<const EntityType*>>& written_entities) {
+    const Document& d = w.doc();
+    const auto decide = [&] {
+        w.written.reset();
+        written_lists.clear();
+        written_entities.clear();
+        written_lists.reserve(d.block_records.entries.size());
+        written_entities.reserve(d.block_records.entries.size());
+        std::size_t b = 0;
+        for (const auto& [key, block] : d.block_records.entries) {
+            written_lists.push_back(written_block_entities(w, block, block_entities[b]));
+            written_entities.push_back(entities_of_written(d, block.entities, block_entities[b++], written_lists.back()));
+        }
+        w.written = std::make_shared<const WrittenRecords>(decide_written_records(w, written_lists, written_entities));
+    };
+    decide();
+    if (refuse_copies_with_lost_references(w)) decide();
+}
+
 ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBox>* known_extents) {
     const Document& d = w.doc();
     // Every block's entities, looked up once for the whole write.
@@ -505,22 +549,16 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     // answer.
     std::vector<std::vector<Handle>> written_lists;
     std::vector<std::vector<const EntityType*>> written_entities;
-    written_lists.reserve(d.block_records.entries.size());
-    written_entities.reserve(d.block_records.entries.size());
-    std::size_t b = 0;
-    for (const auto& [key, block] : d.block_records.entries) {
-        written_lists.push_back(written_block_entities(w, block, block_entities[b]));
-        written_entities.push_back(entities_of_written(d, block.entities, block_entities[b], written_lists.back()));
-        for (const EntityType* e : block_entities[b++])
+    decide_target_records(w, block_entities, written_lists, written_entities);
+    for (const std::vector<const EntityType*>& list : block_entities)
+        for (const EntityType* e : list)
             if (e && !e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(w, *e))
                 note_not_written(w, record_kind_label(*e));
-    }
-    w.written = std::make_shared<const WrittenRecords>(decide_written_records(w, written_lists, written_entities));
 
     write_table_controls_and_records(w);
 
     const bool warn_missing = keeps_block_entities(d);
-    b = 0;
+    std::size_t b = 0;
     for (const auto& [key, block] : d.block_records.entries) {
         std::vector<Handle>& owned = written_lists[b];
         std::vector<const EntityType*>& resolved = block_entities[b++];

@@ -1,7 +1,10 @@
 #include "io/dwg/dwg_stream_writers/written_records.hpp"
 
+#include <algorithm>
+
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_stream_writers/table_writer.hpp"
+#include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 
 namespace tessark {
@@ -124,6 +127,61 @@ WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<s
 WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities,
                                       const std::vector<std::vector<const EntityType*>>& entities) {
     return decide_records(w, block_entities, &entities);
+}
+
+bool refuse_copies_with_lost_references(ObjectWriter& w) {
+    if (!w.written) return false;
+    const Document& d = w.doc();
+    const FlatHandleSet& received = w.written->handles;
+    struct Copy {
+        Handle handle = 0;
+        const EntityType* entity = nullptr;
+        const NonGraphicalObject* object = nullptr;
+        std::vector<Handle> references;
+    };
+    std::vector<Copy> copies;
+    for (const auto& e : d.entities) {
+        if (!e) continue;
+        const Handle h = as_entity(*e).common().handle;
+        if (h == 0 || !received.contains(h)) continue;
+        if (const auto r = copied_source_record(w, *e)) copies.push_back({h, e.get(), nullptr, copied_record_references(w, *r)});
+    }
+    for (const auto& [h, o] : d.objects) {
+        if (h == 0 || !received.contains(h)) continue;
+        if (const auto r = copied_source_record(w, o)) copies.push_back({h, nullptr, &o, copied_record_references(w, *r)});
+    }
+    if (copies.empty()) return false;
+
+    // A copy's references must name records the target receives; the
+    // handles the write gives out itself are never a source record's.
+    FlatHandleSet gone;
+    const auto resolves = [&](Handle h) { return received.contains(h) && !gone.contains(h); };
+    const auto lost_one = [&](const Copy& c) { return !std::all_of(c.references.begin(), c.references.end(), resolves); };
+    std::vector<std::pair<Handle, std::size_t>> named_by;
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        for (const Handle h : copies[i].references) named_by.emplace_back(h, i);
+    std::sort(named_by.begin(), named_by.end());
+
+    auto refused = std::make_shared<FlatHandleSet>();
+    w.refused_copies = refused;
+    std::vector<std::size_t> work;
+    for (std::size_t i = copies.size(); i-- > 0;)
+        if (lost_one(copies[i])) work.push_back(i);
+    bool any = false;
+    while (!work.empty()) {
+        const Copy& c = copies[work.back()];
+        work.pop_back();
+        if (refused->contains(c.handle) || !lost_one(c)) continue;
+        refused->insert(c.handle);
+        any = true;
+        const bool still_written = c.entity ? entity_is_writable(w, *c.entity) : object_is_writable(w, *c.object);
+        if (still_written) continue;
+        gone.insert(c.handle);
+        const auto first = std::lower_bound(named_by.begin(), named_by.end(), std::pair<Handle, std::size_t>{c.handle, 0});
+        for (auto it = first; it != named_by.end() && it->first == c.handle; ++it) work.push_back(it->second);
+    }
+    if (!any) w.refused_copies.reset();
+    return any;
 }
 
 }  // namespace tessark

@@ -1,5 +1,7 @@
 #include "io/dwg/records/kept_records.hpp"
 
+#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
+
 #include "io/dwg/records/codec/kind_io.hpp"
 #include "io/dwg/records/entities/named_entities.hpp"
 #include "io/dwg/registered_class.hpp"
@@ -125,7 +127,8 @@ std::optional<NonGraphicalObject> read_proxy_object(ObjectReadArgs& a) {
 
 bool unknown_entity_writable(const ObjectWriter& w, const EntityType& e) {
     const UnknownEntity& u = *e.get_if<UnknownEntity>();
-    return u.raw_record && !u.raw_record->empty() && source_bytes_fit(w, u.source_version);
+    return u.raw_record && !u.raw_record->empty() && source_bytes_fit(w, u.source_version) &&
+           !copy_refused(w, u.common.handle);
 }
 
 void write_unknown_entity(ObjectWriter& w, const EntityType& e) {
@@ -154,7 +157,7 @@ const std::vector<std::uint8_t>* record_to_copy(const ObjectWriter& w, const Ext
                           std::is_same_v<K, WrappedRecord>) {
                 if constexpr (std::is_same_v<K, WrappedRecord>)
                     if (!k.kept_pairs.empty()) return nullptr;
-                if (!kept_record_fits(w, k)) return nullptr;
+                if (!kept_record_fits(w, k) || copy_refused(w, x.common.handle)) return nullptr;
                 handle_stream_bits = k.handle_stream_bits;
                 return &k.record_bytes;
             }
@@ -220,7 +223,8 @@ void write_proxy_entity(ObjectWriter& w, const ExtendedEntity& x) {
 bool unknown_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
     const UnknownObject& u = *o.get_if<UnknownObject>();
     if (u.name.starts_with("DWG_OBJ_106") || u.name.starts_with("DWG_OBJ_105")) return false;
-    return !u.source.source_bytes.empty() && source_bytes_fit(w, u.source.source_version);
+    return !u.source.source_bytes.empty() && source_bytes_fit(w, u.source.source_version) &&
+           !copy_refused(w, u.handle);
 }
 
 void write_unknown_object(ObjectWriter& w, const NonGraphicalObject& o) {
@@ -249,7 +253,7 @@ namespace {
 
 bool copies_source_bytes(const ObjectWriter& w, const WrappedObject& x) {
     return x.values.empty() && x.kept_pairs.empty() && !x.source.source_bytes.empty() &&
-           source_bytes_fit(w, x.source.source_version);
+           source_bytes_fit(w, x.source.source_version) && !copy_refused(w, x.handle);
 }
 
 }  // namespace
@@ -289,6 +293,77 @@ void write_wrapped_object(ObjectWriter& w, const NonGraphicalObject& o) {
     p.data = write_registered_class_payload(x.dxf_name, x.class_name, x.values, x.data);
     p.object_references = x.object_references;
     write_proxy_object(w, NonGraphicalObject(std::move(p)));
+}
+
+// --- copied records -----------------------------------------------------------------
+
+std::optional<CopiedRecord> copied_source_record(const ObjectWriter& w, const EntityType& e) {
+    if (const auto* u = e.get_if<UnknownEntity>()) {
+        if (!unknown_entity_writable(w, e)) return std::nullopt;
+        return CopiedRecord{u->common.handle, *u->raw_record, u->handle_stream_bits};
+    }
+    if (const auto* x = e.get_if<ExtendedEntity>()) {
+        if (carried_registered_class(*x)) return std::nullopt;
+        std::uint64_t bits = 0;
+        if (const auto* bytes = record_to_copy(w, *x, bits)) return CopiedRecord{x->common.handle, *bytes, bits};
+    }
+    return std::nullopt;
+}
+
+std::optional<CopiedRecord> copied_source_record(const ObjectWriter& w, const NonGraphicalObject& o) {
+    if (const auto* u = o.get_if<UnknownObject>()) {
+        if (!unknown_object_writable(w, o)) return std::nullopt;
+        return CopiedRecord{u->handle, u->source.source_bytes, u->source.handle_stream_bits};
+    }
+    if (const auto* x = o.get_if<WrappedObject>()) {
+        if (!copies_source_bytes(w, *x)) return std::nullopt;
+        return CopiedRecord{x->handle, x->source.source_bytes, x->source.handle_stream_bits};
+    }
+    if (const auto* x = o.get_if<XRecord>()) {
+        if (x->changed || x->source.source_bytes.empty() || !source_bytes_fit(w, x->source.source_version) ||
+            copy_refused(w, x->handle))
+            return std::nullopt;
+        return CopiedRecord{x->handle, x->source.source_bytes, x->source.handle_stream_bits};
+    }
+    if (const auto* k = o.get_if<NamedObject>()) {
+        const auto* d = std::get_if<DocumentOptions>(&k->kind);
+        if (!d || d->source_bytes.empty() || !source_bytes_fit(w, d->source_version) || copy_refused(w, k->handle) ||
+            !object_is_writable(w, o))
+            return std::nullopt;
+        return CopiedRecord{k->handle, d->source_bytes, d->handle_stream_bits};
+    }
+    return std::nullopt;
+}
+
+std::vector<Handle> copied_record_references(const ObjectWriter& w, const CopiedRecord& r) {
+    // The bytes framed as the one record of a section, as the writer will
+    // frame them.
+    std::vector<std::uint8_t> framed;
+    framed.reserve(r.bytes.size() + 12);
+    append_ms_size(framed, r.bytes.size());
+    if (w.family >= FormatFamily::AC24) append_mc_size(framed, r.handle_stream_bits);
+    framed.insert(framed.end(), r.bytes.begin(), r.bytes.end());
+    framed.resize(framed.size() + 2, 0);  // the CRC, not read
+    ObjectSectionContext section;
+    section.data = share_bytes(std::move(framed));
+    section.family = w.family;
+    section.version = w.version;
+    section.encoding = w.ctx.encoding;
+    auto record = read_object_record(section, 0);
+    std::vector<Handle> out;
+    if (!record) return out;
+    ObjectReader reader = record->reader;
+    const RecordStart start = read_handle_and_extended_data(w.family, reader, record->type);
+    BitReader& handles = reader.handle_reader();
+    // A reference takes at least one byte: the stream's last bits, fewer
+    // than eight, are padding.
+    while (handles.remaining_bits() > 7) {
+        const std::uint64_t before = handles.remaining_bits();
+        const Handle h = handles.read_handle_reference_with_code(start.handle).handle;
+        if (handles.remaining_bits() >= before) break;
+        if (h != 0) out.push_back(h);
+    }
+    return out;
 }
 
 }  // namespace tessark

@@ -31,4 +31,20 @@ bool wrapped_object_writable(const ObjectWriter& w, const NonGraphicalObject& o)
 // copied unchanged into the writer's target.
 bool source_bytes_fit(const ObjectWriter& w, std::uint8_t source_version);
 
+// A record that the target receives as the source bytes kept from reading.
+struct CopiedRecord {
+    Handle handle = 0;
+    std::span<const std::uint8_t> bytes;
+    std::uint64_t handle_stream_bits = 0;
+};
+// The source record that the writer copies unchanged for this entity or
+// object in this target, or none when it writes the record from its fields.
+std::optional<CopiedRecord> copied_source_record(const ObjectWriter& w, const EntityType& e);
+std::optional<CopiedRecord> copied_source_record(const ObjectWriter& w, const NonGraphicalObject& o);
+
+// Every non-null handle that the handle stream of a copied record stores,
+// as absolute handles, in stream order. The bytes are read as a record of
+// the writer's format; a record that cannot be framed gives none.
+std::vector<Handle> copied_record_references(const ObjectWriter& w, const CopiedRecord& r);
+
 }  // namespace tessark

@@ -99,7 +99,7 @@ void write_named_object(ObjectWriter& w, const NonGraphicalObject& o) {
     // A document-options object read from a file of the target's version
     // is copied as read: only its version is described.
     if (const auto* d = std::get_if<DocumentOptions>(&k.kind);
-        d && !d->source_bytes.empty() && source_bytes_fit(w, d->source_version)) {
+        d && !d->source_bytes.empty() && source_bytes_fit(w, d->source_version) && !copy_refused(w, k.handle)) {
         copy_raw_record(w, k.handle, d->source_bytes, d->handle_stream_bits);
         return;
     }

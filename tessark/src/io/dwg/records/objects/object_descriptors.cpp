@@ -115,7 +115,8 @@ void XRecordDescriptor::after_read(XRecord& x, ObjectReadArgs& a) {
 
 bool XRecordDescriptor::copied(ObjectWriter& w, const XRecord& x) {
     if (x.changed || x.source.source_bytes.empty() ||
-        (x.source.source_version != kNoDwgVersion && x.source.source_version != static_cast<std::uint8_t>(w.version)))
+        (x.source.source_version != kNoDwgVersion && x.source.source_version != static_cast<std::uint8_t>(w.version)) ||
+        copy_refused(w, x.handle))
         return false;
     for (Handle h : x.trailing_handles)
         if (in_document(w, h)) queue(w, h);
