@@ -19,6 +19,10 @@
 # so that a later run goes on from it. The run ends with one line per
 # harness: "NAME: N exec/s, E edges, F findings".
 #
+# FUZZ_HARNESSES (names separated by blanks) runs only those harnesses;
+# FUZZ_JOBS caps how many run at once (default: one per processor), and
+# FUZZ_BUILD_JOBS the parallel compiles of the build.
+#
 # Where clang is missing the harnesses are built with AFL++'s afl-g++ (no
 # persistent mode, so far slower) and run with afl-fuzz instead.
 set -uo pipefail
@@ -29,6 +33,9 @@ build=$root/build/fuzz
 findings=${2:-$build/findings}
 fixtures=${TESSARK_FIXTURES_DIR:-$root/../shared/fixtures}
 harnesses=(dwg_file record_path dxf sat sab compound_file clip_block convert_dwg_file convert_record_path)
+if [ -n "${FUZZ_HARNESSES:-}" ]; then
+  read -r -a harnesses <<<"$FUZZ_HARNESSES"
+fi
 
 bash scripts/setup.sh fuzz || true
 if command -v clang++-19 >/dev/null 2>&1; then
@@ -90,7 +97,7 @@ run_afl() {
 }
 
 # As many harnesses at once as there are processors.
-slots=$(nproc)
+slots=${FUZZ_JOBS:-$(nproc)}
 running=0
 for h in "${harnesses[@]}"; do
   if [ "$engine" = libfuzzer ]; then run_libfuzzer "$h" & else run_afl "$h" & fi
