@@ -26,6 +26,15 @@ namespace {
 // unknown objects by the name they were read under.
 std::string object_name(const NonGraphicalObject& o) {
     if (const auto* u = o.get_if<UnknownObject>()) return u->name;
+    if (const auto* w = o.get_if<WrappedObject>()) return w->dxf_name;
+    if (const auto* s = o.get_if<StubObject>()) {
+        static constexpr const char* stubs[] = {"BREAKPOINTREF", "BREAKDATA", "CELLSTYLEMAP", "ACDSRECORD",
+                                                "ACDSSCHEMA", "DUMMY", "IDBUFFER", "INDEX", "LAYER_INDEX",
+                                                "LONG_TRANSACTION", "OBJECT_PTR", "PARTIAL_VIEWING_FILTER",
+                                                "TABLEGEOMETRY"};
+        const auto k = static_cast<std::size_t>(s->kind);
+        return k < std::size(stubs) ? stubs[k] : "stub";
+    }
     static const std::map<ObjectKind, std::string> names = {
         {ObjectKind::Dictionary, "DICTIONARY"},      {ObjectKind::DictionaryWithDefault, "ACDBDICTIONARYWDFLT"},
         {ObjectKind::DictionaryVariable, "DICTIONARYVAR"}, {ObjectKind::XRecord, "XRECORD"},
@@ -36,6 +45,11 @@ std::string object_name(const NonGraphicalObject& o) {
         {ObjectKind::MLineStyle, "MLINESTYLE"},      {ObjectKind::SortEntitiesTable, "SORTENTSTABLE"},
         {ObjectKind::RasterVariables, "RASTERVARIABLES"}, {ObjectKind::WipeoutVariables, "WIPEOUTVARIABLES"},
         {ObjectKind::ImageDefinition, "IMAGEDEF"},
+        {ObjectKind::MultiLeaderStyle, "MLEADERSTYLE"}, {ObjectKind::TableStyle, "TABLESTYLE"},
+        {ObjectKind::Field, "FIELD"},                {ObjectKind::FieldList, "FIELDLIST"},
+        {ObjectKind::GeoData, "GEODATA"},            {ObjectKind::SpatialFilter, "SPATIAL_FILTER"},
+        {ObjectKind::ImageDefinitionReactor, "IMAGEDEF_REACTOR"},
+        {ObjectKind::ProxyObject, "ACAD_PROXY_OBJECT"},
     };
     const auto it = names.find(o.kind());
     return it == names.end() ? "kind " + std::to_string(static_cast<int>(o.kind())) : it->second;
@@ -45,7 +59,8 @@ const std::set<std::string> kReadKinds = {"DICTIONARY", "ACDBDICTIONARYWDFLT", "
                                           "LAYOUT",     "PLOTSETTINGS",        "GROUP",         "SCALE",
                                           "DBCOLOR",    "ACDBPLACEHOLDER",     "VISUALSTYLE",   "MATERIAL",
                                           "MLINESTYLE", "SORTENTSTABLE", "RASTERVARIABLES", "WIPEOUTVARIABLES",
-                                          "IMAGEDEF"};
+                                          "IMAGEDEF",   "MLEADERSTYLE",  "TABLESTYLE",      "CELLSTYLEMAP",
+                                          "TABLEGEOMETRY"};
 
 Counts objects_by_name(const Document& doc, bool read_kinds_only = false) {
     Counts out;
@@ -173,7 +188,7 @@ TEST(DxfObjects, TwinsAgreeWithTheirDwg) {
         // holds a few dictionaries and records more. The named objects agree.
         Counts na = objects_by_name(a, true), nb = objects_by_name(b, true);
         for (const char* kind : {"LAYOUT", "SCALE", "VISUALSTYLE", "MATERIAL", "DICTIONARYVAR", "MLINESTYLE", "GROUP",
-                                 "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT"})
+                                 "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT", "MLEADERSTYLE", "TABLESTYLE"})
             EXPECT_EQ(na[kind], nb[kind]) << kind;
         EXPECT_LE(na["DICTIONARY"], nb["DICTIONARY"]);
         EXPECT_LE(na["XRECORD"], nb["XRECORD"]);
@@ -197,6 +212,18 @@ TEST(DxfObjects, TwinsAgreeWithTheirDwg) {
                     out.insert("material " + m->name);
                 } else if (const auto* dv = o.get_if<DictionaryVariable>()) {
                     out.insert("variable " + dv->value);
+                } else if (const auto* mls = o.get_if<MultiLeaderStyle>()) {
+                    std::ostringstream t;
+                    t << "mleader style " << mls->description << " " << mls->text_height << " " << mls->arrow_size
+                      << " " << mls->max_leader_points;
+                    out.insert(t.str());
+                } else if (const auto* ts = o.get_if<TableStyle>()) {
+                    std::ostringstream t;
+                    // A table style of a drawing from AC1024 on gives its rows
+                    // from the table's own cell style, not the DXF's rows.
+                    t << "table style " << ts->description << " " << ts->horizontal_margin << " "
+                      << ts->vertical_margin;
+                    out.insert(t.str());
                 } else if (const auto* ml = o.get_if<MLineStyle>()) {
                     out.insert("mline style " + ml->name + " " + std::to_string(ml->elements.size()));
                 }

@@ -353,19 +353,19 @@ std::string GroupBag::take_text(std::string_view marker, std::int32_t code) {
 }
 
 std::int16_t GroupBag::take_i16(std::string_view marker, std::int32_t code) {
-    const auto v = parse_integer_text(take_text(marker, code));
+    const auto v = parse_integer_text(trim_unicode_space(take_text(marker, code)));
     return v && *v >= -32768 && *v <= 32767 ? static_cast<std::int16_t>(*v) : std::int16_t{0};
 }
 
 std::int32_t GroupBag::take_i32(std::string_view marker, std::int32_t code) {
-    const auto v = parse_integer_text(take_text(marker, code));
+    const auto v = parse_integer_text(trim_unicode_space(take_text(marker, code)));
     return v && *v >= std::numeric_limits<std::int32_t>::min() && *v <= std::numeric_limits<std::int32_t>::max()
                ? static_cast<std::int32_t>(*v)
                : 0;
 }
 
 double GroupBag::take_f64(std::string_view marker, std::int32_t code) {
-    return parse_real_text(take_text(marker, code)).value_or(0.0);
+    return parse_real_text(trim_unicode_space(take_text(marker, code))).value_or(0.0);
 }
 
 Vector2 GroupBag::take_point2(std::string_view marker, std::int32_t code) {

@@ -1,0 +1,27 @@
+#pragma once
+// The readers of the remaining core objects, by file: each file's lookup
+// gives the reader of a record name it holds, nullptr for any other.
+#include <optional>
+#include <string_view>
+
+#include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "io/dxf/reader/section_reader/object_records.hpp"
+#include "objects/cell_style.hpp"
+
+namespace tessark {
+
+// Line-style definitions and components, proxy objects and the records
+// kept wrapped with their pairs (names compared upper-cased where the
+// kinds allow any case).
+DxfObjectReaderFn line_style_or_wrapped_reader_of(std::string_view name);
+// Geographic data and spatial filters.
+DxfObjectReaderFn geo_object_reader_of(std::string_view name);
+// The annotation-scale context data kinds.
+DxfObjectReaderFn context_data_reader_of(std::string_view name);
+
+// One cell style block, read after its 1/"TABLEFORMAT_BEGIN" pair up to
+// its 309/"TABLEFORMAT_END" pair; none when the block holds no data. A
+// code-0 pair ends it and is left in the reader.
+Result<std::optional<CellStyle>> read_cell_style(DxfPairReader& reader);
+
+}  // namespace tessark
