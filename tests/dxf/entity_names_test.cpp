@@ -40,7 +40,10 @@ TEST(DxfEntityNames, EveryAcceptedNameIsARowOrAnAlias) {
         "LEADER",  "LINE",        "LWPOLYLINE",                "MESH",          "MLEADER",       "MLINE",
         "MPOLYGON", "MTEXT",      "MULTILEADER",               "PDFUNDERLAY",   "POINT",         "POLYLINE",
         "RAY",     "SEQEND",      "SHAPE",                     "SOLID",         "SPLINE",        "TEXT",
-        "TOLERANCE", "TRACE",     "VIEWPORT",                  "WIPEOUT",       "XLINE"};
+        "TOLERANCE", "TRACE",     "VIEWPORT",                  "WIPEOUT",       "XLINE",
+        // The modeler-data kinds, lights and OLE frames.
+        "3DSOLID", "REGION", "BODY", "SURFACE", "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE",
+        "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSURFACE", "LIGHT", "OLE2FRAME"};
     EXPECT_EQ(accepted_names(), want);
     for (const std::string& name : want) {
         const EntityRow* row = dxf_entity_row(name);

@@ -328,6 +328,7 @@ TEST(DxfBlocks, DefinitionsWithBasePointsAndEntities) {
            {0, "LINE"},
            {0, "SEQEND"},
            {0, "LIGHT"}, {1, "l"},
+           {0, "NOSUCHKIND"}, {1, "x"},
            {0, "ENDBLK"}, {5, "91"},
            {0, "BLOCK"}, {2, "*Paper_Space"}, {0, "CIRCLE"}, {0, "ENDBLK"}}},
          {"ENTITIES", {{0, "INSERT"}, {2, "B"}, {10, "1"}, {20, "1"}}}}));
@@ -338,13 +339,19 @@ TEST(DxfBlocks, DefinitionsWithBasePointsAndEntities) {
     EXPECT_FALSE(b->is_xref_overlaid);
     EXPECT_EQ(b->block_entity_handle, 0x90u);
     EXPECT_EQ(b->end_block_handle, 0x91u);
-    ASSERT_EQ(b->entities.size(), 3u);
+    ASSERT_EQ(b->entities.size(), 4u);
     EXPECT_EQ(b->entities[0], 0x2Au);
     EXPECT_NE(b->entities[1], 0u);
+    // A light inside a block is read as in ENTITIES; a record without a
+    // reader is kept as an unknown entity.
     const EntityType* light = get_entity(doc, b->entities[2]);
     ASSERT_NE(light, nullptr);
-    ASSERT_TRUE(light->is<UnknownEntity>());
-    EXPECT_EQ(light->get_if<UnknownEntity>()->name, "LIGHT");
+    ASSERT_TRUE(light->is<Light>());
+    EXPECT_EQ(light->get_if<Light>()->name, "l");
+    const EntityType* unknown = get_entity(doc, b->entities[3]);
+    ASSERT_NE(unknown, nullptr);
+    ASSERT_TRUE(unknown->is<UnknownEntity>());
+    EXPECT_EQ(unknown->get_if<UnknownEntity>()->name, "NOSUCHKIND");
     EXPECT_TRUE(doc.notifications.entries.empty());  // no notification inside blocks
     EXPECT_EQ(doc.block_records.get("*Paper_Space")->entities.size(), 1u);
 }

@@ -138,6 +138,7 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
     std::uint64_t records_read = 0, sections_read = 0, failed_sections = 0;
     bool any_section = false, reached_end = false;
     BlockDefinitionState block_state;
+    std::vector<AcdsModelerRecord> acds_records;
     std::uint64_t unclosed_sections = 0, unknown_records_cut = 0, unknown_pairs_dropped = 0;
 
     // Stream-level failures are forgiven only with failsafe and some record read.
@@ -215,8 +216,7 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
             unknown_records_cut = saturating_add(unknown_records_cut, ctx.unknown_records_cut);
             unknown_pairs_dropped = saturating_add(unknown_pairs_dropped, ctx.unknown_pairs_dropped);
         } else if (name == "ACDSDATA") {
-            // Its records are not read.
-            result = skip_section(reader);
+            result = read_acds_data_section(reader, acds_records);
         } else {
             counted = false;
             if (name == "THUMBNAILIMAGE")
@@ -253,6 +253,7 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
                               std::to_string(kUnknownRecordPairLimit) + " pairs (" +
                               std::to_string(kUnknownRecordByteLimit / 1024) + " KiB of text); " +
                               std::to_string(unknown_pairs_dropped) + " pair(s) dropped");
+    apply_acds_modeler_records(doc, acds_records);
     give_records_unique_handles(doc);
     if (auto renumbered = renumber_handles(doc); !renumbered)
         push_notification(doc.notifications, NotificationKind::Error, renumbered.error().to_string());

@@ -45,6 +45,23 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
 // Reads and drops pairs up to and including 0/ENDSEC or to the end.
 Status skip_section(DxfPairReader& reader);
 
+// One modeler-data record of the ACDSDATA section: the handle of the entity
+// it belongs to and its SAB bytes.
+struct AcdsModelerRecord {
+    Handle handle = 0;
+    std::vector<std::uint8_t> bytes;
+};
+// Reads the ACDSDATA section, after its 2/ACDSDATA pair, up to and including
+// 0/ENDSEC or to the end, and appends its closed "ASM_Data" records to
+// `collected` only when the whole section was read. The records are applied
+// once every section is read (the section may come before the entities).
+Status read_acds_data_section(DxfPairReader& reader, std::vector<AcdsModelerRecord>& collected);
+// Gives each record's bytes, in order, to the solid, region, body or surface
+// of its handle: SAB data of storage version 2, and for solids, regions and
+// bodies the wireframe point of the body. Records of other handles are
+// dropped.
+void apply_acds_modeler_records(Document& doc, std::span<const AcdsModelerRecord> records);
+
 // What the first bytes of a DXF file say about its form.
 struct DxfForm {
     bool binary = false;

@@ -915,6 +915,12 @@ constexpr std::pair<EntityKind, Reader> kKindReaders[] = {
     {EK::MLine, whatever_row<read_mline_record>},
     {EK::Leader, whatever_row<read_leader_record>},
     {EK::Mesh, whatever_row<read_mesh_record>},
+    {EK::Solid3D, whatever_row<read_solid3d_record>},
+    {EK::Region, whatever_row<read_region_record>},
+    {EK::Body, whatever_row<read_body_record>},
+    {EK::Surface, read_surface_record},
+    {EK::Light, whatever_row<read_light_record>},
+    {EK::Ole2Frame, whatever_row<read_ole2frame_record>},
 };
 
 constexpr std::array<Reader, kEntityKindCount> kReaderOfKind = [] {

@@ -101,5 +101,15 @@ EntityResult read_underlay_record(DxfPairReader& r, const EntityRow& row);
 EntityResult read_mline_record(DxfPairReader& r);
 EntityResult read_leader_record(DxfPairReader& r);
 EntityResult read_mesh_record(DxfPairReader& r);
+EntityResult read_solid3d_record(DxfPairReader& r);
+EntityResult read_region_record(DxfPairReader& r);
+EntityResult read_body_record(DxfPairReader& r);
+EntityResult read_surface_record(DxfPairReader& r, const EntityRow& row);
+EntityResult read_light_record(DxfPairReader& r);
+EntityResult read_ole2frame_record(DxfPairReader& r);
+// The bytes of one OLE2FRAME 310 line: two hexadecimal digits per byte (an
+// odd last digit a byte of its own, a "+" allowed before each piece); none
+// when any piece is bad.
+std::optional<std::vector<std::uint8_t>> ole_line_bytes(std::string_view text);
 
 }  // namespace tessark

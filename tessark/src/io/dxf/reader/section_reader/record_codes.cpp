@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "document/unicode_upper.hpp"
+#include "entities/acis/queries.hpp"
 
 namespace tessark {
 
@@ -179,6 +180,31 @@ std::string decode_sat_chars(std::string_view bytes) {
     std::string out;
     for (char32_t c : chars) platform::append_utf8(out, (c >= 33 && c <= 126) ? 159 - c : c);
     return out;
+}
+
+void ModelerTextBuilder::add(std::int32_t code, std::string_view text) {
+    if (code == 1) {
+        if (open_) raw_ += '\n';
+        open_ = true;
+    } else if (code == 3) {
+        open_ = true;
+    } else {
+        return;
+    }
+    raw_ += text;
+}
+
+std::string ModelerTextBuilder::finish(bool substituted) && {
+    if (open_) raw_ += '\n';
+    open_ = false;
+    if (substituted && !raw_.empty()) raw_ = decode_sat_chars(raw_);
+    return strip_acis_terminator(raw_);
+}
+
+std::string modeler_text_from_lines(std::span<const std::pair<std::int32_t, std::string>> lines, bool substituted) {
+    ModelerTextBuilder b;
+    for (const auto& [code, text] : lines) b.add(code, text);
+    return std::move(b).finish(substituted);
 }
 
 Result<XDataRun> read_xdata(DxfPairReader& reader) {

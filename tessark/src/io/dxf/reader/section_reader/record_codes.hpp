@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 #include <deque>
+#include <span>
+#include <utility>
 
 #include "document/cad_error.hpp"
 #include "document/color.hpp"
@@ -66,6 +68,26 @@ Status skip_application_group(DxfPairReader& reader);
 
 void append_hex_bytes(std::vector<std::uint8_t>& out, std::string_view text);
 std::string decode_sat_chars(std::string_view bytes);
+
+// Modeler (SAT) text as DXF records carry it in pairs of codes 1 and 3: a
+// 1 pair starts a line, a 3 pair continues the current one (a line longer
+// than one pair holds), and every complete line ends with a line feed.
+class ModelerTextBuilder {
+public:
+    // Takes a 1 or a 3 pair's text; other codes are not modeler lines.
+    void add(std::int32_t code, std::string_view text);
+    bool empty() const { return raw_.empty() && !open_; }
+    // The text: with `substituted` (format version 1) the characters go back
+    // from their DXF substitutes; then it is cut before its end marker.
+    std::string finish(bool substituted) &&;
+
+private:
+    std::string raw_;
+    bool open_ = false;
+};
+
+// The modeler text of a record's 1 and 3 lines, in file order.
+std::string modeler_text_from_lines(std::span<const std::pair<std::int32_t, std::string>> lines, bool substituted);
 
 // A run of extended data: the records and the pair that ended the run.
 struct XDataRun {
