@@ -26,6 +26,8 @@ namespace {
 // unknown objects by the name they were read under.
 std::string object_name(const NonGraphicalObject& o) {
     if (const auto* u = o.get_if<UnknownObject>()) return u->name;
+    if (const auto* a = o.get_if<AssocObject>()) return a->dxf_name;
+    if (const auto* e = o.get_if<EvalGraphObject>()) return e->dxf_name;
     static const std::map<ObjectKind, std::string> names = {
         {ObjectKind::Dictionary, "DICTIONARY"},      {ObjectKind::DictionaryWithDefault, "ACDBDICTIONARYWDFLT"},
         {ObjectKind::DictionaryVariable, "DICTIONARYVAR"}, {ObjectKind::XRecord, "XRECORD"},
