@@ -35,6 +35,8 @@ std::string object_name(const NonGraphicalObject& o) {
         const auto k = static_cast<std::size_t>(s->kind);
         return k < std::size(stubs) ? stubs[k] : "stub";
     }
+    if (const auto* a = o.get_if<AssocObject>()) return a->dxf_name;
+    if (const auto* e = o.get_if<EvalGraphObject>()) return e->dxf_name;
     static const std::map<ObjectKind, std::string> names = {
         {ObjectKind::Dictionary, "DICTIONARY"},      {ObjectKind::DictionaryWithDefault, "ACDBDICTIONARYWDFLT"},
         {ObjectKind::DictionaryVariable, "DICTIONARYVAR"}, {ObjectKind::XRecord, "XRECORD"},

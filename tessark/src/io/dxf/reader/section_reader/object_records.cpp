@@ -282,3 +282,216 @@ void add_missing_layouts(Document& doc) {
 }
 
 }  // namespace tessark
+
+// --- the pairs of one object, kept by subclass marker ----------------------------
+
+namespace tessark {
+
+const std::vector<CachedPair>* CollectedObject::pairs_of(std::string_view marker) const {
+    for (const auto& [m, pairs] : markers)
+        if (m == marker) return &pairs;
+    return nullptr;
+}
+
+Result<CollectedObject> collect_object_pairs(DxfObjectCall& call) {
+    CollectedObject o;
+    std::vector<CachedPair>* current = nullptr;
+    const auto list_of = [&](std::string_view marker) -> std::vector<CachedPair>* {
+        for (auto& [m, pairs] : o.markers)
+            if (m == marker) return &pairs;
+        o.markers.emplace_back(std::string(marker), std::vector<CachedPair>{});
+        return &o.markers.back().second;
+    };
+    RecordState& state = call.state;
+    auto st = read_object_record(call.reader, state, [&](const DxfPair& p) -> Result<bool> {
+        if (p.code == 100) {
+            current = list_of(state.marker);
+            return true;
+        }
+        // Before the first marker the record loop takes the handle and the
+        // owner; after it these codes are data.
+        if (state.marker.empty() && ((p.code == 5) || (p.code == 330 && !state.owner))) return false;
+        if (p.code == 1001) return false;
+        if (!current) current = list_of(state.marker);
+        current->push_back(CachedPair{p.code, p.text});
+        return true;
+    });
+    if (!st) return fail(st.error());
+    return o;
+}
+
+std::int32_t i32_of_text(std::string_view text) {
+    const auto v = parse_integer_text(trim_unicode_space(text));
+    if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) return 0;
+    return static_cast<std::int32_t>(*v);
+}
+
+std::int64_t i64_of_text(std::string_view text) { return parse_integer_text(trim_unicode_space(text)).value_or(0); }
+
+double f64_of_text(std::string_view text) { return parse_real_text(trim_unicode_space(text)).value_or(0.0); }
+
+std::int32_t PairCursor::next_int_with_code(std::int32_t code) {
+    const CachedPair* p = next_with_code(code);
+    return p ? i32_of_text(p->text) : 0;
+}
+
+std::int64_t PairCursor::next_int64_with_code(std::int32_t code) {
+    const CachedPair* p = next_with_code(code);
+    return p ? i64_of_text(p->text) : 0;
+}
+
+double PairCursor::next_double_with_code(std::int32_t code) {
+    const CachedPair* p = next_with_code(code);
+    return p ? f64_of_text(p->text) : 0.0;
+}
+
+Handle PairCursor::next_handle_with_code(std::int32_t code) {
+    const CachedPair* p = next_with_code(code);
+    return p ? parse_hex_handle(p->text) : 0;
+}
+
+std::string PairCursor::next_text_with_code(std::int32_t code) {
+    const CachedPair* p = next_with_code(code);
+    return p ? p->text : std::string();
+}
+
+AssocTypedValue PairCursor::next_typed_value() {
+    AssocTypedValue v;
+    const CachedPair* at = peek();
+    if (!at) return v;
+    std::int32_t code = at->code;
+    if (at->code == 70)
+        if (const CachedPair* after = peek_second()) {
+            const auto named = parse_integer_text(trim_unicode_space(at->text));
+            if (named && *named >= std::numeric_limits<std::int16_t>::min() &&
+                *named <= std::numeric_limits<std::int16_t>::max() &&
+                static_cast<std::int16_t>(*named) == static_cast<std::int16_t>(after->code)) {
+                ++pos_;
+                code = after->code;
+            }
+        }
+    const CachedPair* p = next_with_code(code);
+    v.code = static_cast<std::int16_t>(code);
+    if (!p) return v;
+    const int c = static_cast<std::uint16_t>(v.code);
+    switch (v.kind()) {
+        case AssocValueKind::Handle: v.handle = parse_hex_handle(p->text); break;
+        case AssocValueKind::Text: v.text = p->text; break;
+        case AssocValueKind::Double: v.real = f64_of_text(p->text); break;
+        case AssocValueKind::Int16: v.integer = static_cast<std::int16_t>(i32_of_text(p->text)); break;
+        case AssocValueKind::Int32: v.integer = i32_of_text(p->text); break;
+        case AssocValueKind::Byte: v.integer = static_cast<std::uint8_t>(i32_of_text(p->text)); break;
+        case AssocValueKind::None:
+            // The value has no place in the typed value's encoding; it is
+            // still used up and kept by its kind: a pointer, a flag, a
+            // coordinate.
+            if (c >= 330 && c <= 369) v.handle = parse_hex_handle(p->text);
+            else if (c >= 290 && c <= 299) v.integer = i32_of_text(p->text);
+            else v.real = f64_of_text(p->text);
+            break;
+    }
+    return v;
+}
+
+std::vector<std::string> PairCursor::text_run(std::int32_t code) {
+    std::vector<std::string> out;
+    while (!at_end() && pairs_[pos_].code == code && out.size() < kCountedListLimit) out.push_back(pairs_[pos_++].text);
+    return out;
+}
+
+std::vector<Handle> PairCursor::handle_run(std::int32_t code) {
+    std::vector<Handle> out;
+    while (!at_end() && pairs_[pos_].code == code && out.size() < kCountedListLimit)
+        out.push_back(parse_hex_handle(pairs_[pos_++].text));
+    return out;
+}
+
+std::vector<std::string_view> texts_with_code(const CollectedObject& o, std::string_view marker, std::int32_t code) {
+    std::vector<std::string_view> out;
+    if (const auto* pairs = o.pairs_of(marker))
+        for (const CachedPair& p : *pairs)
+            if (p.code == code) out.push_back(p.text);
+    return out;
+}
+
+namespace {
+
+// The text at a place of a marker's code, or none.
+const std::string* object_text_at(const CollectedObject& o, std::string_view marker, std::int32_t code,
+                                  std::size_t index) {
+    if (const auto* pairs = o.pairs_of(marker))
+        for (const CachedPair& p : *pairs)
+            if (p.code == code && index-- == 0) return &p.text;
+    return nullptr;
+}
+
+const std::string* object_last_text(const CollectedObject& o, std::string_view marker, std::int32_t code) {
+    const std::string* last = nullptr;
+    if (const auto* pairs = o.pairs_of(marker))
+        for (const CachedPair& p : *pairs)
+            if (p.code == code) last = &p.text;
+    return last;
+}
+
+}  // namespace
+
+std::int32_t int_at(const CollectedObject& o, std::string_view marker, std::int32_t code, std::size_t index) {
+    const std::string* t = object_text_at(o, marker, code, index);
+    return t ? i32_of_text(*t) : 0;
+}
+
+Handle handle_at(const CollectedObject& o, std::string_view marker, std::int32_t code, std::size_t index) {
+    const std::string* t = object_text_at(o, marker, code, index);
+    return t ? parse_hex_handle(*t) : 0;
+}
+
+double double_at(const CollectedObject& o, std::string_view marker, std::int32_t code, std::size_t index) {
+    const std::string* t = object_text_at(o, marker, code, index);
+    return t ? f64_of_text(*t) : 0.0;
+}
+
+std::string first_text(const CollectedObject& o, std::string_view marker) {
+    const std::string* t = object_text_at(o, marker, 1, 0);
+    return t ? *t : std::string();
+}
+
+Vector3 first_point(const CollectedObject& o, std::string_view marker, std::int32_t code) {
+    return {double_at(o, marker, code, 0), double_at(o, marker, code + 10, 0), double_at(o, marker, code + 20, 0)};
+}
+
+std::int32_t last_i32_of(const CollectedObject& o, std::string_view marker, std::int32_t code) {
+    const std::string* t = object_last_text(o, marker, code);
+    return t ? i32_of_text(*t) : 0;
+}
+
+double last_f64_of(const CollectedObject& o, std::string_view marker, std::int32_t code) {
+    const std::string* t = object_last_text(o, marker, code);
+    return t ? f64_of_text(*t) : 0.0;
+}
+
+std::string last_text_of(const CollectedObject& o, std::string_view marker, std::int32_t code) {
+    const std::string* t = object_last_text(o, marker, code);
+    return t ? *t : std::string();
+}
+
+Handle last_handle_of(const CollectedObject& o, std::string_view marker, std::int32_t code) {
+    const std::string* t = object_last_text(o, marker, code);
+    return t ? parse_hex_handle(*t) : 0;
+}
+
+Vector3 last_point3_of(const CollectedObject& o, std::string_view marker, std::int32_t code) {
+    return {last_f64_of(o, marker, code), last_f64_of(o, marker, code + 10), last_f64_of(o, marker, code + 20)};
+}
+
+bool has_code(const CollectedObject& o, std::string_view marker, std::int32_t code) {
+    return object_last_text(o, marker, code) != nullptr;
+}
+
+std::vector<std::int32_t> texts_to_ints(std::span<const std::string_view> texts) {
+    std::vector<std::int32_t> out;
+    out.reserve(texts.size());
+    for (std::string_view t : texts) out.push_back(i32_of_text(t));
+    return out;
+}
+
+}  // namespace tessark

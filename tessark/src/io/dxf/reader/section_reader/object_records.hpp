@@ -3,13 +3,16 @@
 // object record shares, the typed values of extended-record items, and
 // the storing of a finished object in the document.
 #include <cstdint>
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "document/document.hpp"
+#include "objects/assoc_object.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "io/dxf/reader/section_reader/record_loop.hpp"
 
@@ -74,6 +77,120 @@ DxfObjectReaderFn evaluation_graph_reader_of(std::string_view name);
 DxfObjectReaderFn assoc_object_reader_of(std::string_view name);
 DxfObjectReaderFn misc_object_reader_of(std::string_view name);
 DxfObjectReaderFn core_object_reader_of(std::string_view name);
+
+// Whether a record name, canonicalised as class names are, names a kind of
+// the associative framework that the associative reader reads.
+bool is_assoc_class_name(std::string_view name);
+
+// --- the pairs of one object, kept by subclass marker ----------------------------
+
+// One kept pair: its group code and its text as read.
+struct CachedPair {
+    std::int32_t code = 0;
+    std::string text;
+};
+
+// The pairs of one object of the class-named families (dynamic blocks,
+// solid histories, the associative framework), each under the subclass
+// marker that was current when it was read, in file order; pairs before the
+// first marker stand under the empty marker, and a marker that comes twice
+// continues its one list. The record loop takes the handle (before the first
+// marker), the owner (the first 330 outside the 102 groups before the first
+// marker), the reactors and the extension dictionary.
+struct CollectedObject {
+    std::vector<std::pair<std::string, std::vector<CachedPair>>> markers;  // in order of first appearance
+    // The list of a marker (compared exactly), or null.
+    const std::vector<CachedPair>* pairs_of(std::string_view marker) const;
+};
+
+// Reads the object's pairs up to the next 0-pair, which stays in the reader.
+Result<CollectedObject> collect_object_pairs(DxfObjectCall& call);
+
+// The most entries a counted list of these objects keeps; a list is built
+// from the pairs present only, so a large count costs nothing by itself.
+inline constexpr std::size_t kCountedListLimit = 100000;
+// The entries a count asks for: none below 1, at most the limit.
+inline std::size_t counted_entries(std::int64_t count) {
+    return count < 1 ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(count, kCountedListLimit));
+}
+
+// Numbers of these objects: the text trimmed, then read whole; 0 when it is
+// none or does not fit.
+std::int32_t i32_of_text(std::string_view text);
+std::int64_t i64_of_text(std::string_view text);
+double f64_of_text(std::string_view text);
+
+// A forward read position over the pairs of one marker. A search walks from
+// the position and uses up every pair it looks at: after a find the position
+// stands behind the pair found, after a failed one at the end.
+class PairCursor {
+public:
+    PairCursor() = default;
+    explicit PairCursor(const std::vector<CachedPair>* pairs) {
+        if (pairs) pairs_ = *pairs;
+    }
+    bool at_end() const { return pos_ >= pairs_.size(); }
+    // The pair at the position, not used up; null at the end.
+    const CachedPair* peek() const { return at_end() ? nullptr : &pairs_[pos_]; }
+    // The pair after the one at the position; null when there is none.
+    const CachedPair* peek_second() const { return pos_ + 1 < pairs_.size() ? &pairs_[pos_ + 1] : nullptr; }
+    // The next pair whose code satisfies `pred`, used up; null when none.
+    template <typename Pred>
+    const CachedPair* next_where(Pred&& pred) {
+        while (pos_ < pairs_.size()) {
+            const CachedPair& p = pairs_[pos_++];
+            if (pred(p.code)) return &p;
+        }
+        return nullptr;
+    }
+    const CachedPair* next_with_code(std::int32_t code) {
+        return next_where([code](std::int32_t c) { return c == code; });
+    }
+    std::int32_t next_int_with_code(std::int32_t code);
+    std::int64_t next_int64_with_code(std::int32_t code);
+    double next_double_with_code(std::int32_t code);
+    Handle next_handle_with_code(std::int32_t code);
+    // The text of the next pair with the code, as read; empty when none.
+    std::string next_text_with_code(std::int32_t code);
+    // One typed value: a 70 pair naming the code of the pair after it is a
+    // type marker and is used up with it; every code uses up its pair.
+    AssocTypedValue next_typed_value();
+    // The texts of the run of pairs with the code that starts at the position.
+    std::vector<std::string> text_run(std::int32_t code);
+    std::vector<Handle> handle_run(std::int32_t code);
+
+private:
+    std::span<const CachedPair> pairs_;
+    std::size_t pos_ = 0;
+};
+
+inline PairCursor pairs_of(const CollectedObject& o, std::string_view marker) { return PairCursor(o.pairs_of(marker)); }
+
+// Lookups by marker, code and place that move no cursor; numbers trimmed.
+std::vector<std::string_view> texts_with_code(const CollectedObject& o, std::string_view marker, std::int32_t code);
+std::int32_t int_at(const CollectedObject& o, std::string_view marker, std::int32_t code, std::size_t index);
+Handle handle_at(const CollectedObject& o, std::string_view marker, std::int32_t code, std::size_t index);
+double double_at(const CollectedObject& o, std::string_view marker, std::int32_t code, std::size_t index);
+// The text of the first code-1 pair of the marker, as read.
+std::string first_text(const CollectedObject& o, std::string_view marker);
+Vector3 first_point(const CollectedObject& o, std::string_view marker, std::int32_t code);
+std::int32_t last_i32_of(const CollectedObject& o, std::string_view marker, std::int32_t code);
+double last_f64_of(const CollectedObject& o, std::string_view marker, std::int32_t code);
+std::string last_text_of(const CollectedObject& o, std::string_view marker, std::int32_t code);
+Handle last_handle_of(const CollectedObject& o, std::string_view marker, std::int32_t code);
+Vector3 last_point3_of(const CollectedObject& o, std::string_view marker, std::int32_t code);
+bool has_code(const CollectedObject& o, std::string_view marker, std::int32_t code);
+// Every text of the list read as a number (trimmed); 0 for one that is none.
+std::vector<std::int32_t> texts_to_ints(std::span<const std::string_view> texts);
+
+// The common part of a family object from the record: handle, owner and links.
+template <typename O>
+void take_record_common(O& o, const RecordState& state) {
+    o.handle = state.handle.value_or(0);
+    o.owner_handle = state.owner.value_or(0);
+    if (state.reactors) o.links.reactors = *state.reactors;
+    if (state.xdictionary && *state.xdictionary) o.links.xdictionary = **state.xdictionary;
+}
 
 // What one section read collects besides the objects.
 struct ObjectSectionState {

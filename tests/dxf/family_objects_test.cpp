@@ -1,0 +1,533 @@
+// The associative, dynamic-block and solid-history objects of the OBJECTS
+// section: the twins' DXF and DWG read the same bodies, the values of the
+// real records, the cursor and lookup rules, hostile records, and converted
+// drawings that keep them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "dxf_fixtures.hpp"
+#include "dxf_support.hpp"
+#include "io/dwg/dwg_reader.hpp"
+#include "io/dwg/dwg_writer.hpp"
+#include "io/dxf/reader/section_reader.hpp"
+#include "io/dxf/reader/section_reader/object_records.hpp"
+#include "document/root_dictionary.hpp"
+#include "twin_compare.hpp"
+
+using namespace tessark;
+using namespace dxf_test;
+
+namespace {
+
+using KindOfSweep = std::variant_alternative_t<74 - kFirstEvalGraphTag, EvalGraphKind>;
+using KindOfHistory = std::variant_alternative_t<73 - kFirstEvalGraphTag, EvalGraphKind>;
+
+// --- readable texts of the bodies, for the messages of failed comparisons -----------
+
+struct Text {
+    std::ostringstream s;
+    template <typename T>
+    Text& operator<<(const T& v) {
+        s << v << ' ';
+        return *this;
+    }
+    Text& operator<<(const Vector3& v) { return *this << v.x << v.y << v.z; }
+    Text& operator<<(const Vector2& v) { return *this << v.x << v.y; }
+    template <typename T>
+    Text& operator<<(const std::vector<T>& v) {
+        s << '[';
+        for (const T& x : v) *this << x;
+        s << "] ";
+        return *this;
+    }
+    template <typename T, std::size_t N>
+    Text& operator<<(const std::array<T, N>& v) {
+        s << '(';
+        for (const T& x : v) *this << x;
+        s << ") ";
+        return *this;
+    }
+    Text& operator<<(const AssocHandleEntry& e) { return *this << e.handle << e.owned; }
+    Text& operator<<(const AssocTypedValue& v) { return *this << "v" << v.code << v.real << v.integer << v.text << v.handle; }
+    Text& operator<<(const AssocValueParamEntry& e) { return *this << e.value << e.handle; }
+    Text& operator<<(const AssocValueParam& p) {
+        return *this << "param" << p.first_number << p.text << p.second_number << p.values << p.handle;
+    }
+    Text& operator<<(const AssocActionPart& a) {
+        return *this << "action" << a.class_version << a.status << a.soft_pointer << a.owned_object << a.first_number
+                     << a.second_number << a.handle_entries << a.owned_handles_short << a.owned_handles
+                     << a.value_params_short << a.value_params;
+    }
+    Text& operator<<(const AssocDependencyPart& d) {
+        return *this << "dependency" << d.class_version << d.status << d.flags << d.dependency_number << d.soft_pointer
+                     << d.has_text << d.dependency_text << d.second_pointer << d.third_pointer << d.owned_object
+                     << d.last_number;
+    }
+    Text& operator<<(const AssocParamBasedPart& p) {
+        return *this << "param-based" << p.first_number << p.second_number << p.handles << p.third_number
+                     << p.value_params << p.fallback_number << p.fallback_handle;
+    }
+    Text& operator<<(const AssocParamPart& p) { return *this << "param" << p.param_version << p.param_number << p.param_text; }
+    Text& operator<<(const AssocParamLinkPart& l) { return *this << l.param << l.link_number << l.link_handle << l.link_last; }
+    Text& operator<<(const AssocCompoundParamPart& p) {
+        return *this << "compound" << p.param << p.compound_short_a << p.compound_short_b << p.compound_handles
+                     << p.ref_short << p.ref_number << p.ref_handle << p.ref_second_handle << p.ref_second_number
+                     << p.ref_third_handle;
+    }
+    Text& operator<<(const DimAssocPointRef& r) {
+        return *this << "ref" << r.ref_text << int(r.ref_type) << r.main_handles << r.main_numbers << r.main_texts
+                     << r.ref_values << r.second_handles << r.second_numbers << r.second_texts;
+    }
+    Text& operator<<(const EvalExpr& e) {
+        *this << "expr" << e.value.index() << e.leading_int << e.int_98 << e.int_99 << e.int_90 << e.value_type;
+        if (const auto* i = std::get_if<std::int32_t>(&e.value)) *this << *i;
+        return *this;
+    }
+    Text& operator<<(const Color& c) { return *this << "colour" << int(c.tag) << int(c.v0) << int(c.v1) << int(c.v2); }
+    std::string str() const { return s.str(); }
+};
+
+std::string describe(const AssocBody& body) {
+    Text t;
+    t << body.index();
+    std::visit(
+        [&](const auto& b) {
+            using B = std::remove_cvref_t<decltype(b)>;
+            if constexpr (requires { b.action; }) {
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(b.action)>, AssocActionPart>) t << b.action;
+            }
+            if constexpr (std::is_same_v<B, AssocNetworkBody>)
+                t << b.network_version << b.network_number << b.network_entries << b.network_handles;
+            if constexpr (requires { b.dependency; }) t << b.dependency;
+            if constexpr (std::is_same_v<B, AssocGeomDependencyBody>)
+                t << b.geom_version << b.geom_flag << b.geom_text << b.geom_second_flag;
+            if constexpr (std::is_same_v<B, DimAssocBody>) {
+                t << b.associativity << b.dim_flag << int(b.type_byte) << b.object_handle;
+                for (const auto& slot : b.point_refs) t << "slot" << slot;
+            }
+            if constexpr (std::is_same_v<B, PersSubentManagerBody>)
+                t << b.numbers << b.first_list << b.has_second_list << b.second_list;
+            if constexpr (std::is_same_v<B, AssocPersSubentManagerBody>)
+                t << b.numbers << b.first_list << b.after_number << b.tail_list << b.last_flag;
+            if constexpr (std::is_same_v<B, ParamBasedActionBody>)
+                t << int(b.kind) << b.body_version << b.param_part << b.body_short << b.body_handle << b.first_number
+                  << b.number << b.state_handle << b.handles;
+            if constexpr (requires { b.compound; }) t << b.compound;
+            if constexpr (std::is_same_v<B, OsnapPointRefActionParam>)
+                t << b.osnap_short << int(b.osnap_byte) << b.osnap_double;
+            if constexpr (requires { b.link; }) t << b.link;
+            if constexpr (std::is_same_v<B, VertexActionParam>) t << b.vertex_point;
+        },
+        body);
+    return t.str();
+}
+
+std::string describe(const EvalGraphKind& kind) {
+    Text t;
+    t << int(eval_graph_tag(kind));
+    std::visit(
+        [&](const auto& k) {
+            using K = std::remove_cvref_t<decltype(k)>;
+            if constexpr (std::is_base_of_v<EvalGraphBody, K>) {
+                t << k.value_1 << k.value_2;
+                for (const auto& n : k.nodes) t << "node" << n.leading << n.expression << n.trailing;
+                for (const auto& e : k.edges) t << "edge" << e.values;
+            }
+            if constexpr (std::is_base_of_v<SolidHistoryBody, K>)
+                t << k.first_number << k.second_number << k.history_handle << k.third_number << k.first_flag
+                  << k.second_flag;
+            if constexpr (std::is_base_of_v<SolidHistoryNodeBody, K>) {
+                t << int(k.node_kind) << k.header.expr << k.header.value_1 << k.header.value_2 << k.header.matrix
+                  << k.header.color << k.header.value_3 << k.header.handle << k.first_number << k.second_number
+                  << k.integers << k.reals << int(k.byte_value) << k.integer_list;
+                for (const auto& c : k.curves) t << "curve" << c.has_value() << (c ? c->curve.index() : 0);
+            }
+        },
+        kind);
+    return t.str();
+}
+
+// DXF texts carry reals to about sixteen digits: the reals of a DXF-read
+// body that are near the DWG-read ones take those, so that the bodies then
+// compare whole.
+void take_near(double& x, double w) {
+    if (near(x, w)) x = w;
+}
+void take_near(Vector3& x, const Vector3& w) {
+    take_near(x.x, w.x), take_near(x.y, w.y), take_near(x.z, w.z);
+}
+void take_near_reals(AssocBody& x, const AssocBody& w) {
+    if (auto* a = std::get_if<DimAssocBody>(&x))
+        if (const auto* b = std::get_if<DimAssocBody>(&w))
+            for (std::size_t s = 0; s < 4; ++s)
+                for (std::size_t i = 0; i < a->point_refs[s].size() && i < b->point_refs[s].size(); ++i)
+                    for (std::size_t k = 0; k < 4; ++k)
+                        take_near(a->point_refs[s][i].ref_values[k], b->point_refs[s][i].ref_values[k]);
+    if (auto* a = std::get_if<VertexActionParam>(&x))
+        if (const auto* b = std::get_if<VertexActionParam>(&w)) take_near(a->vertex_point, b->vertex_point);
+}
+void take_near_reals(EvalGraphKind& x, const EvalGraphKind& w) {
+    using Node = std::variant_alternative_t<74 - kFirstEvalGraphTag, EvalGraphKind>;
+    if (auto* a = std::get_if<Node>(&x))
+        if (const auto* b = std::get_if<Node>(&w)) {
+            for (std::size_t k = 0; k < 16; ++k) take_near(a->header.matrix[k], b->header.matrix[k]);
+            for (std::size_t k = 0; k < a->reals.size() && k < b->reals.size(); ++k) take_near(a->reals[k], b->reals[k]);
+        }
+}
+
+Result<DwgReadResult> read_dwg_fixture(const std::string& base) {
+    std::ifstream in(kFixtures / "dwg" / (base + ".dwg"), std::ios::binary);
+    EXPECT_TRUE(in.is_open());
+    DwgReader reader;
+    reader.file = &in;
+    return read_dwg(reader);
+}
+
+Result<DwgReadResult> read_dwg_text(const std::string& bytes) {
+    std::istringstream in(bytes);
+    DwgReader reader;
+    reader.file = &in;
+    return read_dwg(reader);
+}
+
+// The objects of the two families by the name they were read under.
+Counts family_objects(const Document& doc) {
+    Counts out;
+    for (const auto& [h, o] : doc.objects) {
+        if (const auto* a = o.get_if<AssocObject>()) ++out[a->dxf_name];
+        if (const auto* e = o.get_if<EvalGraphObject>()) ++out[e->dxf_name];
+    }
+    return out;
+}
+
+template <typename K>
+const K* object_at(const Document& doc, Handle h) {
+    const auto it = doc.objects.find(h);
+    return it == doc.objects.end() ? nullptr : it->second.get_if<K>();
+}
+
+Document read_objects(const std::vector<std::pair<int, std::string>>& pairs) {
+    auto doc = read_text(drawing({{"OBJECTS", pairs}}));
+    EXPECT_TRUE(doc) << doc.error().to_string();
+    return doc ? std::move(*doc) : Document{};
+}
+
+}  // namespace
+
+// The twins' DXF and DWG files hold the same objects of the two families,
+// with the same bodies.
+TEST(DxfFamilyObjects, TwinsAgreeWithTheirDwg) {
+    const std::map<std::string, Counts> want = {
+        {"ac1015_example",
+         {{"DIMASSOC", 8}, {"ACDBASSOCNETWORK", 2}, {"ACDBASSOCPERSSUBENTMANAGER", 1}, {"ACDBPERSSUBENTMANAGER", 1},
+          {"ACDBASSOCACTION", 1}, {"ACDBASSOCALIGNEDDIMACTIONBODY", 1}, {"ACDBASSOCGEOMDEPENDENCY", 1},
+          {"ACDBASSOCDEPENDENCY", 1}, {"ACDBASSOCOSNAPPOINTREFACTIONPARAM", 1}, {"ACDBASSOCVERTEXACTIONPARAM", 1}}},
+        {"ac1032_example",
+         {{"DIMASSOC", 8}, {"ACDBASSOCNETWORK", 2}, {"ACDBASSOCPERSSUBENTMANAGER", 1}, {"ACDBPERSSUBENTMANAGER", 1},
+          {"ACDBASSOCACTION", 1}, {"ACDBASSOCALIGNEDDIMACTIONBODY", 1}, {"ACDBASSOCGEOMDEPENDENCY", 1},
+          {"ACDBASSOCDEPENDENCY", 1}, {"ACDBASSOCOSNAPPOINTREFACTIONPARAM", 1}, {"ACDBASSOCVERTEXACTIONPARAM", 1},
+          {"ACAD_EVALUATION_GRAPH", 1}, {"ACSH_HISTORY_CLASS", 1}, {"ACSH_SWEEP_CLASS", 1}}},
+    };
+    for (const auto& [base, counts] : want) {
+        SCOPED_TRACE(base);
+        auto dxf = read_fixture(base + ".dxf");
+        ASSERT_TRUE(dxf) << dxf.error().to_string();
+        auto dwg = read_dwg_fixture(base);
+        ASSERT_TRUE(dwg) << dwg.error().to_string();
+        const Document& x = *dxf;
+        const Document& w = dwg->document;
+        EXPECT_EQ(family_objects(x), counts);
+        std::size_t compared = 0;
+        for (const auto& [h, o] : x.objects) {
+            if (const auto* a = o.get_if<AssocObject>()) {
+                const AssocObject* b = object_at<AssocObject>(w, h);
+                // The DWG reader keeps a geometry dependency whose subentity
+                // it does not describe as it stands.
+                if (!b && a->dxf_name == "ACDBASSOCGEOMDEPENDENCY") continue;
+                if (!b) ADD_FAILURE() << "not in the DWG " << a->dxf_name << " " << std::hex << h;
+                if (!b) continue;
+                ++compared;
+                EXPECT_EQ(a->dxf_name, b->dxf_name);
+                EXPECT_EQ(a->owner_handle, b->owner_handle) << a->dxf_name;
+                EXPECT_EQ(a->links, b->links) << a->dxf_name;
+                AssocBody body = a->body;
+                take_near_reals(body, b->body);
+                EXPECT_TRUE(body == b->body) << a->dxf_name << " " << std::hex << h << "\n  dxf "
+                                                 << describe(a->body) << "\n  dwg " << describe(b->body);
+            }
+            if (const auto* e = o.get_if<EvalGraphObject>()) {
+                const EvalGraphObject* f = object_at<EvalGraphObject>(w, h);
+                if (!f) ADD_FAILURE() << "not in the DWG " << e->dxf_name << " " << std::hex << h;
+                if (!f) continue;
+                ++compared;
+                EXPECT_EQ(e->dxf_name, f->dxf_name);
+                EXPECT_EQ(e->class_name, f->class_name);
+                EXPECT_EQ(e->owner_handle, f->owner_handle) << e->dxf_name;
+                EvalGraphKind kind = e->kind;
+                take_near_reals(kind, f->kind);
+                // The DWG reader keeps a sweep's curves and options as bits
+                // of their own; the DXF holds the curves apart.
+                using Node = std::variant_alternative_t<74 - kFirstEvalGraphTag, EvalGraphKind>;
+                if (auto* n = std::get_if<Node>(&kind))
+                    if (const auto* m = std::get_if<Node>(&f->kind); m && n->node_kind == 12) {
+                        EXPECT_TRUE(n->curves[0] && n->curves[1]);
+                        n->curves = m->curves;
+                        n->options_bits = m->options_bits;
+                    }
+                EXPECT_TRUE(kind == f->kind) << e->dxf_name << " " << std::hex << h << "\n  dxf "
+                                                 << describe(e->kind) << "\n  dwg " << describe(f->kind);
+            }
+        }
+        std::uint64_t in_dxf = 0;
+        for (const auto& [name, n] : counts)
+            if (name != "ACDBASSOCGEOMDEPENDENCY") in_dxf += n;
+        EXPECT_EQ(compared, in_dxf);
+    }
+}
+
+// The values of real records.
+TEST(DxfFamilyObjects, FixtureValues) {
+    auto doc = read_fixture("ac1015_example.dxf");
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    const AssocObject* dim = object_at<AssocObject>(*doc, 0x3B4);
+    ASSERT_NE(dim, nullptr);
+    const auto& d = std::get<DimAssocBody>(dim->body);
+    EXPECT_EQ(d.object_handle, 0x399u);
+    EXPECT_EQ(d.associativity, 7);
+    std::vector<std::uint8_t> types;
+    for (const auto& slot : d.point_refs)
+        for (const DimAssocPointRef& r : slot) {
+            EXPECT_EQ(r.ref_text, "AcDbOsnapPointRef");
+            EXPECT_EQ(r.main_handles, std::vector<Handle>{0x398});
+            types.push_back(r.ref_type);
+        }
+    EXPECT_EQ(types, (std::vector<std::uint8_t>{13, 1, 3}));
+    EXPECT_EQ(dim->owner_handle, 0x3A8u);
+    EXPECT_EQ(dim->links.reactors, std::vector<Handle>{0x3A8});
+
+    // Right-aligned numbers read as numbers.
+    const AssocObject* manager = object_at<AssocObject>(*doc, 0x2DF);
+    ASSERT_NE(manager, nullptr);
+    const auto& m = std::get<AssocPersSubentManagerBody>(manager->body);
+    EXPECT_EQ(m.numbers, (std::array<std::int32_t, 4>{1, 3, 0, 2}));
+    EXPECT_EQ(m.first_list, (std::vector<std::int32_t>{1, 5, 0}));
+    EXPECT_EQ(m.after_number, 4);
+    const AssocObject* old_manager = object_at<AssocObject>(*doc, 0x2E0);
+    ASSERT_NE(old_manager, nullptr);
+    EXPECT_TRUE(std::holds_alternative<PersSubentManagerBody>(old_manager->body));
+
+    // The sweep step holds its two curves, decoded.
+    auto later = read_fixture("ac1032_example.dxf");
+    ASSERT_TRUE(later) << later.error().to_string();
+    const EvalGraphObject* sweep = object_at<EvalGraphObject>(*later, 0x2E2);
+    ASSERT_NE(sweep, nullptr);
+    const auto& k = std::get<KindOfSweep>(sweep->kind);
+    EXPECT_EQ(k.node_kind, 12);
+    for (const auto& c : k.curves) {
+        ASSERT_TRUE(c.has_value());
+        EXPECT_FALSE(std::holds_alternative<RawEmbeddedCurve>(c->curve));
+    }
+    EXPECT_EQ(k.header.handle, 0x269u);
+    EXPECT_EQ(k.header.matrix[0], 1.0);
+    EXPECT_NEAR(k.header.matrix[10], 1.0, 1e-12);
+    EXPECT_EQ(k.header.color, Color::by_layer());
+}
+
+// The cursor's reads: numbers trimmed and read whole, every code of a typed
+// value used up.
+TEST(DxfFamilyObjects, CursorReads) {
+    struct IntCase {
+        std::string text;
+        std::int32_t want;
+    };
+    for (const IntCase& c : {IntCase{"  42", 42}, {"+7", 7}, {"-0", 0}, {"4 2", 0}, {"2147483648", 0}, {"   12", 12}}) {
+        const std::vector<CachedPair> pairs = {{90, c.text}};
+        PairCursor cursor(&pairs);
+        EXPECT_EQ(cursor.next_int_with_code(90), c.want) << c.text;
+        EXPECT_TRUE(cursor.at_end());
+    }
+    {
+        const std::vector<CachedPair> pairs = {{70, "40"}, {40, "2.5"}, {90, "3"}};
+        PairCursor cursor(&pairs);
+        const AssocTypedValue v = cursor.next_typed_value();
+        EXPECT_EQ(v.code, 40);
+        EXPECT_EQ(v.kind(), AssocValueKind::Double);
+        EXPECT_EQ(v.real, 2.5);
+        EXPECT_EQ(cursor.next_int_with_code(90), 3);
+    }
+    {
+        // A 70 that names no following code is an Int16 value itself.
+        const std::vector<CachedPair> pairs = {{70, "7"}, {90, "5"}};
+        PairCursor cursor(&pairs);
+        const AssocTypedValue v = cursor.next_typed_value();
+        EXPECT_EQ(v.code, 70);
+        EXPECT_EQ(v.integer, 7);
+        EXPECT_EQ(cursor.next_int_with_code(90), 5);
+    }
+    {
+        // A typed value under 340 is used up with its handle; the next 330
+        // search finds the 330 behind it.
+        const std::vector<CachedPair> pairs = {{340, "1F"}, {330, "2A"}};
+        PairCursor cursor(&pairs);
+        const AssocTypedValue v = cursor.next_typed_value();
+        EXPECT_EQ(v.code, 340);
+        EXPECT_EQ(v.handle, 0x1Fu);
+        EXPECT_EQ(cursor.next_handle_with_code(330), 0x2Au);
+    }
+    {
+        PairCursor empty;
+        const AssocTypedValue v = empty.next_typed_value();
+        EXPECT_EQ(v.code, 0);
+        EXPECT_TRUE(v.text.empty());
+    }
+    const std::vector<std::string_view> texts = {"  42", "x", "-3"};
+    EXPECT_EQ(texts_to_ints(texts), (std::vector<std::int32_t>{42, 0, -3}));
+}
+
+// The known values of single records read from DXF pairs.
+TEST(DxfFamilyObjects, RecordValues) {
+    const Document doc = read_objects({
+        // A version-2 action with one value parameter (Double 1.5, handle 7F).
+        {0, "ACDBASSOCACTION"}, {5, "A1"}, {330, "A0"}, {100, "AcDbAssocAction"},
+        {90, "2"}, {90, "0"}, {330, "0"}, {360, "0"}, {90, "0"}, {90, "0"}, {90, "3"},
+        {330, "A1"}, {360, "B2"}, {330, "C3"}, {90, "0"}, {90, "0"}, {90, "0"}, {90, "1"},
+        {90, "4"}, {1, "name"}, {90, "5"}, {90, "1"}, {70, "40"}, {40, "1.5"}, {330, "7F"}, {330, "80"},
+        // A multi-leader body: 90s 3, 2, 7, 9 and 330s A, B.
+        {0, "ACDBASSOCMLEADERACTIONBODY"}, {5, "A2"}, {100, "AcDbAssocActionBody"}, {90, "1"},
+        {100, "AcDbAssocMLeaderActionBody"}, {90, "3"}, {90, "2"}, {330, "A"}, {90, "7"}, {330, "B"}, {90, "9"},
+        // The associative subentity manager's list of numbers.
+        {0, "ACDBASSOCPERSSUBENTMANAGER"}, {5, "A3"}, {100, "AcDbAssocPersSubentManager"},
+        {90, "1"}, {90, "2"}, {90, "3"}, {90, "4"}, {90, "2"}, {90, "7"}, {90, "8"}, {90, "9"}, {90, "10"}, {90, "11"},
+        {290, "1"},
+        // History steps: the true colour wins in either order; colour numbers.
+        {0, "ACSH_BOOLEAN_CLASS"}, {5, "A4"}, {100, "AcDbEvalExpr"}, {90, "1"}, {100, "AcDbShHistoryNode"},
+        {420, "16711680"}, {62, "5"}, {100, "AcDbShBoolean"}, {280, "300"},
+        {0, "ACSH_BOX_CLASS"}, {5, "A5"}, {100, "AcDbShHistoryNode"}, {62, "-3"}, {40, "2"}, {100, "AcDbShBox"},
+        {40, "1.5"},
+        {0, "ACSH_BOX_CLASS"}, {5, "A6"}, {100, "AcDbShHistoryNode"}, {62, "-300"},
+        {0, "ACSH_BOX_CLASS"}, {5, "A7"}, {100, "AcDbShHistoryNode"}, {62, "300"},
+        {0, "ACSH_HISTORY_CLASS"}, {5, "A8"}, {100, "AcDbShHistory"}, {280, "0"}, {281, "3"},
+        // An expression value written right-aligned.
+        {0, "ACSH_SPHERE_CLASS"}, {5, "A9"}, {100, "AcDbEvalExpr"}, {90, "   12"}, {70, "90"}, {90, "   13"},
+    });
+    const auto* action = object_at<AssocObject>(doc, 0xA1);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->owner_handle, 0xA0u);
+    const auto& a = std::get<AssocActionBody>(action->body).action;
+    EXPECT_EQ(a.handle_entries, (std::vector<AssocHandleEntry>{{0xA1, false}, {0xB2, true}, {0xC3, false}}));
+    ASSERT_EQ(a.value_params.size(), 1u);
+    const AssocValueParam& p = a.value_params[0];
+    EXPECT_EQ(p.first_number, 4);
+    EXPECT_EQ(p.text, "name");
+    ASSERT_EQ(p.values.size(), 1u);
+    EXPECT_EQ(p.values[0].value.code, 40);
+    EXPECT_EQ(p.values[0].value.real, 1.5);
+    EXPECT_EQ(p.values[0].handle, 0x7Fu);
+    EXPECT_EQ(p.handle, 0x80u);
+
+    const auto* leader = object_at<AssocObject>(doc, 0xA2);
+    ASSERT_NE(leader, nullptr);
+    const auto& l = std::get<ParamBasedActionBody>(leader->body);
+    EXPECT_EQ(l.kind, 1);
+    EXPECT_EQ(l.number, 3);
+    EXPECT_EQ(l.leader_entries, (std::vector<std::pair<std::int32_t, Handle>>{{7, 0xA}, {9, 0xB}}));
+
+    const auto* manager = object_at<AssocObject>(doc, 0xA3);
+    ASSERT_NE(manager, nullptr);
+    const auto& m = std::get<AssocPersSubentManagerBody>(manager->body);
+    EXPECT_EQ(m.numbers, (std::array<std::int32_t, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(m.first_list, (std::vector<std::int32_t>{7, 8}));
+    EXPECT_EQ(m.after_number, 9);
+    EXPECT_EQ(m.tail_list, (std::vector<std::int32_t>{10, 11}));
+    EXPECT_TRUE(m.last_flag);
+
+    const auto step = [&](Handle h) -> const KindOfSweep& {
+        static const KindOfSweep none;
+        const auto* o = object_at<EvalGraphObject>(doc, h);
+        EXPECT_NE(o, nullptr) << h;
+        return o ? std::get<KindOfSweep>(o->kind) : none;
+    };
+    EXPECT_EQ(step(0xA4).header.color, Color::rgb(255, 0, 0));
+    EXPECT_EQ(step(0xA4).byte_value, 255);
+    EXPECT_EQ(step(0xA5).header.color, Color::index(3));
+    EXPECT_EQ(step(0xA5).header.matrix, (std::array<double, 16>{2.0}));
+    EXPECT_EQ(step(0xA5).reals, (std::vector<double>{1.5, 0.0, 0.0}));
+    EXPECT_EQ(step(0xA6).header.color, Color::index(255));
+    EXPECT_EQ(step(0xA7).header.color, Color::index(7));
+    EXPECT_EQ(step(0xA9).header.expr.int_90, 12);
+    EXPECT_EQ(step(0xA9).header.expr.value, EvalExprValue(std::int32_t{13}));
+    const auto* history = object_at<EvalGraphObject>(doc, 0xA8);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->class_name, "AcDbShHistory");
+    const auto& hb = std::get<KindOfHistory>(history->kind);
+    EXPECT_FALSE(hb.first_flag);
+    EXPECT_TRUE(hb.second_flag);
+}
+
+// Counts that name more entries than the record holds cost nothing: lists
+// hold the entries present.
+TEST(DxfFamilyObjects, HostileCountsReadInBoundedTime) {
+    const auto start = std::chrono::steady_clock::now();
+    const Document doc = read_objects({
+        {0, "ACDBASSOCACTION"}, {5, "B1"}, {100, "AcDbAssocAction"}, {90, "2"}, {90, "0"}, {330, "0"}, {360, "0"},
+        {90, "0"}, {90, "0"}, {90, "2147483647"}, {330, "5"}, {90, "0"}, {90, "2147483647"}, {90, "0"},
+        {90, "2147483647"},
+        {0, "ACDBASSOCPERSSUBENTMANAGER"}, {5, "B2"}, {100, "AcDbAssocPersSubentManager"}, {90, "1"}, {90, "2"},
+        {90, "3"}, {90, "4"}, {90, "100000"}, {90, "6"},
+        {0, "ACDBPERSSUBENTMANAGER"}, {5, "B3"}, {100, "AcDbPersSubentManager"}, {90, "1"}, {90, "2"}, {90, "3"},
+        {90, "4"}, {90, "5"}, {90, "100000"},
+        {0, "ACDBASSOCARRAYPATHPARAMETERS"}, {5, "B4"}, {100, "AcDbAssocArrayCommonParameters"}, {90, "0"},
+        {90, "100000"},
+        {0, "DIMASSOC"}, {5, "B5"}, {100, "AcDbDimAssoc"}, {90, "15"},
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const auto& a = std::get<AssocActionBody>(object_at<AssocObject>(doc, 0xB1)->body).action;
+    EXPECT_EQ(a.handle_entries, (std::vector<AssocHandleEntry>{{0x5, false}}));
+    EXPECT_TRUE(a.owned_handles.empty());
+    EXPECT_TRUE(a.value_params.empty());
+    const auto& m = std::get<AssocPersSubentManagerBody>(object_at<AssocObject>(doc, 0xB2)->body);
+    EXPECT_EQ(m.first_list, std::vector<std::int32_t>{6});
+    const auto& p = std::get<PersSubentManagerBody>(object_at<AssocObject>(doc, 0xB3)->body);
+    EXPECT_TRUE(p.first_list.empty());
+    EXPECT_TRUE(std::get<ArrayParameters>(object_at<AssocObject>(doc, 0xB4)->body).items.empty());
+    for (const auto& slot : std::get<DimAssocBody>(object_at<AssocObject>(doc, 0xB5)->body).point_refs)
+        EXPECT_TRUE(slot.empty());
+}
+
+// Converted to each target and read back, the drawings keep these objects
+// where the target holds their classes, and every handle they hold resolves.
+TEST(DxfFamilyObjects, ConvertedDrawingsKeepThem) {
+    for (const char* name : {"ac1015_example.dxf", "ac1032_example.dxf"}) {
+        SCOPED_TRACE(name);
+        auto doc = read_fixture(name);
+        ASSERT_TRUE(doc) << doc.error().to_string();
+        const Counts want = family_objects(*doc);
+        for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                                  DwgVersion::AC1027}) {
+            SCOPED_TRACE(static_cast<int>(target));
+            std::ostringstream out;
+            ASSERT_TRUE(write_dwg(out, *doc, target));
+            auto back = read_dwg_text(out.str());
+            ASSERT_TRUE(back) << back.error().to_string();
+            const Document& b = back->document;
+            EXPECT_EQ(family_objects(b), want);
+            const auto held = document_handles_in_use(b);
+            // The model keeps no handles of the vertices of planar
+            // polylines; a reference to one resolves in the output file.
+            const auto held_before = document_handles_in_use(*doc);
+            for (const auto& [h, o] : b.objects) {
+                if (const auto* a = o.get_if<AssocObject>()) {
+                    AssocBody body = a->body;
+                    for_each_assoc_handle(body, [&](Handle& r) {
+                        EXPECT_TRUE(r == 0 || held.contains(r) || !held_before.contains(r))
+                            << a->dxf_name << " " << std::hex << r;
+                    });
+                }
+            }
+        }
+    }
+}
