@@ -15,6 +15,7 @@
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "io/dxf/reader/section_reader.hpp"
+#include "classes/class_collection.hpp"
 
 using namespace tessark;
 using namespace dxf_test;
@@ -37,6 +38,9 @@ std::string object_name(const NonGraphicalObject& o) {
     }
     if (const auto* a = o.get_if<AssocObject>()) return a->dxf_name;
     if (const auto* e = o.get_if<EvalGraphObject>()) return e->dxf_name;
+    if (const auto* n = o.get_if<NamedObject>())
+        return n->class_name.empty() ? std::string(named_object_dxf_name(static_cast<std::uint8_t>(n->kind.index())))
+                                     : n->class_name;
     static const std::map<ObjectKind, std::string> names = {
         {ObjectKind::Dictionary, "DICTIONARY"},      {ObjectKind::DictionaryWithDefault, "ACDBDICTIONARYWDFLT"},
         {ObjectKind::DictionaryVariable, "DICTIONARYVAR"}, {ObjectKind::XRecord, "XRECORD"},

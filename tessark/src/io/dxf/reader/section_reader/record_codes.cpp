@@ -363,6 +363,7 @@ GroupPair pair_to_typed_value(const DxfPair& pair) {
 
 void GroupBag::insert_group_value(std::string_view marker, std::int32_t code, std::string text) {
     queues_[{std::string(marker), code}].push_back(std::move(text));
+    ++values_;
 }
 
 bool GroupBag::has_group_value(std::string_view marker, std::int32_t code) const {
@@ -375,6 +376,7 @@ std::string GroupBag::take_text(std::string_view marker, std::int32_t code) {
     if (it == queues_.end() || it->second.empty()) return {};
     std::string out = std::move(it->second.front());
     it->second.pop_front();
+    --values_;
     return out;
 }
 

@@ -120,9 +120,12 @@ public:
     Vector2 take_point2(std::string_view marker, std::int32_t code);
     Vector3 take_point3(std::string_view marker, std::int32_t code);
     Handle take_handle(std::string_view marker, std::int32_t code);
+    // The values not taken yet, over every queue.
+    std::size_t value_count() const { return values_; }
 
 private:
     std::map<std::pair<std::string, std::int32_t>, std::deque<std::string>, std::less<>> queues_;
+    std::size_t values_ = 0;
 };
 
 // Value rules shared by the record readers: each sets the field when the

@@ -2,6 +2,7 @@
 // links, and the document objects.
 #include "io/dwg/records/objects/named/data_object_fields.hpp"
 
+#include <array>
 #include <string_view>
 
 #include "io/dwg/records/objects/named_objects.hpp"
@@ -78,6 +79,8 @@ struct ContextDataManagerMember {
 struct DataTableMember {
     using Model = DataTable;
     static constexpr std::string_view class_name = "DATATABLE";
+    // The class name DXF files give it.
+    static constexpr std::array<std::string_view, 1> read_names = {"ACDBDATATABLE"};
     static constexpr DwgVersion first_version = kEveryDataObjectVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env&) {
