@@ -915,6 +915,7 @@ constexpr std::pair<EntityKind, Reader> kKindReaders[] = {
     {EK::MLine, whatever_row<read_mline_record>},
     {EK::Leader, whatever_row<read_leader_record>},
     {EK::Mesh, whatever_row<read_mesh_record>},
+    {EK::TableEntity, whatever_row<read_table_record>},
 };
 
 constexpr std::array<Reader, kEntityKindCount> kReaderOfKind = [] {
@@ -933,6 +934,7 @@ constexpr DxfEntityAlias kAliases[] = {
     {"3DLINE", "LINE"},                     // an old spelling of LINE, read alike
     {"ACDBVIEWREPBLOCKREFERENCE", "INSERT"},  // the class of view-representation block references
     {"MLEADER", "MULTILEADER"},             // the short name of multi-leaders
+    {"TABLE", "ACAD_TABLE"},                // the short name of table entities
 };
 
 // Row names that a DXF file does not give as records of their own: a DXF

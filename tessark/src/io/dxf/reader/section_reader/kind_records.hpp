@@ -101,5 +101,6 @@ EntityResult read_underlay_record(DxfPairReader& r, const EntityRow& row);
 EntityResult read_mline_record(DxfPairReader& r);
 EntityResult read_leader_record(DxfPairReader& r);
 EntityResult read_mesh_record(DxfPairReader& r);
+EntityResult read_table_record(DxfPairReader& r);
 
 }  // namespace tessark
