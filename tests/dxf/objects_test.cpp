@@ -35,7 +35,7 @@ std::string object_name(const NonGraphicalObject& o) {
         {ObjectKind::VisualStyle, "VISUALSTYLE"},    {ObjectKind::Material, "MATERIAL"},
         {ObjectKind::MLineStyle, "MLINESTYLE"},      {ObjectKind::SortEntitiesTable, "SORTENTSTABLE"},
         {ObjectKind::RasterVariables, "RASTERVARIABLES"}, {ObjectKind::WipeoutVariables, "WIPEOUTVARIABLES"},
-        {ObjectKind::ImageDefinition, "IMAGEDEF"},
+        {ObjectKind::ImageDefinition, "IMAGEDEF"},   {ObjectKind::TableContent, "TABLECONTENT"},
     };
     const auto it = names.find(o.kind());
     return it == names.end() ? "kind " + std::to_string(static_cast<int>(o.kind())) : it->second;
