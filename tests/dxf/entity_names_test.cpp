@@ -34,12 +34,12 @@ std::set<std::string> accepted_names() {
 
 TEST(DxfEntityNames, EveryAcceptedNameIsARowOrAnAlias) {
     const std::set<std::string> want = {
-        "3DFACE",  "3DLINE",      "ACDBVIEWREPBLOCKREFERENCE", "ARC",           "ARC_DIMENSION", "ATTDEF",
+        "3DFACE",  "3DLINE",      "ACAD_TABLE", "ACDBVIEWREPBLOCKREFERENCE", "ARC",           "ARC_DIMENSION", "ATTDEF",
         "ATTRIB",  "CIRCLE",      "DGNUNDERLAY",               "DIMENSION",     "DWFUNDERLAY",   "ELLIPSE",
         "HATCH",   "HELIX",       "IMAGE",                     "INSERT",        "LARGE_RADIAL_DIMENSION",
         "LEADER",  "LINE",        "LWPOLYLINE",                "MESH",          "MLEADER",       "MLINE",
         "MPOLYGON", "MTEXT",      "MULTILEADER",               "PDFUNDERLAY",   "POINT",         "POLYLINE",
-        "RAY",     "SEQEND",      "SHAPE",                     "SOLID",         "SPLINE",        "TEXT",
+        "RAY",     "SEQEND",      "SHAPE",                     "SOLID",         "SPLINE",        "TABLE",         "TEXT",
         "TOLERANCE", "TRACE",     "VIEWPORT",                  "WIPEOUT",       "XLINE",
         // The modeler-data kinds, lights and OLE frames.
         "3DSOLID", "REGION", "BODY", "SURFACE", "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE",

@@ -50,7 +50,7 @@ std::string object_name(const NonGraphicalObject& o) {
         {ObjectKind::VisualStyle, "VISUALSTYLE"},    {ObjectKind::Material, "MATERIAL"},
         {ObjectKind::MLineStyle, "MLINESTYLE"},      {ObjectKind::SortEntitiesTable, "SORTENTSTABLE"},
         {ObjectKind::RasterVariables, "RASTERVARIABLES"}, {ObjectKind::WipeoutVariables, "WIPEOUTVARIABLES"},
-        {ObjectKind::ImageDefinition, "IMAGEDEF"},
+        {ObjectKind::ImageDefinition, "IMAGEDEF"},   {ObjectKind::TableContent, "TABLECONTENT"},
         {ObjectKind::MultiLeaderStyle, "MLEADERSTYLE"}, {ObjectKind::TableStyle, "TABLESTYLE"},
         {ObjectKind::Field, "FIELD"},                {ObjectKind::FieldList, "FIELDLIST"},
         {ObjectKind::GeoData, "GEODATA"},            {ObjectKind::SpatialFilter, "SPATIAL_FILTER"},

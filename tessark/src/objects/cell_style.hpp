@@ -23,6 +23,9 @@ struct ContentFormat {
     Color content_color = Color::by_block();
     Handle text_style = 0;
     double text_height = 0.18;
+    // The text style as a DXF file names it; a DWG record holds the handle
+    // alone.
+    std::string text_style_name;
     bool operator==(const ContentFormat&) const = default;
 };
 
@@ -45,6 +48,10 @@ struct CellBorder {
     double double_line_spacing = 0.0;
     bool operator==(const CellBorder&) const = default;
 };
+
+// A new border of an anonymous cell style: single, colour by block, line
+// weight by layer, hidden. Every reader of table formats starts from it.
+inline CellBorder new_grid_format() { return CellBorder{}; }
 
 // The look of a table, row, column or cell (the anonymous form).
 struct CellStyle {

@@ -54,6 +54,8 @@ struct TableOverrides {
     std::vector<std::uint16_t> row_alignments;      // bits 14 to 16
     std::vector<Handle> row_text_styles;            // bits 17 to 19
     std::vector<double> row_text_heights;           // bits 20 to 22
+    // The text styles of bits 17 to 19 as a DXF file names them.
+    std::vector<std::string> row_text_style_names;
     bool operator==(const TableOverrides&) const = default;
 };
 

@@ -62,8 +62,13 @@ void custom_items(C& c, V& items) {
     });
 }
 
-// Whether a content format differs from the one a record leaves out.
-inline bool format_is_stored(const ContentFormat& f) { return !(f == ContentFormat{}); }
+// Whether a content format differs from the one a record leaves out (a
+// text style name is no part of the record).
+inline bool format_is_stored(const ContentFormat& f) {
+    ContentFormat stored = f;
+    stored.text_style_name.clear();
+    return !(stored == ContentFormat{});
+}
 
 template <class C, class A>
 void attribute_fields(C& c, A& a) {

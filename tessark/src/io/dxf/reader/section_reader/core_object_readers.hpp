@@ -6,6 +6,7 @@
 
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 #include "io/dxf/reader/section_reader/object_records.hpp"
+#include "io/dxf/reader/section_reader/table_content/table_block_readers.hpp"
 #include "objects/cell_style.hpp"
 
 namespace tessark {
@@ -18,10 +19,5 @@ DxfObjectReaderFn line_style_or_wrapped_reader_of(std::string_view name);
 DxfObjectReaderFn geo_object_reader_of(std::string_view name);
 // The annotation-scale context data kinds.
 DxfObjectReaderFn context_data_reader_of(std::string_view name);
-
-// One cell style block, read after its 1/"TABLEFORMAT_BEGIN" pair up to
-// its 309/"TABLEFORMAT_END" pair; none when the block holds no data. A
-// code-0 pair ends it and is left in the reader.
-Result<std::optional<CellStyle>> read_cell_style(DxfPairReader& reader);
 
 }  // namespace tessark

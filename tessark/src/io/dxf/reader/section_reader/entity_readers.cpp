@@ -921,6 +921,7 @@ constexpr std::pair<EntityKind, Reader> kKindReaders[] = {
     {EK::Surface, read_surface_record},
     {EK::Light, whatever_row<read_light_record>},
     {EK::Ole2Frame, whatever_row<read_ole2frame_record>},
+    {EK::TableEntity, whatever_row<read_table_record>},
 };
 
 constexpr std::array<Reader, kEntityKindCount> kReaderOfKind = [] {
@@ -939,6 +940,7 @@ constexpr DxfEntityAlias kAliases[] = {
     {"3DLINE", "LINE"},                     // an old spelling of LINE, read alike
     {"ACDBVIEWREPBLOCKREFERENCE", "INSERT"},  // the class of view-representation block references
     {"MLEADER", "MULTILEADER"},             // the short name of multi-leaders
+    {"TABLE", "ACAD_TABLE"},                // the short name of table entities
 };
 
 // Row names that a DXF file does not give as records of their own: a DXF

@@ -111,5 +111,6 @@ EntityResult read_ole2frame_record(DxfPairReader& r);
 // odd last digit a byte of its own, a "+" allowed before each piece); none
 // when any piece is bad.
 std::optional<std::vector<std::uint8_t>> ole_line_bytes(std::string_view text);
+EntityResult read_table_record(DxfPairReader& r);
 
 }  // namespace tessark
