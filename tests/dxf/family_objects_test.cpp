@@ -500,12 +500,16 @@ TEST(DxfFamilyObjects, HostileCountsReadInBoundedTime) {
 
 // Converted to each target and read back, the drawings keep these objects
 // where the target holds their classes, and every handle they hold resolves.
+// The geometry dependency and the sweep step are not written: their DWG
+// records hold parts that a DXF file does not give.
 TEST(DxfFamilyObjects, ConvertedDrawingsKeepThem) {
     for (const char* name : {"ac1015_example.dxf", "ac1032_example.dxf"}) {
         SCOPED_TRACE(name);
         auto doc = read_fixture(name);
         ASSERT_TRUE(doc) << doc.error().to_string();
-        const Counts want = family_objects(*doc);
+        Counts want = family_objects(*doc);
+        EXPECT_EQ(want.erase("ACDBASSOCGEOMDEPENDENCY"), 1u);
+        want.erase("ACSH_SWEEP_CLASS");
         for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
                                   DwgVersion::AC1027}) {
             SCOPED_TRACE(static_cast<int>(target));

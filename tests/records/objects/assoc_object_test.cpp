@@ -60,6 +60,7 @@ AssocObject assoc(std::string dxf_name, AssocBody body) {
     o.owner_handle = kOwner;
     o.links.xdictionary = kOwner + 1;
     o.body = std::move(body);
+    o.source_version = static_cast<std::uint8_t>(DwgVersion::AC1027);  // as read from a DWG record
     return o;
 }
 

@@ -469,6 +469,51 @@ void run_symbol_table_repair(BuildState& s) {
     }
     HandlesInUse used(s);
 
+    // 0. Table controls whose handle another record holds: a header that
+    // was damaged or missing leaves the default control handles, which the
+    // file's own records may use. The control takes a fresh handle, and the
+    // header follows; otherwise the writer would give one handle to two
+    // records and drop the second.
+    {
+        const std::pair<Handle*, Handle*> controls[] = {
+            {&doc.block_records.control_handle, &hv.block_control_handle},
+            {&doc.layers.control_handle, &hv.layer_control_handle},
+            {&doc.text_styles.control_handle, &hv.style_control_handle},
+            {&doc.line_types.control_handle, &hv.linetype_control_handle},
+            {&doc.views.control_handle, &hv.view_control_handle},
+            {&doc.ucss.control_handle, &hv.ucs_control_handle},
+            {&doc.vports.control_handle, &hv.vport_control_handle},
+            {&doc.app_ids.control_handle, &hv.appid_control_handle},
+            {&doc.dim_styles.control_handle, &hv.dimstyle_control_handle},
+            {&doc.vp_ent_headers.control_handle, &hv.vp_ent_hdr_control_handle},
+        };
+        platform::HashSet<Handle> held;
+        const auto entries = [&](const auto& t) {
+            for (const auto& [key, e] : t.entries) held.insert(e.handle);
+        };
+        entries(doc.block_records);
+        entries(doc.layers);
+        entries(doc.text_styles);
+        entries(doc.line_types);
+        entries(doc.views);
+        entries(doc.ucss);
+        entries(doc.vports);
+        entries(doc.app_ids);
+        entries(doc.dim_styles);
+        entries(doc.vp_ent_headers);
+        for (const auto& [key, b] : doc.block_records.entries) {
+            held.insert(b.block_entity_handle);
+            held.insert(b.end_block_handle);
+        }
+        for (const auto& [control, field] : controls) {
+            const Handle h = *control;
+            if (h == 0 || !(held.contains(h) || doc.objects.contains(h) || doc.entity_index.contains(h))) continue;
+            const Handle fresh = fresh_handle(doc, used);
+            *control = fresh;
+            if (*field == h) *field = fresh;
+        }
+    }
+
     // 1. Entries that did not come from the file but carry a handle the file uses.
     renumber_defaults(doc, doc.layers, catalogue, keys(s.layer_names), used, {&hv.clayer_handle});
     renumber_defaults(doc, doc.line_types, catalogue, keys(s.line_type_names), used,

@@ -336,6 +336,10 @@ std::optional<CopiedRecord> copied_source_record(const ObjectWriter& w, const No
 }
 
 std::vector<Handle> copied_record_references(const ObjectWriter& w, const CopiedRecord& r) {
+    std::vector<Handle> out;
+    // The oldest layout keeps no handle stream of its own: its references
+    // lie among the data, where only the kind's fields find them.
+    if (w.family == FormatFamily::AC12) return out;
     // The bytes framed as the one record of a section, as the writer will
     // frame them.
     std::vector<std::uint8_t> framed;
@@ -350,7 +354,6 @@ std::vector<Handle> copied_record_references(const ObjectWriter& w, const Copied
     section.version = w.version;
     section.encoding = w.ctx.encoding;
     auto record = read_object_record(section, 0);
-    std::vector<Handle> out;
     if (!record) return out;
     ObjectReader reader = record->reader;
     const RecordStart start = read_handle_and_extended_data(w.family, reader, record->type);

@@ -44,7 +44,8 @@ std::optional<CopiedRecord> copied_source_record(const ObjectWriter& w, const No
 
 // Every non-null handle that the handle stream of a copied record stores,
 // as absolute handles, in stream order. The bytes are read as a record of
-// the writer's format; a record that cannot be framed gives none.
+// the writer's format; a record that cannot be framed gives none, and so
+// does every record of the oldest layout, which has no handle stream.
 std::vector<Handle> copied_record_references(const ObjectWriter& w, const CopiedRecord& r);
 
 }  // namespace tessark

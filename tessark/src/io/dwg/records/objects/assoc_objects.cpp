@@ -770,11 +770,11 @@ std::string_view assoc_object_class_name(const ObjectWriter& w, const AssocObjec
 bool assoc_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
     const AssocObject& k = *o.get_if<AssocObject>();
     if (!assoc_object_row_of(k)) return false;
-    // Every real geometry-dependency record holds more after the described
-    // fields (the reader keeps those records as their bytes): one written
-    // from the fields alone, as a DXF file gives them, would not be the
-    // record other programs read.
-    if (std::holds_alternative<AssocGeomDependencyBody>(k.body)) return false;
+    // The geometry-dependency records of later drawings hold more after the
+    // described fields (the reader keeps those records as their bytes): one
+    // that did not come from a DWG record, as a DXF file gives it, would be
+    // written without that part, a record other programs do not read.
+    if (std::holds_alternative<AssocGeomDependencyBody>(k.body) && k.source_version == kNoDwgVersion) return false;
     return assoc_object_code(w, k).has_value();
 }
 

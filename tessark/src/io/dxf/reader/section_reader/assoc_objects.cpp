@@ -712,7 +712,8 @@ Result<NonGraphicalObject> read_dxf_assoc_object(DxfObjectCall& call) {
     // keeps it.
     const ClassRecord* cls = find_class(call.doc.classes, call.name);
     o.subclass_marker = cls && !cls->class_name.empty() ? cls->class_name : std::string("AcDbObject");
-    o.source_version = static_cast<std::uint8_t>(call.doc.version);
+    // Not read from a DWG record: the writer knows the fields alone.
+    o.source_version = kNoDwgVersion;
     take_record_common(o, call.state);
     if (entry) o.body = entry->read(AssocSource{*pairs, call.doc.version}, entry->sub_kind);
     return NonGraphicalObject(std::move(o));
