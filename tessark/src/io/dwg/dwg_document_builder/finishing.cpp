@@ -551,9 +551,12 @@ void run_symbol_table_repair(BuildState& s) {
         }
 
     // 4. Model and paper space that the table lacks. A drawing always has
-    // both: when the header names none, or names a handle that another
-    // record holds (another block record among them), the space is made
-    // under a fresh handle.
+    // both. When no block record carries the space's name but the header's
+    // space handle names a block record that is neither space, that record is
+    // the space with a damaged name: it is renamed, so the entities it lists
+    // (which name it as their owner) stay in the space. Otherwise, when the
+    // header names none, or names a handle that another record holds, the
+    // space is made under a fresh handle.
     bool created = false;
     for (auto [slot, name] : {std::pair{&hv.model_space_block_handle, "*Model_Space"},
                               std::pair{&hv.paper_space_block_handle, "*Paper_Space"}}) {
@@ -562,8 +565,20 @@ void run_symbol_table_repair(BuildState& s) {
             continue;
         }
         Handle h = *slot;
-        bool block_holds = false;
-        for (const auto& [key, b] : doc.block_records.entries) block_holds = block_holds || (h != 0 && b.handle == h);
+        std::optional<std::string> holder_key;
+        for (const auto& [key, b] : doc.block_records.entries)
+            if (h != 0 && b.handle == h) holder_key = key;
+        if (holder_key && !equals_ignore_ascii_case(*holder_key, "*MODEL_SPACE") &&
+            !equals_ignore_ascii_case(*holder_key, "*PAPER_SPACE")) {
+            BlockRecord renamed = *doc.block_records.entries.get(*holder_key);
+            doc.block_records.entries.erase(*holder_key);
+            push_notification(s.input.notifications, NotificationKind::Info,
+                              fmt::format("The header's {} block record (handle 0x{:X}) is named '{}': renamed {}",
+                                          name, h, renamed.name, name));
+            renamed.name = name;
+            if (add_block_record(doc.block_records, std::move(renamed))) continue;
+        }
+        const bool block_holds = holder_key.has_value();
         if (h == 0 || block_holds || held_by_a_record(doc, h)) {
             const Handle fresh = fresh_handle(doc, used);
             for (auto& [oh, o] : doc.objects)
