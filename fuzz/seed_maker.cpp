@@ -72,6 +72,13 @@ void own_drawings() {
         for (int shape = 0; shape < 2; ++shape) {
             Document doc = new_document();
             doc.version = v;
+            // Only the classes of the records the drawing holds: the default
+            // class table alone would make most of a seed's bytes.
+            ClassCollection used;
+            for (const char* name : {"ACDBDICTIONARYWDFLT", "DICTIONARYVAR", "LAYOUT", "ACDBPLACEHOLDER",
+                                     "PLOTSETTINGS", "SCALE"})
+                if (const ClassRecord* c = find_class(doc.classes, name)) used.insert(*c);
+            doc.classes = std::move(used);
             if (shape == 1) {
                 Line line;
                 line.start_point = {0, 0, 0};
@@ -137,6 +144,8 @@ void record_seeds(const ReadFixture& f, std::set<std::pair<DwgVersion, std::uint
         const auto type = read_record_type_at(section.bytes, start, *family, section.version);
         if (!type || !types_seen.insert({section.version, *type}).second) continue;
         tessark_fuzz::RecordPathInput one = base;
+        // The record's own class only (a class-numbered type), not the table.
+        std::erase_if(one.classes, [&](const ClassRecord& c) { return c.class_number != *type; });
         one.entries = {{by_offset[i].second, 0}};
         one.section.assign(section.bytes.begin() + static_cast<std::ptrdiff_t>(start),
                            section.bytes.begin() + static_cast<std::ptrdiff_t>(end));
@@ -158,6 +167,13 @@ void record_seeds(const ReadFixture& f, std::set<std::pair<DwgVersion, std::uint
                             section.bytes.begin() + static_cast<std::ptrdiff_t>(end));
     }
     if (!head.entries.empty()) {
+        // The classes of the head's own types only.
+        std::set<std::uint16_t> head_types;
+        for (const auto& [handle, offset] : head.entries)
+            if (const auto t = read_record_type_at(head.section, offset, *family, section.version)) head_types.insert(*t);
+        std::erase_if(head.classes, [&](const ClassRecord& c) {
+            return !head_types.contains(static_cast<std::uint16_t>(c.class_number));
+        });
         const auto bytes = tessark_fuzz::pack_record_path_input(head);
         save("record_path", f.name + "_head.rec", bytes);
         save("convert_record_path", f.name + "_head.rec", bytes);

@@ -214,13 +214,27 @@ void create_default_content(Document& doc) {
     put_object(doc, std::move(styles));
     put_object(doc, PlaceHolder{m + 15, m + 4});
 
-    // 28. Classes: six inline ones, then the default class table.
-    for (auto [dxf, cls] : {std::pair{"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault"},
-                            std::pair{"DICTIONARYVAR", "AcDbDictionaryVar"}, std::pair{"LAYOUT", "AcDbLayout"},
-                            std::pair{"ACDBPLACEHOLDER", "AcDbPlaceHolder"},
-                            std::pair{"PLOTSETTINGS", "AcDbPlotSettings"}, std::pair{"SCALE", "AcDbScale"}})
-        add_or_update_class(doc.classes, new_class_record(dxf, cls));
-    add_default_classes(doc.classes);
+    // 28. Classes: six inline ones, then the default class table. Every new
+    // document starts from the same classes, so they are made once and copied
+    // (adding them one by one costs more than the rest of a new document).
+    const auto add_classes = [](ClassCollection& classes) {
+        for (auto [dxf, cls] : {std::pair{"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault"},
+                                std::pair{"DICTIONARYVAR", "AcDbDictionaryVar"}, std::pair{"LAYOUT", "AcDbLayout"},
+                                std::pair{"ACDBPLACEHOLDER", "AcDbPlaceHolder"},
+                                std::pair{"PLOTSETTINGS", "AcDbPlotSettings"}, std::pair{"SCALE", "AcDbScale"}})
+            add_or_update_class(classes, new_class_record(dxf, cls));
+        add_default_classes(classes);
+    };
+    if (doc.classes.empty()) {
+        static const ClassCollection defaults = [&] {
+            ClassCollection c;
+            add_classes(c);
+            return c;
+        }();
+        doc.classes = defaults;
+    } else {
+        add_classes(doc.classes);
+    }
 }
 
 }  // namespace tessark
