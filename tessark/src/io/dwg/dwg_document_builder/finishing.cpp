@@ -17,23 +17,28 @@ namespace tessark {
 
 namespace {
 
+// Every symbol table of the document, in a fixed order.
+template <class F>
+void for_each_symbol_table(const Document& doc, F&& f) {
+    f(doc.block_records);
+    f(doc.layers);
+    f(doc.text_styles);
+    f(doc.line_types);
+    f(doc.views);
+    f(doc.ucss);
+    f(doc.vports);
+    f(doc.app_ids);
+    f(doc.dim_styles);
+    f(doc.vp_ent_headers);
+}
+
 // Every table's control handle and entry handles, in a fixed order.
 template <class F>
 void for_each_table_handle(const Document& doc, F&& f) {
-    auto table = [&](const auto& t) {
+    for_each_symbol_table(doc, [&](const auto& t) {
         f(t.control_handle);
         for (const auto& [key, e] : t.entries) f(e.handle);
-    };
-    table(doc.block_records);
-    table(doc.layers);
-    table(doc.text_styles);
-    table(doc.line_types);
-    table(doc.views);
-    table(doc.ucss);
-    table(doc.vports);
-    table(doc.app_ids);
-    table(doc.dim_styles);
-    table(doc.vp_ent_headers);
+    });
 }
 
 // The handles that no recreated record may take: objects, entities, table
@@ -488,19 +493,9 @@ void run_symbol_table_repair(BuildState& s) {
             {&doc.vp_ent_headers.control_handle, &hv.vp_ent_hdr_control_handle},
         };
         platform::HashSet<Handle> held;
-        const auto entries = [&](const auto& t) {
+        for_each_symbol_table(doc, [&](const auto& t) {
             for (const auto& [key, e] : t.entries) held.insert(e.handle);
-        };
-        entries(doc.block_records);
-        entries(doc.layers);
-        entries(doc.text_styles);
-        entries(doc.line_types);
-        entries(doc.views);
-        entries(doc.ucss);
-        entries(doc.vports);
-        entries(doc.app_ids);
-        entries(doc.dim_styles);
-        entries(doc.vp_ent_headers);
+        });
         for (const auto& [key, b] : doc.block_records.entries) {
             held.insert(b.block_entity_handle);
             held.insert(b.end_block_handle);
