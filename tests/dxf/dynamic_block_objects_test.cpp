@@ -328,6 +328,13 @@ TEST(DxfDynamicBlockObjects, SharedPartsAndLists) {
         // The representation data keeps the low 16 bits.
         {0, "ACDB_BLOCKREPRESENTATION_DATA"}, {5, "C8"}, {100, "AcDbBlockRepresentationData"}, {70, "70000"},
         {340, "C1"},
+        // The radial parameter reads its own marker; the horizontal one the
+        // linear one's. Without its constraint part the handle is 0 while
+        // the 330 before the first marker is the owner.
+        {0, "BLOCKRADIALCONSTRAINTPARAMETER"}, {5, "C9"}, {330, "C1"}, {100, "AcDbBlockLinearConstraintParameter"},
+        {305, "not read"}, {100, "AcDbBlockRadialConstraintParameter"}, {306, "radius"},
+        {0, "BLOCKHORIZONTALCONSTRAINTPARAMETER"}, {5, "CA"}, {100, "AcDbBlockHorizontalConstraintParameter"},
+        {305, "not read"}, {100, "AcDbBlockLinearConstraintParameter"}, {306, "width"},
     });
     const auto& grip = kind_at<27>(doc, 0xC1);
     EXPECT_EQ(grip.grip.element.name, "  Grip");
@@ -363,6 +370,14 @@ TEST(DxfDynamicBlockObjects, SharedPartsAndLists) {
     EXPECT_EQ(polar.texts, (std::array<std::string, 4>{"first", "f6", "", ""}));
     EXPECT_EQ(kind_at<17>(doc, 0xC8).version, 4464);
     EXPECT_EQ(kind_at<17>(doc, 0xC8).block, 0xC1u);
+    const auto& radial = kind_at<42>(doc, 0xC9).constraint;
+    EXPECT_EQ(radial.expression, "");
+    EXPECT_EQ(radial.name, "radius");
+    EXPECT_EQ(radial.dependency_handle, 0u);
+    EXPECT_EQ(object_at<EvalGraphObject>(doc, 0xC9)->owner_handle, 0xC1u);
+    const auto& horizontal = kind_at<45>(doc, 0xCA).constraint;
+    EXPECT_EQ(horizontal.expression, "");
+    EXPECT_EQ(horizontal.name, "width");
 }
 
 // Counts that name more than the record holds cost nothing, and a lookup
