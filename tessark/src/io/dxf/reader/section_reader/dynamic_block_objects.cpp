@@ -16,6 +16,7 @@
 
 #include "classes/class_collection.hpp"
 #include "document/unicode_upper.hpp"
+#include "io/dwg/records/objects/eval_graph_objects.hpp"
 #include "io/dxf/reader/pair_reader.hpp"
 #include "io/dxf/reader/section_reader/eval_graph_parts.hpp"
 #include "objects/block_visibility_parameter.hpp"
@@ -486,76 +487,86 @@ void fill(const CollectedObject&, const Takes&, EmptyEvalBody&) {}
 
 using KindReader = EvalGraphKind (*)(const CollectedObject&, std::string_view own);
 
-template <std::uint8_t Tag>
-EvalGraphKind read_kind(const CollectedObject& o, std::string_view own) {
-    std::variant_alternative_t<Tag - kFirstEvalGraphTag, EvalGraphKind> k;
-    fill(o, Takes{o, own}, k);
+// The inner kind of one alternative, filled by its body's reader; an
+// alternative without one stays at its defaults (no name below selects it).
+template <std::size_t I>
+EvalGraphKind read_alternative(const CollectedObject& o, std::string_view own) {
+    std::variant_alternative_t<I, EvalGraphKind> k;
+    const Takes takes{o, own};
+    if constexpr (requires { fill(o, takes, k); }) fill(o, takes, k);
     return k;
 }
 
-// One kind: the record name, the class name stored with it, the marker of
-// its own fields (its class name unless the kind shares another's) and the
-// inner kind it reads into.
+template <std::size_t... I>
+constexpr std::array<KindReader, sizeof...(I)> alternative_readers(std::index_sequence<I...>) {
+    return {&read_alternative<I>...};
+}
+
+constexpr auto kAlternativeReaders = alternative_readers(std::make_index_sequence<std::variant_size_v<EvalGraphKind>>());
+
+// The inner kind that the record registry files a name under: the
+// alternative of the evaluation-graph row that reads the name.
+std::optional<std::size_t> registry_alternative(std::string_view name) {
+    for (const EvalGraphObjectRow& row : eval_graph_object_rows())
+        if (row.reads_name(name)) return row.alternative;
+    return std::nullopt;
+}
+
+// One kind: the record name, the class name stored with it and the marker
+// of its own fields (its class name unless the kind shares another's).
 struct DynamicBlockKind {
     std::string_view name;
     std::string_view class_name;
     std::string_view marker;
-    KindReader read;
 };
 
 constexpr DynamicBlockKind kDynamicBlockKinds[] = {
-    {"ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", "AcDbDynamicBlockPurgePreventer", "AcDbDynamicBlockPurgePreventer",
-     read_kind<17>},
-    {"ACDB_BLOCKREPRESENTATION_DATA", "AcDbBlockRepresentationData", "AcDbBlockRepresentationData", read_kind<17>},
-    {"ACDB_DYNAMICBLOCKPROXYNODE", "AcDbDynamicBlockProxyNode", "AcDbEvalExpr", read_kind<18>},
-    {"BLOCKGRIPLOCATIONCOMPONENT", "AcDbBlockGripExpr", "AcDbBlockGripExpr", read_kind<19>},
-    {"BLOCKALIGNMENTGRIP", "AcDbBlockAlignmentGrip", "AcDbBlockAlignmentGrip", read_kind<20>},
-    {"BLOCKFLIPGRIP", "AcDbBlockFlipGrip", "AcDbBlockFlipGrip", read_kind<21>},
-    {"BLOCKLINEARGRIP", "AcDbBlockLinearGrip", "AcDbBlockLinearGrip", read_kind<22>},
-    {"BLOCKLOOKUPGRIP", "AcDbBlockLookupGrip", "AcDbBlockLookupGrip", read_kind<23>},
-    {"BLOCKPOLARGRIP", "AcDbBlockPolarGrip", "AcDbBlockPolarGrip", read_kind<24>},
-    {"BLOCKROTATIONGRIP", "AcDbBlockRotationGrip", "AcDbBlockRotationGrip", read_kind<25>},
-    {"BLOCKVISIBILITYGRIP", "AcDbBlockVisibilityGrip", "AcDbBlockVisibilityGrip", read_kind<26>},
-    {"BLOCKXYGRIP", "AcDbBlockXYGrip", "AcDbBlockXYGrip", read_kind<27>},
-    {"BLOCKPROPERTIESTABLEGRIP", "AcDbBlockPropertiesTableGrip", "AcDbBlockPropertiesTableGrip", read_kind<28>},
-    {"BLOCKALIGNMENTPARAMETER", "AcDbBlockAlignmentParameter", "AcDbBlockAlignmentParameter", read_kind<29>},
-    {"BLOCKBASEPOINTPARAMETER", "AcDbBlockBasepointParameter", "AcDbBlockBasepointParameter", read_kind<30>},
-    {"BLOCKFLIPPARAMETER", "AcDbBlockFlipParameter", "AcDbBlockFlipParameter", read_kind<31>},
-    {"BLOCKLINEARPARAMETER", "AcDbBlockLinearParameter", "AcDbBlockLinearParameter", read_kind<32>},
-    {"BLOCKLOOKUPPARAMETER", "AcDbBlockLookupParameter", "AcDbBlockLookupParameter", read_kind<33>},
-    {"BLOCKPOINTPARAMETER", "AcDbBlockPointParameter", "AcDbBlockPointParameter", read_kind<34>},
-    {"BLOCKPOLARPARAMETER", "AcDbBlockPolarParameter", "AcDbBlockPolarParameter", read_kind<35>},
-    {"BLOCKROTATIONPARAMETER", "AcDbBlockRotationParameter", "AcDbBlockRotationParameter", read_kind<36>},
-    {"BLOCKUSERPARAMETER", "AcDbBlockUserParameter", "AcDbBlockUserParameter", read_kind<37>},
-    {"BLOCKXYPARAMETER", "AcDbBlockXYParameter", "AcDbBlockXYParameter", read_kind<39>},
-    {"BLOCKANGULARCONSTRAINTPARAMETER", "AcDbBlockAngularConstraintParameter", "AcDbBlockAngularConstraintParameter",
-     read_kind<40>},
+    {"ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", "AcDbDynamicBlockPurgePreventer", "AcDbDynamicBlockPurgePreventer"},
+    {"ACDB_BLOCKREPRESENTATION_DATA", "AcDbBlockRepresentationData", "AcDbBlockRepresentationData"},
+    {"ACDB_DYNAMICBLOCKPROXYNODE", "AcDbDynamicBlockProxyNode", "AcDbEvalExpr"},
+    {"BLOCKGRIPLOCATIONCOMPONENT", "AcDbBlockGripExpr", "AcDbBlockGripExpr"},
+    {"BLOCKALIGNMENTGRIP", "AcDbBlockAlignmentGrip", "AcDbBlockAlignmentGrip"},
+    {"BLOCKFLIPGRIP", "AcDbBlockFlipGrip", "AcDbBlockFlipGrip"},
+    {"BLOCKLINEARGRIP", "AcDbBlockLinearGrip", "AcDbBlockLinearGrip"},
+    {"BLOCKLOOKUPGRIP", "AcDbBlockLookupGrip", "AcDbBlockLookupGrip"},
+    {"BLOCKPOLARGRIP", "AcDbBlockPolarGrip", "AcDbBlockPolarGrip"},
+    {"BLOCKROTATIONGRIP", "AcDbBlockRotationGrip", "AcDbBlockRotationGrip"},
+    {"BLOCKVISIBILITYGRIP", "AcDbBlockVisibilityGrip", "AcDbBlockVisibilityGrip"},
+    {"BLOCKXYGRIP", "AcDbBlockXYGrip", "AcDbBlockXYGrip"},
+    {"BLOCKPROPERTIESTABLEGRIP", "AcDbBlockPropertiesTableGrip", "AcDbBlockPropertiesTableGrip"},
+    {"BLOCKALIGNMENTPARAMETER", "AcDbBlockAlignmentParameter", "AcDbBlockAlignmentParameter"},
+    {"BLOCKBASEPOINTPARAMETER", "AcDbBlockBasepointParameter", "AcDbBlockBasepointParameter"},
+    {"BLOCKFLIPPARAMETER", "AcDbBlockFlipParameter", "AcDbBlockFlipParameter"},
+    {"BLOCKLINEARPARAMETER", "AcDbBlockLinearParameter", "AcDbBlockLinearParameter"},
+    {"BLOCKLOOKUPPARAMETER", "AcDbBlockLookupParameter", "AcDbBlockLookupParameter"},
+    {"BLOCKPOINTPARAMETER", "AcDbBlockPointParameter", "AcDbBlockPointParameter"},
+    {"BLOCKPOLARPARAMETER", "AcDbBlockPolarParameter", "AcDbBlockPolarParameter"},
+    {"BLOCKROTATIONPARAMETER", "AcDbBlockRotationParameter", "AcDbBlockRotationParameter"},
+    {"BLOCKUSERPARAMETER", "AcDbBlockUserParameter", "AcDbBlockUserParameter"},
+    {"BLOCKXYPARAMETER", "AcDbBlockXYParameter", "AcDbBlockXYParameter"},
+    {"BLOCKANGULARCONSTRAINTPARAMETER", "AcDbBlockAngularConstraintParameter", "AcDbBlockAngularConstraintParameter"},
     {"BLOCKDIAMETRICCONSTRAINTPARAMETER", "AcDbBlockDiametricConstraintParameter",
-     "AcDbBlockDiametricConstraintParameter", read_kind<41>},
-    {"BLOCKRADIALCONSTRAINTPARAMETER", "AcDbBlockRadialConstraintParameter", "AcDbBlockRadialConstraintParameter",
-     read_kind<42>},
+     "AcDbBlockDiametricConstraintParameter"},
+    {"BLOCKRADIALCONSTRAINTPARAMETER", "AcDbBlockRadialConstraintParameter", "AcDbBlockRadialConstraintParameter"},
     // The aligned, linear, horizontal and vertical constraint parameters
     // share the linear one's marker.
-    {"BLOCKALIGNEDCONSTRAINTPARAMETER", "AcDbBlockAlignedConstraintParameter", kLinearConstraintMarker, read_kind<43>},
-    {"BLOCKLINEARCONSTRAINTPARAMETER", "AcDbBlockLinearConstraintParameter", kLinearConstraintMarker, read_kind<44>},
-    {"BLOCKHORIZONTALCONSTRAINTPARAMETER", "AcDbBlockHorizontalConstraintParameter", kLinearConstraintMarker,
-     read_kind<45>},
-    {"BLOCKVERTICALCONSTRAINTPARAMETER", "AcDbBlockVerticalConstraintParameter", kLinearConstraintMarker,
-     read_kind<46>},
-    {"BLOCKPARAMDEPENDENCYBODY", "AcDbBlockParameterDependencyBody", "AcDbBlockParameterDependencyBody", read_kind<47>},
-    {"ACDBBLOCKPARAMDEPENDENCYBODY", "AcDbBlockParameterDependencyBody", "AcDbBlockParameterDependencyBody",
-     read_kind<47>},
-    {"BLOCKMOVEACTION", "AcDbBlockMoveAction", "AcDbBlockMoveAction", read_kind<48>},
-    {"BLOCKFLIPACTION", "AcDbBlockFlipAction", "AcDbBlockFlipAction", read_kind<49>},
+    {"BLOCKALIGNEDCONSTRAINTPARAMETER", "AcDbBlockAlignedConstraintParameter", kLinearConstraintMarker},
+    {"BLOCKLINEARCONSTRAINTPARAMETER", "AcDbBlockLinearConstraintParameter", kLinearConstraintMarker},
+    {"BLOCKHORIZONTALCONSTRAINTPARAMETER", "AcDbBlockHorizontalConstraintParameter", kLinearConstraintMarker},
+    {"BLOCKVERTICALCONSTRAINTPARAMETER", "AcDbBlockVerticalConstraintParameter", kLinearConstraintMarker},
+    {"BLOCKPARAMDEPENDENCYBODY", "AcDbBlockParameterDependencyBody", "AcDbBlockParameterDependencyBody"},
+    {"ACDBBLOCKPARAMDEPENDENCYBODY", "AcDbBlockParameterDependencyBody", "AcDbBlockParameterDependencyBody"},
+    {"BLOCKMOVEACTION", "AcDbBlockMoveAction", "AcDbBlockMoveAction"},
+    {"BLOCKFLIPACTION", "AcDbBlockFlipAction", "AcDbBlockFlipAction"},
     // The rotation action's record name says "rotate", its class and marker
     // "rotation".
-    {"BLOCKROTATEACTION", "AcDbBlockRotationAction", "AcDbBlockRotationAction", read_kind<50>},
-    {"BLOCKSCALEACTION", "AcDbBlockScaleAction", "AcDbBlockScaleAction", read_kind<51>},
-    {"BLOCKARRAYACTION", "AcDbBlockArrayAction", "AcDbBlockArrayAction", read_kind<52>},
-    {"BLOCKLOOKUPACTION", "AcDbBlockLookupAction", "AcDbBlockLookupAction", read_kind<53>},
-    {"BLOCKSTRETCHACTION", "AcDbBlockStretchAction", "AcDbBlockStretchAction", read_kind<54>},
-    {"BLOCKPOLARSTRETCHACTION", "AcDbBlockPolarStretchAction", "AcDbBlockPolarStretchAction", read_kind<55>},
-    {"BLOCKPROPERTIESTABLE", "AcDbBlockPropertiesTable", "AcDbBlockPropertiesTable", read_kind<56>},
+    {"BLOCKROTATEACTION", "AcDbBlockRotationAction", "AcDbBlockRotationAction"},
+    {"BLOCKSCALEACTION", "AcDbBlockScaleAction", "AcDbBlockScaleAction"},
+    {"BLOCKARRAYACTION", "AcDbBlockArrayAction", "AcDbBlockArrayAction"},
+    {"BLOCKLOOKUPACTION", "AcDbBlockLookupAction", "AcDbBlockLookupAction"},
+    {"BLOCKSTRETCHACTION", "AcDbBlockStretchAction", "AcDbBlockStretchAction"},
+    {"BLOCKPOLARSTRETCHACTION", "AcDbBlockPolarStretchAction", "AcDbBlockPolarStretchAction"},
+    {"BLOCKPROPERTIESTABLE", "AcDbBlockPropertiesTable", "AcDbBlockPropertiesTable"},
 };
 
 template <std::size_t I>
@@ -568,7 +579,8 @@ Result<NonGraphicalObject> read_listed_kind(DxfObjectCall& call) {
     const ClassRecord* cls = find_class(call.doc.classes, call.name);
     o.class_name = cls && !cls->class_name.empty() ? cls->class_name : std::string(kind.class_name);
     take_record_common(o, call.state);
-    o.kind = kind.read(*pairs, kind.marker);
+    if (const auto alternative = registry_alternative(kind.name); alternative && *alternative < kAlternativeReaders.size())
+        o.kind = kAlternativeReaders[*alternative](*pairs, kind.marker);
     return NonGraphicalObject(std::move(o));
 }
 
