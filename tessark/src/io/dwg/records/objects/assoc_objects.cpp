@@ -767,6 +767,21 @@ std::string_view assoc_object_class_name(const ObjectWriter& w, const AssocObjec
     return row->class_name;
 }
 
+namespace {
+
+// A constraint group is written from its fields only when the description
+// knows every node's data: a node of a class it does not know (or without a
+// class, as a DXF group of the unnamed layout gives it) would not read back.
+bool constraint_group_nodes_described(const AssocBody& body) {
+    const auto* g = std::get_if<ConstraintGroup>(&body);
+    if (!g) return true;
+    for (std::size_t i = 1; i < g->nodes.size(); ++i)
+        if (g->nodes[i].data.kind == 0) return false;
+    return true;
+}
+
+}  // namespace
+
 bool assoc_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
     const AssocObject& k = *o.get_if<AssocObject>();
     if (!assoc_object_row_of(k)) return false;
@@ -775,6 +790,7 @@ bool assoc_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
     // that did not come from a DWG record, as a DXF file gives it, would be
     // written without that part, a record other programs do not read.
     if (std::holds_alternative<AssocGeomDependencyBody>(k.body) && k.source_version == kNoDwgVersion) return false;
+    if (!constraint_group_nodes_described(k.body)) return false;
     return assoc_object_code(w, k).has_value();
 }
 

@@ -194,6 +194,22 @@ std::string_view eval_graph_object_class_name(const ObjectWriter& w, const EvalG
     return row->class_name;
 }
 
+namespace {
+
+// A lookup action's record holds rows × columns cells, which its reader
+// reads by that product: one whose cells do not match its counts (a DXF
+// record with fewer cells than its counts name) is not written from its
+// fields.
+bool lookup_action_cells_complete(const EvalGraphKind& kind) {
+    const auto* a = std::get_if<EvalGraphMember<53, LookupActionBody>>(&kind);
+    if (!a) return true;
+    const std::int64_t product = static_cast<std::int64_t>(a->rows) * a->columns;
+    const std::int64_t cells = product > 0 ? product : 0;
+    return static_cast<std::int64_t>(a->texts.size()) == cells && a->entries.size() == a->texts.size();
+}
+
+}  // namespace
+
 bool eval_graph_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
     const EvalGraphObject& k = *o.get_if<EvalGraphObject>();
     const EvalGraphObjectRow* row = eval_graph_object_row_of(k);
@@ -207,6 +223,7 @@ bool eval_graph_object_writable(const ObjectWriter& w, const NonGraphicalObject&
         if ((kind == HistoryNodeKind::Sweep || kind == HistoryNodeKind::Extrusion) && node->options_bits.total_bits == 0)
             return false;
     }
+    if (!lookup_action_cells_complete(k.kind)) return false;
     return object_class_number(w, eval_graph_object_class_name(w, k)).has_value();
 }
 

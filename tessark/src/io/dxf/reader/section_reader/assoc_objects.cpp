@@ -1,15 +1,17 @@
 // The associative objects of the OBJECTS section: networks, actions,
 // variables, action bodies, dependencies, action parameters, array
-// parameters, dimension associations and the persistent subentity
-// managers, read from the object's pairs kept by subclass marker into the
+// parameters, dimension associations, the persistent subentity managers
+// and the 2D constraint group, read from the object's pairs kept by subclass marker into the
 // bodies that the DWG reader fills.
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 
 #include "classes/class_collection.hpp"
 #include "document/unicode_upper.hpp"
+#include "io/dwg/records/objects/assoc_object_fields.hpp"
 #include "io/dxf/reader/section_reader/object_records.hpp"
 
 namespace tessark {
@@ -210,6 +212,194 @@ AssocBody read_variable(const AssocSource& s, std::uint8_t) {
     v.has_trailing_number = last != nullptr;
     if (last) v.trailing_number = i32_of_text(last->text);
     return v;
+}
+
+// --- the 2D constraint group -----------------------------------------------------------------
+
+Vector3 next_point(PairCursor& c, std::int32_t code) {
+    Vector3 p;
+    p.x = c.next_double_with_code(code);
+    p.y = c.next_double_with_code(code + 10);
+    p.z = c.next_double_with_code(code + 20);
+    return p;
+}
+
+void append_point(std::vector<double>& values, const Vector3& p) { values.insert(values.end(), {p.x, p.y, p.z}); }
+
+// A counted list of 90 values, from the pairs present.
+std::vector<std::int32_t> linked_ids(PairCursor& c) {
+    std::vector<std::int32_t> out;
+    const std::size_t n = counted_entries(c.next_int_with_code(90));
+    for (std::size_t i = 0; i < n; ++i) {
+        const CachedPair* p = c.next_with_code(90);
+        if (!p) break;
+        out.push_back(i32_of_text(p->text));
+    }
+    return out;
+}
+
+// The root node: its id, its links and a 290 flag.
+ConstraintNode read_root_constraint_node(PairCursor& c) {
+    ConstraintNode n;
+    n.node_id = c.next_int_with_code(90);
+    n.connections = linked_ids(c);
+    n.node_byte = static_cast<std::uint8_t>(c.next_int_with_code(290));
+    return n;
+}
+
+// A further node: its id, its links and a 70 flag, which drawings before
+// AC1027 write before the links and later ones after them.
+ConstraintNode read_constraint_node(PairCursor& c, DwgVersion version) {
+    ConstraintNode n;
+    n.node_id = c.next_int_with_code(90);
+    const bool flag_after = version >= DwgVersion::AC1027;
+    if (!flag_after) n.node_byte = static_cast<std::uint8_t>(c.next_int_with_code(70));
+    n.connections = linked_ids(c);
+    if (flag_after) n.node_byte = static_cast<std::uint8_t>(c.next_int_with_code(70));
+    return n;
+}
+
+// The constraint's own number and two flags; with `refs` the two geometry
+// references after them.
+void read_constraint_base(PairCursor& c, ConstraintNodeData& d, bool refs) {
+    d.constraint_number = c.next_int_with_code(90);
+    d.first_flag = c.next_int_with_code(290) != 0;
+    d.second_flag = c.next_int_with_code(290) != 0;
+    if (!refs) return;
+    d.first_handle = c.next_handle_with_code(340);
+    d.second_handle = c.next_handle_with_code(340);
+}
+
+// The data of a node of the named layout, by its class name (compared
+// upper-cased); a class without data of its own, or one not known, reads
+// nothing.
+ConstraintNodeData read_constrained_geometry(PairCursor& c, std::string_view class_name) {
+    ConstraintNodeData d;
+    d.kind = constraint_node_kind(class_name);
+    const auto geometry = [&] {
+        d.geometry_handle = c.next_handle_with_code(330);
+        d.geometry_number = c.next_int_with_code(90);
+    };
+    const auto points = [&](std::initializer_list<std::int32_t> codes) {
+        for (std::int32_t code : codes) append_point(d.values, next_point(c, code));
+    };
+    const auto reals = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) d.values.push_back(c.next_double_with_code(40));
+    };
+    switch (d.kind) {
+        case 1: read_constraint_base(c, d, false); break;
+        case 2: case 5:
+            read_constraint_base(c, d, true);
+            d.kind_byte = static_cast<std::uint8_t>(c.next_int_with_code(280));
+            break;
+        case 3:
+            read_constraint_base(c, d, false);
+            c.next_int_with_code(90);  // a further number that the DWG record does not hold
+            break;
+        case 4:
+            read_constraint_base(c, d, true);
+            d.kind_byte = static_cast<std::uint8_t>(c.next_int_with_code(280));
+            if (d.kind_byte != 0) points({10});
+            break;
+        case 6: case 7: {
+            geometry();
+            const CachedPair* next = c.peek();
+            if (d.geometry_handle != 0 && next && next->code == 10) points({10});
+            if (d.kind == 6) {
+                d.kind_byte = static_cast<std::uint8_t>(c.next_int_with_code(280));
+                d.point_number_a = c.next_int_with_code(90);
+                d.point_number_b = c.next_int_with_code(90);
+            }
+            break;
+        }
+        case 8: geometry(); points({10, 10}); break;
+        case 9:
+            geometry();
+            points({10, 10});
+            d.bounded_flag = c.next_int_with_code(290) != 0;
+            points({10, 11});
+            break;
+        case 10: case 11:
+            geometry();
+            points({10, 10, 10});
+            reals(4);
+            if (d.kind == 11) points({10, 11});
+            break;
+        case 12: case 13:
+            read_constraint_base(c, d, false);
+            points({10, 11});
+            reals(1);
+            if (d.kind == 13) points({10, 11});
+            break;
+        default: break;
+    }
+    return d;
+}
+
+AssocBody read_constraint_group(const AssocSource& s, std::uint8_t) {
+    constexpr std::string_view own = "AcDbAssoc2dConstraintGroup";
+    ConstraintGroup g;
+    // The group's fields stand under their own marker, or after the action
+    // data under the action's marker; the action data is read (and here
+    // dropped) by the one walk that reads it.
+    PairCursor c;
+    if (s.o.pairs_of(own)) {
+        c = pairs_of(s.o, own);
+    } else {
+        c = pairs_of(s.o, kActionMarker);
+        read_action_part(c);
+    }
+    g.group_version = c.next_int_with_code(90);
+    g.group_flag = c.next_int_with_code(70) != 0;
+    for (Vector3& p : g.plane_values) p = next_point(c, 10);
+    g.group_handle = c.next_handle_with_code(360);
+    const std::size_t handles = counted_entries(c.next_int_with_code(90));
+    for (std::size_t i = 0; i < handles; ++i) {
+        const CachedPair* p = c.next_with_code(360);
+        if (!p) break;
+        g.group_handles.push_back(parse_hex_handle(p->text));
+    }
+    const std::int32_t node_count = c.next_int_with_code(90);
+    if (node_count >= 1) {
+        g.nodes.push_back(read_root_constraint_node(c));
+        const PairCursor before_entries = c;
+        const std::int32_t entry_count = c.next_int_with_code(90);
+        const CachedPair* next = c.peek();
+        const bool named = static_cast<std::int64_t>(node_count) >=
+                               static_cast<std::int64_t>(counted_entries(entry_count)) &&
+                           next && next->code == 1;
+        if (named) {
+            // The entries name each node's class; the group lists each class
+            // once and the nodes refer to it by its place.
+            std::vector<std::pair<std::string, std::int32_t>> entries;
+            const std::size_t n = counted_entries(entry_count);
+            for (std::size_t i = 0; i < n && !c.at_end(); ++i) {
+                std::string name = c.next_text_with_code(1);
+                const std::int32_t id = c.next_int_with_code(90);
+                entries.emplace_back(std::move(name), id);
+            }
+            std::map<std::string, std::int32_t> class_index;
+            for (const auto& [name, id] : entries) {
+                ConstraintNode node = read_constraint_node(c, s.version);
+                if (node.node_id == 0) node.node_id = id;
+                const auto [at, added] =
+                    class_index.emplace(name, static_cast<std::int32_t>(g.class_names.size() + 1));
+                if (added) g.class_names.push_back(name);
+                node.class_index = at->second;
+                node.entry_number = id;
+                node.data = read_constrained_geometry(c, name);
+                g.nodes.push_back(std::move(node));
+            }
+        } else {
+            // Nodes without class names: the 90 read as a count is the next
+            // node's id.
+            c = before_entries;
+            const std::size_t m = counted_entries(node_count);
+            while (g.nodes.size() < m && !c.at_end()) g.nodes.push_back(read_constraint_node(c, s.version));
+        }
+    }
+    g.action = read_action(s);
+    return g;
 }
 
 // --- dependencies ---------------------------------------------------------------------
@@ -643,6 +833,7 @@ constexpr AssocKindEntry kAssocKinds[] = {
     {"ASSOCACTION", read_action_body},
     {"ASSOCNETWORK", read_network},
     {"ASSOCVARIABLE", read_variable},
+    {"ASSOC2DCONSTRAINTGROUP", read_constraint_group},
     {"ASSOCDEPENDENCY", read_dependency},
     {"ASSOCVALUEDEPENDENCY", read_value_dependency},
     {"ASSOCGEOMDEPENDENCY", read_geom_dependency},

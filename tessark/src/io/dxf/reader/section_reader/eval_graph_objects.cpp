@@ -11,6 +11,7 @@
 #include "document/unicode_upper.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/entities/embedded_entity_fields.hpp"
+#include "io/dxf/reader/section_reader/eval_graph_parts.hpp"
 #include "io/dxf/reader/section_reader/object_records.hpp"
 #include "objects/eval_graph_object.hpp"
 
@@ -305,6 +306,7 @@ constexpr auto kStepReaders = step_readers(std::make_index_sequence<std::size(kH
 
 DxfObjectReaderFn evaluation_graph_reader_of(std::string_view name) {
     using namespace dxf_eval_graph;
+    if (const DxfObjectReaderFn dynamic_block = dynamic_block_reader_of(name)) return dynamic_block;
     for (std::size_t i = 0; i < std::size(kEvalGraphReaders); ++i)
         if (kEvalGraphReaders[i].name == name) return kListedReaders[i];
     for (std::size_t i = 0; i < std::size(kHistorySteps); ++i)
