@@ -19,11 +19,11 @@ using Pairs = std::vector<std::pair<int, std::string>>;
 
 // Reads one record by name; the record must give an extended entity and
 // leave the next record's 0 pair to be read.
-ExtendedEntity read_extended(const std::string& name, Pairs pairs) {
+ExtendedEntity read_extended(const std::string& name, Pairs pairs, bool in_block = false) {
     pairs.emplace_back(0, "EOF");
     auto r = ascii_reader(ascii(pairs));
     bool unknown = false;
-    auto e = read_named_entity(*r, name, false, unknown);
+    auto e = read_named_entity(*r, name, in_block, unknown);
     EXPECT_TRUE(e && *e) << name << (e ? "" : e.error().to_string());
     EXPECT_FALSE(unknown) << name;
     auto next = r->read_pair();
@@ -78,14 +78,17 @@ TEST(DxfNamedEntities, EveryNameFindsItsInnerKind) {
         {"XYGRIPENTITY", at(BlockParameterEntity{}), 71},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ExtendedEntity e = read_extended(c.name, {{5, "2A"}, {8, "Walls"}, {62, "0"}, {370, "35"}, {100, "AcDbEntity"}});
-        EXPECT_EQ(e.data.value.index(), c.alternative);
-        EXPECT_EQ(e.common.handle, 0x2Au);
-        EXPECT_EQ(e.common.layer, "Walls");
-        EXPECT_EQ(e.common.color, Color::by_block());
-        EXPECT_EQ(e.common.line_weight, lineweight_from_number(35));
-        if (c.block_kind > 0) EXPECT_EQ(inner<BlockParameterEntity>(e).kind, c.block_kind);
+        for (const bool in_block : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (in_block ? " in a block" : ""));
+            const ExtendedEntity e =
+                read_extended(c.name, {{5, "2A"}, {8, "Walls"}, {62, "0"}, {370, "35"}, {100, "AcDbEntity"}}, in_block);
+            EXPECT_EQ(e.data.value.index(), c.alternative);
+            EXPECT_EQ(e.common.handle, 0x2Au);
+            EXPECT_EQ(e.common.layer, "Walls");
+            EXPECT_EQ(e.common.color, Color::by_block());
+            EXPECT_EQ(e.common.line_weight, lineweight_from_number(35));
+            if (c.block_kind > 0) EXPECT_EQ(inner<BlockParameterEntity>(e).kind, c.block_kind);
+        }
     }
     EXPECT_FALSE(is_generic_named_entity("CAMERAS"));
     EXPECT_TRUE(is_generic_named_entity("navisworksmodel"));
