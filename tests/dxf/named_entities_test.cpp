@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "dxf_support.hpp"
+#include "document/renumber_handles.hpp"
 #include "entities/entity.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 
@@ -355,4 +356,45 @@ TEST(DxfNamedEntities, ControlRecordsKeepTheFieldsOfTheirKind) {
     const OleFrame o = inner<OleFrame>(read_extended("OLEFRAME", {{70, "2"}, {310, "0A 1B"}}));
     EXPECT_EQ(o.flags, 2);
     EXPECT_EQ(o.source_bytes.stored, (std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x0A})));
+}
+
+// An object whose handle clashes with an entity's moves to a fresh handle;
+// the references of the inner kinds to objects follow it.
+TEST(DxfNamedEntities, ReferencesToMovedObjectsFollowThem) {
+    Document doc = new_document();
+    constexpr Handle kClash = 0x2B0;
+    Line line;
+    line.common.handle = kClash;
+    ASSERT_TRUE(add_entity(doc, EntityType(line)));
+    doc.objects.insert_or_assign(kClash, PlaceHolder{kClash, 0});
+    SectionObject section;
+    section.section_settings_handle = kClash;
+    CoordinationModel model;
+    model.definition_handle = kClash;
+    PointCloudEx cloud;
+    cloud.definition_handle = kClash;
+    BlockParameterEntity angular;
+    angular.kind = 65;
+    angular.angular_constraint.emplace().dependency_handle = kClash;
+    std::vector<Handle> handles;
+    Handle h = 0x2C0;
+    for (ExtendedEntityData::Value v : {ExtendedEntityData::Value(section), ExtendedEntityData::Value(model),
+                                        ExtendedEntityData::Value(cloud), ExtendedEntityData::Value(angular)}) {
+        ExtendedEntity e;
+        e.common.handle = h;
+        e.data.value = std::move(v);
+        ASSERT_TRUE(add_entity(doc, EntityType(std::move(e))));
+        handles.push_back(h++);
+    }
+    ASSERT_TRUE(renumber_handles(doc));
+    ASSERT_FALSE(doc.objects.contains(kClash));
+    Handle moved = 0;
+    for (const auto& [key, o] : doc.objects)
+        if (o.get_if<PlaceHolder>()) moved = key;
+    ASSERT_NE(moved, 0u);
+    const auto inner_of = [&](Handle e) { return get_entity(doc, e)->get_if<ExtendedEntity>()->data.value; };
+    EXPECT_EQ(std::get<SectionObject>(inner_of(handles[0])).section_settings_handle, moved);
+    EXPECT_EQ(std::get<CoordinationModel>(inner_of(handles[1])).definition_handle, moved);
+    EXPECT_EQ(std::get<PointCloudEx>(inner_of(handles[2])).definition_handle, moved);
+    EXPECT_EQ(std::get<BlockParameterEntity>(inner_of(handles[3])).angular_constraint->dependency_handle, moved);
 }
