@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <set>
 
 #include "dxf_support.hpp"
 #include "document/renumber_handles.hpp"
 #include "entities/entity.hpp"
+#include "io/dwg/registered_class.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 
 using namespace tessark;
@@ -386,15 +388,43 @@ TEST(DxfNamedEntities, ReferencesToMovedObjectsFollowThem) {
         ASSERT_TRUE(add_entity(doc, EntityType(std::move(e))));
         handles.push_back(h++);
     }
+    std::set<Handle> before;
+    for (const auto& [key, o] : doc.objects) before.insert(key);
     ASSERT_TRUE(renumber_handles(doc));
     ASSERT_FALSE(doc.objects.contains(kClash));
-    Handle moved = 0;
+    std::vector<Handle> fresh;
     for (const auto& [key, o] : doc.objects)
-        if (o.get_if<PlaceHolder>()) moved = key;
-    ASSERT_NE(moved, 0u);
+        if (!before.contains(key)) fresh.push_back(key);
+    ASSERT_EQ(fresh.size(), 1u);
+    const Handle moved = fresh[0];
     const auto inner_of = [&](Handle e) { return get_entity(doc, e)->get_if<ExtendedEntity>()->data.value; };
     EXPECT_EQ(std::get<SectionObject>(inner_of(handles[0])).section_settings_handle, moved);
     EXPECT_EQ(std::get<CoordinationModel>(inner_of(handles[1])).definition_handle, moved);
     EXPECT_EQ(std::get<PointCloudEx>(inner_of(handles[2])).definition_handle, moved);
     EXPECT_EQ(std::get<BlockParameterEntity>(inner_of(handles[3])).angular_constraint->dependency_handle, moved);
+}
+
+// A proxy whose data holds this library's registered-class payload is the
+// record of that class again, its proxy graphics its graphics.
+TEST(DxfNamedEntities, ProxyCarryingARegisteredClassIsThatClass) {
+    const std::vector<RegisteredClassItem> values = {{"Depth", 40, RegisteredValue(2.5)}};
+    const BinaryChunks payload = write_registered_class_payload("ACME_WIDGET", "AcmeWidget", values, BinaryChunks{});
+    const std::vector<std::uint8_t> bytes = join_binary_chunks(payload);
+    std::string hex;
+    for (const std::uint8_t b : bytes) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    Pairs pairs = {{100, "AcDbEntity"}, {100, "AcDbProxyEntity"}, {92, "3"}, {310, "0A0B0C"},
+                   {93, std::to_string(8 * bytes.size())}};
+    for (std::size_t at = 0; at < hex.size(); at += 254) pairs.emplace_back(310, hex.substr(at, 254));
+    pairs.emplace_back(340, "2F");
+    const ExtendedEntity e = read_extended("ACAD_PROXY_ENTITY", pairs);
+    const WrappedRecord w = inner<WrappedRecord>(e);
+    EXPECT_EQ(w.dxf_name, "ACME_WIDGET");
+    EXPECT_EQ(w.class_name, "AcmeWidget");
+    EXPECT_EQ(w.values, values);
+    EXPECT_EQ(w.object_references, (std::vector<ObjectReference>{{0x2F, 4}}));
+    EXPECT_EQ(e.common.graphics(), (std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x0A, 0x0B, 0x0C})));
 }
