@@ -11,6 +11,7 @@
 #include "../dxf/twin_compare.hpp"
 #include "conversion_support.hpp"
 #include "io/dwg/dwg_reader.hpp"
+#include "support/reference_check.hpp"
 
 using namespace tessark;
 using namespace dxf_test;
@@ -98,8 +99,8 @@ Pairs entity_class(const std::string& dxf_name, const std::string& class_name) {
 }
 
 // One record of each extended kind that a DWG file stores under a class of
-// its own, beside the arc that the arc-aligned text follows, and a proxy
-// entity.
+// its own, beside the arc that the arc-aligned text follows, a proxy entity
+// and a control record, which no DWG version holds.
 std::string extended_kinds_drawing() {
     Pairs classes;
     for (const auto& [dxf, cls] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -151,7 +152,8 @@ std::string extended_kinds_drawing() {
         {306, "Angular"}, {140, "0.785398"}, {280, "0"},
         {0, "ACAD_PROXY_ENTITY"}, {5, "AA"}, {100, "AcDbEntity"}, {8, "Proxies"}, {100, "AcDbProxyEntity"},
         {90, "498"}, {91, "500"}, {95, std::to_string(3 * 65536 + 27)}, {93, "96"}, {310, "0102030405060708090A0B0C"},
-        {330, "A0"}, {94, "0"}, {70, "0"}});
+        {330, "A0"}, {94, "0"}, {70, "0"},
+        {0, "JUMP"}, {5, "AB"}, {8, "0"}, {90, "2"}});
     Pairs layers = {{0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {100, "AcDbSymbolTable"}, {70, "10"}};
     int handle = 0x300;
     for (const char* name : {"0", "Views", "Cuts", "Notes", "Geo", "Models", "Scans", "Grips", "Proxies"})
@@ -221,8 +223,10 @@ TEST(DxfKindsToTargets, ExtendedKindsKeepTheirValuesInEveryTarget) {
     ASSERT_TRUE(dxf) << dxf.error().to_string();
     std::vector<Handle> handles;
     for (const auto& e : dxf->entities)
-        if (e->get_if<ExtendedEntity>()) handles.push_back(as_entity(*e).handle());
+        if (const auto* x = e->get_if<ExtendedEntity>(); x && !std::holds_alternative<LegacyRecord>(x->data.value))
+            handles.push_back(as_entity(*e).handle());
     ASSERT_EQ(handles.size(), 10u);
+    ASSERT_TRUE(get_entity(*dxf, 0xAB));
     for (const DwgVersion v : kTargets) {
         SCOPED_TRACE(static_cast<int>(v));
         Document doc = *dxf;
@@ -232,6 +236,9 @@ TEST(DxfKindsToTargets, ExtendedKindsKeepTheirValuesInEveryTarget) {
         reader.file = &in;
         auto back = read_dwg(reader);
         ASSERT_TRUE(back) << back.error().to_string();
+        EXPECT_EQ(get_entity(back->document, 0xAB), nullptr);
+        const test_support::ReferenceCheck check = test_support::check_references(*back);
+        EXPECT_TRUE(check.ok()) << check.summary();
         for (const Handle h : handles) {
             SCOPED_TRACE(h);
             const EntityType* x = get_entity(back->document, h);
