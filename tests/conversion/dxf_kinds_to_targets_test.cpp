@@ -100,7 +100,9 @@ Pairs entity_class(const std::string& dxf_name, const std::string& class_name) {
 
 // One record of each extended kind that a DWG file stores under a class of
 // its own, beside the arc that the arc-aligned text follows, a proxy entity
-// and a control record, which no DWG version holds.
+// and a control record, which no DWG version holds, and point clouds whose
+// records go on past what their fields describe (after source files or
+// croppings), which a DXF file cannot give.
 std::string extended_kinds_drawing() {
     Pairs classes;
     for (const auto& [dxf, cls] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -111,6 +113,7 @@ std::string extended_kinds_drawing() {
              {"POSITIONMARKER", "AcDbGeoPositionMarker"},
              {"COORDINATION_MODEL", "AcDbNavisworksModel"},
              {"ACDBPOINTCLOUDEX", "AcDbPointCloudEx"},
+             {"ACDBPOINTCLOUD", "AcDbPointCloud"},
              {"XYGRIPENTITY", "AcDbBlockXYGripEntity"},
              {"BLOCKANGULARCONSTRAINTPARAMETERENTITY", "AcDbBlockAngularConstraintParameterEntity"}}) {
         const Pairs c = entity_class(dxf, cls);
@@ -153,7 +156,11 @@ std::string extended_kinds_drawing() {
         {0, "ACAD_PROXY_ENTITY"}, {5, "AA"}, {100, "AcDbEntity"}, {8, "Proxies"}, {100, "AcDbProxyEntity"},
         {90, "498"}, {91, "500"}, {95, std::to_string(3 * 65536 + 27)}, {93, "96"}, {310, "0102030405060708090A0B0C"},
         {330, "A0"}, {94, "0"}, {70, "0"},
-        {0, "JUMP"}, {5, "AB"}, {8, "0"}, {90, "2"}});
+        {0, "JUMP"}, {5, "AB"}, {8, "0"}, {90, "2"},
+        {0, "POINTCLOUD"}, {5, "AC"}, {100, "AcDbEntity"}, {8, "Scans"}, {100, "AcDbPointCloud"}, {1, "scan.rcs"},
+        {2, "a.rcp"}, {10, "0"}, {20, "0"}, {30, "0"},
+        {0, "POINTCLOUDEX"}, {5, "AD"}, {100, "AcDbEntity"}, {8, "Scans"}, {100, "AcDbPointCloudEx"},
+        {1, "Scan 2"}, {280, "1"}, {93, "1"}, {13, "1"}, {23, "1"}, {33, "0"}});
     Pairs layers = {{0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {100, "AcDbSymbolTable"}, {70, "10"}};
     int handle = 0x300;
     for (const char* name : {"0", "Views", "Cuts", "Notes", "Geo", "Models", "Scans", "Grips", "Proxies"})
@@ -223,10 +230,10 @@ TEST(DxfKindsToTargets, ExtendedKindsKeepTheirValuesInEveryTarget) {
     ASSERT_TRUE(dxf) << dxf.error().to_string();
     std::vector<Handle> handles;
     for (const auto& e : dxf->entities)
-        if (const auto* x = e->get_if<ExtendedEntity>(); x && !std::holds_alternative<LegacyRecord>(x->data.value))
-            handles.push_back(as_entity(*e).handle());
+        if (const Handle h = as_entity(*e).handle(); e->get_if<ExtendedEntity>() && h < 0xAB) handles.push_back(h);
     ASSERT_EQ(handles.size(), 10u);
-    ASSERT_TRUE(get_entity(*dxf, 0xAB));
+    const Handle not_held[] = {0xAB, 0xAC, 0xAD};
+    for (const Handle h : not_held) ASSERT_TRUE(get_entity(*dxf, h));
     for (const DwgVersion v : kTargets) {
         SCOPED_TRACE(static_cast<int>(v));
         Document doc = *dxf;
@@ -236,7 +243,7 @@ TEST(DxfKindsToTargets, ExtendedKindsKeepTheirValuesInEveryTarget) {
         reader.file = &in;
         auto back = read_dwg(reader);
         ASSERT_TRUE(back) << back.error().to_string();
-        EXPECT_EQ(get_entity(back->document, 0xAB), nullptr);
+        for (const Handle h : not_held) EXPECT_EQ(get_entity(back->document, h), nullptr) << h;
         const test_support::ReferenceCheck check = test_support::check_references(*back);
         EXPECT_TRUE(check.ok()) << check.summary();
         for (const Handle h : handles) {
