@@ -331,6 +331,28 @@ void for_each_rewritable_handle(E& entity, bool with_owner, F&& f) {
                 auto refs = [&](auto& list) {
                     for (auto& r : list) f(r.handle);
                 };
+                // The records the inner kinds name.
+                std::visit(
+                    [&](auto& v) {
+                        using V = std::remove_cvref_t<decltype(v)>;
+                        if constexpr (std::is_same_v<V, Camera>) {
+                            f(v.view_handle);
+                        } else if constexpr (std::is_same_v<V, SectionObject>) {
+                            f(v.section_settings_handle);
+                        } else if constexpr (std::is_same_v<V, ArcAlignedText>) {
+                            f(v.arc_handle);
+                        } else if constexpr (std::is_same_v<V, RText>) {
+                            f(v.style_handle);
+                        } else if constexpr (std::is_same_v<V, CoordinationModel>) {
+                            f(v.definition_handle);
+                        } else if constexpr (std::is_same_v<V, PointCloud> || std::is_same_v<V, PointCloudEx>) {
+                            f(v.definition_handle);
+                            f(v.reactor_handle);
+                        } else if constexpr (std::is_same_v<V, BlockParameterEntity>) {
+                            if (v.angular_constraint) f(v.angular_constraint->dependency_handle);
+                        }
+                    },
+                    k.data.value);
                 if (auto* proxy = std::get_if<ProxyEntity>(&k.data.value)) {
                     refs(proxy->object_references);
                 } else if (auto* wrapped = std::get_if<WrappedRecord>(&k.data.value)) {

@@ -324,6 +324,14 @@ std::optional<std::uint16_t> named_entity_type_code(const ObjectWriter& w, const
         if (!k->kept_pairs.empty() || k->dxf_name.empty()) return std::nullopt;
         return output_class_number(w, k->dxf_name);
     }
+    // A point cloud's record goes on past its source files (an extended
+    // one's past its croppings) with what the fields do not describe: the
+    // record is complete only with that rest kept from its source record
+    // (one read from DXF has none).
+    if (const auto* k = std::get_if<PointCloud>(&v); k && !k->source_file_names.empty() && !k->rest.stored)
+        return std::nullopt;
+    if (const auto* k = std::get_if<PointCloudEx>(&v); k && !k->clip_boundaries.empty() && !k->rest.stored)
+        return std::nullopt;
     const NamedEntityRow* row = family_row_of(named_entity_rows(), v);
     if (!row || w.version < row->first_version) return std::nullopt;
     if (!e.class_name.empty() && row->reads_name(e.class_name))

@@ -1071,6 +1071,7 @@ Result<std::optional<EntityType>> read_named_entity(DxfPairReader& reader, const
     unknown = false;
     if (pairs_dropped) *pairs_dropped = 0;
     if (const EntityRow* row = dxf_entity_row(name)) return reader_of_kind(row->kind)(reader, *row);
+    if (is_generic_named_entity(name)) return read_generic_named_entity(reader, name);
     if (!in_block && is_wrapper_name(name)) return read_wrapped_entity(reader, name);
     unknown = true;
     auto u = read_unknown_entity(reader, name, pairs_dropped);

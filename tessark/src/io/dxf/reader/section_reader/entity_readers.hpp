@@ -67,6 +67,13 @@ bool has_dxf_entity_reader(EntityKind kind);
 Result<std::optional<EntityType>> read_named_entity(DxfPairReader& reader, const std::string& name, bool in_block,
                                                     bool& unknown, std::uint64_t* pairs_dropped = nullptr);
 
+// The extended entities (the rarer kinds one entity kind holds as an inner
+// value): whether a record name, in any case, names one of their kinds, and
+// the reader of a record of such a name (nothing read and no entity for
+// another name).
+bool is_generic_named_entity(std::string_view name);
+Result<std::optional<EntityType>> read_generic_named_entity(DxfPairReader& reader, std::string_view name);
+
 Result<Attribute> read_attrib_entity(DxfPairReader& reader);
 Status read_seqend_entity(DxfPairReader& reader);
 // What one record without a reader keeps of its own pairs; the pairs past
