@@ -63,6 +63,9 @@ struct Document {
     HandleTable<std::size_t> entity_index;  // handle -> position in entities
     HandleMap<NonGraphicalObject> objects;
     HandleMap<std::vector<RawXData>> object_extended_data;  // of records that are not entities
+    // Extended data of records that are not entities, decoded (as a DXF file
+    // gives it); the writer encodes it for each target.
+    HandleMap<std::vector<XDataRecord>> object_xdata;
     HandleMap<Handle> object_xdictionaries;
     HandleMap<std::vector<Handle>> object_reactors;
     HandleMap<std::vector<Handle>> block_entity_lists;  // block record -> entities as the source listed them

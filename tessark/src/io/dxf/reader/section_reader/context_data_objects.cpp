@@ -234,6 +234,7 @@ Result<NonGraphicalObject> read_context_data(DxfObjectCall& call) {
     auto st = read_object_record(call.reader, state, [&](const DxfPair& p) -> Result<bool> {
         if (p.code == 5 && !(state.handle && *state.handle != 0)) return false;
         if (p.code == 330 && !state.owner) return false;
+        if (p.code == 1001) return false;  // the extended data: the loop's
         if (p.code == 100) return true;
         if (p.code == 300 && name->kind == 5 && p.text.size() >= 12 && p.text.starts_with("CONTEXT_DATA")) {
             if (auto s = read_multileader_context(call.reader, multileader); !s) return fail(s.error());
