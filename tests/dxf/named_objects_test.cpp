@@ -181,6 +181,9 @@ TEST(DxfNamedObjects, SectionViewStyleGivesTheSectionViewSettings) {
     const SectionViewStyle* style = only_kind<SectionViewStyle>(*doc);
     ASSERT_NE(style, nullptr);
     const SectionViewSettings s = section_view_settings_of(*style);
+    // The document holds the settings the style gives.
+    ASSERT_TRUE(doc->section_view_settings);
+    EXPECT_EQ(*doc->section_view_settings, s);
     EXPECT_EQ(s.identifier_height, 5.0);
     EXPECT_EQ(s.arrow_symbol_size, 5.0);
     EXPECT_EQ(s.arrow_symbol_extension_length, 10.0);
