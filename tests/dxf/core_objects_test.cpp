@@ -191,6 +191,10 @@ TEST(DxfCoreObjects, ContextData) {
         {0, "ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS"}, {5, "75"}, {100, "AcDbDimensionObjectContextData"},
         {280, "300"}, {100, "AcDbRadialDimensionLargeObjectContextData"}, {12, "4"}, {22, "5"}, {32, "6"},
         {0, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS"}, {5, "76"},
+        {0, "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS"}, {5, "77"}, {100, "AcDbBlkRefObjectContextData"}, {50, "30"},
+        {10, "1"}, {20, "2"}, {30, "3"}, {41, "4"}, {43, "6"},
+        {0, "ACDB_FCFOBJECTCONTEXTDATA_CLASS"}, {5, "78"}, {100, "AcDbFcfObjectContextData"}, {10, "1"}, {20, "2"},
+        {11, "0"}, {21, "1"}, {31, "0"},
     });
     const auto* text = object_at<ObjectContextData>(doc, 0x70);
     ASSERT_NE(text, nullptr);
@@ -210,6 +214,9 @@ TEST(DxfCoreObjects, ContextData) {
     EXPECT_EQ(context_kind<DimensionContext>(doc, 0x75).override_code, 44);
     EXPECT_EQ(context_kind<DimensionContext>(doc, 0x75).first_point.z, 6.0);
     EXPECT_EQ(context_kind<MultiLeaderContext>(doc, 0x76), new_multileader().context);
+    // A block reference's rotation as read; a scale factor not given is 0.
+    EXPECT_EQ(context_kind<BlockReferenceContext>(doc, 0x77), (BlockReferenceContext{30.0, {1, 2, 3}, {4, 0, 6}}));
+    EXPECT_EQ(context_kind<ToleranceContext>(doc, 0x78), (ToleranceContext{{1, 2, 0}, {0, 1, 0}}));
 }
 
 TEST(DxfCoreObjects, ProxiesAndWrappedRecords) {
