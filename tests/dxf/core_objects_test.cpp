@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "dxf_fixtures.hpp"
 #include "dxf_support.hpp"
 #include "io/dwg/dwg_reader.hpp"
+#include "io/dwg/dwg_writer.hpp"
 #include "io/dxf/reader/section_reader/object_records.hpp"
 
 #include <fstream>
@@ -189,6 +191,10 @@ TEST(DxfCoreObjects, ContextData) {
         {0, "ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS"}, {5, "75"}, {100, "AcDbDimensionObjectContextData"},
         {280, "300"}, {100, "AcDbRadialDimensionLargeObjectContextData"}, {12, "4"}, {22, "5"}, {32, "6"},
         {0, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS"}, {5, "76"},
+        {0, "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS"}, {5, "77"}, {100, "AcDbBlkRefObjectContextData"}, {50, "30"},
+        {10, "1"}, {20, "2"}, {30, "3"}, {41, "4"}, {43, "6"},
+        {0, "ACDB_FCFOBJECTCONTEXTDATA_CLASS"}, {5, "78"}, {100, "AcDbFcfObjectContextData"}, {10, "1"}, {20, "2"},
+        {11, "0"}, {21, "1"}, {31, "0"},
     });
     const auto* text = object_at<ObjectContextData>(doc, 0x70);
     ASSERT_NE(text, nullptr);
@@ -208,6 +214,9 @@ TEST(DxfCoreObjects, ContextData) {
     EXPECT_EQ(context_kind<DimensionContext>(doc, 0x75).override_code, 44);
     EXPECT_EQ(context_kind<DimensionContext>(doc, 0x75).first_point.z, 6.0);
     EXPECT_EQ(context_kind<MultiLeaderContext>(doc, 0x76), new_multileader().context);
+    // A block reference's rotation as read; a scale factor not given is 0.
+    EXPECT_EQ(context_kind<BlockReferenceContext>(doc, 0x77), (BlockReferenceContext{30.0, {1, 2, 3}, {4, 0, 6}}));
+    EXPECT_EQ(context_kind<ToleranceContext>(doc, 0x78), (ToleranceContext{{1, 2, 0}, {0, 1, 0}}));
 }
 
 TEST(DxfCoreObjects, ProxiesAndWrappedRecords) {
@@ -229,6 +238,122 @@ TEST(DxfCoreObjects, ProxiesAndWrappedRecords) {
     EXPECT_EQ(w->dxf_name, "npocollection");
     EXPECT_EQ(w->owner_handle, 0x1u);
     EXPECT_EQ(w->kept_pairs.size(), 3u);
+}
+
+namespace {
+
+// The line-style records that the section reads, each kind once: a
+// definition (its name in lower case), and the stroke-pattern, compound,
+// point, symbol and internal components, whose references name one another.
+Pairs line_style_records() {
+    return {
+        {0, "lsdefinition"}, {5, "A0"}, {330, "1"}, {100, "AcDbLSDefinition"}, {1, "Dash"}, {90, "7"}, {90, "8"},
+        {91, "0"}, {310, "000102030405060708090A0B0C0D0E0F10111213"}, {290, "1"}, {41, "2.5"}, {92, "5"},
+        {291, "1"}, {294, "1"}, {340, "1F"},
+        {0, "LSSTROKEPATTERNCOMPONENT"}, {5, "A1"}, {100, "AcDbLSComponent"}, {40, "9"},
+        {100, "AcDbLSStrokePatternComponent"}, {1, "S"}, {91, "3"}, {281, "7"}, {93, "3"}, {43, "1.5"}, {43, "2.5"},
+        {94, "4"},
+        {0, "LSCOMPOUNDCOMPONENT"}, {5, "A2"}, {100, "AcDbLSCompoundComponent"}, {340, "A1"}, {340, "A4"},
+        {340, "A5"}, {41, "0.5"},
+        {0, "LSPOINTCOMPONENT"}, {5, "A3"}, {100, "AcDbLSPointComponent"}, {93, "2147483647"}, {340, "A4"},
+        {341, "A1"}, {92, "3"}, {43, "4.5"},
+        {0, "LSSYMBOLCOMPONENT"}, {5, "A4"}, {100, "AcDbLSSymbolComponent"}, {40, "2"}, {42, "3"},
+        {0, "LSINTERNALCOMPONENT"}, {5, "A5"}, {100, "AcDbLSInternalComponent"}, {93, "-1"}, {43, "1"}, {96, "6"},
+        {297, "1"},
+    };
+}
+
+template <typename B>
+const B& component_body(const Document& doc, Handle h) {
+    static const B none{};
+    const auto* o = object_at<LineStyleObject>(doc, h);
+    EXPECT_TRUE(o && o->component) << h;
+    const B* b = o && o->component ? std::get_if<B>(&o->component->body) : nullptr;
+    EXPECT_NE(b, nullptr) << h;
+    return b ? *b : none;
+}
+
+}  // namespace
+
+TEST(DxfCoreObjects, LineStyleObjects) {
+    const auto start = std::chrono::steady_clock::now();
+    const Document doc = read_objects(line_style_records());
+    const auto* d = object_at<LineStyleObject>(doc, 0xA0);
+    ASSERT_TRUE(d && d->definition);
+    EXPECT_EQ(d->owner_handle, 0x1u);
+    EXPECT_EQ(d->name, "Dash");
+    EXPECT_EQ(d->head_value, 7);
+    EXPECT_EQ(d->id[15], 0x0F);  // the first 16 of 20 bytes
+    EXPECT_EQ(d->definition->double_1, 0.0);
+    EXPECT_EQ(d->definition->double_2, 2.5);
+    EXPECT_EQ(d->definition->value, 5);
+    EXPECT_TRUE(d->definition->flag_1);
+    EXPECT_EQ(d->definition->flags, (std::array<bool, 4>{true, false, false, true}));
+    EXPECT_EQ(d->definition->handle, 0x1Fu);
+    // The second 90 stays a pair.
+    EXPECT_EQ(d->kept_pairs, (std::vector<GroupPair>{{90, std::int32_t{8}}}));
+
+    // Values under another marker stay pairs; the component's 40 is 1.0
+    // when absent. A stroke list ends where its values run out.
+    const auto* s = object_at<LineStyleObject>(doc, 0xA1);
+    ASSERT_TRUE(s && s->component);
+    EXPECT_EQ(s->component->component_value, 1.0);
+    EXPECT_EQ(s->kept_pairs, (std::vector<GroupPair>{{40, 9.0}}));
+    const auto& pattern = component_body<LineStyleStrokePattern>(doc, 0xA1);
+    EXPECT_EQ(pattern.mode, 3);
+    ASSERT_EQ(pattern.strokes.size(), 2u);
+    EXPECT_EQ(pattern.strokes[0].double_1, 1.5);
+    EXPECT_EQ(pattern.strokes[0].value_1, 4);
+    EXPECT_EQ(pattern.strokes[1].double_1, 2.5);
+    EXPECT_EQ(pattern.strokes[1].value_1, 0);
+
+    const auto& compound = component_body<LineStyleCompound>(doc, 0xA2);
+    EXPECT_EQ(compound.parts, (std::vector<std::pair<Handle, double>>{{0xA1, 0.5}, {0xA4, 0.0}, {0xA5, 0.0}}));
+
+    const auto& point = component_body<LineStylePoint>(doc, 0xA3);
+    EXPECT_EQ(point.handle, 0xA4u);
+    ASSERT_EQ(point.entries.size(), 1u);
+    EXPECT_EQ(point.entries[0].entry_handle, 0xA1u);
+    EXPECT_EQ(point.entries[0].values[0], 3);
+    EXPECT_EQ(point.entries[0].doubles[2], 4.5);
+
+    const auto& symbol = component_body<LineStyleSymbol>(doc, 0xA4);
+    EXPECT_EQ(symbol.double_1, 1.0);
+    EXPECT_EQ(symbol.double_2, 3.0);
+    EXPECT_EQ(object_at<LineStyleObject>(doc, 0xA4)->component->component_value, 2.0);
+
+    const auto& internal = component_body<LineStyleInternal>(doc, 0xA5);
+    EXPECT_TRUE(internal.pattern.strokes.empty());
+    EXPECT_EQ(internal.value_1, 6);
+    EXPECT_TRUE(internal.flag);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// Written to each target and read back, the line-style objects keep their
+// values; a target that cannot hold them keeps no reference to them.
+TEST(DxfCoreObjects, LineStyleObjectsInEveryTarget) {
+    const Document doc = read_objects(line_style_records());
+    for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                              DwgVersion::AC1027}) {
+        SCOPED_TRACE(static_cast<int>(target));
+        std::ostringstream out;
+        ASSERT_TRUE(write_dwg(out, doc, target));
+        std::istringstream in(out.str());
+        DwgReader reader;
+        reader.file = &in;
+        auto back = read_dwg(reader);
+        ASSERT_TRUE(back) << back.error().to_string();
+        for (Handle h = 0xA0; h <= 0xA5; ++h) {
+            SCOPED_TRACE(h);
+            const auto* want = object_at<LineStyleObject>(doc, h);
+            const auto* got = object_at<LineStyleObject>(back->document, h);
+            ASSERT_NE(want, nullptr);
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(got->name, want->name);
+            EXPECT_EQ(got->definition, want->definition);
+            EXPECT_EQ(got->component, want->component);
+        }
+    }
 }
 
 // Counts that promise more than the record holds build only what it holds,

@@ -181,6 +181,9 @@ TEST(DxfNamedObjects, SectionViewStyleGivesTheSectionViewSettings) {
     const SectionViewStyle* style = only_kind<SectionViewStyle>(*doc);
     ASSERT_NE(style, nullptr);
     const SectionViewSettings s = section_view_settings_of(*style);
+    // The document holds the settings the style gives.
+    ASSERT_TRUE(doc->section_view_settings);
+    EXPECT_EQ(*doc->section_view_settings, s);
     EXPECT_EQ(s.identifier_height, 5.0);
     EXPECT_EQ(s.arrow_symbol_size, 5.0);
     EXPECT_EQ(s.arrow_symbol_extension_length, 10.0);
@@ -279,6 +282,24 @@ TEST(DxfNamedObjects, KnownValues) {
         read_one<DetailViewStyle>("DETAILVIEWSTYLE", {{100, "AcDbDetailViewStyle"}, {280, "258"}, {280, "1"}});
     EXPECT_EQ(detail.identifier_placement, 2);
     EXPECT_EQ(detail.model_edge, 1);
+}
+
+// The paths and device properties take their values in the order of their
+// codes; the three 340 pairs of a motion path are its camera path, target
+// path and view in that order.
+TEST(DxfNamedObjects, PathsAndDeviceProperties) {
+    const MotionPath motion = read_one<MotionPath>(
+        "ACDBMOTIONPATH", {{100, "AcDbMotionPath"}, {90, "2"}, {340, "1A0"}, {340, "0"}, {340, "1A0"}, {90, "30"},
+                           {90, "5"}, {290, "1"}});
+    EXPECT_EQ(motion, (MotionPath{2, 0x1A0, 0, 0x1A0, 30, 5, true}));
+    EXPECT_EQ(read_one<CurvePath>("CURVEPATH", {{100, "AcDbCurvePath"}, {90, "1"}, {340, "1A0"}}),
+              (CurvePath{1, 0x1A0}));
+    EXPECT_EQ(read_one<PointPath>("POINTPATH", {{100, "AcDbPointPath"}, {90, "3"}, {10, "1"}, {20, "2"}, {30, "4"}}),
+              (PointPath{3, {1, 2, 4}}));
+    const TvDeviceProperties device = read_one<TvDeviceProperties>(
+        "TVDEVICEPROPERTIES", {{100, "AcDbTvDeviceProperties"}, {90, "1"}, {70, "2"}, {91, "3"}, {160, "4"},
+                               {161, "-1"}, {162, "6"}, {92, "7"}, {40, "1.5"}, {41, "2.5"}});
+    EXPECT_EQ(device, (TvDeviceProperties{1, 2, 3, {4, ~std::uint64_t{0}, 6}, 7, 1.5, 2.5}));
 }
 
 // Counts that the values contradict build only the items present, in

@@ -12,6 +12,7 @@
 
 #include "dxf_fixtures.hpp"
 #include "dxf_support.hpp"
+#include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "io/dxf/reader/section_reader.hpp"
@@ -287,6 +288,55 @@ TEST(DxfObjects, ConvertedDrawingsKeepTheirObjects) {
                                     back->document.entity_index.contains(e.handle))
                             << d->handle << " " << e.name;
         }
+    }
+}
+
+// Objects keep the extended data of their records, and every target holds
+// it, in its own string form, under the application's handle.
+TEST(DxfObjects, ExtendedDataOfObjectsGoesToEveryTarget) {
+    auto doc = read_fixture("ac1015_example.dxf");
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    // The drawing's objects with extended data: its visual styles, a
+    // material and a multileader style.
+    Counts with_xdata;
+    for (const auto& [h, records] : doc->object_xdata) {
+        const auto it = doc->objects.find(h);
+        ASSERT_NE(it, doc->objects.end()) << h;
+        ++with_xdata[object_name(it->second)];
+    }
+    EXPECT_EQ(with_xdata, (Counts{{"VISUALSTYLE", 24}, {"MATERIAL", 1}, {"MLEADERSTYLE", 1}}));
+    for (const auto& [h, records] : doc->object_xdata) {
+        if (!doc->objects.at(h).is<VisualStyle>()) continue;
+        const std::vector<XDataRecord> want{
+            {"ACAD", {XDataValue::string("AcDbSavedByObjectVersion"), XDataValue::int16(0)}}};
+        EXPECT_EQ(records, want) << h;
+    }
+    for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                              DwgVersion::AC1027}) {
+        SCOPED_TRACE(static_cast<int>(target));
+        std::ostringstream out;
+        ASSERT_TRUE(write_dwg(out, *doc, target));
+        auto back = read_dwg_bytes(out.str());
+        ASSERT_TRUE(back) << back.error().to_string();
+        const Document& b = back->document;
+        std::size_t checked = 0;
+        for (const auto& [h, records] : doc->object_xdata) {
+            if (!b.objects.contains(h)) continue;  // a kind the target cannot hold
+            const auto items = b.object_extended_data.find(h);
+            ASSERT_NE(items, b.object_extended_data.end()) << h;
+            ASSERT_EQ(items->second.size(), records.size()) << h;
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                const AppId* app = b.app_ids.get(records[i].application);
+                ASSERT_NE(app, nullptr);
+                EXPECT_EQ(items->second[i].application, app->handle);
+                const auto decoded = decode_extended_data_item(items->second[i].bytes, records[i].application,
+                                                               target >= DwgVersion::AC1021, {});
+                ASSERT_TRUE(decoded) << h;
+                EXPECT_EQ(*decoded, records[i]) << h;
+            }
+            ++checked;
+        }
+        EXPECT_EQ(checked, target < DwgVersion::AC1021 ? 1u : 26u);
     }
 }
 

@@ -208,6 +208,34 @@ TEST(DxfTableContent, TableFormatFieldsAndStyle) {
     EXPECT_EQ(t.table_style_handle, Handle{0x6B});
 }
 
+// A cell format that names its text style takes that style's handle, the
+// name compared in any letter case; a name no style has leaves it null, and
+// a handle the file gives stays.
+TEST(DxfTableContent, CellTextStyleNamesNameTheirStyles) {
+    const Pairs format{{1, "TABLEFORMAT_BEGIN"}, {170, "1"}, {300, "CONTENTFORMAT"}, {1, "CONTENTFORMAT_BEGIN"},
+                       {7, "NoSuchStyle"}, {340, "6B"}, {309, "CONTENTFORMAT_END"}, {309, "TABLEFORMAT_END"}};
+    Pairs table = table_entity_head("1", "2");
+    for (const char* style : {"sTANDARD", "NoSuchStyle"}) table.insert(table.end(), {{171, "1"}, {7, style}, {1, "a"}});
+    auto doc = read_text(drawing({{"ENTITIES", table}, {"OBJECTS", table_content(1, 1, format)}}));
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    const TextStyle* standard = doc->text_styles.get("Standard");
+    ASSERT_NE(standard, nullptr);
+    ASSERT_NE(standard->handle, 0u);
+    const auto tables = table_entities(*doc);
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_EQ(tables[0]->rows.size(), 1u);
+    const std::vector<TableCell>& cells = tables[0]->rows[0].cells;
+    ASSERT_EQ(cells.size(), 2u);
+    const auto style_of = [](const TableCell& c) { return c.cell_style ? c.cell_style->content_format.text_style : 1; };
+    EXPECT_EQ(style_of(cells[0]), standard->handle);
+    EXPECT_EQ(style_of(cells[1]), 0u);
+    const auto contents = table_contents(*doc);
+    ASSERT_EQ(contents.size(), 1u);
+    const auto& content_style = contents[0].second->table->table_cell_style;
+    ASSERT_TRUE(content_style);
+    EXPECT_EQ(content_style->content_format.text_style, 0x6Bu);
+}
+
 // --- the table entity --------------------------------------------------------------
 
 TEST(DxfTableEntity, CellsSplitIntoRowsAndTableCodes) {

@@ -14,6 +14,7 @@
 #include "document/kept_value.hpp"
 #include "document/notifications.hpp"
 #include "document/preview_image.hpp"
+#include "document/section_view_settings.hpp"
 #include "document/summary_info.hpp"
 #include "document/table.hpp"
 #include "document/version.hpp"
@@ -63,6 +64,9 @@ struct Document {
     HandleTable<std::size_t> entity_index;  // handle -> position in entities
     HandleMap<NonGraphicalObject> objects;
     HandleMap<std::vector<RawXData>> object_extended_data;  // of records that are not entities
+    // Extended data of records that are not entities, decoded (as a DXF file
+    // gives it); the writer encodes it for each target.
+    HandleMap<std::vector<XDataRecord>> object_xdata;
     HandleMap<Handle> object_xdictionaries;
     HandleMap<std::vector<Handle>> object_reactors;
     HandleMap<std::vector<Handle>> block_entity_lists;  // block record -> entities as the source listed them
@@ -70,6 +74,8 @@ struct Document {
     HandleMap<Handle> context_scale_handles;            // annotation context data -> its scale
     std::vector<Handle> section_definition_handles;     // named by view-representation section definitions
     std::optional<std::vector<std::uint8_t>> section_view_style;  // the first such record's body
+    // The settings of new section views, mirrored from a section view style.
+    std::optional<SectionViewSettings> section_view_settings;
     std::shared_ptr<const std::vector<std::uint8_t>> source_data_store;
     std::uint64_t next_handle = 16;
     DwgVersion version = DwgVersion::AC1032;

@@ -569,6 +569,10 @@ Status renumber_handles(Document& doc) {
                 node.key() = new_h;
                 doc.object_extended_data.insert(std::move(node));
             }
+            if (auto node = doc.object_xdata.extract(old_h)) {
+                node.key() = new_h;
+                doc.object_xdata.insert(std::move(node));
+            }
             if (auto node = doc.object_xdictionaries.extract(old_h)) {
                 node.key() = new_h;
                 doc.object_xdictionaries.insert(std::move(node));

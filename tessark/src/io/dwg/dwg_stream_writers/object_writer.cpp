@@ -567,6 +567,8 @@ void write_common_object_data(ObjectWriter& w, std::uint16_t type_code, Handle h
     std::vector<RawXData> items;
     if (auto it = d.object_extended_data.find(handle); it != d.object_extended_data.end())
         items = items_in_target_form(w, it->second);
+    if (auto it = d.object_xdata.find(handle); it != d.object_xdata.end())
+        items = with_decoded_records(w, it->second, std::move(items));
     if (extra) {
         // The prepared item is already in the target's form; it takes the
         // place of the record's own item of that application, so that the

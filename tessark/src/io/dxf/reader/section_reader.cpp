@@ -258,6 +258,7 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
     if (auto renumbered = renumber_handles(doc); !renumbered)
         push_notification(doc.notifications, NotificationKind::Error, renumbered.error().to_string());
     link_spaces_to_layouts(doc);
+    resolve_cell_text_styles(doc);
     if (doc.version == DwgVersion::Unknown || doc.version < DwgVersion::AC1018) {
         fix_hatch_gradient_colors(doc);
         fix_mtext_background(doc);

@@ -124,4 +124,10 @@ void give_records_unique_handles(Document& doc);
 // record the document does not hold.
 void link_spaces_to_layouts(Document& doc);
 
+// After the handles are settled: a cell format of a table, table content,
+// table style or cell style map that names its text style (DXF code 7)
+// without a handle takes the handle of the text style of that name (in any
+// letter case); a name no text style has leaves the handle null.
+void resolve_cell_text_styles(Document& doc);
+
 }  // namespace tessark

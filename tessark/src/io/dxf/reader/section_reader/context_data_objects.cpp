@@ -6,6 +6,7 @@
 
 #include "document/unicode_upper.hpp"
 #include "io/dxf/reader/section_reader/core_object_readers.hpp"
+#include "io/dxf/reader/section_reader/named_object_takes.hpp"
 
 namespace tessark {
 
@@ -113,25 +114,52 @@ constexpr std::array<std::string_view, 6> kDimensionMarkers{
     "AcDbRadialDimensionLargeObjectContextData", "AcDbOrdinateDimensionObjectContextData",
 };
 
+// The flat kinds: their values in code tables, run in order.
+template <auto M, auto A, typename S>
+void bag_axis(GroupBag& b, std::string_view m, std::int32_t c, S& s) {
+    (s.*M).*A = b.take_f64(m, c);
+}
+
+constexpr std::string_view kBlockReferenceMarker = "AcDbBlkRefObjectContextData";
+using BlockReferenceRows = BagRows<BlockReferenceContext>;
+constexpr BagRow<BlockReferenceContext> kBlockReferenceRows[] = {
+    BlockReferenceRows::at<&BlockReferenceContext::rotation, bag_f64>(kBlockReferenceMarker, 50),
+    BlockReferenceRows::at<&BlockReferenceContext::insertion_point, bag_point3>(kBlockReferenceMarker, 10),
+    BlockReferenceRows::with(kBlockReferenceMarker, 41,
+                             bag_axis<&BlockReferenceContext::scale_factors, &Vector3::x, BlockReferenceContext>),
+    BlockReferenceRows::with(kBlockReferenceMarker, 42,
+                             bag_axis<&BlockReferenceContext::scale_factors, &Vector3::y, BlockReferenceContext>),
+    BlockReferenceRows::with(kBlockReferenceMarker, 43,
+                             bag_axis<&BlockReferenceContext::scale_factors, &Vector3::z, BlockReferenceContext>),
+};
+
+constexpr std::string_view kTextMarker = "AcDbTextObjectContextData";
+using TextRows = BagRows<TextContext>;
+constexpr BagRow<TextContext> kTextRows[] = {
+    TextRows::at<&TextContext::horizontal_mode, bag_i16>(kTextMarker, 70),
+    TextRows::at<&TextContext::rotation, bag_f64>(kTextMarker, 50),
+    TextRows::at<&TextContext::insertion_point, bag_point2>(kTextMarker, 10),
+    TextRows::at<&TextContext::alignment_point, bag_point2>(kTextMarker, 11),
+};
+
+constexpr std::string_view kToleranceMarker = "AcDbFcfObjectContextData";
+using ToleranceRows = BagRows<ToleranceContext>;
+constexpr BagRow<ToleranceContext> kToleranceRows[] = {
+    ToleranceRows::at<&ToleranceContext::location, bag_point3>(kToleranceMarker, 10),
+    ToleranceRows::at<&ToleranceContext::horizontal_direction, bag_point3>(kToleranceMarker, 11),
+};
+
+template <typename S, std::size_t N>
+ContextDataKind by_rows(GroupBag& bag, const BagRow<S> (&rows)[N]) {
+    S s;
+    run_bag_rows(bag, rows, s);
+    return s;
+}
+
 ContextDataKind take_kind(GroupBag& bag, const ContextName& name, MultiLeaderContext& multileader) {
     switch (name.kind) {
-        case 1: {
-            constexpr std::string_view m = "AcDbBlkRefObjectContextData";
-            BlockReferenceContext k;
-            k.rotation = bag.take_f64(m, 50);
-            k.insertion_point = bag.take_point3(m, 10);
-            k.scale_factors = {bag.take_f64(m, 41), bag.take_f64(m, 42), bag.take_f64(m, 43)};
-            return k;
-        }
-        case 2: {
-            constexpr std::string_view m = "AcDbTextObjectContextData";
-            TextContext k;
-            k.horizontal_mode = bag.take_i16(m, 70);
-            k.rotation = bag.take_f64(m, 50);
-            k.insertion_point = bag.take_point2(m, 10);
-            k.alignment_point = bag.take_point2(m, 11);
-            return k;
-        }
+        case 1: return by_rows<BlockReferenceContext>(bag, kBlockReferenceRows);
+        case 2: return by_rows<TextContext>(bag, kTextRows);
         case 3: {
             constexpr std::string_view m = "AcDbMTextObjectContextData";
             MTextContext k;
@@ -202,13 +230,7 @@ ContextDataKind take_kind(GroupBag& bag, const ContextName& name, MultiLeaderCon
             k.end_point_projection = bag.take_point3(m, 13);
             return k;
         }
-        case 8: {
-            constexpr std::string_view m = "AcDbFcfObjectContextData";
-            ToleranceContext k;
-            k.location = bag.take_point3(m, 10);
-            k.horizontal_direction = bag.take_point3(m, 11);
-            return k;
-        }
+        case 8: return by_rows<ToleranceContext>(bag, kToleranceRows);
         case 9: return take_hatch_context(bag);
         case 10: {
             constexpr std::string_view m = "AcDbHatchViewContextData";
@@ -234,6 +256,7 @@ Result<NonGraphicalObject> read_context_data(DxfObjectCall& call) {
     auto st = read_object_record(call.reader, state, [&](const DxfPair& p) -> Result<bool> {
         if (p.code == 5 && !(state.handle && *state.handle != 0)) return false;
         if (p.code == 330 && !state.owner) return false;
+        if (p.code == 1001) return false;  // the extended data: the loop's
         if (p.code == 100) return true;
         if (p.code == 300 && name->kind == 5 && p.text.size() >= 12 && p.text.starts_with("CONTEXT_DATA")) {
             if (auto s = read_multileader_context(call.reader, multileader); !s) return fail(s.error());

@@ -15,6 +15,8 @@ namespace tessark {
 // kept wrapped with their pairs (names compared upper-cased where the
 // kinds allow any case).
 DxfObjectReaderFn line_style_or_wrapped_reader_of(std::string_view name);
+// Line-style definitions and components alone (names in any case).
+DxfObjectReaderFn line_style_object_reader_of(std::string_view name);
 // Geographic data and spatial filters.
 DxfObjectReaderFn geo_object_reader_of(std::string_view name);
 // The annotation-scale context data kinds.

@@ -529,6 +529,7 @@ CoreResult read_field(DxfObjectCall& call) {
     auto st = read_object_record(call.reader, state, [&](const DxfPair& p) -> Result<bool> {
         if (p.code == 5 || p.code == 100) return p.code == 100;
         if (p.code == 330 && !state.owner) return false;
+        if (p.code == 1001) return false;  // the extended data: the loop's
         if (f.pairs.size() < kUnknownRecordPairLimit) f.pairs.emplace_back(p.code, p.text);
         return true;
     });

@@ -79,6 +79,8 @@ Result<NonGraphicalObject> read_misc_object(DxfObjectCall& call) {
     if (auto st = read_object_record(call.reader, state, collect); !st) return fail(st.error());
     NamedObject o;
     if (kind_reader) o.kind = kind_reader->read(bag);
+    if (const auto* style = std::get_if<SectionViewStyle>(&o.kind))
+        call.doc.section_view_settings = section_view_settings_of(*style);
     const std::uint8_t index = static_cast<std::uint8_t>(o.kind.index());
     if (upper != named_object_dxf_name(index)) o.class_name = upper;
     if (const std::size_t left = bag.value_count(); left > 0)

@@ -308,47 +308,52 @@ NamedObjectKind read_vba_project(GroupBag& bag) {
 
 // --- Paths and device properties -------------------------------------------------
 
-NamedObjectKind read_motion_path(GroupBag& bag) {
-    constexpr std::string_view m = "AcDbMotionPath";
-    MotionPath p;
-    p.class_version = bag.take_i32(m, 90);
-    p.camera_path = bag.take_handle(m, 340);
-    p.target_path = bag.take_handle(m, 340);
-    p.view_table_record = bag.take_handle(m, 340);
-    p.frames = bag.take_i16(m, 90);
-    p.frame_rate = bag.take_i16(m, 90);
-    p.corner_deceleration = bag.take_i32(m, 290) != 0;
-    return p;
-}
+using MotionRows = BagRows<MotionPath>;
+constexpr std::string_view kMotionMarker = "AcDbMotionPath";
+constexpr BagRow<MotionPath> kMotionPathRows[] = {
+    MotionRows::at<&MotionPath::class_version, bag_i32>(kMotionMarker, 90),
+    MotionRows::at<&MotionPath::camera_path, bag_handle>(kMotionMarker, 340),
+    MotionRows::at<&MotionPath::target_path, bag_handle>(kMotionMarker, 340),
+    MotionRows::at<&MotionPath::view_table_record, bag_handle>(kMotionMarker, 340),
+    MotionRows::at<&MotionPath::frames, bag_i16>(kMotionMarker, 90),
+    MotionRows::at<&MotionPath::frame_rate, bag_i16>(kMotionMarker, 90),
+    MotionRows::at<&MotionPath::corner_deceleration, bag_bool>(kMotionMarker, 290),
+};
 
-NamedObjectKind read_curve_path(GroupBag& bag) {
-    constexpr std::string_view m = "AcDbCurvePath";
-    CurvePath p;
-    p.class_version = bag.take_i32(m, 90);
-    p.entity = bag.take_handle(m, 340);
-    return p;
-}
+using CurveRows = BagRows<CurvePath>;
+constexpr std::string_view kCurveMarker = "AcDbCurvePath";
+constexpr BagRow<CurvePath> kCurvePathRows[] = {
+    CurveRows::at<&CurvePath::class_version, bag_i32>(kCurveMarker, 90),
+    CurveRows::at<&CurvePath::entity, bag_handle>(kCurveMarker, 340),
+};
 
-NamedObjectKind read_point_path(GroupBag& bag) {
-    constexpr std::string_view m = "AcDbPointPath";
-    PointPath p;
-    p.class_version = bag.take_i16(m, 90);
-    p.point = bag.take_point3(m, 10);
-    return p;
-}
+using PointRows = BagRows<PointPath>;
+constexpr std::string_view kPointMarker = "AcDbPointPath";
+constexpr BagRow<PointPath> kPointPathRows[] = {
+    PointRows::at<&PointPath::class_version, bag_i16>(kPointMarker, 90),
+    PointRows::at<&PointPath::point, bag_point3>(kPointMarker, 10),
+};
 
-NamedObjectKind read_tv_device_properties(GroupBag& bag) {
-    constexpr std::string_view m = "AcDbTvDeviceProperties";
-    TvDeviceProperties t;
-    t.class_version = bag.take_i32(m, 90);
-    t.value_1 = bag.take_i16(m, 70);
-    t.value_2 = bag.take_i32(m, 91);
-    for (std::size_t i = 0; i < t.longs.size(); ++i)
-        t.longs[i] = static_cast<std::uint64_t>(take_bag_i64(bag, m, 160 + static_cast<std::int32_t>(i)));
-    t.value_3 = bag.take_i32(m, 92);
-    t.double_1 = bag.take_f64(m, 40);
-    t.double_2 = bag.take_f64(m, 41);
-    return t;
+using DeviceRows = BagRows<TvDeviceProperties>;
+constexpr std::string_view kDeviceMarker = "AcDbTvDeviceProperties";
+constexpr BagRow<TvDeviceProperties> kTvDevicePropertiesRows[] = {
+    DeviceRows::at<&TvDeviceProperties::class_version, bag_i32>(kDeviceMarker, 90),
+    DeviceRows::at<&TvDeviceProperties::value_1, bag_i16>(kDeviceMarker, 70),
+    DeviceRows::at<&TvDeviceProperties::value_2, bag_i32>(kDeviceMarker, 91),
+    DeviceRows::with(kDeviceMarker, 160, bag_slot<&TvDeviceProperties::longs, 0, bag_u64, TvDeviceProperties>),
+    DeviceRows::with(kDeviceMarker, 161, bag_slot<&TvDeviceProperties::longs, 1, bag_u64, TvDeviceProperties>),
+    DeviceRows::with(kDeviceMarker, 162, bag_slot<&TvDeviceProperties::longs, 2, bag_u64, TvDeviceProperties>),
+    DeviceRows::at<&TvDeviceProperties::value_3, bag_i32>(kDeviceMarker, 92),
+    DeviceRows::at<&TvDeviceProperties::double_1, bag_f64>(kDeviceMarker, 40),
+    DeviceRows::at<&TvDeviceProperties::double_2, bag_f64>(kDeviceMarker, 41),
+};
+
+// A kind whose values are its table's rows alone.
+template <typename S, const auto& Rows>
+NamedObjectKind read_by_bag_rows(GroupBag& bag) {
+    S s;
+    run_bag_rows(bag, Rows, s);
+    return s;
 }
 
 // The add-on objects whose values are not read.
@@ -379,13 +384,13 @@ constexpr NamedKindReader kDataKindReaders[] = {
     {"GEOMAPIMAGE", read_geo_map_image},
     {"CONTEXTDATAMANAGER", read_context_data_manager},
     {"VBA_PROJECT", read_vba_project},
-    {"MOTIONPATH", read_motion_path},
-    {"ACDBMOTIONPATH", read_motion_path},
-    {"CURVEPATH", read_curve_path},
-    {"ACDBCURVEPATH", read_curve_path},
-    {"POINTPATH", read_point_path},
-    {"ACDBPOINTPATH", read_point_path},
-    {"TVDEVICEPROPERTIES", read_tv_device_properties},
+    {"MOTIONPATH", read_by_bag_rows<MotionPath, kMotionPathRows>},
+    {"ACDBMOTIONPATH", read_by_bag_rows<MotionPath, kMotionPathRows>},
+    {"CURVEPATH", read_by_bag_rows<CurvePath, kCurvePathRows>},
+    {"ACDBCURVEPATH", read_by_bag_rows<CurvePath, kCurvePathRows>},
+    {"POINTPATH", read_by_bag_rows<PointPath, kPointPathRows>},
+    {"ACDBPOINTPATH", read_by_bag_rows<PointPath, kPointPathRows>},
+    {"TVDEVICEPROPERTIES", read_by_bag_rows<TvDeviceProperties, kTvDevicePropertiesRows>},
     {"ACMECOMMANDHISTORY", read_command_history},
     {"ACMESCOPE", read_scope},
     {"ACMESTATEMGR", read_state_manager},

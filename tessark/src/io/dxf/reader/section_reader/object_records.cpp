@@ -114,6 +114,8 @@ void keep_links(Document& doc, NonGraphicalObject& object, Handle handle, const 
     if (state.xdictionary && *state.xdictionary && **state.xdictionary != 0)
         doc.object_xdictionaries.insert_or_assign(handle, **state.xdictionary);
     else doc.object_xdictionaries.erase(handle);
+    if (state.xdata && !state.xdata->empty()) doc.object_xdata.insert_or_assign(handle, *state.xdata);
+    else doc.object_xdata.erase(handle);
 }
 
 bool handle_held(const Document& doc, Handle h) { return doc.objects.contains(h) || doc.entity_index.contains(h); }
@@ -142,6 +144,7 @@ void store_object(Document& doc, SectionReadContext& ctx, ObjectSectionState& se
             },
             object.value);
         section.without_handle.push_back(std::move(object));
+        section.without_handle_xdata.push_back(state.xdata.value_or(std::vector<XDataRecord>{}));
         count_stored(ctx);
         return;
     }
@@ -180,7 +183,8 @@ void settle_object_handles(Document& doc, SectionReadContext& ctx, ObjectSection
             },
             *e);
     doc.next_handle = std::max<Handle>(doc.next_handle, top);
-    for (NonGraphicalObject& object : section.without_handle) {
+    for (std::size_t i = 0; i < section.without_handle.size(); ++i) {
+        NonGraphicalObject& object = section.without_handle[i];
         Handle h = give_out_handle(doc);
         while (handle_held(doc, h)) h = give_out_handle(doc);
         object.set_handle(h);
@@ -193,6 +197,8 @@ void settle_object_handles(Document& doc, SectionReadContext& ctx, ObjectSection
                 }
             },
             object.value);
+        if (i < section.without_handle_xdata.size() && !section.without_handle_xdata[i].empty())
+            doc.object_xdata.insert_or_assign(h, std::move(section.without_handle_xdata[i]));
         doc.objects.insert_or_assign(h, std::move(object));
     }
     std::string note;
@@ -204,6 +210,7 @@ void settle_object_handles(Document& doc, SectionReadContext& ctx, ObjectSection
     }
     push_notification(doc.notifications, NotificationKind::Error, note + " were given new handles");
     section.without_handle.clear();
+    section.without_handle_xdata.clear();
 }
 
 void attach_layout_viewports(Document& doc) {

@@ -197,14 +197,16 @@ struct ObjectSectionState {
     // Objects that came without a usable handle, or with one that another
     // record holds already: they take a fresh handle once the section is in.
     std::vector<NonGraphicalObject> without_handle;
+    // Their extended data, one entry per object of `without_handle`.
+    std::vector<std::vector<XDataRecord>> without_handle_xdata;
     std::uint64_t missing_handles = 0;
     std::uint64_t repeated_handles = 0;
     // The first owner-less dictionary of the file: its root.
     Handle root_dictionary = 0;
 };
 
-// Stores a finished object under the handle its record gave; the reactors
-// and extension dictionary of the record go with it.
+// Stores a finished object under the handle its record gave; the reactors,
+// extension dictionary and extended data of the record go with it.
 void store_object(Document& doc, SectionReadContext& ctx, ObjectSectionState& section, NonGraphicalObject object,
                   const RecordState& state);
 

@@ -118,7 +118,8 @@ ObjectResult read_xrecord(DxfPairReader& reader, RecordState& state) {
     auto st = read_object_record(reader, state, [&](const DxfPair& p) -> Result<bool> {
         const bool right_after_marker = after_marker;
         after_marker = false;
-        if (p.code == 5) return false;
+        // The handle, the owner and the extended data are the loop's.
+        if (p.code == 5 || p.code == 1001) return false;
         if (p.code == 330 && !state.owner) return false;
         if (p.code == 100 && p.text == "AcDbXrecord") {
             after_marker = true;
@@ -782,6 +783,7 @@ Status read_objects_section(SectionReadContext& ctx, Document& doc) {
             for (const auto& [h, o] : doc.objects) {
                 doc.object_reactors.erase(h);
                 doc.object_xdictionaries.erase(h);
+                doc.object_xdata.erase(h);
             }
             doc.objects.clear();
             cleared = true;

@@ -371,6 +371,11 @@ bool GroupBag::has_group_value(std::string_view marker, std::int32_t code) const
     return it != queues_.end() && !it->second.empty();
 }
 
+std::size_t GroupBag::group_value_count(std::string_view marker, std::int32_t code) const {
+    const auto it = queues_.find(std::pair{std::string(marker), code});
+    return it == queues_.end() ? 0 : it->second.size();
+}
+
 std::string GroupBag::take_text(std::string_view marker, std::int32_t code) {
     const auto it = queues_.find(std::pair{std::string(marker), code});
     if (it == queues_.end() || it->second.empty()) return {};

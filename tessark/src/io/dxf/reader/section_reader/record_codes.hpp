@@ -113,6 +113,8 @@ class GroupBag {
 public:
     void insert_group_value(std::string_view marker, std::int32_t code, std::string text);
     bool has_group_value(std::string_view marker, std::int32_t code) const;
+    // The values of the marker and code not taken yet.
+    std::size_t group_value_count(std::string_view marker, std::int32_t code) const;
     std::string take_text(std::string_view marker, std::int32_t code);
     std::int16_t take_i16(std::string_view marker, std::int32_t code);
     std::int32_t take_i32(std::string_view marker, std::int32_t code);

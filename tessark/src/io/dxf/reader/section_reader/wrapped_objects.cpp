@@ -101,6 +101,7 @@ constexpr std::array<std::string_view, 6> kWrappedNames{
 
 DxfObjectReaderFn line_style_or_wrapped_reader_of(std::string_view name) {
     using namespace dxf_wrapped_objects;
+    if (const DxfObjectReaderFn read = line_style_object_reader_of(name)) return read;
     // Only the exact name is a proxy; the wrapped kinds in any case.
     if (name == "ACAD_PROXY_OBJECT") return read_proxy_object;
     const std::string upper = to_upper_full(name);
