@@ -30,12 +30,13 @@ namespace {
 // note). Entity names as the counts name them, objects by class name.
 bool kept_in_its_version(const std::string& kind) {
     static const std::set<std::string> kinds = {
-        // solid-history nodes whose bodies hold modeler data and curve lists
-        "ACSH_BREP_CLASS", "ACSH_LOFT_CLASS", "ACSH_REVOLVE_CLASS",
-        // the stretch action of ac1021_sheet_xrefs_autodesk.dwg ends in 12
-        // bits that its described layout (three reals) does not read
+        // the stretch action of ac1021_sheet_xrefs_autodesk.dwg ends, after
+        // its entries, in 12 bits (BD 1, BD 0 and eight zero bits) where
+        // its described layout reads three reals
         "BLOCKSTRETCHACTION",
-        // geometry dependencies hold data after their described fields
+        // geometry dependencies hold the persistent subentity identifier's
+        // data after their described fields (up to AC1024 three BL and a B
+        // after the text; from AC1027 another form)
         "ACDBASSOCGEOMDEPENDENCY",
     };
     return kinds.contains(kind);
@@ -124,7 +125,7 @@ std::string kind_of_key(const std::string& key) { return key.substr(key.find(' '
 
 TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
     const auto expected = expected_counts();
-    std::map<std::string, long> still_kept;  // kept kinds left out, over all outputs
+    std::map<std::string, std::map<DwgVersion, long>> still_kept;  // kept kinds left out, by target
     for (const std::string& name : fixture_names()) {
         auto source = read_bytes(file_bytes(dwg_fixture(name)));
         ASSERT_TRUE(source.has_value()) << name;
@@ -249,7 +250,7 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
                 const std::string kind = kind_of_key(key);
                 if (got == 0 && !exists_in(kind, v)) continue;
                 if (got < n && v != source_version && kept_in_its_version(kind)) {
-                    if (key.starts_with("records ") || key.starts_with("objects ")) still_kept[kind] += n - got;
+                    if (key.starts_with("records ") || key.starts_with("objects ")) still_kept[kind][v] += n - got;
                     continue;
                 }
                 ADD_FAILURE() << key << ": " << n << " in, " << got << " out";
@@ -258,7 +259,14 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
                 if (!in.contains(key)) ADD_FAILURE() << key << ": none in, " << n << " out";
         }
     }
-    for (const auto& [kind, n] : still_kept) std::printf("kept in its own version only: %s %ld\n", kind.c_str(), n);
+    for (const auto& [kind, by_target] : still_kept) {
+        std::printf("kept in its own version only: %s", kind.c_str());
+        for (DwgVersion v : kTargets) {
+            const auto it = by_target.find(v);
+            std::printf(" %s %ld", std::string(display_dwg_version(v)).c_str(), it == by_target.end() ? 0L : it->second);
+        }
+        std::printf("\n");
+    }
 }
 
 }  // namespace

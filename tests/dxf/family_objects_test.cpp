@@ -13,6 +13,7 @@
 #include "dxf_support.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
+#include "io/dwg/records/entities/embedded_entity_fields.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "io/dxf/reader/section_reader/object_records.hpp"
 #include "document/root_dictionary.hpp"
@@ -534,4 +535,86 @@ TEST(DxfFamilyObjects, ConvertedDrawingsKeepThem) {
             }
         }
     }
+}
+
+namespace {
+
+// The hexadecimal text of a line's embedded bytes as the target writes
+// them, with its bit count.
+std::pair<std::string, std::uint64_t> line_hex(double x, DwgVersion v) {
+    Line l;
+    l.start_point = {x, 0, 0};
+    l.end_point = {x, 1, 0};
+    const EncodedCurve e = embedded_curve_for_writing(EmbeddedCurve{l, {}}, make_record_context(v, Encoding::Windows1252));
+    std::string hex;
+    for (std::uint8_t b : e.bytes) {
+        constexpr char digits[] = "0123456789ABCDEF";
+        hex.push_back(digits[b >> 4]);
+        hex.push_back(digits[b & 15]);
+    }
+    return {hex, e.bit_count};
+}
+
+}  // namespace
+
+// The boundary-representation, loft and revolve steps and the ACIS-body
+// parameter: their curves cut from the joined code-310 bytes one run after
+// the other (a loft candidate without a bit count takes an empty run and
+// gives no curve), their bodies joined from the modeler-geometry lines.
+TEST(DxfFamilyObjects, ModelerAndCurveSteps) {
+    const DwgVersion v = DwgVersion::AC1018;
+    const auto [a, a_bits] = line_hex(1, v);
+    const auto [b, b_bits] = line_hex(2, v);
+    const std::string bits_a = std::to_string(a_bits), bits_b = std::to_string(b_bits);
+    const std::vector<std::pair<int, std::string>> objects = {
+            {0, "ACSH_LOFT_CLASS"}, {5, "C1"}, {100, "AcDbShHistoryNode"}, {62, "2"}, {100, "AcDbShLoft"},
+            {90, "4"}, {91, "5"}, {93, "19"}, {93, "19"}, {93, "19"}, {94, bits_a}, {94, bits_b},
+            {96, "19"}, {97, bits_a}, {310, a + b}, {310, a},
+            {0, "ACSH_REVOLVE_CLASS"}, {5, "C2"}, {100, "AcDbShRevolve"}, {90, "7"}, {90, "19"},
+            {90, bits_b}, {310, b}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"},
+            {40, "6"}, {41, "7"}, {43, "8"}, {44, "9"}, {45, "10"}, {46, "11"}, {290, "1"}, {291, "0"},
+            {0, "ACSH_BREP_CLASS"}, {5, "C3"}, {100, "AcDbModelerGeometry"}, {70, "0"}, {1, "400 0 1 0"},
+            {1, "body $-1 -1 $-1 $-1 #"}, {1, "End-of-ACIS-data"}, {100, "AcDbShBrep"}, {90, "3"}, {91, "1"},
+            {0, "ACDBASSOCASMBODYACTIONPARAM"}, {5, "C4"}, {100, "AcDbAssocActionParam"}, {90, "0"}, {1, ""},
+            {100, "AcDbAssocSingleDependencyActionParam"}, {90, "0"}, {330, "C1"},
+            {100, "AcDbAssocAsmbodyActionParam"}, {90, "2"}, {100, "AcDbModelerGeometry"}, {70, "0"}, {1, "A"},
+            {3, "B"}, {1, "C"},
+    };
+    auto read = read_text(drawing({{"HEADER", {{9, "$ACADVER"}, {1, "AC1018"}}}, {"OBJECTS", objects}}));
+    ASSERT_TRUE(read) << read.error().to_string();
+    const Document& doc = *read;
+    ASSERT_EQ(doc.version, v);
+    const auto step = [&](Handle h) -> const KindOfSweep& {
+        static const KindOfSweep none;
+        const auto* o = object_at<EvalGraphObject>(doc, h);
+        EXPECT_NE(o, nullptr) << h;
+        return o ? std::get<KindOfSweep>(o->kind) : none;
+    };
+    const auto x_of = [](const EmbeddedCurve& c) { return std::get<Line>(c.curve).start_point.x; };
+    const KindOfSweep& loft = step(0xC1);
+    EXPECT_EQ(loft.node_kind, 14);
+    EXPECT_EQ(loft.first_number, 4);
+    ASSERT_EQ(loft.curve_lists[0].size(), 2u);
+    EXPECT_EQ(x_of(loft.curve_lists[0][0]), 1);
+    EXPECT_EQ(x_of(loft.curve_lists[0][1]), 2);
+    ASSERT_EQ(loft.curve_lists[1].size(), 1u);
+    EXPECT_EQ(x_of(loft.curve_lists[1][0]), 1);
+    const KindOfSweep& revolve = step(0xC2);
+    EXPECT_EQ(revolve.node_kind, 15);
+    ASSERT_TRUE(revolve.curves[0].has_value());
+    EXPECT_EQ(x_of(*revolve.curves[0]), 2);
+    EXPECT_EQ(revolve.reals, (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(revolve.flags, (std::array<bool, 2>{true, false}));
+    const KindOfSweep& brep = step(0xC3);
+    EXPECT_EQ(brep.node_kind, 9);
+    EXPECT_EQ(brep.first_number, 3);
+    EXPECT_EQ(brep.body.modeler_data.sat_text, "400 0 1 0\nbody $-1 -1 $-1 $-1 #\n");
+    const auto* param = object_at<AssocObject>(doc, 0xC4);
+    ASSERT_NE(param, nullptr);
+    const auto& p = std::get<AsmBodyActionParam>(param->body);
+    EXPECT_EQ(p.link.link_handle, 0xC1u);
+    EXPECT_EQ(p.link.link_last, 2);
+    // The code-1 lines, then the code-3 one, a line feed between them (the
+    // text then ends in a line feed, as every SAT text the reader keeps).
+    EXPECT_EQ(p.body.modeler_data.sat_text, "A\nC\nB\n");
 }

@@ -15,6 +15,7 @@
 
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "entities/kinds/solid3d.hpp"
 #include "objects/object_kind.hpp"
 
 namespace tessark {
@@ -481,6 +482,15 @@ struct VertexActionParam {
     bool operator==(const VertexActionParam&) const = default;
 };
 
+// The parameter that refers to an ACIS body: the body with its wireframe,
+// and the trailing reference that records with SAB data hold.
+struct AsmBodyActionParam {
+    AssocParamLinkPart link;
+    ModelerGeometry body;
+    Handle body_handle = 0;
+    bool operator==(const AsmBodyActionParam&) const = default;
+};
+
 // The view parameters; `view_kind`: 0 border, 1 rep, 2 symbol, 3 style.
 struct ViewActionParam {
     AssocParamLinkPart link;
@@ -517,7 +527,7 @@ using AssocBody = std::variant<std::monostate, AssocActionBody, AssocNetworkBody
                                ConstraintGroup, ActionParam, CompoundActionParam, PointRefActionParam,
                                OsnapPointRefActionParam, PathActionParam, ObjectActionParam, EdgeActionParam,
                                FaceActionParam, VertexActionParam, ViewActionParam, ViewRepHatchActionParam,
-                               ViewLabelActionParam>;
+                               ViewLabelActionParam, AsmBodyActionParam>;
 
 // The body kinds by their writer's numbering.
 enum class AssocBodyKind : std::uint8_t {

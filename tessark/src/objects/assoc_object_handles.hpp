@@ -100,6 +100,10 @@ void for_each_assoc_handle(AssocBody& body, F&& f) {
                 }
             } else if constexpr (std::is_same_v<B, EdgeActionParam>) {
                 f(b.edge_handle);
+            } else if constexpr (std::is_same_v<B, AsmBodyActionParam>) {
+                f(b.body_handle);
+                for (auto& r : b.body.modeler_data.references)
+                    if (r.handle) f(*r.handle);
             }
         },
         body);

@@ -14,6 +14,7 @@
 #include "entities/binary_chunks.hpp"
 #include "entities/kinds/dynamic_block_element.hpp"
 #include "entities/kinds/embedded_curve.hpp"
+#include "entities/kinds/solid3d.hpp"
 #include "objects/object_kind.hpp"
 
 namespace tessark {
@@ -354,10 +355,11 @@ struct SolidHistoryNodeHeader {
 };
 
 // 74: a node of a solid's history. `node_kind` (1 box, 2 wedge, 3 sphere,
-// 4 cylinder, 5 cone, 6 pyramid, 7 torus, 8 boolean, 10 fillet, 11
-// chamfer, 12 sweep, 13 extrusion) tells which of the values are read:
-// `integers` and `reals` hold the kind's own numbers in reading order, the
-// lists and curves those of the kinds that have them.
+// 4 cylinder, 5 cone, 6 pyramid, 7 torus, 8 boolean, 9 boundary
+// representation, 10 fillet, 11 chamfer, 12 sweep, 13 extrusion, 14 loft,
+// 15 revolve) tells which of the values are read: `integers` and `reals`
+// hold the kind's own numbers in reading order, the lists and curves those
+// of the kinds that have them.
 struct SolidHistoryNodeBody {
     std::uint8_t node_kind = 0;
     SolidHistoryNodeHeader header;
@@ -373,6 +375,12 @@ struct SolidHistoryNodeBody {
     // their bits, which read the same in every version.
     std::array<std::optional<EmbeddedCurve>, 2> curves;
     BinaryChunks options_bits;
+    // The boundary-representation step: its body and the body's wireframe.
+    ModelerGeometry body;
+    // The loft: its two lists of curves (cross sections, then guides).
+    std::array<std::vector<EmbeddedCurve>, 2> curve_lists;
+    // The revolve: its two flags (its curve is `curves[0]`).
+    std::array<bool, 2> flags{};
     bool operator==(const SolidHistoryNodeBody&) const = default;
 };
 

@@ -504,12 +504,14 @@ std::vector<BodyCase> every_body() {
         {"ACDBASSOCEDGEACTIONPARAM", EdgeActionParam{link, kOwner, true, 27}},
         {"ACDBASSOCFACEACTIONPARAM", FaceActionParam{link, 3}},
         {"ACDBASSOCVERTEXACTIONPARAM", VertexActionParam{link, {1, 2, 3}}},
+        {"ACDBASSOCASMBODYACTIONPARAM", AsmBodyActionParam{link, {}, 0}},
     };
 }
 
 // What a body is after a write into `v`: the parts a version does not
 // store are left out (the parameter-based part from AC1027, the action
-// bodies' version and part from AC1024, the parameter number before AC1027).
+// bodies' version and part from AC1024, the parameter number before AC1027),
+// and an empty body holds the reference count it stored.
 AssocBody as_stored_in(AssocBody body, DwgVersion v) {
     std::visit(
         [&](auto& b) {
@@ -529,6 +531,9 @@ AssocBody as_stored_in(AssocBody body, DwgVersion v) {
             }
             if constexpr (requires { b.param.param_number; })
                 if (v < DwgVersion::AC1027) b.param.param_number = 0;
+            // An empty body stores a zero reference count from AC1021.
+            if constexpr (std::is_same_v<std::decay_t<decltype(b)>, AsmBodyActionParam>)
+                if (v >= DwgVersion::AC1021) b.body.modeler_data.stored_reference_count.stored = 0;
         },
         body);
     return body;
@@ -608,5 +613,38 @@ TEST(AssocFixtures, TheRecordsOfTheExampleDrawingsAreReadAsTheirKinds) {
         for (const char* kind : {"ACDBASSOCDEPENDENCY", "ACDBASSOCALIGNEDDIMACTIONBODY",
                                  "ACDBASSOCOSNAPPOINTREFACTIONPARAM", "ACDBASSOCVERTEXACTIONPARAM"})
             EXPECT_EQ(read_of(kind, kind + 4), 1) << d.file << " " << kind;
+    }
+}
+
+// The ACIS-body parameter holds its body as the records of solids do: SAT
+// text goes out and comes back in every target before AC1027, without the
+// trailing reference (only SAB data has one); from AC1027 these records
+// hold no body, so a parameter with one is not written there.
+TEST(AssocAsmBodyActionParam, SatBodyWithoutTrailingReference) {
+    AsmBodyActionParam p;
+    p.link = {{2, 0, "body"}, 1, kOwner, 3};
+    p.body.modeler_data.sat_text = "700 0 1 0\nbody $-1 -1 $-1 $-1 #\n";
+    p.body_handle = 0;
+    for (const DwgVersion v : kTargets) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        const Document d = document_for(v);
+        const NonGraphicalObject object(assoc("ACDBASSOCASMBODYACTIONPARAM", p));
+        ObjectWriter w = writer_for(d);
+        if (v >= DwgVersion::AC1027) {
+            EXPECT_FALSE(object_is_writable(w, object));
+            continue;
+        }
+        ASSERT_TRUE(object_is_writable(w, object));
+        write_nongraphical_object(w, object);
+        const DecodeOutput out = read_as_drawing(d, w);
+        ASSERT_EQ(out.objects.size(), 1u);
+        const AssocObject* back = out.objects[0].second.get_if<AssocObject>();
+        ASSERT_NE(back, nullptr) << "kept as " << record_kind_label(out.objects[0].second);
+        const auto* b = std::get_if<AsmBodyActionParam>(&back->body);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->link.link_handle, kOwner);
+        EXPECT_EQ(b->body.modeler_data.sat_text, p.body.modeler_data.sat_text);
+        EXPECT_EQ(b->body.modeler_data.format_version, 1);
+        EXPECT_EQ(b->body_handle, 0u);
     }
 }

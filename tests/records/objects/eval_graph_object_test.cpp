@@ -235,3 +235,113 @@ TEST(EvalGraphObjects, CountsAreBoundedByTheBitsLeft) {
     EXPECT_TRUE(p.entity_handles.empty());
     EXPECT_TRUE(bounded);
 }
+
+namespace {
+
+EmbeddedCurve history_line(double x) {
+    Line l;
+    l.start_point = {x, 0, 0};
+    l.end_point = {x, 1, 0};
+    return EmbeddedCurve{l, {}};
+}
+
+Kind<74> history_step(HistoryNodeKind kind) {
+    Kind<74> k{};
+    k.node_kind = static_cast<std::uint8_t>(kind);
+    k.header.expr.value_type = 90;
+    k.header.expr.value = std::int32_t{4};
+    k.header.matrix[0] = k.header.matrix[5] = k.header.matrix[10] = k.header.matrix[15] = 1.0;
+    k.header.color = Color::index(3);
+    k.header.handle = 0x71;
+    k.first_number = 2;
+    k.second_number = 5;
+    return k;
+}
+
+}  // namespace
+
+// The boundary-representation, loft and revolve steps: written through
+// their description and read back, they give the same fields, read every
+// bit written in each stream, and write the same bits again.
+TEST(EvalGraphObjects, BrepLoftAndRevolveStepsRoundTrip) {
+    Kind<74> brep = history_step(HistoryNodeKind::Brep);
+    brep.body.modeler_data.sat_text = "700 0 1 0\nbody $-1 -1 $-1 $-1 #\n";
+    Kind<74> empty_brep = history_step(HistoryNodeKind::Brep);
+    Kind<74> loft = history_step(HistoryNodeKind::Loft);
+    loft.curve_lists[0] = {history_line(0), history_line(1), history_line(2)};
+    loft.curve_lists[1] = {history_line(5)};
+    Kind<74> revolve = history_step(HistoryNodeKind::Revolve);
+    revolve.reals = {1, 2, 3, 0.25, -0.5, 6, 7, 8, 9, 10, 11};
+    revolve.flags = {true, false};
+    revolve.curves[0] = history_line(4);
+    Kind<74> bare_revolve = history_step(HistoryNodeKind::Revolve);
+    bare_revolve.reals.assign(11, 0.0);
+    const struct {
+        const char* name;
+        const Kind<74>& step;
+        bool before_ac1027_only;
+    } cases[] = {
+        {"brep", brep, true}, {"empty brep", empty_brep, false}, {"loft", loft, false},
+        {"revolve", revolve, false}, {"revolve without curve", bare_revolve, false},
+    };
+    for (const DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                               DwgVersion::AC1027}) {
+        const RecordContext ctx = context_for(v);
+        for (const auto& t : cases) {
+            if (t.before_ac1027_only && v >= DwgVersion::AC1027) continue;
+            SCOPED_TRACE(std::string(display_dwg_version(v)) + " " + t.name);
+            auto read = [&](const WrittenBody& w) {
+                ObjectReader r = reader_over(w, ctx);
+                RecordReadCodec c(r, ctx);
+                Kind<74> back{};
+                back.node_kind = t.step.node_kind;
+                bool exact = true;
+                eval_graph_body_fields(c, back, exact);
+                EXPECT_TRUE(exact);
+                EXPECT_FALSE(c.count_was_bounded());
+                EXPECT_EQ(r.main.position(), w.data_bits);
+                EXPECT_EQ(r.handle_reader().position(), w.handles_bits);
+                return back;
+            };
+            bool unused = true;
+            const WrittenBody first = write_streams(ctx, [&](RecordWriteCodec& c) { eval_graph_body_fields(c, t.step, unused); });
+            const Kind<74> back = read(first);
+            EXPECT_EQ(back.header, t.step.header);
+            EXPECT_EQ(back.reals, t.step.reals);
+            EXPECT_EQ(back.flags, t.step.flags);
+            EXPECT_EQ(back.curves, t.step.curves);
+            EXPECT_EQ(back.curve_lists, t.step.curve_lists);
+            EXPECT_EQ(back.body.modeler_data.sat_text, t.step.body.modeler_data.sat_text);
+            const WrittenBody again = write_streams(ctx, [&](RecordWriteCodec& c) { eval_graph_body_fields(c, back, unused); });
+            EXPECT_EQ(again.data, first.data);
+            EXPECT_EQ(again.data_bits, first.data_bits);
+            EXPECT_EQ(again.handles, first.handles);
+            EXPECT_EQ(read(again), back);
+        }
+    }
+}
+
+// A loft whose first count is 200,000 over a record of a few bits is cut
+// to what the bits left can hold before anything is allocated, and the
+// record is kept as read.
+TEST(EvalGraphObjects, LoftCurveCountBoundedByTheBitsLeft) {
+    Kind<74> loft = history_step(HistoryNodeKind::Loft);
+    const RecordContext ctx = context_for(DwgVersion::AC1018);
+    const WrittenBody head = write_streams(ctx, [&](RecordWriteCodec& c) {
+        history_node_fields(c, loft.header);
+        c.bl(loft.first_number);
+        c.bl(loft.second_number);
+        c.bl(std::int32_t{200000});
+        c.bl(std::int32_t{19});
+        c.bl(std::int32_t{3});
+    });
+    ObjectReader r = reader_over(head, ctx);
+    RecordReadCodec c(r, ctx);
+    Kind<74> back{};
+    back.node_kind = loft.node_kind;
+    bool exact = true;
+    eval_graph_body_fields(c, back, exact);
+    EXPECT_TRUE(c.count_was_bounded());
+    EXPECT_FALSE(exact);
+    EXPECT_LE(back.curve_lists[0].size(), 1u);
+}

@@ -71,6 +71,12 @@ std::vector<std::uint8_t> stored_sat_bytes(std::string_view text);
 // data-store entries under `common.handle`, and the bit is set only then.
 void prepare_modeler_write(ObjectWriter& w, ModelerGeometry& g, EntityCommon& common);
 
+// Whether modeler data holds a body (SAT text, SAB bytes or stored SAT
+// blocks).
+inline bool modeler_body_present(const ModelerData& md) {
+    return !md.sat_text.empty() || !md.sab_data.empty() || md.sat_blocks.stored.has_value();
+}
+
 namespace modeler_detail {
 
 // A count of items of at least `min_bits` bits each: negative counts are

@@ -17,6 +17,7 @@
 
 #include "document/unicode_upper.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/records/entities/modeler_data_fields.hpp"
 #include "objects/assoc_object.hpp"
 
 namespace tessark {
@@ -600,6 +601,22 @@ template <class C, class K>
 void vertex_action_param_fields(C& c, K& k) {
     assoc_param_link_part_fields(c, k.link);
     c.bd3(k.vertex_point);
+}
+
+// The body as the records of solids hold it (nothing in the data store),
+// then the trailing reference: read when the body's storage version is 2 or
+// more, written exactly when the body goes out as SAB data.
+template <class C, class K>
+void asm_body_action_param_fields(C& c, K& k) {
+    assoc_param_link_part_fields(c, k.link);
+    modeler_data_fields(c, k.body, ModelerFieldsContext{.in_data_store = false, .surface = false});
+    const ModelerData& md = k.body.modeler_data;
+    bool trailing = false;
+    if constexpr (C::kReading)
+        trailing = static_cast<std::int16_t>(md.format_version) >= 2;
+    else
+        trailing = !c.ctx().r2013_plus() && md.is_binary && !md.sab_data.empty();
+    if (trailing) c.h(k.body_handle, 4);
 }
 
 template <class C, class K>

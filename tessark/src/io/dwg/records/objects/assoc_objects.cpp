@@ -19,7 +19,7 @@ AssocBodyKind assoc_body_kind(const AssocBody& body) {
         K::ViewRepActionBody, K::ViewRepHatchManager, K::ConstraintGroup, K::ActionParam, K::CompoundActionParam,
         K::PointRefActionParam, K::OsnapPointRefActionParam, K::PathActionParam, K::ObjectActionParam,
         K::EdgeActionParam, K::FaceActionParam, K::VertexActionParam, K::ViewActionParam,
-        K::ViewRepHatchActionParam, K::ViewLabelActionParam,
+        K::ViewRepHatchActionParam, K::ViewLabelActionParam, K::AsmBodyActionParam,
     };
     static_assert(std::size(kKinds) == std::variant_size_v<AssocBody>);
     return kKinds[body.index()];
@@ -649,6 +649,16 @@ struct AssocviewlabelactionparamMember : AssocMemberBase {
     }
 };
 
+struct AssocasmbodyactionparamMember : AssocMemberBase {
+    using Model = AsmBodyActionParam;
+    static constexpr std::string_view class_name = "ACDBASSOCASMBODYACTIONPARAM";
+    static constexpr std::array<std::string_view, 1> read_names = {"ASSOCASMBODYACTIONPARAM"};
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env&) {
+        asm_body_action_param_fields(c, k);
+    }
+};
+
 constexpr AssocObjectRow kAssocObjectRows[] = {
     family_row<AssocObjectFamily, AssocactionMember>(),
     family_row<AssocObjectFamily, AssocnetworkMember>(),
@@ -704,6 +714,7 @@ constexpr AssocObjectRow kAssocObjectRows[] = {
     family_row<AssocObjectFamily, AssocviewstyleactionparamMember>(),
     family_row<AssocObjectFamily, AssocviewrephatchactionparamMember>(),
     family_row<AssocObjectFamily, AssocviewlabelactionparamMember>(),
+    family_row<AssocObjectFamily, AssocasmbodyactionparamMember>(),
 };
 
 // The implementing class name of the record's class, as the drawing stores it.
@@ -791,6 +802,13 @@ bool assoc_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
     // written without that part, a record other programs do not read.
     if (std::holds_alternative<AssocGeomDependencyBody>(k.body) && k.source_version == kNoDwgVersion) return false;
     if (!constraint_group_nodes_described(k.body)) return false;
+    // From AC1027 the records of these objects hold no body (the modeler
+    // data of solids lies in the data store, and these have none there): a
+    // parameter with a body is not written there rather than written
+    // without it.
+    if (const auto* p = std::get_if<AsmBodyActionParam>(&k.body);
+        p && w.ctx.version >= DwgVersion::AC1027 && modeler_body_present(p->body.modeler_data))
+        return false;
     return assoc_object_code(w, k).has_value();
 }
 

@@ -11,6 +11,7 @@
 
 #include "io/dwg/records/entities/block_parameter_fields.hpp"
 #include "io/dwg/records/entities/embedded_entity_fields.hpp"
+#include "io/dwg/records/entities/modeler_data_fields.hpp"
 #include "objects/eval_graph_object.hpp"
 
 namespace tessark {
@@ -67,6 +68,37 @@ void history_curve_field(C& c, V& curve, bool& exact) {
         c.bl(type);
         c.bl(count);
         c.data().write_raw_bytes(std::span<const std::uint8_t>(e.bytes.data(), n));
+    }
+}
+
+// The most curves a loft's list holds.
+inline constexpr std::size_t kMaxHistoryCurves = 100000;
+
+// A list of curves: a BL count, then each curve as `history_curve_field`
+// gives it (two BL at least). A curve that does not read as one, or a
+// count past the bits left or the ceiling, clears `exact`.
+template <class C, class L>
+void history_curve_list_field(C& c, L& list, bool& exact) {
+    std::size_t n = c.count_bl(list.size(), 4);
+    if constexpr (C::kReading) {
+        if (n > kMaxHistoryCurves) {
+            c.count_cannot_fit();
+            n = kMaxHistoryCurves;
+        }
+        list.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            std::optional<EmbeddedCurve> curve;
+            history_curve_field(c, curve, exact);
+            if (curve)
+                list.push_back(std::move(*curve));
+            else
+                exact = false;
+        }
+    } else {
+        for (const EmbeddedCurve& e : list) {
+            std::optional<EmbeddedCurve> curve = e;
+            history_curve_field(c, curve, exact);
+        }
     }
 }
 
@@ -143,6 +175,23 @@ void solid_history_node_fields(C& c, K& k, bool& exact) {
                 c.references(references);
                 if (texts.total_bits != 0 || !references.empty()) exact = false;
             }
+            break;
+        case NK::Brep:
+            // The body as the records of solids hold it, with nothing in
+            // the data store.
+            modeler_data_fields(c, k.body, ModelerFieldsContext{.in_data_store = false, .surface = false});
+            break;
+        case NK::Loft:
+            history_curve_list_field(c, k.curve_lists[0], exact);
+            history_curve_list_field(c, k.curve_lists[1], exact);
+            break;
+        case NK::Revolve:  // 3BD, 2RD, 6 BD, B, B, the curve
+            reals(0, 3);
+            for (std::size_t i = 3; i < 5; ++i) value_at(c, k.reals, i, [&](double& x) { c.rd(x); });
+            reals(5, 11);
+            c.b(k.flags[0]);
+            c.b(k.flags[1]);
+            history_curve_field(c, k.curves[0], exact);
             break;
         default: exact = false; break;
     }

@@ -132,8 +132,7 @@ using HNK = HistoryNodeKind;
 
 // The kinds read and written. The entity-only kinds (57 to 71) and the
 // visibility parameter as the DXF form holds it (38) have no object
-// records; the boundary-representation, loft and revolve nodes, whose
-// bodies hold modeler data and lists of curves, are kept as read.
+// records.
 const EvalGraphObjectRow kEvalGraphRows[] = {
     family_row<EGF, EvalGraphKindMember<17>>(), family_row<EGF, EvalGraphKindMember<18>>(), family_row<EGF, EvalGraphKindMember<19>>(),
     family_row<EGF, EvalGraphKindMember<20>>(), family_row<EGF, EvalGraphKindMember<21>>(), family_row<EGF, EvalGraphKindMember<22>>(),
@@ -155,6 +154,8 @@ const EvalGraphObjectRow kEvalGraphRows[] = {
     family_row<EGF, HistoryNodeMember<HNK::Torus>>(), family_row<EGF, HistoryNodeMember<HNK::Boolean>>(),
     family_row<EGF, HistoryNodeMember<HNK::Fillet>>(), family_row<EGF, HistoryNodeMember<HNK::Chamfer>>(),
     family_row<EGF, HistoryNodeMember<HNK::Sweep>>(), family_row<EGF, HistoryNodeMember<HNK::Extrusion>>(),
+    family_row<EGF, HistoryNodeMember<HNK::Brep>>(), family_row<EGF, HistoryNodeMember<HNK::Loft>>(),
+    family_row<EGF, HistoryNodeMember<HNK::Revolve>>(),
 };
 
 // The program class name of a record's class as the drawing gives it.
@@ -221,6 +222,13 @@ bool eval_graph_object_writable(const ObjectWriter& w, const NonGraphicalObject&
     if (const auto* node = std::get_if<EvalGraphMember<74, SolidHistoryNodeBody>>(&k.kind)) {
         const auto kind = static_cast<HistoryNodeKind>(node->node_kind);
         if ((kind == HistoryNodeKind::Sweep || kind == HistoryNodeKind::Extrusion) && node->options_bits.total_bits == 0)
+            return false;
+        // From AC1027 the records of these objects hold no body (the
+        // modeler data of solids lies in the data store, and these have
+        // none there): a boundary-representation step with a body is not
+        // written there rather than written without it.
+        if (kind == HistoryNodeKind::Brep && w.ctx.version >= DwgVersion::AC1027 &&
+            modeler_body_present(node->body.modeler_data))
             return false;
     }
     if (!lookup_action_cells_complete(k.kind)) return false;

@@ -12,6 +12,7 @@
 #include "classes/class_collection.hpp"
 #include "document/unicode_upper.hpp"
 #include "io/dwg/records/objects/assoc_object_fields.hpp"
+#include "entities/acis/queries.hpp"
 #include "io/dxf/reader/section_reader/object_records.hpp"
 
 namespace tessark {
@@ -782,6 +783,26 @@ AssocBody read_vertex_action_param(const AssocSource& s, std::uint8_t) {
     return p;
 }
 
+// The ACIS-body parameter's body: the SAT text of its modeler-geometry
+// pairs, the code-1 lines and then the code-3 ones, one line feed between
+// neighbours, the stored characters decoded when its 70 says so.
+AssocBody read_asm_body_action_param(const AssocSource& s, std::uint8_t) {
+    constexpr std::string_view geometry = "AcDbModelerGeometry";
+    AsmBodyActionParam p;
+    p.link = read_link_part(s, "AcDbAssocAsmbodyActionParam");
+    std::string text;
+    bool first = true;
+    for (const std::int32_t code : {1, 3})
+        for (std::string_view line : texts_with_code(s.o, geometry, code)) {
+            if (!first) text.push_back('\n');
+            text.append(line);
+            first = false;
+        }
+    if (static_cast<std::int16_t>(int_at(s.o, geometry, 70, 0)) == 1 && !text.empty()) text = decode_sat_chars(text);
+    p.body.modeler_data.sat_text = strip_acis_terminator(text);
+    return p;
+}
+
 constexpr SubKindMarker kViewParams[] = {
     {"ASSOCVIEWBORDERACTIONPARAM", "AcDbAssocViewBorderActionParam"},
     {"ASSOCVIEWREPACTIONPARAM", "AcDbAssocViewRepActionParam"},
@@ -884,6 +905,7 @@ constexpr AssocKindEntry kAssocKinds[] = {
     {"ASSOCVIEWSTYLEACTIONPARAM", read_view_action_param, 3},
     {"ASSOCVIEWREPHATCHACTIONPARAM", read_view_rep_hatch_action_param},
     {"ASSOCVIEWLABELACTIONPARAM", read_view_label_action_param},
+    {"ASSOCASMBODYACTIONPARAM", read_asm_body_action_param},
 };
 
 const AssocKindEntry* assoc_kind_of(std::string_view canonical) {

@@ -9,6 +9,7 @@
 
 #include "classes/class_collection.hpp"
 #include "document/unicode_upper.hpp"
+#include "entities/acis/queries.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/entities/embedded_entity_fields.hpp"
 #include "io/dxf/reader/section_reader/eval_graph_parts.hpp"
@@ -145,8 +146,9 @@ struct HistoryStep {
     std::string_view marker;
 };
 
-// The steps that the DWG side reads and writes; the boundary-representation,
-// loft and revolve steps stay as read.
+// The steps whose values are numbers and two curves; the
+// boundary-representation, loft and revolve steps have readers of their own
+// below.
 constexpr HistoryStep kHistorySteps[] = {
     {"ACSH_BOX_CLASS", 1, "AcDbShBox"},          {"ACSH_WEDGE_CLASS", 2, "AcDbShWedge"},
     {"ACSH_SPHERE_CLASS", 3, "AcDbShSphere"},    {"ACSH_CYLINDER_CLASS", 4, "AcDbShCylinder"},
@@ -244,6 +246,123 @@ EvalGraphKind read_history_step(const CollectedObject& o, const RecordContext& c
     return k;
 }
 
+// --- the boundary-representation, loft and revolve steps --------------------------------------
+
+// The embedded-curve data of a step: its code-310 values joined into one
+// byte buffer, cut into runs one after the other.
+struct StepCurveBytes {
+    std::vector<std::uint8_t> bytes;
+    std::size_t at = 0;
+    // The next curve of `bits` bits and type `type`: its run is taken even
+    // when no curve comes out of it.
+    std::optional<EmbeddedCurve> next(std::int32_t type, std::uint64_t bits, const RecordContext& ctx) {
+        bits = std::min<std::uint64_t>(bits, kMaxEmbeddedCurveBits);
+        const std::size_t want = static_cast<std::size_t>((bits + 7) / 8);
+        const std::size_t end = std::min(bytes.size(), at + std::min(want, bytes.size()));
+        std::vector<std::uint8_t> run(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                      bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        at = end;
+        if (type == 0 || bits == 0) return std::nullopt;
+        const std::uint64_t held = std::min<std::uint64_t>(bits, run.size() * 8);
+        return decode_embedded_curve(type, held, std::move(run), ctx);
+    }
+};
+
+StepCurveBytes step_curve_bytes(const CollectedObject& o, std::string_view own) {
+    StepCurveBytes b;
+    for (std::string_view t : texts_with_code(o, own, 310)) append_hex_bytes(b.bytes, t);
+    return b;
+}
+
+// A bit count as the value holds it (untrimmed, unsigned); 0 when it does
+// not parse.
+std::uint64_t step_bit_count(std::string_view text) {
+    std::uint64_t n = 0;
+    std::size_t i = text.starts_with('+') ? 1 : 0;
+    if (i == text.size()) return 0;
+    for (; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch < '0' || ch > '9') return 0;
+        const std::uint64_t d = static_cast<std::uint64_t>(ch - '0');
+        if (n > (~std::uint64_t{0} - d) / 10) return 0;
+        n = n * 10 + d;
+    }
+    return n;
+}
+
+std::uint64_t step_bits_at(const std::vector<std::string_view>& values, std::size_t i) {
+    return i < values.size() ? step_bit_count(values[i]) : 0;
+}
+
+// The step's body as SAT text: the modeler-geometry code-1 lines, each
+// ending in a line feed, then the code-3 values as they are; the stored
+// characters decoded when its 70 says so.
+std::string step_sat_text(const CollectedObject& o) {
+    constexpr std::string_view geometry = "AcDbModelerGeometry";
+    std::string text;
+    for (std::string_view line : texts_with_code(o, geometry, 1)) {
+        text.append(line);
+        text.push_back('\n');
+    }
+    for (std::string_view more : texts_with_code(o, geometry, 3)) text.append(more);
+    if (static_cast<std::int16_t>(last_i32_of(o, geometry, 70)) == 1) text = decode_sat_chars(text);
+    return strip_acis_terminator(text);
+}
+
+EvalGraphKind read_brep_step(const CollectedObject& o, const RecordContext&) {
+    constexpr std::string_view own = "AcDbShBrep";
+    KindOf<74> k;
+    k.node_kind = 9;
+    k.body.modeler_data.sat_text = step_sat_text(o);
+    k.header = read_history_node(o);
+    k.first_number = last_i32_of(o, own, 90);
+    k.second_number = last_i32_of(o, own, 91);
+    return k;
+}
+
+// The loft's curves: one candidate per 93 (then per 96) value with its bit
+// count from the 94 (97) value of the same place; a candidate that gives
+// no curve is left out of its list.
+EvalGraphKind read_loft_step(const CollectedObject& o, const RecordContext& ctx) {
+    constexpr std::string_view own = "AcDbShLoft";
+    KindOf<74> k;
+    k.node_kind = 14;
+    StepCurveBytes bytes = step_curve_bytes(o, own);
+    const std::array<std::array<std::int32_t, 2>, 2> codes = {{{93, 94}, {96, 97}}};
+    for (std::size_t list = 0; list < 2; ++list) {
+        const std::vector<std::string_view> types = texts_with_code(o, own, codes[list][0]);
+        const std::vector<std::string_view> bits = texts_with_code(o, own, codes[list][1]);
+        for (std::size_t i = 0; i < types.size(); ++i)
+            if (auto curve = bytes.next(i32_of_text(types[i]), step_bits_at(bits, i), ctx))
+                k.curve_lists[list].push_back(std::move(*curve));
+    }
+    k.header = read_history_node(o);
+    k.first_number = last_i32_of(o, own, 90);
+    k.second_number = last_i32_of(o, own, 91);
+    return k;
+}
+
+// The revolve: its curve's type code and bit count are the second and
+// third 90 values; its reals the point 10, the values 11 and 21, then 40,
+// 41, 43, 44, 45 and 46.
+EvalGraphKind read_revolve_step(const CollectedObject& o, const RecordContext& ctx) {
+    constexpr std::string_view own = "AcDbShRevolve";
+    KindOf<74> k;
+    k.node_kind = 15;
+    const std::vector<std::string_view> nineties = texts_with_code(o, own, 90);
+    const std::int32_t type = nineties.size() > 1 ? i32_of_text(nineties[1]) : 0;
+    StepCurveBytes bytes = step_curve_bytes(o, own);
+    k.curves[0] = bytes.next(type, step_bits_at(nineties, 2), ctx);
+    k.header = read_history_node(o);
+    k.first_number = last_i32_of(o, own, 90);
+    k.second_number = last_i32_of(o, own, 91);
+    const Vector3 p = last_point3_of(o, own, 10);
+    k.reals = {p.x, p.y, p.z, last_f64_of(o, own, 11), last_f64_of(o, own, 21)};
+    for (const std::int32_t code : {40, 41, 43, 44, 45, 46}) k.reals.push_back(last_f64_of(o, own, code));
+    k.flags = {last_i32_of(o, own, 290) != 0, last_i32_of(o, own, 291) != 0};
+    return k;
+}
+
 // --- dispatch ------------------------------------------------------------------------------
 
 using KindReader = EvalGraphKind (*)(const CollectedObject&, const RecordContext&);
@@ -299,6 +418,25 @@ constexpr std::array<DxfObjectReaderFn, sizeof...(I)> step_readers(std::index_se
     return {&read_history_step_object<I>...};
 }
 
+// The steps whose curves or body the readers above take, by name and class.
+constexpr EvalGraphEntry kModelerStepReaders[] = {
+    {"ACSH_BREP_CLASS", "AcDbShBrep", read_brep_step},
+    {"ACSH_LOFT_CLASS", "AcDbShLoft", read_loft_step},
+    {"ACSH_REVOLVE_CLASS", "AcDbShRevolve", read_revolve_step},
+};
+
+template <std::size_t I>
+Result<NonGraphicalObject> read_modeler_step_object(DxfObjectCall& call) {
+    constexpr const EvalGraphEntry& e = kModelerStepReaders[I];
+    return read_family_object(call, e.class_name, e.read);
+}
+template <std::size_t... I>
+constexpr std::array<DxfObjectReaderFn, sizeof...(I)> modeler_step_readers(std::index_sequence<I...>) {
+    return {&read_modeler_step_object<I>...};
+}
+constexpr auto kModelerStepReaderFns =
+    modeler_step_readers(std::make_index_sequence<std::size(kModelerStepReaders)>());
+
 constexpr auto kListedReaders = listed_readers(std::make_index_sequence<std::size(kEvalGraphReaders)>());
 constexpr auto kStepReaders = step_readers(std::make_index_sequence<std::size(kHistorySteps)>());
 
@@ -311,6 +449,8 @@ DxfObjectReaderFn evaluation_graph_reader_of(std::string_view name) {
         if (kEvalGraphReaders[i].name == name) return kListedReaders[i];
     for (std::size_t i = 0; i < std::size(kHistorySteps); ++i)
         if (kHistorySteps[i].name == name) return kStepReaders[i];
+    for (std::size_t i = 0; i < std::size(kModelerStepReaders); ++i)
+        if (kModelerStepReaders[i].name == name) return kModelerStepReaderFns[i];
     return nullptr;
 }
 
