@@ -12,6 +12,14 @@ wine=/usr/lib/wine/wine64
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 "$wine" "$@" </dev/null >"$out" 2>&1
 status=$?
+# A failure without a line of output is a program Wine did not start (its
+# services, busy with another process of the prefix, can refuse one): one
+# more try. A program that did run and failed has printed why.
+if [ "$status" -ne 0 ] && [ ! -s "$out" ]; then
+  sleep 1
+  "$wine" "$@" </dev/null >"$out" 2>&1
+  status=$?
+fi
 cat "$out"
 rm -f "$out"
 exit $status
