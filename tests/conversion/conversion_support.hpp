@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
 
 namespace conversion_test {
@@ -24,6 +25,14 @@ inline std::vector<std::uint8_t> write_bytes(Document& doc, DwgVersion v) {
     EXPECT_TRUE(st.has_value()) << (st ? "" : st.error().to_string());
     const std::string s = out.str();
     return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+// A written file read again with the DWG reader.
+inline auto read_back(const std::vector<std::uint8_t>& bytes) {
+    std::istringstream in(std::string(bytes.begin(), bytes.end()), std::ios::binary);
+    DwgReader reader;
+    reader.file = &in;
+    return read_dwg(reader);
 }
 
 }  // namespace conversion_test

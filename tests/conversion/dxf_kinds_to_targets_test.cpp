@@ -28,10 +28,7 @@ TEST(DxfKindsToTargets, EveryTargetKeepsTheCountsAndValues) {
             SCOPED_TRACE(static_cast<int>(v));
             Document doc = *dxf;
             const std::vector<std::uint8_t> bytes = write_bytes(doc, v);
-            std::istringstream in(std::string(bytes.begin(), bytes.end()), std::ios::binary);
-            DwgReader reader;
-            reader.file = &in;
-            auto back = read_dwg(reader);
+            auto back = read_back(bytes);
             ASSERT_TRUE(back) << back.error().to_string();
             const Counts got = record_counts(back->document);
             for (const char* kind : {"SPLINE", "DIMENSION", "ARC_DIMENSION", "HATCH", "VIEWPORT", "MULTILEADER",
@@ -62,10 +59,7 @@ TEST(DxfKindsToTargets, SolidsRegionsAndLightsKeepTheirBodiesInEveryTarget) {
             SCOPED_TRACE(static_cast<int>(v));
             Document doc = *dxf;
             const std::vector<std::uint8_t> bytes = write_bytes(doc, v);
-            std::istringstream in(std::string(bytes.begin(), bytes.end()), std::ios::binary);
-            DwgReader reader;
-            reader.file = &in;
-            auto back = read_dwg(reader);
+            auto back = read_back(bytes);
             ASSERT_TRUE(back) << back.error().to_string();
             const Counts got = record_counts(back->document);
             for (const auto& [kind, n] : {std::pair<const char*, std::uint64_t>{"3DSOLID", 1}, {"REGION", 2}, {"LIGHT", 1}})
@@ -238,10 +232,7 @@ TEST(DxfKindsToTargets, ExtendedKindsKeepTheirValuesInEveryTarget) {
         SCOPED_TRACE(static_cast<int>(v));
         Document doc = *dxf;
         const std::vector<std::uint8_t> bytes = write_bytes(doc, v);
-        std::istringstream in(std::string(bytes.begin(), bytes.end()), std::ios::binary);
-        DwgReader reader;
-        reader.file = &in;
-        auto back = read_dwg(reader);
+        auto back = read_back(bytes);
         ASSERT_TRUE(back) << back.error().to_string();
         for (const Handle h : not_held) EXPECT_EQ(get_entity(back->document, h), nullptr) << h;
         const test_support::ReferenceCheck check = test_support::check_references(*back);

@@ -26,10 +26,7 @@ TEST(DxfTablesToTargets, EveryTargetKeepsTheTablesAndTheirContents) {
             SCOPED_TRACE(static_cast<int>(v));
             Document doc = *dxf;
             const std::vector<std::uint8_t> bytes = write_bytes(doc, v);
-            std::istringstream in(std::string(bytes.begin(), bytes.end()), std::ios::binary);
-            DwgReader reader;
-            reader.file = &in;
-            auto back = read_dwg(reader);
+            auto back = read_back(bytes);
             ASSERT_TRUE(back) << back.error().to_string();
             const auto got = table_entities(back->document);
             ASSERT_EQ(got.size(), 1u);

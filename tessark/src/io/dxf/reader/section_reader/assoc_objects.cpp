@@ -227,8 +227,8 @@ Vector3 next_point(PairCursor& c, std::int32_t code) {
 
 void append_point(std::vector<double>& values, const Vector3& p) { values.insert(values.end(), {p.x, p.y, p.z}); }
 
-// A counted list of 90 values, from the pairs present.
-std::vector<std::int32_t> linked_ids(PairCursor& c) {
+// A counted list of 90 values from the pairs present.
+std::vector<std::int32_t> counted_ints(PairCursor& c) {
     std::vector<std::int32_t> out;
     const std::size_t n = counted_entries(c.next_int_with_code(90));
     for (std::size_t i = 0; i < n; ++i) {
@@ -243,7 +243,7 @@ std::vector<std::int32_t> linked_ids(PairCursor& c) {
 ConstraintNode read_root_constraint_node(PairCursor& c) {
     ConstraintNode n;
     n.node_id = c.next_int_with_code(90);
-    n.connections = linked_ids(c);
+    n.connections = counted_ints(c);
     n.node_byte = static_cast<std::uint8_t>(c.next_int_with_code(290));
     return n;
 }
@@ -255,7 +255,7 @@ ConstraintNode read_constraint_node(PairCursor& c, DwgVersion version) {
     n.node_id = c.next_int_with_code(90);
     const bool flag_after = version >= DwgVersion::AC1027;
     if (!flag_after) n.node_byte = static_cast<std::uint8_t>(c.next_int_with_code(70));
-    n.connections = linked_ids(c);
+    n.connections = counted_ints(c);
     if (flag_after) n.node_byte = static_cast<std::uint8_t>(c.next_int_with_code(70));
     return n;
 }
@@ -491,17 +491,6 @@ AssocBody read_dim_assoc(const AssocSource& s, std::uint8_t) {
     return d;
 }
 
-// A counted list of 90 values from the pairs present.
-std::vector<std::int32_t> counted_ints(PairCursor& c) {
-    std::vector<std::int32_t> out;
-    const std::size_t n = counted_entries(c.next_int_with_code(90));
-    for (std::size_t i = 0; i < n; ++i) {
-        const CachedPair* p = c.next_with_code(90);
-        if (!p) break;
-        out.push_back(i32_of_text(p->text));
-    }
-    return out;
-}
 
 AssocBody read_pers_subent_manager(const AssocSource& s, std::uint8_t) {
     PersSubentManagerBody m;

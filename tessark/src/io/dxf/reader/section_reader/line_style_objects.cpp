@@ -218,17 +218,8 @@ Result<NonGraphicalObject> read_line_style_object(DxfObjectCall& call) {
     std::vector<MarkedPair> in_order;
     RecordState& state = call.state;
     auto collect = [&](const DxfPair& p) -> Result<bool> {
-        switch (p.code) {
-            case 100: return true;  // the loop keeps it as the current marker
-            case 5:
-                if (!state.handle || *state.handle == 0) return false;
-                break;
-            case 330:
-                if (!state.owner) return false;
-                break;
-            case 1001: return false;
-            default: break;
-        }
+        if (p.code == 100) return true;  // the loop keeps it as the current marker
+        if (left_to_record_loop(p, state)) return false;
         const GroupValueType t = group_code_value_type(p.code);
         const bool as_read = t == GroupValueType::String || t == GroupValueType::Unknown;
         bag.insert_group_value(state.marker, p.code, as_read ? p.text : std::string(trim_unicode_space(p.text)));

@@ -60,19 +60,8 @@ Result<NonGraphicalObject> read_misc_object(DxfObjectCall& call) {
     GroupBag bag;
     RecordState& state = call.state;
     auto collect = [&](const DxfPair& p) -> Result<bool> {
-        switch (p.code) {
-            case 100: return true;  // the loop keeps it as the current marker
-            case 5:
-                // The first handle other than 0 is the object's; later code-5
-                // values are values of the kind.
-                if (!state.handle || *state.handle == 0) return false;
-                break;
-            case 330:
-                if (!state.owner) return false;
-                break;
-            case 1001: return false;
-            default: break;
-        }
+        if (p.code == 100) return true;  // the loop keeps it as the current marker
+        if (left_to_record_loop(p, state)) return false;
         bag.insert_group_value(state.marker, p.code, bag_value_text(p));
         return true;
     };

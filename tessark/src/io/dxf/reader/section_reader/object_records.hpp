@@ -222,4 +222,16 @@ void add_missing_layouts(Document& doc);
 // record's order.
 void attach_layout_viewports(Document& doc);
 
+// Whether a bag-collecting reader leaves the pair to the record loop: the
+// first handle other than 0 (later code-5 values are values of the kind), the
+// first owner, and extended data.
+inline bool left_to_record_loop(const DxfPair& p, const RecordState& state) {
+    switch (p.code) {
+        case 5: return !state.handle || *state.handle == 0;
+        case 330: return !state.owner;
+        case 1001: return true;
+        default: return false;
+    }
+}
+
 }  // namespace tessark
