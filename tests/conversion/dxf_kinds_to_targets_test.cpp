@@ -16,6 +16,7 @@
 using namespace tessark;
 using namespace dxf_test;
 using conversion_test::kTargets;
+using conversion_test::read_back;
 using conversion_test::write_bytes;
 
 TEST(DxfKindsToTargets, EveryTargetKeepsTheCountsAndValues) {

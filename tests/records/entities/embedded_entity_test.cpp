@@ -154,9 +154,15 @@ TEST(EmbeddedEntity, StoredFormsComeBackWhileTheCurveIsUnchanged) {
             test::KnownBits().bl(k.type).bl(static_cast<std::int32_t>(k.payload.text().size())).bits(k.payload.text());
         const Curve e = read_curve(DwgVersion::AC1024, bits);
         ASSERT_TRUE(e);
-        if (const auto* x = std::get_if<XLine>(&e->curve)) EXPECT_EQ(x->direction, k.direction);
-        if (const auto* x = std::get_if<Ray>(&e->curve)) EXPECT_EQ(x->direction, k.direction);
-        if (k.type == 0x10013) EXPECT_TRUE(std::holds_alternative<Line>(e->curve));
+        if (const auto* x = std::get_if<XLine>(&e->curve)) {
+            EXPECT_EQ(x->direction, k.direction);
+        }
+        if (const auto* x = std::get_if<Ray>(&e->curve)) {
+            EXPECT_EQ(x->direction, k.direction);
+        }
+        if (k.type == 0x10013) {
+            EXPECT_TRUE(std::holds_alternative<Line>(e->curve));
+        }
         const test::WrittenBody w = write_curve(DwgVersion::AC1024, e);
         EXPECT_EQ(test::bit_text(w.data, w.data_bits), bits.text());
     }
