@@ -154,14 +154,15 @@ void record_seeds(const ReadFixture& f, std::set<std::pair<DwgVersion, std::uint
         save("record_path", name, bytes);
         save("convert_record_path", name, bytes);
     }
-    // The head: the 48 lowest handles, as long as the seed stays small.
+    // The head: the 48 lowest handles, as long as the seed stays within the
+    // record-path harness's input cap (8 KiB) with its class table.
     std::vector<std::pair<Handle, std::size_t>> by_handle;
     for (std::size_t i = 0; i < by_offset.size(); ++i) by_handle.emplace_back(by_offset[i].second, i);
     std::sort(by_handle.begin(), by_handle.end());
     tessark_fuzz::RecordPathInput head = base;
     for (std::size_t k = 0; k < by_handle.size() && k < 48; ++k) {
         const auto [start, end] = extent(by_handle[k].second);
-        if (end <= start || head.section.size() + (end - start) > 4 * kMaxRecordSeed) break;
+        if (end <= start || head.section.size() + (end - start) > 6 * 1024) break;
         head.entries.emplace_back(by_handle[k].first, static_cast<std::uint32_t>(head.section.size()));
         head.section.insert(head.section.end(), section.bytes.begin() + static_cast<std::ptrdiff_t>(start),
                             section.bytes.begin() + static_cast<std::ptrdiff_t>(end));
@@ -178,6 +179,73 @@ void record_seeds(const ReadFixture& f, std::set<std::pair<DwgVersion, std::uint
         save("record_path", f.name + "_head.rec", bytes);
         save("convert_record_path", f.name + "_head.rec", bytes);
     }
+}
+
+// Compound files of one small stream each, cut from a read one: the
+// storages on the stream's path with the stream alone (a whole embedded
+// file holds hundreds of KiB, mostly the bytes of one large stream).
+constexpr std::size_t kMaxStreamSeed = 2 * 1024;
+
+void cut_streams(const StorageNode& storage, std::vector<const DirectoryNode*>& path,
+                 std::vector<std::vector<const DirectoryNode*>>& found) {
+    for (const DirectoryNode& child : storage.children) {
+        path.push_back(&child);
+        if (const auto* sub = std::get_if<StorageNode>(&child.node)) cut_streams(*sub, path, found);
+        else if (stream_content_bytes(std::get<StreamNode>(child.node).content).size() <= kMaxStreamSeed)
+            found.push_back(path);
+        path.pop_back();
+    }
+}
+
+std::vector<CompoundFile> single_stream_files(const CompoundParsed& parsed) {
+    std::vector<const DirectoryNode*> path;
+    std::vector<std::vector<const DirectoryNode*>> found;
+    cut_streams(parsed.root, path, found);
+    std::vector<CompoundFile> out;
+    for (const auto& nodes : found) {
+        CompoundParsed one = parsed;
+        one.root.children.clear();
+        StorageNode* at = &one.root;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (i + 1 == nodes.size()) {
+                at->children.push_back(*nodes[i]);
+                break;
+            }
+            StorageNode sub = std::get<StorageNode>(nodes[i]->node);
+            sub.children.clear();
+            at->children.push_back(DirectoryNode{std::move(sub)});
+            at = &std::get<StorageNode>(at->children.back().node);
+        }
+        CompoundFile file;
+        file.parsed = std::move(one);
+        out.push_back(std::move(file));
+    }
+    return out;
+}
+
+// A compound file of the library's own writing: a small stream in the mini
+// stream, one in a storage, and one past the mini-stream cutoff, so that
+// both sector chains are read.
+CompoundFile own_compound_file() {
+    const auto raw = [](std::string name, std::size_t size) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        StreamNode s;
+        s.name = std::move(name);
+        s.content = RawStream{chunk_stream_data(bytes)};
+        return DirectoryNode{std::move(s)};
+    };
+    CompoundParsed parsed;
+    parsed.root.name = "Root Entry";
+    parsed.root.children.push_back(raw("\x01" "CompObj", 76));
+    StorageNode sub;
+    sub.name = "Sub";
+    sub.children.push_back(raw("Inner", 40));
+    parsed.root.children.push_back(DirectoryNode{std::move(sub)});
+    parsed.root.children.push_back(raw("Contents", 4100));
+    CompoundFile file;
+    file.parsed = std::move(parsed);
+    return file;
 }
 
 // Modeler bodies (SAT text and SAB bytes) and OLE frames of a fixture.
@@ -202,10 +270,17 @@ void body_and_frame_seeds(const ReadFixture& f, std::set<std::size_t>& sat_sizes
                         save("sab", f.name + "_" + std::to_string(m.sab_data.size()) + ".sab", m.sab_data);
                 }
                 if constexpr (std::is_same_v<K, Ole2Frame>) {
+                    if (!k.compound_file.parsed) return;
                     const std::string name = f.name + "_frame" + std::to_string(frame++);
-                    save("compound_file", name + ".ole", write_ole2frame_data(k.compound_file, k.frame_header,
-                                                                              k.upper_left_corner, k.lower_right_corner));
-                    save("compound_file", name + ".cfb", write_compound_file(k.compound_file));
+                    const std::vector<CompoundFile> cut = single_stream_files(*k.compound_file.parsed);
+                    for (std::size_t i = 0; i < cut.size(); ++i)
+                        save("compound_file", name + "_stream" + std::to_string(i) + ".cfb",
+                             write_compound_file(cut[i]));
+                    // The first of them once more inside its frame's header.
+                    if (!cut.empty())
+                        save("compound_file", name + ".ole",
+                             write_ole2frame_data(cut.front(), k.frame_header, k.upper_left_corner,
+                                                  k.lower_right_corner));
                 }
             },
             *e);
@@ -337,6 +412,7 @@ int main(int argc, char** argv) {
     CompoundFile empty;
     empty.parsed = CompoundParsed{};
     save("compound_file", "empty.cfb", write_compound_file(empty));
+    save("compound_file", "own_three_streams.cfb", write_compound_file(own_compound_file()));
     dxf_seeds(fixtures);
     clip_seeds();
     for (const auto& [harness, n] : written) std::printf("%s: %d seeds\n", harness.c_str(), n);

@@ -8,7 +8,8 @@
 #   scripts/fuzz.sh SECONDS [OUTPUT_FOLDER]
 #
 # Each harness runs with a 512 MiB allocation limit, a 2 GiB memory limit
-# and a 10-second limit per input; an input past any of them is a finding,
+# and a 10-second limit per input (and an input length cap of its own, see
+# max_len below); an input past any of them is a finding,
 # as are crashes, leaks and failed output checks (the conversion harnesses).
 # A harness stops at its first finding (its input is then in the findings
 # folder); the others run on.
@@ -67,12 +68,31 @@ for h in "${harnesses[@]}"; do
   [ -d tests/fuzz_replay/findings/$h ] && cp tests/fuzz_replay/findings/$h/* "$seeds/$h/" 2>/dev/null
 done
 
+# The longest input each harness is given: a little above its largest seed.
+# Longer inputs only add bulk bytes (each run then costs more) and reach no
+# new code; corpus entries of earlier runs past it are cut to it when read.
+max_len() {
+  case $1 in
+    dwg_file | convert_dwg_file) echo 20480 ;;
+    dxf) echo 16384 ;;
+    sat) echo 8192 ;;
+    sab | record_path | convert_record_path) echo 9216 ;;
+    compound_file) echo 8192 ;;
+    clip_block) echo 2048 ;;
+    *) echo 16384 ;;
+  esac
+}
+
 run_libfuzzer() {
   local h=$1 corpus=$build/corpus/$1 out=$findings/$1
   mkdir -p "$corpus" "$out"
-  ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:allocator_may_return_null=0" \
+  # Allocation stacks of 3 frames: each allocation records its stack, and
+  # the readers allocate often (replay a finding in the test build for whole
+  # stacks).
+  ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:allocator_may_return_null=0:malloc_context_size=3" \
   UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1" \
     "$build/fuzz/fuzz_$h" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
+      -max_len="$(max_len "$h")" \
       -dict="$root/fuzz/dictionaries/$h.dict" -artifact_prefix="$out/" -print_final_stats=1 \
       "$corpus" "$seeds/$h" >"$build/$h.log" 2>&1
   local rate edges found

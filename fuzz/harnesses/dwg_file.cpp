@@ -1,5 +1,7 @@
-// The DWG file reader over a whole file (all three layouts), once without and
-// once with the failsafe option.
+// The DWG file reader over a whole file (all three layouts). An input that
+// the reader refuses is read once more with the failsafe option; one it
+// accepts is not, since the failsafe option only changes what a failed step
+// does.
 #include <sstream>
 #include <string>
 
@@ -18,7 +20,7 @@ TESSARK_FUZZ_ENTRY(dwg_file) {
         reader.file = &file;
         reader.failsafe = failsafe;
         reader.workers = 1;
-        (void)tessark::read_dwg(reader);
+        if (tessark::read_dwg(reader)) break;
     }
     return 0;
 }

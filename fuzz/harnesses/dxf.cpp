@@ -1,5 +1,7 @@
 // The DXF reader, ASCII and binary (the form is told from the first bytes, as
-// the converter does), once without and once with the failsafe option.
+// the converter does). An input that the reader refuses is read once more
+// with the failsafe option; one it accepts is not, since the failsafe option
+// only changes what a failed step does.
 #include <memory>
 #include <span>
 #include <sstream>
@@ -18,7 +20,7 @@ TESSARK_FUZZ_ENTRY(dxf) {
         options.reader = tessark::make_pair_reader(std::make_unique<std::istringstream>(bytes), *form);
         options.failsafe = failsafe;
         options.capacity_hint = 16;
-        (void)tessark::read_dxf_document(std::move(options));
+        if (tessark::read_dxf_document(std::move(options))) break;
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "record_path_document.hpp"
 
+#include "document/default_content.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "record_path_input.hpp"
 
@@ -8,11 +9,11 @@ namespace tessark_fuzz {
 std::optional<tessark::Document> build_record_path_document(std::span<const std::uint8_t> bytes) {
     auto input = parse_record_path_input(bytes);
     if (!input) return std::nullopt;
-    tessark::Document doc = tessark::new_document();
+    tessark::ClassCollection classes;
+    for (tessark::ClassRecord& c : input->classes) classes.insert(std::move(c));
+    tessark::Document doc = tessark::new_document_with_classes(std::move(classes));
     doc.version = input->version;
     doc.source_version = static_cast<std::uint8_t>(input->version);
-    doc.classes = tessark::ClassCollection{};
-    for (tessark::ClassRecord& c : input->classes) doc.classes.insert(std::move(c));
     const auto family = tessark::format_family_of(input->version);
     if (!family) return std::nullopt;
     tessark::ObjectSectionInput in;

@@ -1,6 +1,6 @@
 #include <numbers>
 
-#include "document/document.hpp"
+#include "document/default_content.hpp"
 
 namespace tessark {
 
@@ -66,7 +66,7 @@ Layout default_layout(Document& doc, std::string name, Handle handle, std::uint1
 
 }  // namespace
 
-void create_default_content(Document& doc) {
+void create_default_records(Document& doc) {
     HeaderVariables& h = doc.header;
 
     // 1. Table control objects and the root dictionary.
@@ -213,6 +213,10 @@ void create_default_content(Document& doc) {
     styles.owner_handle = root;
     put_object(doc, std::move(styles));
     put_object(doc, PlaceHolder{m + 15, m + 4});
+}
+
+void create_default_content(Document& doc) {
+    create_default_records(doc);
 
     // 28. Classes: six inline ones, then the default class table. Every new
     // document starts from the same classes, so they are made once and copied
@@ -235,6 +239,13 @@ void create_default_content(Document& doc) {
     } else {
         add_classes(doc.classes);
     }
+}
+
+Document new_document_with_classes(ClassCollection classes) {
+    Document doc = empty_document();
+    create_default_records(doc);
+    doc.classes = std::move(classes);
+    return doc;
 }
 
 }  // namespace tessark

@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "document/default_content.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/container/container_ac18.hpp"
 #include "io/dwg/container/container_ac21.hpp"
@@ -133,7 +134,8 @@ void drop_handles_past_ceiling(DwgReader& reader, DiagnosticList& diagnostics, O
 // The header's handles of the tables, spaces, styles and dictionaries set
 // to those of the default content.
 void name_default_content_in_header(HeaderVariables& h) {
-    const HeaderVariables d = new_document().header;
+    // The default content is the same in every document: made once.
+    static const HeaderVariables d = new_document().header;
     for (Handle HeaderVariables::*field :
          {&HeaderVariables::block_control_handle, &HeaderVariables::layer_control_handle,
           &HeaderVariables::style_control_handle, &HeaderVariables::linetype_control_handle,
@@ -385,14 +387,11 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
     if (header.paged && version != DwgVersion::AC1021)
         version = choose_paged_version(reader, diagnostics, header, version, encoding_for_code_page(header.code_page));
     report_progress(reader, 20);
-    DwgReadResult result{new_document(), {}, std::nullopt};
-    Document& doc = result.document;
-    doc.version = version;
-    doc.source_version = static_cast<std::uint8_t>(version);
-    doc.maintenance_version = header.maintenance_version;
     const Encoding encoding = encoding_for_code_page(header.code_page);
 
-    // 6. Classes.
+    // 6. Classes. They are read before the document is made: the file's
+    // classes replace the default ones, which are then not copied in.
+    std::optional<ClassCollection> file_classes;
     std::uint64_t sections_read = 0;
     if (auto bytes = extract_section(reader, kClasses, header); !bytes) {
         report_section_failure(reader.notifications, diagnostics, "classes-extract-failed", DiagnosticArea::Classes,
@@ -406,8 +405,14 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
         ++sections_read;
         note_frame_damage(reader, diagnostics, *bytes, version, header.maintenance_version, kClasses,
                           kClassesEndSentinel, DiagnosticArea::Classes, "classes-frame-damaged");
-        doc.classes = std::move(*classes);
+        file_classes = std::move(*classes);
     }
+    DwgReadResult result{file_classes ? new_document_with_classes(std::move(*file_classes)) : new_document(), {},
+                         std::nullopt};
+    Document& doc = result.document;
+    doc.version = version;
+    doc.source_version = static_cast<std::uint8_t>(version);
+    doc.maintenance_version = header.maintenance_version;
     report_progress(reader, 30);
 
     // 7. Header variables.

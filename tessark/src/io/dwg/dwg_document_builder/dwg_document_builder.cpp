@@ -302,9 +302,11 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
     s.catalog = catalog_records(s.handles, input, s.classes);
     report_catalog_failures(s);
     s.progress(75);
-    s.perf_line(fmt::format("[perf] dwg-build handles={:.1f}ms catalog={:.1f}ms records={}\n",
-                            elapsed_ms(t_handles) - elapsed_ms(t_catalog), elapsed_ms(t_catalog),
-                            s.catalog.entries.size()));
+    // The timing lines are formatted only when they are written.
+    if (s.perf)
+        s.perf_line(fmt::format("[perf] dwg-build handles={:.1f}ms catalog={:.1f}ms records={}\n",
+                                elapsed_ms(t_handles) - elapsed_ms(t_catalog), elapsed_ms(t_catalog),
+                                s.catalog.entries.size()));
 
     s.progress(110);
     run_table_pass(s);
@@ -313,7 +315,7 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
     const auto t_post = std::chrono::steady_clock::now();
     s.progress(875);
     run_post_phase(s);
-    s.perf_line(fmt::format("[perf] dwg-build post={:.1f}ms\n", elapsed_ms(t_post)));
+    if (s.perf) s.perf_line(fmt::format("[perf] dwg-build post={:.1f}ms\n", elapsed_ms(t_post)));
 
     s.progress(925);
     run_ownership_phase(s);
@@ -323,13 +325,15 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
     auto timed = [&](const char* name, auto&& phase) {
         const auto t = std::chrono::steady_clock::now();
         phase(s);
-        s.perf_line(fmt::format("[perf] dwg-build {}={:.1f}ms\n", name, elapsed_ms(t)));
+        if (s.perf) s.perf_line(fmt::format("[perf] dwg-build {}={:.1f}ms\n", name, elapsed_ms(t)));
     };
     timed("annotative", run_annotative_phase);
     timed("eed", run_extended_data_phase);
     timed("acis-order", run_modeler_order_phase);
     timed("repair", run_symbol_table_repair);
-    s.perf_line(fmt::format("[perf] dwg-build tail={:.1f}ms total={:.1f}ms\n", elapsed_ms(t_tail), elapsed_ms(start)));
+    if (s.perf)
+        s.perf_line(
+            fmt::format("[perf] dwg-build tail={:.1f}ms total={:.1f}ms\n", elapsed_ms(t_tail), elapsed_ms(start)));
 
     s.outcome.records_skipped = add_saturating_u64(
         add_saturating_u64(s.catalog_failures, s.table_failures), s.record_failures);

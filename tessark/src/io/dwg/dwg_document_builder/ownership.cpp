@@ -196,8 +196,9 @@ void run_ownership_phase(BuildState& s) {
         for (const CatalogEntry& e : s.catalog.entries) offsets.insert_or_assign(e.handle, e.offset);
     }
     assign_entity_owners_noted(s, &s.owner_links, by_offset ? &offsets : nullptr);
-    s.perf_line(fmt::format("[perf] dwg-build ownership={:.1f}ms entities={} blocks={}\n", elapsed_ms(start),
-                            s.doc.entities.size(), s.doc.block_records.size()));
+    if (s.perf)
+        s.perf_line(fmt::format("[perf] dwg-build ownership={:.1f}ms entities={} blocks={}\n", elapsed_ms(start),
+                                s.doc.entities.size(), s.doc.block_records.size()));
 }
 
 }  // namespace tessark

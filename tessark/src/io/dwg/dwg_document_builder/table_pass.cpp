@@ -384,8 +384,9 @@ void run_table_pass(BuildState& s) {
     s.tables_read = s.parsed.size();
     commit_tables(s);
     fill_lookups(s);
-    s.perf_line(fmt::format("[perf] dwg-build pass1={:.1f}ms tables={} blocks={} owner-links={}\n", elapsed_ms(start),
-                            s.parsed.size(), doc.block_records.size(), s.owner_links.size()));
+    if (s.perf)
+        s.perf_line(fmt::format("[perf] dwg-build pass1={:.1f}ms tables={} blocks={} owner-links={}\n",
+                                elapsed_ms(start), s.parsed.size(), doc.block_records.size(), s.owner_links.size()));
 }
 
 }  // namespace tessark
