@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "converter.hpp"
+#include "io/dwg/dwg_document_read.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/dwg_writer.hpp"
@@ -52,7 +53,7 @@ Result<ReadDrawing> read_dwg_file(const std::string& path) {
     if (!in) return tessark::fail(in.error());
     tessark::DwgReader reader;
     reader.file = &*in;
-    auto read = tessark::read_dwg(reader);
+    auto read = tessark::read_dwg_document(reader);
     if (!read) return tessark::fail(read.error());
     return ReadDrawing{std::move(read->document), std::move(read->report)};
 }

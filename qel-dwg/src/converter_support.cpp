@@ -165,8 +165,9 @@ tessark::Result<DxfProbe> probe_dxf(std::span<const std::uint8_t> head) {
 }
 
 std::size_t concurrent_targets(std::uint64_t records, std::size_t targets, std::size_t workers) {
-    const std::uint64_t per_target = std::max<std::uint64_t>(1, records) * kWriteBytesPerRecord;
-    const std::uint64_t by_memory = kConcurrentWriteBudget / per_target;
+    const std::uint64_t counted = std::max<std::uint64_t>(1, records);
+    const std::uint64_t budget = std::clamp(counted * kWriteBudgetPerRecord, kSmallestWriteBudget, kLargestWriteBudget);
+    const std::uint64_t by_memory = budget / (counted * kWriteBytesPerRecord);
     const std::uint64_t lanes = std::min<std::uint64_t>({by_memory, targets, workers});
     return static_cast<std::size_t>(std::max<std::uint64_t>(1, lanes));
 }

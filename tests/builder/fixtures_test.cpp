@@ -3,6 +3,7 @@
 #include <set>
 
 #include "builder_support.hpp"
+#include "io/dwg/dwg_document_read.hpp"
 #include "entities/entity.hpp"
 
 using namespace tessark;
@@ -172,6 +173,33 @@ TEST(BuilderFixtures, BlockContentsAsTheFileHoldsThem) {
     }
 }
 
+namespace {
+
+// The two reads built the same document.
+void expect_same_document(const DwgReadResult& one, const DwgReadResult& other) {
+    const Document& a = one.document;
+    const Document& b = other.document;
+    EXPECT_EQ(a.header, b.header);
+    EXPECT_EQ(table_items(a.layers), table_items(b.layers));
+    EXPECT_EQ(table_items(a.block_records), table_items(b.block_records));
+    EXPECT_EQ(table_items(a.line_types), table_items(b.line_types));
+    EXPECT_EQ(table_items(a.text_styles), table_items(b.text_styles));
+    EXPECT_EQ(table_items(a.dim_styles), table_items(b.dim_styles));
+    EXPECT_EQ(table_items(a.vports), table_items(b.vports));
+    ASSERT_EQ(a.entities.size(), b.entities.size());
+    for (std::size_t i = 0; i < a.entities.size(); ++i) EXPECT_TRUE(*a.entities[i] == *b.entities[i]) << i;
+    EXPECT_EQ(a.objects.size(), b.objects.size());
+    for (const auto& [h, o] : a.objects) {
+        const auto found = b.objects.find(h);
+        ASSERT_NE(found, b.objects.end());
+        EXPECT_TRUE(o == found->second) << h;
+    }
+    EXPECT_EQ(a.notifications.entries.size(), b.notifications.entries.size());
+    EXPECT_EQ(one.report.records_read, other.report.records_read);
+}
+
+}  // namespace
+
 // One worker and eight workers give the same document.
 TEST(BuilderFixtures, OneAndEightWorkersGiveTheSameDocument) {
     for (const std::string& name : fixture_names()) {
@@ -180,25 +208,25 @@ TEST(BuilderFixtures, OneAndEightWorkersGiveTheSameDocument) {
         auto one = read_bytes(bytes, 1);
         auto eight = read_bytes(bytes, 8);
         ASSERT_TRUE(one.has_value() && eight.has_value());
-        const Document& a = one->document;
-        const Document& b = eight->document;
-        EXPECT_EQ(a.header, b.header);
-        EXPECT_EQ(table_items(a.layers), table_items(b.layers));
-        EXPECT_EQ(table_items(a.block_records), table_items(b.block_records));
-        EXPECT_EQ(table_items(a.line_types), table_items(b.line_types));
-        EXPECT_EQ(table_items(a.text_styles), table_items(b.text_styles));
-        EXPECT_EQ(table_items(a.dim_styles), table_items(b.dim_styles));
-        EXPECT_EQ(table_items(a.vports), table_items(b.vports));
-        ASSERT_EQ(a.entities.size(), b.entities.size());
-        for (std::size_t i = 0; i < a.entities.size(); ++i) EXPECT_TRUE(*a.entities[i] == *b.entities[i]) << i;
-        EXPECT_EQ(a.objects.size(), b.objects.size());
-        for (const auto& [h, o] : a.objects) {
-            const auto other = b.objects.find(h);
-            ASSERT_NE(other, b.objects.end());
-            EXPECT_TRUE(o == other->second) << h;
-        }
-        EXPECT_EQ(a.notifications.entries.size(), b.notifications.entries.size());
-        EXPECT_EQ(one->report.records_read, eight->report.records_read);
+        expect_same_document(*one, *eight);
+    }
+}
+
+// A read for the document alone (whose build lets the object map go early)
+// gives the document of a full read, without the objects section.
+TEST(BuilderFixtures, ReadingTheDocumentAloneGivesTheSameDocument) {
+    for (const std::string& name : fixture_names()) {
+        SCOPED_TRACE(name);
+        const auto bytes = file_bytes(dwg_fixture(name));
+        auto full = read_bytes(bytes);
+        std::istringstream in(std::string(bytes.begin(), bytes.end()), std::ios::binary);
+        DwgReader reader;
+        reader.file = &in;
+        auto alone = read_dwg_document(reader);
+        ASSERT_TRUE(full.has_value() && alone.has_value());
+        EXPECT_TRUE(full->object_section.has_value());
+        EXPECT_FALSE(alone->object_section.has_value());
+        expect_same_document(*full, *alone);
     }
 }
 

@@ -263,7 +263,8 @@ TEST_F(Converter, CountsEntitiesOtherThanBlockMarkers) {
 }
 
 // Targets written at once: bounded by the workers, the five targets and the
-// memory budget (512 MiB at 100 bytes per record and target), at least one.
+// memory budget (200 bytes per record, between 64 and 512 MiB, at 100 bytes
+// per record and target), at least one.
 TEST(ConverterTargets, ConcurrentWritesFitWorkersAndMemory) {
     struct Case {
         std::uint64_t records;
@@ -275,9 +276,11 @@ TEST(ConverterTargets, ConcurrentWritesFitWorkersAndMemory) {
              {81'195, 2, 2},     // two workers
              {81'195, 1, 1},     // one worker: one after the other
              {0, 8, 5},          // an empty drawing
-             {1'000'000, 8, 5},  // 100 MB a target: all five
-             {2'000'000, 8, 2},  // 200 MB a target: two fit
-             {6'000'000, 8, 1},  // 600 MB a target: one at a time
+             {100'000, 8, 5},    // the smallest budget, 64 MiB: all five
+             {150'000, 8, 4},    // 15 MB a target: four fit the smallest budget
+             {1'000'000, 8, 2},  // 100 MB a target, 200 MB of budget: two
+             {2'000'000, 8, 2},  // 200 MB a target, 400 MB of budget: two
+             {6'000'000, 8, 1},  // 600 MB a target, above the largest budget: one at a time
              {6'000'000, 0, 1},  // never none
          })
         EXPECT_EQ(concurrent_targets(c.records, 5, c.workers), c.lanes) << c.records << " records, " << c.workers;

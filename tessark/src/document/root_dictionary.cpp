@@ -27,6 +27,10 @@ std::string recovered_key(Handle h) { return fmt::format("RECOVERED_{:X}", h); }
 }  // namespace
 
 void repair_root_dictionary(Document& doc, platform::HashSet<Handle>& used) {
+    repair_root_dictionary(doc, [&]() -> platform::HashSet<Handle>& { return used; });
+}
+
+void repair_root_dictionary(Document& doc, const std::function<platform::HashSet<Handle>&()>& handles_in_use) {
     HeaderVariables& hv = doc.header;
     // The file's root stays, also when it is kept as an unread record (its
     // bytes are written back as they are).
@@ -73,7 +77,7 @@ void repair_root_dictionary(Document& doc, platform::HashSet<Handle>& used) {
         }
     if (old_root == 0) old_root = hv.named_objects_dictionary_handle;
 
-    const Handle root = fresh_root_handle(doc, used);
+    const Handle root = fresh_root_handle(doc, handles_in_use());
     Dictionary dict;
     dict.handle = root;
     dict.cloning_flag = 1;

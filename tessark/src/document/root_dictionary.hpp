@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "document/document.hpp"
 #include "platform/ordered_map.hpp"
 
@@ -11,6 +13,10 @@ namespace tessark {
 // first-level dictionaries join it under their standard names. Both
 // readers run it once the objects are in.
 void repair_root_dictionary(Document& doc, platform::HashSet<Handle>& used);
+// The same with the set made only when a new root is made: most files keep
+// their root, and a large drawing's set of every handle is memory the read
+// would otherwise take at its peak for nothing.
+void repair_root_dictionary(Document& doc, const std::function<platform::HashSet<Handle>&()>& handles_in_use);
 
 // Every handle a record of the document holds: entities, objects, table
 // controls and entries, block begin and end records, the root dictionary.

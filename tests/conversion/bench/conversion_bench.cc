@@ -42,6 +42,7 @@
 #include "conversion/output_digests.hpp"
 #include "converter.hpp"
 #include "entities/entity.hpp"
+#include "io/dwg/dwg_document_read.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "platform/process.hpp"
@@ -337,7 +338,7 @@ int run_one(const std::string& input, std::size_t workers) {
         reader.progress = std::make_shared<std::function<void(std::uint16_t)>>([&, decoded](std::uint16_t v) {
             if (v >= 55 && !decoded->exchange(true)) phases.end("read + section decode");
         });
-        auto read = read_dwg(reader);
+        auto read = read_dwg_document(reader);
         phases.end("document build");
         if (!read) return fail(read.error());
         records = read->report.records_read;

@@ -1,4 +1,5 @@
 #include "io/dwg/dwg_reader.hpp"
+#include "io/dwg/dwg_document_read.hpp"
 
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "io/dwg/dwg_document_builder/record_decoding.hpp"
@@ -344,7 +345,9 @@ Result<ObjectSectionReader> new_object_section_reader(std::vector<std::uint8_t> 
     return ObjectSectionReader{std::move(bytes), std::move(handle_map), encoding, *family, version};
 }
 
-Result<DwgReadResult> read_dwg(DwgReader& reader) {
+namespace {
+
+Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_section) {
     // 1. Start.
     const bool perf = perf_enabled();
     const double t0 = platform::monotonic_ms();
@@ -538,14 +541,15 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                 input.progress = reader.progress;
                 input.failsafe = reader.failsafe;
                 input.workers = reader.workers;
+                input.release_handle_map = !keep_object_section;
                 BuildOutcome outcome = build_dwg_document(std::move(input), doc);
                 objects->handle_map = std::move(input.handle_map);
                 input.bytes.reset();
                 // Anything of the document that still shares the bytes keeps
-                // them; the result then takes a copy.
+                // them; the result then takes a copy (when it keeps them).
                 if (section_bytes.use_count() == 1)
                     objects->bytes = std::move(*section_bytes);
-                else
+                else if (keep_object_section)
                     objects->bytes = *section_bytes;
                 section_bytes.reset();
                 for (ReadDiagnostic& d : outcome.diagnostics.entries) push_diagnostic(diagnostics, std::move(d));
@@ -566,7 +570,7 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                     return fail(CadError::parse(fmt::format(
                         "No record of the objects section could be read ({} handles in the object map)",
                         outcome.handle_count)));
-                result.object_section = std::move(*objects);
+                if (keep_object_section) result.object_section = std::move(*objects);
             }
         }
     }
@@ -642,5 +646,11 @@ Result<DwgReadResult> read_dwg(DwgReader& reader) {
                                       std::move(diagnostics));
     return result;
 }
+
+}  // namespace
+
+Result<DwgReadResult> read_dwg(DwgReader& reader) { return read_dwg_sections(reader, true); }
+
+Result<DwgReadResult> read_dwg_document(DwgReader& reader) { return read_dwg_sections(reader, false); }
 
 }  // namespace tessark

@@ -310,6 +310,7 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
 
     s.progress(110);
     run_table_pass(s);
+    if (input.release_handle_map) input.handle_map = ObjectHandleMap();
     run_record_pass(s);
 
     const auto t_post = std::chrono::steady_clock::now();

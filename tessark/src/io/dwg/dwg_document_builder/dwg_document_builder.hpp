@@ -33,6 +33,10 @@ struct ObjectSectionInput {
     // The workers the record pass plans for; 0 takes the pool's (fewer than
     // `kParallelRecords` records then decode serially); 1 decodes serially.
     std::size_t workers = 0;
+    // The caller takes the object map back only when this is false: when
+    // true, the build empties it once the table pass has run (the records'
+    // offsets are in the build's catalogue from then on).
+    bool release_handle_map = false;
 };
 
 // What the build gives back.
@@ -48,7 +52,8 @@ struct BuildOutcome {
 
 // Builds the document in place. Never fails: records that cannot be placed
 // or read become notes and diagnostics. The input is only read (its
-// notifications are moved into the outcome): a caller can take its section
+// notifications are moved into the outcome, and its object map is emptied
+// when `release_handle_map` says so): a caller can take its section
 // bytes and object map back afterwards instead of having held copies of
 // them during the build.
 BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc);

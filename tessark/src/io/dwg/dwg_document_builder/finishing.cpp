@@ -138,8 +138,11 @@ Handle fresh_handle(Document& doc, platform::HashSet<Handle>& used) {
 }
 
 void repair_root_dictionary(BuildState& s) {
-    platform::HashSet<Handle> used = handles_in_use(s);
-    tessark::repair_root_dictionary(s.doc, used);
+    std::optional<platform::HashSet<Handle>> used;
+    tessark::repair_root_dictionary(s.doc, [&]() -> platform::HashSet<Handle>& {
+        if (!used) used = handles_in_use(s);
+        return *used;
+    });
 }
 
 }  // namespace

@@ -11,12 +11,6 @@ namespace tessark {
 
 namespace {
 
-struct OwnerResult {
-    bool owned = false;
-    Handle owner = 0;
-    Handle handle = 0;  // the entity's own
-};
-
 // The sort key of each handle of `list`, in list order: the handle's place
 // in `stored` (the last one when the stored list names it twice), or
 // UINT64_MAX when it is not listed. Both lists are sorted by handle and
@@ -94,25 +88,32 @@ std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner
     const OwnerResolver resolver(doc, owner_links);
     if (briefs && briefs->size() != doc.entities.size()) briefs = nullptr;
 
+    // Per entity whether a block owns it and which: a drawing's worth of
+    // these is the most this phase holds, so the entity's own handle is
+    // taken from its brief or record again when it is needed.
+    const std::size_t count = doc.entities.size();
+    std::vector<Handle> owners(count);
+    std::vector<std::uint8_t> owned(count);
     // The entity itself is reached only when its owner changes (the record
     // pass has settled the owners of the entities it made).
-    auto resolve = [&](SharedEntity& slot, EntityBrief& b) -> OwnerResult {
-        if (b.flags & (EntityBrief::kBracket | EntityBrief::kAttribute)) return {};
+    auto resolve = [&](std::size_t i, SharedEntity& slot, EntityBrief& b) {
+        if (b.flags & (EntityBrief::kBracket | EntityBrief::kAttribute)) return;
         settle_entity_owner(resolver, slot, b);
-        return {resolver.is_block(b.owner), b.owner, b.handle};
+        owners[i] = b.owner;
+        owned[i] = resolver.is_block(b.owner) ? 1 : 0;
     };
 
     constexpr std::size_t kPiece = 1024;
-    const std::size_t count = doc.entities.size();
-    std::vector<OwnerResult> results(count);
     const auto failed = run_pieces((count + kPiece - 1) / kPiece, count < kParallelRecords, [&](std::size_t p) {
         const std::size_t end = std::min(count, (p + 1) * kPiece);
         for (std::size_t i = p * kPiece; i < end; ++i) {
+            owners[i] = 0;
+            owned[i] = 0;
             if (briefs) {
-                results[i] = resolve(doc.entities[i], (*briefs)[i]);
+                resolve(i, doc.entities[i], (*briefs)[i]);
             } else {
                 EntityBrief b = entity_brief(*doc.entities[i]);
-                results[i] = resolve(doc.entities[i], b);
+                resolve(i, doc.entities[i], b);
             }
         }
     });
@@ -123,12 +124,12 @@ std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner
         const std::size_t end = std::min(count, (p + 1) * kPiece);
         for (std::size_t i = p * kPiece; i < end; ++i) {
             const EntityType& e = *doc.entities[i];
-            if (e.is<Block>() || e.is<BlockEnd>() || e.is<Attribute>()) {
-                results[i] = {};
-                continue;
-            }
+            owners[i] = 0;
+            owned[i] = 0;
+            if (e.is<Block>() || e.is<BlockEnd>() || e.is<Attribute>()) continue;
             const Handle owner = entity_common(e).owner_handle;
-            results[i] = {resolver.is_block(owner), owner, entity_common(e).handle};
+            owners[i] = owner;
+            owned[i] = resolver.is_block(owner) ? 1 : 0;
             ++unresolved;
         }
     }
@@ -138,13 +139,13 @@ std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner
     HandleMap<std::vector<Handle>> groups;
     Handle last_owner = 0;
     std::vector<Handle>* last_list = nullptr;
-    for (const OwnerResult& r : results) {
-        if (!r.owned) continue;
-        if (!last_list || r.owner != last_owner) {
-            last_list = &groups[r.owner];
-            last_owner = r.owner;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!owned[i]) continue;
+        if (!last_list || owners[i] != last_owner) {
+            last_list = &groups[owners[i]];
+            last_owner = owners[i];
         }
-        last_list->push_back(r.handle);
+        last_list->push_back(briefs ? (*briefs)[i].handle : entity_common(*doc.entities[i]).handle);
     }
 
     for (auto& [key, block] : doc.block_records.entries) {
@@ -196,6 +197,9 @@ void run_ownership_phase(BuildState& s) {
         for (const CatalogEntry& e : s.catalog.entries) offsets.insert_or_assign(e.handle, e.offset);
     }
     assign_entity_owners_noted(s, &s.owner_links, by_offset ? &offsets : nullptr);
+    // The links serve no later phase: their memory goes before the phases
+    // that take their own.
+    s.owner_links = HandleTable<Handle>();
     if (s.perf)
         s.perf_line(fmt::format("[perf] dwg-build ownership={:.1f}ms entities={} blocks={}\n", elapsed_ms(start),
                                 s.doc.entities.size(), s.doc.block_records.size()));
