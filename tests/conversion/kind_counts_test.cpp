@@ -1,8 +1,8 @@
 // Every fixture drawing converted to each target version and read back: the
 // entities of model space and of paper space by kind, every entity record by
 // kind and the non-graphical objects by kind come out as many as went in.
-// The kinds that are still written only into their own version are listed
-// below; any other kind that an output lacks is a fault.
+// The kinds that some targets do not take are listed below; any other kind
+// that an output lacks is a fault.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,21 +25,14 @@ using conversion_test::write_bytes;
 
 namespace {
 
-// Kinds kept as the bytes of their source version: no description of their
-// fields yet, so a conversion to another version leaves them out (with a
-// note). Entity names as the counts name them, objects by class name.
-bool kept_in_its_version(const std::string& kind) {
-    static const std::set<std::string> kinds = {
-        // the stretch action of ac1021_sheet_xrefs_autodesk.dwg ends, after
-        // its entries, in 12 bits (BD 1, BD 0 and eight zero bits) where
-        // its described layout reads three reals
-        "BLOCKSTRETCHACTION",
-        // geometry dependencies hold the persistent subentity identifier's
-        // data after their described fields (up to AC1024 three BL and a B
-        // after the text; from AC1027 another form)
-        "ACDBASSOCGEOMDEPENDENCY",
-    };
-    return kinds.contains(kind);
+// Kinds that a target on the other side of AC1027 from the drawing's own
+// version does not take: geometry dependencies, whose subentity identifier
+// has another form from AC1027 and, for the same subentity, other data in
+// the fixtures (no rule is known that turns one into the other). Objects by
+// class name.
+bool kept_on_its_side_of_ac1027(const std::string& kind, DwgVersion source, DwgVersion target) {
+    if (kind != "ACDBASSOCGEOMDEPENDENCY") return false;
+    return (source >= DwgVersion::AC1027) != (target >= DwgVersion::AC1027);
 }
 
 // Kinds that exist only from a version on: an output of an earlier version
@@ -223,14 +216,15 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
             EXPECT_EQ(other_kinds, 5) << name;
             EXPECT_EQ(others, 5) << name;
         }
-        // The view styles, the solid history and the dynamic-block objects
-        // are read by their description, none kept as an unknown record.
+        // The view styles, the solid history, the dynamic-block objects and the
+        // geometry dependencies are read by their description, none kept as an
+        // unknown record.
         for (const auto& [h, o] : doc.objects)
             if (const auto* u = o.get_if<UnknownObject>()) {
                 EXPECT_TRUE(u->name != "ACDBDETAILVIEWSTYLE" && u->name != "ACDBSECTIONVIEWSTYLE")
                     << name << " " << u->name;
                 EXPECT_FALSE(u->name.starts_with("ACSH_") || u->name.ends_with("EVALUATION_GRAPH") ||
-                             (u->name.starts_with("BLOCK") && u->name != "BLOCKSTRETCHACTION") ||
+                             u->name.starts_with("BLOCK") || u->name == "ACDBASSOCGEOMDEPENDENCY" ||
                              u->name.starts_with("ACDB_BLOCKREPRESENTATION") ||
                              u->name.starts_with("ACDB_DYNAMICBLOCK"))
                     << name << " " << u->name;
@@ -249,7 +243,7 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
                 if (got == n) continue;
                 const std::string kind = kind_of_key(key);
                 if (got == 0 && !exists_in(kind, v)) continue;
-                if (got < n && v != source_version && kept_in_its_version(kind)) {
+                if (got < n && kept_on_its_side_of_ac1027(kind, source_version, v)) {
                     if (key.starts_with("records ") || key.starts_with("objects ")) still_kept[kind][v] += n - got;
                     continue;
                 }
@@ -260,7 +254,7 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
         }
     }
     for (const auto& [kind, by_target] : still_kept) {
-        std::printf("kept in its own version only: %s", kind.c_str());
+        std::printf("written on its side of AC1027 only: %s", kind.c_str());
         for (DwgVersion v : kTargets) {
             const auto it = by_target.find(v);
             std::printf(" %s %ld", std::string(display_dwg_version(v)).c_str(), it == by_target.end() ? 0L : it->second);

@@ -14,6 +14,7 @@
 #include "document/unicode_upper.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "io/dwg/records/objects/context_data.hpp"
+#include "objects/assoc_object.hpp"
 
 using namespace tessark;
 using namespace builder_test;
@@ -47,6 +48,11 @@ const std::vector<DictionaryEntry>* dictionary_entries(const NonGraphicalObject&
 bool written_into(const NonGraphicalObject& o, DwgVersion v) {
     if (o.is<UnknownObject>() || o.is<ProxyObject>() || o.is<WrappedObject>()) return false;
     if (o.is<VisualStyle>() || o.is<Material>()) return v >= DwgVersion::AC1021;
+    // A geometry dependency goes where its subentity identifier's class has
+    // a known form (one side of AC1027).
+    if (const auto* a = o.get_if<AssocObject>())
+        if (const auto* g = std::get_if<AssocGeomDependencyBody>(&a->body))
+            return pers_subent_id_writable(g->geom_text, v);
     return true;
 }
 

@@ -105,7 +105,7 @@ std::string describe(const AssocBody& body) {
                 t << b.network_version << b.network_number << b.network_entries << b.network_handles;
             if constexpr (requires { b.dependency; }) t << b.dependency;
             if constexpr (std::is_same_v<B, AssocGeomDependencyBody>)
-                t << b.geom_version << b.geom_flag << b.geom_text << b.geom_second_flag;
+                t << b.geom_version << b.geom_flag << b.geom_text << b.subent_numbers << b.geom_second_flag;
             if constexpr (std::is_same_v<B, DimAssocBody>) {
                 t << b.associativity << b.dim_flag << int(b.type_byte) << b.object_handle;
                 for (const auto& slot : b.point_refs) t << "slot" << slot;
@@ -246,9 +246,6 @@ TEST(DxfFamilyObjects, TwinsAgreeWithTheirDwg) {
         for (const auto& [h, o] : x.objects) {
             if (const auto* a = o.get_if<AssocObject>()) {
                 const AssocObject* b = object_at<AssocObject>(w, h);
-                // The DWG reader keeps a geometry dependency whose subentity
-                // it does not describe as it stands.
-                if (!b && a->dxf_name == "ACDBASSOCGEOMDEPENDENCY") continue;
                 if (!b) ADD_FAILURE() << "not in the DWG " << a->dxf_name << " " << std::hex << h;
                 if (!b) continue;
                 ++compared;
@@ -284,8 +281,7 @@ TEST(DxfFamilyObjects, TwinsAgreeWithTheirDwg) {
             }
         }
         std::uint64_t in_dxf = 0;
-        for (const auto& [name, n] : counts)
-            if (name != "ACDBASSOCGEOMDEPENDENCY") in_dxf += n;
+        for (const auto& [name, n] : counts) in_dxf += n;
         EXPECT_EQ(compared, in_dxf);
     }
 }
@@ -501,19 +497,24 @@ TEST(DxfFamilyObjects, HostileCountsReadInBoundedTime) {
 
 // Converted to each target and read back, the drawings keep these objects
 // where the target holds their classes, and every handle they hold resolves.
-// The geometry dependency and the sweep step are not written: their DWG
-// records hold parts that a DXF file does not give.
+// The sweep step is not written: its DWG record holds parts that a DXF
+// file does not give. The geometry dependency is written where its
+// subentity identifier's class has a known form: the AC1015 drawing's
+// (named) before AC1027, the AC1032 drawing's (coded) from AC1027.
 TEST(DxfFamilyObjects, ConvertedDrawingsKeepThem) {
     for (const char* name : {"ac1015_example.dxf", "ac1032_example.dxf"}) {
         SCOPED_TRACE(name);
         auto doc = read_fixture(name);
         ASSERT_TRUE(doc) << doc.error().to_string();
-        Counts want = family_objects(*doc);
-        EXPECT_EQ(want.erase("ACDBASSOCGEOMDEPENDENCY"), 1u);
-        want.erase("ACSH_SWEEP_CLASS");
+        const Counts read = family_objects(*doc);
+        EXPECT_EQ(read.count("ACDBASSOCGEOMDEPENDENCY"), 1u);
         for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
                                   DwgVersion::AC1027}) {
             SCOPED_TRACE(static_cast<int>(target));
+            Counts want = read;
+            want.erase("ACSH_SWEEP_CLASS");
+            const bool coded = std::string_view(name) == "ac1032_example.dxf";
+            if (coded != (target >= DwgVersion::AC1027)) want.erase("ACDBASSOCGEOMDEPENDENCY");
             std::ostringstream out;
             ASSERT_TRUE(write_dwg(out, *doc, target));
             auto back = read_dwg_text(out.str());

@@ -9,12 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
+#include "document/version.hpp"
 #include "entities/kinds/solid3d.hpp"
 #include "objects/object_kind.hpp"
 
@@ -201,14 +203,53 @@ struct AssocValueDependencyBody {
     bool operator==(const AssocValueDependencyBody&) const = default;
 };
 
+// A geometry dependency names the subentity it depends on by a persistent
+// subentity identifier. Records before AC1027 give the identifier's class
+// by its name and follow it with the class's data; from AC1027 a bit and a
+// number stand where the name stood.
 struct AssocGeomDependencyBody {
     AssocDependencyPart dependency;
     std::int16_t geom_version = 0;
     bool geom_flag = false;
-    std::string geom_text;
-    bool geom_second_flag = false;
+    std::string geom_text;  // the identifier's class name
+    // The identifier's data: three numbers (a version, then what are
+    // plausibly the subentity's index and type).
+    std::array<std::int32_t, 3> subent_numbers{};
+    bool geom_second_flag = false;  // the flag after the identifier
     bool operator==(const AssocGeomDependencyBody&) const = default;
 };
+
+// An identifier class whose data the geometry dependency's description
+// knows (the three numbers and the flag), with the forms it is known in:
+// by name (records before AC1027) and by the bit and number that stand for
+// it from AC1027. A form not known for a class is not written.
+struct PersSubentIdClass {
+    std::string_view name;
+    bool named_form = false;
+    bool coded_form = false;
+    bool code_flag = false;
+    std::int32_t code = 0;
+};
+inline constexpr PersSubentIdClass kPersSubentIdClasses[] = {
+    {"AcDbAssocSimplePersSubentId", true, false, false, 0},
+    {"AcDbAssocAsmBasedEntityPersSubentId", false, true, false, 5},
+};
+inline const PersSubentIdClass* pers_subent_id_class(std::string_view name) {
+    for (const PersSubentIdClass& c : kPersSubentIdClasses)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+inline const PersSubentIdClass* pers_subent_id_class(bool code_flag, std::int32_t code) {
+    for (const PersSubentIdClass& c : kPersSubentIdClasses)
+        if (c.coded_form && c.code_flag == code_flag && c.code == code) return &c;
+    return nullptr;
+}
+// Whether a dependency naming the identifier class `name` can be written
+// in the form of `version`.
+inline bool pers_subent_id_writable(std::string_view name, DwgVersion version) {
+    const PersSubentIdClass* c = pers_subent_id_class(name);
+    return c && (version >= DwgVersion::AC1027 ? c->coded_form : c->named_form);
+}
 
 struct AssocDimDependencyBody {
     std::int16_t first_short = 0;

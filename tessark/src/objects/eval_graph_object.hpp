@@ -293,7 +293,12 @@ struct StretchActionBody {  // 54
     std::vector<Vector2> frame;
     std::vector<StretchHandleEntry> handle_entries;
     std::vector<StretchNumberEntry> number_entries;
-    Vector3 offset;
+    // How the action follows its parameter: the distance multiplier and
+    // the angle offset (DXF 140 and 141), then a byte that is plausibly the
+    // distance type (0 in the drawings: along both axes).
+    double distance_multiplier = 0.0;
+    double angle_offset = 0.0;
+    std::uint8_t distance_type = 0;
     bool operator==(const StretchActionBody&) const = default;
 };
 

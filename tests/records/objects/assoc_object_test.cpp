@@ -172,6 +172,63 @@ TEST(DimAssoc, MoreThanSixReferencesKeepTheRecord) {
     EXPECT_TRUE(bounded);
 }
 
+// A geometry dependency's subentity identifier: before AC1027 its class
+// name, then the class's three numbers and the flag; from AC1027 a bit and
+// a number in place of the name (the example drawings' dependency in both
+// forms). A class with no known form in a version is not read exactly, and
+// not written there.
+TEST(AssocGeomDependency, SubentityIdentifierInTheFormOfEachVersion) {
+    constexpr std::string_view kSimple = "AcDbAssocSimplePersSubentId";
+    constexpr std::string_view kAsmBased = "AcDbAssocAsmBasedEntityPersSubentId";
+    const struct {
+        DwgVersion v;
+        std::string_view name;
+        std::array<std::int32_t, 3> numbers;
+        KnownBits tail;  // after the version and the flag
+    } cases[] = {
+        {DwgVersion::AC1024, kSimple, {0, -1003, 3}, KnownBits().bl(0).bl(-1003).bl(3).bits("0")},
+        {DwgVersion::AC1027, kAsmBased, {0, 3, 3}, KnownBits().bits("0").bl(5).bl(0).bl(3).bl(3).bits("0")},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(std::string(display_dwg_version(t.v)));
+        AssocGeomDependencyBody k;
+        k.geom_flag = true;
+        k.geom_text = std::string(t.name);
+        k.subent_numbers = t.numbers;
+        const RecordContext ctx = context_for(t.v);
+        auto fields = [](auto& c, auto& x) { assoc_geom_dependency_fields(c, x); };
+        const WrittenBody w = write_with(ctx, k, fields);
+        KnownBits main = KnownBits().bs(0).bl(0).bits("0000").bl(0).bits("0").bl(0).bs(0).bits("1");
+        main.bits(t.tail.text());
+        expect_stream_bits(w, main, KnownBits().h(4, 0).h(4, 0).h(4, 0).h(3, 0));
+        ObjectReader reader = reader_over(w, ctx);
+        RecordReadCodec c(reader, ctx);
+        AssocGeomDependencyBody back;
+        fields(c, back);
+        EXPECT_EQ(back, k);
+        EXPECT_FALSE(c.count_was_bounded());
+        // Another class, or another number, is not read exactly.
+        AssocGeomDependencyBody other = k;
+        other.geom_text = t.v >= DwgVersion::AC1027 ? std::string(kSimple) : "AcDbAssocEdgePersSubentId";
+        const WrittenBody x = write_with(ctx, other, fields);
+        ObjectReader other_reader = reader_over(x, ctx);
+        RecordReadCodec d(other_reader, ctx);
+        fields(d, back);
+        EXPECT_TRUE(d.count_was_bounded());
+    }
+    for (const DwgVersion v : kTargets) {
+        const Document d = document_for(v);
+        ObjectWriter w = writer_for(d);
+        for (const std::string_view name : {kSimple, kAsmBased, std::string_view("AcDbAssocEdgePersSubentId")}) {
+            AssocGeomDependencyBody k;
+            k.geom_text = std::string(name);
+            const bool known_form = v >= DwgVersion::AC1027 ? name == kAsmBased : name == kSimple;
+            EXPECT_EQ(object_is_writable(w, NonGraphicalObject(assoc("ACDBASSOCGEOMDEPENDENCY", k))), known_form)
+                << display_dwg_version(v) << " " << name;
+        }
+    }
+}
+
 // The parameter part stores its number from AC1027 on.
 TEST(AssocActionParam, NumberFromAc1027) {
     ActionParam k;
@@ -481,7 +538,7 @@ std::vector<BodyCase> every_body() {
         {"ACDBASSOCVARIABLE", variable},
         {"ACDBASSOCDEPENDENCY", AssocDependencyBody{dep}},
         {"ACDBASSOCVALUEDEPENDENCY", AssocValueDependencyBody{dep, 1, "v", AssocTypedValue{320, 0, 0, {}, kOwner}}},
-        {"ACDBASSOCGEOMDEPENDENCY", AssocGeomDependencyBody{dep, 1, true, "g", false}},
+        {"ACDBASSOCGEOMDEPENDENCY", AssocGeomDependencyBody{dep, 1, true, "AcDbAssocSimplePersSubentId", {0, -1003, 3}, true}},
         {"ACDBASSOCDIMDEPENDENCYBODY", AssocDimDependencyBody{1, 2, "d", 3}},
         {"DIMASSOC", dim},
         {"PERSUBENTMGR", PersSubentManagerBody{{1, 2, 3, 4, 5}, {6}, true, {7, 8}}},
@@ -506,6 +563,14 @@ std::vector<BodyCase> every_body() {
         {"ACDBASSOCVERTEXACTIONPARAM", VertexActionParam{link, {1, 2, 3}}},
         {"ACDBASSOCASMBODYACTIONPARAM", AsmBodyActionParam{link, {}, 0}},
     };
+}
+
+// A body as a drawing of version `v` holds it: a geometry dependency's
+// subentity identifier of a class known in that version's form.
+AssocBody in_form_of(AssocBody body, DwgVersion v) {
+    if (auto* g = std::get_if<AssocGeomDependencyBody>(&body); g && v >= DwgVersion::AC1027)
+        g->geom_text = "AcDbAssocAsmBasedEntityPersSubentId";
+    return body;
 }
 
 // What a body is after a write into `v`: the parts a version does not
@@ -546,7 +611,7 @@ TEST(AssocRecords, EveryBodyWrittenUnderItsClassAndReadBackInEveryTarget) {
         for (const BodyCase& t : every_body()) {
             SCOPED_TRACE(std::string(t.class_name) + " " + std::string(display_dwg_version(v)));
             const Document d = document_for(v);
-            const NonGraphicalObject object(assoc(std::string(t.class_name), t.body));
+            const NonGraphicalObject object(assoc(std::string(t.class_name), in_form_of(t.body, v)));
             ObjectWriter w = writer_for(d);
             ASSERT_TRUE(object_is_writable(w, object));
             write_nongraphical_object(w, object);
@@ -556,7 +621,7 @@ TEST(AssocRecords, EveryBodyWrittenUnderItsClassAndReadBackInEveryTarget) {
             ASSERT_EQ(out.objects.size(), 1u);
             const AssocObject* back = out.objects[0].second.get_if<AssocObject>();
             ASSERT_NE(back, nullptr) << "kept as " << record_kind_label(out.objects[0].second);
-            EXPECT_EQ(back->body, as_stored_in(t.body, v));
+            EXPECT_EQ(back->body, as_stored_in(in_form_of(t.body, v), v));
             EXPECT_EQ(back->dxf_name, t.class_name);
             EXPECT_EQ(back->links.xdictionary, kOwner + 1);
             EXPECT_EQ(assoc_body_kind(back->body), assoc_body_kind(t.body));
@@ -596,11 +661,7 @@ TEST(AssocFixtures, TheRecordsOfTheExampleDrawingsAreReadAsTheirKinds) {
                     u->name == "PERSUBENTMGR")
                     ++kept[u->name];
         }
-        // The geometry dependencies of the fixtures hold data after the
-        // fields described (the persistent subentity identifier's own
-        // data): they stay kept.
-        for (const auto& [name, n] : kept)
-            if (name != "ACDBASSOCGEOMDEPENDENCY") ADD_FAILURE() << d.file << ": " << name << " kept " << n;
+        for (const auto& [name, n] : kept) ADD_FAILURE() << d.file << ": " << name << " kept " << n;
         const bool example = d.file.find("_example") != std::string::npos && d.doc().version >= DwgVersion::AC1014;
         if (!example) continue;
         EXPECT_EQ(read_of("DIMASSOC", "ACDBDIMASSOC"), 8) << d.file;

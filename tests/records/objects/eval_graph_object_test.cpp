@@ -84,6 +84,16 @@ TEST(EvalGraphObjects, KindsSurviveEveryTargetUnderTheirClass) {
     box.header.handle = 0x71;
     box.first_number = 1;
     box.reals = {10, 20, 30};
+    Kind<54> stretch;
+    stretch.action.element = sample_element("Stretch");
+    stretch.action.entities = {0x53};
+    stretch.connections = {BlockConnection{80, "EndXDelta"}, BlockConnection{80, "EndYDelta"}};
+    stretch.frame = {{2.5, -0.5}, {2.25, -0.75}};
+    stretch.handle_entries = {{0x53, {1}}};
+    stretch.number_entries = {{4, {2, 3}}};
+    stretch.distance_multiplier = 1.0;
+    stretch.angle_offset = 0.25;
+    stretch.distance_type = 2;
     Kind<17> representation{};
     representation.version = 1;
     representation.block = 0x1F;
@@ -93,6 +103,7 @@ TEST(EvalGraphObjects, KindsSurviveEveryTargetUnderTheirClass) {
     } cases[] = {
         {"BLOCKLINEARGRIP", linear_grip},
         {"BLOCKROTATEACTION", rotate},
+        {"BLOCKSTRETCHACTION", stretch},
         {"ACAD_EVALUATION_GRAPH", graph},
         {"ACSH_HISTORY_CLASS", history},
         {"ACSH_BOX_CLASS", box},
@@ -122,6 +133,21 @@ TEST(EvalGraphObjects, ClassNamesAreComparedUpperCased) {
     EXPECT_EQ(eval_graph_tag(back.get_if<EvalGraphObject>()->kind), 27);
     EXPECT_EQ(family_row_for_name(eval_graph_object_rows(), "BLOCKXYGRIPS"), nullptr);
     EXPECT_EQ(family_row_for_name(eval_graph_object_rows(), "BLOCKVISIBILITYPARAMETER"), nullptr);
+}
+
+// The stretch action ends, after its entries, in the distance multiplier
+// and the angle offset (BD) and the distance type (RC): BD 1.0, BD 0.0 and
+// a zero byte in the stretch action of the AutoCAD 2008 sheet.
+TEST(EvalGraphObjects, StretchActionEndsInMultiplierAngleOffsetAndDistanceType) {
+    Kind<54> stretch;
+    stretch.distance_multiplier = 1.0;
+    const RecordContext ctx = context_for(DwgVersion::AC1021);
+    bool exact = true;
+    const WrittenBody w =
+        write_with(ctx, stretch, [&](RecordWriteCodec& c, const Kind<54>& k) { eval_graph_body_fields(c, k, exact); });
+    const std::string bits = bit_text(w.data, w.data_bits);
+    ASSERT_GE(bits.size(), 12u);
+    EXPECT_EQ(bits.substr(bits.size() - 12), "01" "10" "00000000");
 }
 
 // Rows × columns cells, each a text and an entry; a negative row count

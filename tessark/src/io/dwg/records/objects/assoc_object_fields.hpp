@@ -288,12 +288,48 @@ void assoc_value_dependency_fields(C& c, K& k) {
     assoc_typed_value_fields(c, k.value);
 }
 
+// The subentity identifier follows the dependency's own two fields: before
+// AC1027 its class name, from AC1027 the bit and number that stand for the
+// class; then the class's data and the dependency's last flag. An
+// identifier of a class whose data is not described leaves the record not
+// read exactly (it is kept as it is); the writer is given only bodies whose
+// class has the target's form (`pers_subent_id_writable`).
 template <class C, class K>
 void assoc_geom_dependency_fields(C& c, K& k) {
+    using namespace assoc_fields_detail;
     assoc_dependency_part_fields(c, k.dependency);
     c.bs(k.geom_version);
     c.b(k.geom_flag);
-    c.t(k.geom_text);
+    const PersSubentIdClass* id = nullptr;
+    if (c.ctx().version >= DwgVersion::AC1027) {
+        bool flag = false;
+        std::int32_t code = 0;
+        if constexpr (!C::kReading) {
+            if (const PersSubentIdClass* known = pers_subent_id_class(k.geom_text)) {
+                flag = known->code_flag;
+                code = known->code;
+            }
+        }
+        c.b(flag);
+        c.bl(code);
+        if constexpr (C::kReading) {
+            id = pers_subent_id_class(flag, code);
+            if (id) k.geom_text = std::string(id->name);
+        }
+    } else {
+        c.t(k.geom_text);
+        if constexpr (C::kReading) {
+            id = pers_subent_id_class(k.geom_text);
+            if (id && !id->named_form) id = nullptr;
+        }
+    }
+    if constexpr (C::kReading) {
+        if (!id) {
+            not_exact(c);
+            return;
+        }
+    }
+    for (auto& n : k.subent_numbers) c.bl(n);
     c.b(k.geom_second_flag);
 }
 

@@ -796,11 +796,13 @@ bool constraint_group_nodes_described(const AssocBody& body) {
 bool assoc_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
     const AssocObject& k = *o.get_if<AssocObject>();
     if (!assoc_object_row_of(k)) return false;
-    // The geometry-dependency records of later drawings hold more after the
-    // described fields (the reader keeps those records as their bytes): one
-    // that did not come from a DWG record, as a DXF file gives it, would be
-    // written without that part, a record other programs do not read.
-    if (std::holds_alternative<AssocGeomDependencyBody>(k.body) && k.source_version == kNoDwgVersion) return false;
+    // A geometry dependency goes out only when its subentity identifier's
+    // class is known in the target's form: the forms before and from AC1027
+    // hold the same subentity with other data, and no rule is known that
+    // turns one into the other.
+    if (const auto* g = std::get_if<AssocGeomDependencyBody>(&k.body);
+        g && !pers_subent_id_writable(g->geom_text, w.ctx.version))
+        return false;
     if (!constraint_group_nodes_described(k.body)) return false;
     // From AC1027 the records of these objects hold no body (the modeler
     // data of solids lies in the data store, and these have none there): a

@@ -347,7 +347,9 @@ void eval_graph_body_fields(C& c, K& k, bool& exact) {
             c.bl(e.number);
             c.list_bs(e.numbers, 2, [&](auto& x) { c.bl(x); });
         });
-        c.bd3(k.offset);
+        c.bd(k.distance_multiplier);
+        c.bd(k.angle_offset);
+        c.rc(k.distance_type);
     } else if constexpr (std::is_base_of_v<PolarStretchActionBody, B>) {
         block_action_fields(c, k.action);
         connections(k.connections);

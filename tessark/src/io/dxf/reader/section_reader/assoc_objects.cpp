@@ -434,6 +434,17 @@ AssocBody read_geom_dependency(const AssocSource& s, std::uint8_t) {
         for (std::string_view m : {"AcDbAssocPersSubentId", "AcDbAssocAsmBasedEntityPersSubentId"})
             if (!d.geom_second_flag) d.geom_second_flag = int_at(s.o, m, 290, 0) != 0;
     }
+    // The identifier's three numbers follow the class name: the 90s after
+    // the dependency's own version, else those under the subentity's marker.
+    if (texts_with_code(s.o, own, 90).size() > 1) {
+        for (std::size_t i = 0; i < d.subent_numbers.size(); ++i) d.subent_numbers[i] = int_at(s.o, own, 90, i + 1);
+    } else {
+        for (std::string_view m : {"AcDbAssocPersSubentId", "AcDbAssocAsmBasedEntityPersSubentId"})
+            if (!texts_with_code(s.o, m, 90).empty()) {
+                for (std::size_t i = 0; i < d.subent_numbers.size(); ++i) d.subent_numbers[i] = int_at(s.o, m, 90, i);
+                break;
+            }
+    }
     return d;
 }
 

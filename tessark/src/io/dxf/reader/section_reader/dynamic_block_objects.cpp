@@ -466,7 +466,9 @@ void fill(const CollectedObject& o, const Takes& own, StretchActionBody& k) {
     for (std::size_t i = 0; i < numbers.size(); ++i)
         k.number_entries.push_back(
             {i32_of_text(numbers[i]), run.take(i < number_counts.size() ? number_counts[i] : 0)});
-    k.offset = {own.f64(140), own.f64(141), 0.0};
+    // The distance type is not in the DXF form; it stays 0, as the drawings hold it.
+    k.distance_multiplier = own.f64(140);
+    k.angle_offset = own.f64(141);
 }
 
 void fill(const CollectedObject& o, const Takes& own, PolarStretchActionBody& k) {
