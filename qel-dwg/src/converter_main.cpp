@@ -225,7 +225,7 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
             TargetResult& r = results[i];
             try {
                 const std::string path = platform::join_path(inv.output, targets[i].file_name);
-                r.not_written = tessark::count_records_not_written(doc, targets[i].version);
+                r.not_written = tessark::count_records_not_written(doc, targets[i].version, shared.writer_base.get());
                 r.status = services.write_dwg(path, doc, targets[i].version, &shared);
             } catch (...) {
                 r.failure = std::current_exception();

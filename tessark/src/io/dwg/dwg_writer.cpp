@@ -210,12 +210,14 @@ WrittenObjects write_objects_section(const Document& document, DwgVersion target
 SharedWriteWork shared_write_work(const Document& document) {
     SharedWriteWork work;
     work.extents = drawing_extents(document);
+    work.writer_base = std::make_shared<const ObjectWriterBase>(object_writer_base(document));
     return work;
 }
 
 WrittenObjects write_objects_section(const Document& document, DwgVersion target, const SharedWriteWork* shared) {
     WrittenObjects w;
-    auto writer = new_object_writer(document, target);
+    auto writer = shared && shared->writer_base ? new_object_writer(document, target, *shared->writer_base)
+                                                : new_object_writer(document, target);
     if (!writer) {
         if (target >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
         return w;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -35,8 +36,11 @@ struct WrittenObjects {
 // worked out once (`shared_write_work`) and handed to the writes of several
 // targets of one document that does not change meanwhile, it spares each
 // of them the work. The bytes written are the same either way.
+struct ObjectWriterBase;
 struct SharedWriteWork {
     std::optional<BoundingBox> extents;  // `drawing_extents` of the document
+    // The first free handle and the writer's indexes (`object_writer_base`).
+    std::shared_ptr<const ObjectWriterBase> writer_base;
 };
 SharedWriteWork shared_write_work(const Document& document);
 

@@ -35,6 +35,11 @@ public:
             count_ += added ? 1 : 0;
             return added;
         }
+        // A handle a little past the bitmap (the writer's fresh handles, given
+        // out above the drawing's own) widens it rather than entering the
+        // table; only handles far past it go there.
+        if (!in_bitmap(h) && h < kMaxBitmapHandles && h / 64 < 2 * bits_.size() + kGrowthWords)
+            cover(std::max<std::uint64_t>(h + 1, 2 * 64 * bits_.size()));
         if (in_bitmap(h)) {
             std::uint64_t& word = bits_[static_cast<std::size_t>(h / 64)];
             const std::uint64_t bit = std::uint64_t{1} << (h % 64);
@@ -53,6 +58,7 @@ public:
         slots_[i] = h;
         ++table_count_;
         ++count_;
+        table_min_ = std::min(table_min_, h);
         return true;
     }
 
@@ -82,11 +88,14 @@ public:
 
 private:
     static constexpr Handle kEmpty = ~Handle{0};
+    // How far past the bitmap's end (in words of 64 handles) a handle may
+    // lie and still widen it.
+    static constexpr std::size_t kGrowthWords = 64;
 
     bool in_bitmap(Handle h) const { return h / 64 < bits_.size(); }
 
     bool in_table(Handle h) const {
-        if (slots_.empty() || h == kEmpty) return false;
+        if (slots_.empty() || h == kEmpty || h < table_min_) return false;
         std::size_t i = slot_of(h);
         while (slots_[i] != kEmpty) {
             if (slots_[i] == h) return true;
@@ -114,6 +123,7 @@ private:
     std::vector<Handle> slots_;
     std::size_t count_ = 0;        // handles in the set
     std::size_t table_count_ = 0;  // of them in `slots_`
+    Handle table_min_ = kEmpty;    // the least handle in `slots_` (kEmpty: none)
     bool has_max_ = false;         // the handle that marks empty slots
 };
 

@@ -38,23 +38,7 @@ Result<ObjectWriter> new_object_writer(const Document& document) {
     return new_object_writer(document, document.version);
 }
 
-Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion version) {
-    if (version == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown"));
-    const FormatFamily family = stream_format_family(version);
-    // The encoding that the header's code-page label names (the writer top
-    // stores the same choice's number).
-    const CodePageForWriting code_page = code_page_for_writing(document.header.DWGCODEPAGE);
-    const Encoding encoding = code_page.encoding;
-    ObjectWriter w(MergedStreamWriter(family, version, encoding));
-    w.document = &document;
-    w.family = family;
-    w.version = version;
-    w.ctx = make_record_context(version, encoding);
-    if (document.source_version != kNoDwgVersion) w.ctx.source_version = static_cast<DwgVersion>(document.source_version);
-    w.code_page = code_page.number;
-    w.output.reserve(65536);
-    w.map_entries.reserve(1024);
-
+ObjectWriterBase object_writer_base(const Document& document) {
     auto indexes = std::make_shared<ObjectWriter::Indexes>();
     Handle next = document.header.HANDSEED;
     for (const auto& e : document.entities) {
@@ -76,9 +60,6 @@ Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion vers
     raise_past_table(next, document.views);
     raise_past_table(next, document.vports);
     raise_past_table(next, document.ucss);
-    w.next_free_handle = next;
-    // The drawing's own handles lie below the first free one.
-    w.written_handles.cover(next);
 
     for (const auto& [h, o] : document.objects) {
         const auto* d = o.get_if<Dictionary>();
@@ -86,7 +67,37 @@ Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion vers
         auto [it, inserted] = indexes->dictionary_by_owner.try_emplace(d->owner_handle, h);
         if (!inserted && h < it->second) it->second = h;
     }
-    w.indexes = std::move(indexes);
+    ObjectWriterBase base;
+    base.next_free_handle = next;
+    base.indexes = std::move(indexes);
+    return base;
+}
+
+Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion version) {
+    if (version == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown"));
+    return new_object_writer(document, version, object_writer_base(document));
+}
+
+Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion version, const ObjectWriterBase& base) {
+    if (version == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown"));
+    const FormatFamily family = stream_format_family(version);
+    // The encoding that the header's code-page label names (the writer top
+    // stores the same choice's number).
+    const CodePageForWriting code_page = code_page_for_writing(document.header.DWGCODEPAGE);
+    const Encoding encoding = code_page.encoding;
+    ObjectWriter w(MergedStreamWriter(family, version, encoding));
+    w.document = &document;
+    w.family = family;
+    w.version = version;
+    w.ctx = make_record_context(version, encoding);
+    if (document.source_version != kNoDwgVersion) w.ctx.source_version = static_cast<DwgVersion>(document.source_version);
+    w.code_page = code_page.number;
+    w.output.reserve(65536);
+    w.map_entries.reserve(1024);
+    w.next_free_handle = base.next_free_handle;
+    // The drawing's own handles lie below the first free one.
+    w.written_handles.cover(base.next_free_handle);
+    if (base.indexes) w.indexes = base.indexes;
     if (const AppId* app = document.app_ids.get("AcadAnnotative")) w.acad_annotative_app = app->handle;
     return w;
 }
@@ -612,9 +623,28 @@ bool writable_reference(const ObjectWriter& w, const std::optional<Handle>& h) {
     return h && *h != 0 && is_object_writable(w, *h);
 }
 
+// The table entry of a name, through the writer's memo of the names met so
+// far: a table lookup upper-cases the name, which would cost every entity
+// record a fresh text.
+template <class E>
+const E* entry_named(platform::HashMap<std::string, const E*>& memo, const Table<E>& table, std::string_view name) {
+    if (auto it = memo.find(name); it != memo.end()) return it->second;
+    const E* entry = table.get(name);
+    memo.emplace(std::string(name), entry);
+    return entry;
+}
+
+const Layer* layer_named(ObjectWriter& w, std::string_view name) {
+    return entry_named(w.layer_by_name, w.doc().layers, name);
+}
+
+const LineType* line_type_named(ObjectWriter& w, std::string_view name) {
+    return entry_named(w.line_type_by_name, w.doc().line_types, name);
+}
+
 // The stored form of the line type: flags and handle.
-void prepare_line_type(const ObjectWriter& w, const EntityCommon& e, EntityCommonFields& f) {
-    const LineType* entry = e.line_type.empty() ? nullptr : w.doc().line_types.get(e.line_type);
+void prepare_line_type(ObjectWriter& w, const EntityCommon& e, EntityCommonFields& f) {
+    const LineType* entry = e.line_type.empty() ? nullptr : line_type_named(w, e.line_type);
     const bool own = e.line_type_handle && *e.line_type_handle != 0;
     const Handle h = entry ? entry->handle : (own ? *e.line_type_handle : 0);
     const bool usable = h != 0;
@@ -641,7 +671,6 @@ void prepare_line_type(const ObjectWriter& w, const EntityCommon& e, EntityCommo
 
 void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle handle, Handle owner,
                               const EntityCommon& e) {
-    const Document& d = w.doc();
     write_record_start(w, type_code, handle, with_decoded_records(w, e.xdata(), items_in_target_form(w, e.raw_xdata())));
 
     EntityCommonFields f;
@@ -663,10 +692,10 @@ void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle h
     f.ds_bit_stored = w.ctx.r2013_plus();
     f.has_ds_data = w.modeler_data_flag;
     w.modeler_data_flag = false;
-    const Layer* layer = d.layers.get(e.layer);
+    const Layer* layer = layer_named(w, e.layer);
     f.layer = layer ? layer->handle : 0;
     if (!w.ctx.r2000_plus()) {
-        const LineType* entry = e.line_type.empty() ? nullptr : d.line_types.get(e.line_type);
+        const LineType* entry = e.line_type.empty() ? nullptr : line_type_named(w, e.line_type);
         const Handle h = entry ? entry->handle : e.line_type_handle.value_or(0);
         const bool by_layer = e.line_type.empty() || equals_ignore_ascii_case(e.line_type, "ByLayer");
         const bool own = e.line_type_handle && *e.line_type_handle != 0;

@@ -69,6 +69,10 @@ struct ObjectWriter {
     };
     std::shared_ptr<const Indexes> indexes = std::make_shared<const Indexes>();
     Handle acad_annotative_app = 0;
+    // The layer and line-type entries of the names the entities give, looked
+    // up once per name and write (null: the table has no entry of the name).
+    platform::HashMap<std::string, const Layer*> layer_by_name;
+    platform::HashMap<std::string, const LineType*> line_type_by_name;
 
     // Records that could not be written for the target, by kind name.
     std::map<std::string, std::size_t> not_written;
@@ -96,12 +100,23 @@ inline bool copy_refused(const ObjectWriter& w, Handle handle) {
     return w.refused_copies && handle != 0 && w.refused_copies->contains(handle);
 }
 
+// What every target's writer starts from and that the document alone
+// decides: the first handle above the drawing's own and the indexes.
+struct ObjectWriterBase {
+    Handle next_free_handle = 1;
+    std::shared_ptr<const ObjectWriter::Indexes> indexes;
+};
+ObjectWriterBase object_writer_base(const Document& document);
+
 // A writer for the document's version; Unknown gives UnsupportedVersion "Unknown".
 Result<ObjectWriter> new_object_writer(const Document& document);
 // A writer for the given target version of the document (the document's own
 // version field is not read): several targets can be written from one
 // document at the same time.
 Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion target);
+// The same from a base worked out before for this document (shared by the
+// writes of several targets).
+Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion target, const ObjectWriterBase& base);
 // A writer for a chunk of a parallel run: same document, family, version
 // and encoding, empty state, the given next free handle.
 ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle, std::size_t entities,

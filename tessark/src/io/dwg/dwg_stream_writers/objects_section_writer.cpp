@@ -435,8 +435,13 @@ std::map<std::string, std::size_t> count_records_not_written(const Document& doc
 }
 
 std::map<std::string, std::size_t> count_records_not_written(const Document& doc, DwgVersion target) {
+    return count_records_not_written(doc, target, nullptr);
+}
+
+std::map<std::string, std::size_t> count_records_not_written(const Document& doc, DwgVersion target,
+                                                             const ObjectWriterBase* base) {
     std::map<std::string, std::size_t> counts;
-    auto w = new_object_writer(doc, target);
+    auto w = base ? new_object_writer(doc, target, *base) : new_object_writer(doc, target);
     if (!w) return counts;
     // Copies of source records that the write would refuse are counted with
     // the rest: that takes the write's own decision of its records.

@@ -42,6 +42,10 @@ ObjectSectionOutput write_objects(ObjectWriter w, const std::optional<BoundingBo
 std::map<std::string, std::size_t> count_records_not_written(const Document& doc);
 // The same for the given target version.
 std::map<std::string, std::size_t> count_records_not_written(const Document& doc, DwgVersion target);
+// The same from the writer base worked out once for the document (none:
+// worked out here).
+std::map<std::string, std::size_t> count_records_not_written(const Document& doc, DwgVersion target,
+                                                             const ObjectWriterBase* base);
 
 // Adds one NotSupported notification per kind that `count_records_not_written`
 // lists, and gives the lines for the log ("{n} {kind} record(s) not written
