@@ -26,10 +26,6 @@ std::string recovered_key(Handle h) { return fmt::format("RECOVERED_{:X}", h); }
 
 }  // namespace
 
-void repair_root_dictionary(Document& doc, platform::HashSet<Handle>& used) {
-    repair_root_dictionary(doc, [&]() -> platform::HashSet<Handle>& { return used; });
-}
-
 void repair_root_dictionary(Document& doc, const std::function<platform::HashSet<Handle>&()>& handles_in_use) {
     HeaderVariables& hv = doc.header;
     // The file's root stays, also when it is kept as an unread record (its

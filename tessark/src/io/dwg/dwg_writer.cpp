@@ -203,10 +203,6 @@ WrittenObjects write_objects_section(const Document& document) {
     return write_objects_section(document, document.version);
 }
 
-WrittenObjects write_objects_section(const Document& document, DwgVersion target) {
-    return write_objects_section(document, target, nullptr);
-}
-
 SharedWriteWork shared_write_work(const Document& document) {
     SharedWriteWork work;
     work.extents = drawing_extents(document);
@@ -216,8 +212,7 @@ SharedWriteWork shared_write_work(const Document& document) {
 
 WrittenObjects write_objects_section(const Document& document, DwgVersion target, const SharedWriteWork* shared) {
     WrittenObjects w;
-    auto writer = shared && shared->writer_base ? new_object_writer(document, target, *shared->writer_base)
-                                                : new_object_writer(document, target);
+    auto writer = new_object_writer(document, target, shared ? shared->writer_base.get() : nullptr);
     if (!writer) {
         if (target >= DwgVersion::AC1018) le::put_u32(w.objects, 0x0DCA);
         return w;

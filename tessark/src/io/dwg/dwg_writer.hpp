@@ -48,10 +48,9 @@ SharedWriteWork shared_write_work(const Document& document);
 // can take, in the object writer's fixed order.
 WrittenObjects write_objects_section(const Document& document);
 // The same for the given target version (the document's version field is
-// not read).
-WrittenObjects write_objects_section(const Document& document, DwgVersion target);
-// The same with the document's shared work done already (none: done here).
-WrittenObjects write_objects_section(const Document& document, DwgVersion target, const SharedWriteWork* shared);
+// not read), with the document's shared work done already (none: done here).
+WrittenObjects write_objects_section(const Document& document, DwgVersion target,
+                                     const SharedWriteWork* shared = nullptr);
 
 // The object-map entries of the written records, offsets widened, in order.
 std::vector<ObjectMapEntry> collect_object_offsets(const std::vector<std::pair<Handle, std::uint32_t>>& offsets);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "document/table.hpp"
 #include "entities/entity.hpp"
@@ -73,13 +74,11 @@ ObjectWriterBase object_writer_base(const Document& document) {
     return base;
 }
 
-Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion version) {
+Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion version, const ObjectWriterBase* given) {
     if (version == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown"));
-    return new_object_writer(document, version, object_writer_base(document));
-}
-
-Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion version, const ObjectWriterBase& base) {
-    if (version == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown"));
+    std::optional<ObjectWriterBase> own;
+    if (!given) own = object_writer_base(document);
+    const ObjectWriterBase& base = given ? *given : *own;
     const FormatFamily family = stream_format_family(version);
     // The encoding that the header's code-page label names (the writer top
     // stores the same choice's number).

@@ -112,11 +112,11 @@ ObjectWriterBase object_writer_base(const Document& document);
 Result<ObjectWriter> new_object_writer(const Document& document);
 // A writer for the given target version of the document (the document's own
 // version field is not read): several targets can be written from one
-// document at the same time.
-Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion target);
-// The same from a base worked out before for this document (shared by the
-// writes of several targets).
-Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion target, const ObjectWriterBase& base);
+// document at the same time. `base`, when given, is the document's base
+// worked out before (shared by the writes of several targets); else it is
+// worked out here.
+Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion target,
+                                       const ObjectWriterBase* base = nullptr);
 // A writer for a chunk of a parallel run: same document, family, version
 // and encoding, empty state, the given next free handle.
 ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle, std::size_t entities,

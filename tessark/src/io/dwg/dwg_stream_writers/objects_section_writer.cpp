@@ -434,14 +434,10 @@ std::map<std::string, std::size_t> count_records_not_written(const Document& doc
     return count_records_not_written(doc, doc.version);
 }
 
-std::map<std::string, std::size_t> count_records_not_written(const Document& doc, DwgVersion target) {
-    return count_records_not_written(doc, target, nullptr);
-}
-
 std::map<std::string, std::size_t> count_records_not_written(const Document& doc, DwgVersion target,
                                                              const ObjectWriterBase* base) {
     std::map<std::string, std::size_t> counts;
-    auto w = base ? new_object_writer(doc, target, *base) : new_object_writer(doc, target);
+    auto w = new_object_writer(doc, target, base);
     if (!w) return counts;
     // Copies of source records that the write would refuse are counted with
     // the rest: that takes the write's own decision of its records.

@@ -40,12 +40,10 @@ ObjectSectionOutput write_objects(ObjectWriter w, const std::optional<BoundingBo
 // kind: the same test that leaves them (and every reference to them) out of
 // the written file.
 std::map<std::string, std::size_t> count_records_not_written(const Document& doc);
-// The same for the given target version.
-std::map<std::string, std::size_t> count_records_not_written(const Document& doc, DwgVersion target);
-// The same from the writer base worked out once for the document (none:
-// worked out here).
+// The same for the given target version, from the writer base worked out
+// once for the document (none: worked out here).
 std::map<std::string, std::size_t> count_records_not_written(const Document& doc, DwgVersion target,
-                                                             const ObjectWriterBase* base);
+                                                             const ObjectWriterBase* base = nullptr);
 
 // Adds one NotSupported notification per kind that `count_records_not_written`
 // lists, and gives the lines for the log ("{n} {kind} record(s) not written

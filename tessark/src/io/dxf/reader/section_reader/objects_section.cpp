@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 #include "document/root_dictionary.hpp"
 #include "document/table.hpp"
@@ -758,8 +759,11 @@ Status read_objects_section(SectionReadContext& ctx, Document& doc) {
         settle_object_handles(doc, ctx, section);
         if (cleared) {
             if (section.root_dictionary != 0) doc.header.named_objects_dictionary_handle = section.root_dictionary;
-            platform::HashSet<Handle> used = document_handles_in_use(doc);
-            repair_root_dictionary(doc, used);
+            std::optional<platform::HashSet<Handle>> used;
+            repair_root_dictionary(doc, [&]() -> platform::HashSet<Handle>& {
+                if (!used) used = document_handles_in_use(doc);
+                return *used;
+            });
             add_missing_layouts(doc);
         }
         attach_layout_viewports(doc);
