@@ -8,6 +8,7 @@
 #include "entities/entity.hpp"
 #include "entities/geometry_rules.hpp"
 #include "io/dwg/dwg_stream_writers/table_writer.hpp"
+#include "platform/thread_pool.hpp"
 
 namespace tessark {
 
@@ -130,7 +131,7 @@ public:
     explicit ExtentsGatherer(const Document& doc) : doc_(doc) {}
 
     // What one entity of a space adds, as points.
-    void add_points(const EntityType& e, std::vector<Vector3>& out) {
+    void add_points(const EntityType& e, std::vector<Vector3>& out) const {
         if (const Insert* i = e.get_if<Insert>()) {
             add_insert(*i, out);
         } else if (const Dimension* d = e.get_if<Dimension>()) {
@@ -188,7 +189,7 @@ private:
         return p;
     }
 
-    void add_insert(const Insert& i, std::vector<Vector3>& out) {
+    void add_insert(const Insert& i, std::vector<Vector3>& out) const {
         if (const Outline* o = settled(i.block_name); o && !o->empty()) {
             const Placement p =
                 placement(i.block_name, i.insertion_point, {i.x_scale, i.y_scale, i.z_scale}, i.rotation, i.normal);
@@ -256,9 +257,16 @@ private:
 
 }  // namespace
 
-std::optional<BoundingBox> extents_of_entities(const Document& doc, std::span<const EntityType* const> entities) {
-    ExtentsGatherer gatherer(doc);
-    gatherer.settle_blocks_of(entities);
+namespace {
+
+// The extents are gathered in slices of this many entities on the pool when
+// there are at least two slices; fewer entities are gathered on the calling
+// thread.
+constexpr std::size_t kExtentsSlice = 4096;
+
+// What the entities of a slice add, coordinate by coordinate as the one
+// running box would hold them had it started with the slice.
+BoundingBox extents_of_slice(const ExtentsGatherer& gatherer, std::span<const EntityType* const> entities) {
     BoundingBox box;
     std::vector<Vector3> points;
     for (const EntityType* e : entities) {
@@ -272,6 +280,41 @@ std::optional<BoundingBox> extents_of_entities(const Document& doc, std::span<co
             if (const Dimension* d = e->get_if<Dimension>()) box.extend(d->bounding_box());
         } else {
             box.extend(extents_contribution(*e));
+        }
+    }
+    return box;
+}
+
+}  // namespace
+
+std::optional<BoundingBox> extents_of_entities(const Document& doc, std::span<const EntityType* const> entities) {
+    ExtentsGatherer gatherer(doc);
+    gatherer.settle_blocks_of(entities);
+    // With the blocks settled the gatherer is only read, so slices can be
+    // gathered at the same time. Their boxes are joined in order, each
+    // coordinate on its own (`fmin`/`fmax`, as a point is taken in): the
+    // same box, to the bit, as one running box over all entities gives, a
+    // slice whose box is empty in one coordinate only included.
+    const std::size_t slices = (entities.size() + kExtentsSlice - 1) / kExtentsSlice;
+    BoundingBox box;
+    if (slices < 2 || platform::worker_count() < 2) {
+        box = extents_of_slice(gatherer, entities);
+    } else {
+        std::vector<BoundingBox> parts(slices);
+        const bool all_done = platform::parallel_for(slices, [&](std::size_t i) {
+            const std::size_t first = i * kExtentsSlice;
+            parts[i] = extents_of_slice(gatherer, entities.subspan(first, std::min(kExtentsSlice, entities.size() - first)));
+        });
+        // A slice cut off (memory exhausted, say): the whole run is
+        // gathered again on this thread.
+        if (!all_done) parts.assign(1, extents_of_slice(gatherer, entities));
+        for (const BoundingBox& part : parts) {
+            box.min_x = std::fmin(box.min_x, part.min_x);
+            box.min_y = std::fmin(box.min_y, part.min_y);
+            box.min_z = std::fmin(box.min_z, part.min_z);
+            box.max_x = std::fmax(box.max_x, part.max_x);
+            box.max_y = std::fmax(box.max_y, part.max_y);
+            box.max_z = std::fmax(box.max_z, part.max_z);
         }
     }
     if (box.is_empty()) return std::nullopt;

@@ -102,7 +102,8 @@ Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion vers
 }
 
 ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle, std::size_t entities,
-                              std::size_t bytes_per_entity) {
+                              std::size_t bytes_per_entity, std::vector<std::uint8_t> output,
+                              std::vector<ObjectOffset> map_entries) {
     ObjectWriter w(MergedStreamWriter(main.family, main.version, main.ctx.encoding));
     w.document = main.document;
     w.family = main.family;
@@ -110,7 +111,11 @@ ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle,
     w.ctx = main.ctx;
     w.code_page = main.code_page;
     w.next_free_handle = next_free_handle;
+    w.output = std::move(output);
+    w.output.clear();
     w.output.reserve(bytes_per_entity * entities);
+    w.map_entries = std::move(map_entries);
+    w.map_entries.clear();
     w.map_entries.reserve(entities);
     w.indexes = main.indexes;
     w.written = main.written;

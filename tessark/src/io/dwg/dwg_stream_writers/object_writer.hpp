@@ -118,9 +118,12 @@ Result<ObjectWriter> new_object_writer(const Document& document);
 Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion target,
                                        const ObjectWriterBase* base = nullptr);
 // A writer for a chunk of a parallel run: same document, family, version
-// and encoding, empty state, the given next free handle.
+// and encoding, empty state, the given next free handle. Its record bytes
+// and map entries go into the given buffers (emptied first, their room
+// kept), with room for `entities` records of `bytes_per_entity` bytes.
 ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle, std::size_t entities,
-                              std::size_t bytes_per_entity = 64);
+                              std::size_t bytes_per_entity = 64, std::vector<std::uint8_t> output = {},
+                              std::vector<ObjectOffset> map_entries = {});
 
 // --- the record prefix -------------------------------------------------------
 void append_ms_size(std::vector<std::uint8_t>& out, std::uint64_t bytes);

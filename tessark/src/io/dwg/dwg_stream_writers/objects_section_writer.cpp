@@ -311,6 +311,14 @@ std::size_t typical_record_bytes(const ObjectWriter& w) {
     return counted == 0 ? 64 : std::max<std::size_t>(64, total / counted);
 }
 
+// Room for `more` bytes at the end of the section: exactly that much when it
+// is the first growth, at least half again what it holds otherwise, so that
+// appending chunks moves the section's bytes a bounded number of times.
+void grow_section_for(std::vector<std::uint8_t>& out, std::size_t more) {
+    const std::size_t need = out.size() + more;
+    if (need > out.capacity()) out.reserve(std::max(need, out.capacity() + out.capacity() / 2));
+}
+
 // Entities [first, end) of a block's list written in chunks on the pool,
 // each chunk by a writer of its own, the chunks' records then appended in
 // order. A chunk numbers the fresh handles it takes after those that the
@@ -344,6 +352,14 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
     // written so far, and a quarter more, so that a chunk's buffer rarely
     // grows.
     const std::size_t bytes_per_record = typical_record_bytes(w) * 5 / 4;
+    // The section grows once for the whole run at that size (its untouched
+    // end costs no memory), not at every wave.
+    grow_section_for(w.output, n * bytes_per_record);
+    // Each chunk of a wave records into the buffers that the chunk in its
+    // place in the wave before used: fresh memory is touched (and given
+    // back) once per run, not once per chunk.
+    std::vector<std::vector<std::uint8_t>> spare_output(std::min(threads, chunks));
+    std::vector<std::vector<ObjectOffset>> spare_entries(spare_output.size());
     const auto jobs_start = std::chrono::steady_clock::now();
     double merge_ms = 0;
     std::size_t written = 0;
@@ -354,7 +370,8 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
         const bool all_done = platform::parallel_for(count, [&](std::size_t i) {
             const std::size_t c = wave + i;
             const std::size_t from = first + c * chunk, to = std::min(end, from + chunk);
-            ObjectWriter cw = new_chunk_writer(main, fresh_start[c], to - from, bytes_per_record);
+            ObjectWriter cw = new_chunk_writer(main, fresh_start[c], to - from, bytes_per_record,
+                                               std::move(spare_output[i]), std::move(spare_entries[i]));
             Handle last = fresh_start[c + 1];
             for (std::size_t k = from; k < to; ++k) last = std::max(last, list[k]);
             cw.written_handles.cover(last + 1);
@@ -380,10 +397,10 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
                     if (w.written_handles.contains(e.handle) || !seen.insert(e.handle)) return written;
             }
         }
-        w.output.reserve(w.output.size() + bytes);
+        grow_section_for(w.output, bytes);
         w.map_entries.reserve(w.map_entries.size() + entries);
-        for (auto& slot : slots) {
-            ObjectWriter& cw = *slot;
+        for (std::size_t i = 0; i < count; ++i) {
+            ObjectWriter& cw = *slots[i];
             const auto base = static_cast<std::uint32_t>(w.output.size());
             w.output.insert(w.output.end(), cw.output.begin(), cw.output.end());
             for (const ObjectOffset& e : cw.map_entries) w.map_entries.push_back({e.handle, e.offset + base});
@@ -400,7 +417,9 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
             for (std::string& note : cw.notes) w.notes.push_back(std::move(note));
             w.previous_entity = cw.previous_entity;
             w.next_entity = cw.next_entity;
-            slot.reset();
+            spare_output[i] = std::move(cw.output);
+            spare_entries[i] = std::move(cw.map_entries);
+            slots[i].reset();
         }
         w.next_free_handle = fresh_start[wave + count];
         written = std::min(n, (wave + count) * chunk);

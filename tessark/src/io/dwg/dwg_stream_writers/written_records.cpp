@@ -6,6 +6,7 @@
 #include "io/dwg/dwg_stream_writers/table_writer.hpp"
 #include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "platform/thread_pool.hpp"
 
 namespace tessark {
 
@@ -54,6 +55,13 @@ std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRec
     return out;
 }
 
+namespace {
+
+// Entities of a block's list sifted on one thread of the pool at a time.
+constexpr std::size_t kSiftedSlice = 8192;
+
+}  // namespace
+
 std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRecord& block,
                                            std::span<const EntityType* const> resolved) {
     if (resolved.size() != block.entities.size()) return written_block_entities(w, block);
@@ -69,12 +77,32 @@ std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRec
     if (const auto stored = d.block_entity_lists.find(block.handle);
         stored != d.block_entity_lists.end() && stored->second != listed)
         return written_block_entities(w, block);
+    const auto written_of = [&](std::size_t first, std::size_t end, std::vector<Handle>& out) {
+        for (std::size_t i = first; i < end; ++i) {
+            const EntityType* e = resolved[i];
+            if (e && !e->is<Block>() && !e->is<BlockEnd>() && entity_is_writable(w, *e))
+                out.push_back(block.entities[i]);
+        }
+    };
     std::vector<Handle> out;
     out.reserve(listed.size());
-    for (std::size_t i = 0; i < resolved.size(); ++i) {
-        const EntityType* e = resolved[i];
-        if (e && !e->is<Block>() && !e->is<BlockEnd>() && entity_is_writable(w, *e)) out.push_back(block.entities[i]);
+    // A long list is sifted in slices on the pool (the writer is only read),
+    // the slices' entities then joined in list order.
+    const std::size_t slices = (resolved.size() + kSiftedSlice - 1) / kSiftedSlice;
+    if (slices >= 2 && platform::worker_count() >= 2) {
+        std::vector<std::vector<Handle>> parts(slices);
+        const bool all_done = platform::parallel_for(slices, [&](std::size_t k) {
+            const std::size_t first = k * kSiftedSlice;
+            parts[k].reserve(std::min(kSiftedSlice, resolved.size() - first));
+            written_of(first, std::min(resolved.size(), first + kSiftedSlice), parts[k]);
+        });
+        if (all_done) {
+            for (const std::vector<Handle>& part : parts) out.insert(out.end(), part.begin(), part.end());
+            return out;
+        }
+        // A slice cut off (memory exhausted, say): the list is sifted here.
     }
+    written_of(0, resolved.size(), out);
     return out;
 }
 
