@@ -17,6 +17,7 @@
 #include "io/dwg/records/objects/line_styles_and_stubs.hpp"
 #include "io/dwg/records/objects/named_objects.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "objects/assoc_object.hpp"
 
 using namespace tessark;
 using namespace builder_test;
@@ -25,14 +26,19 @@ using conversion_test::write_bytes;
 
 namespace {
 
-// Kinds that a target on the other side of AC1027 from the drawing's own
-// version does not take: geometry dependencies, whose subentity identifier
-// has another form from AC1027 and, for the same subentity, other data in
-// the fixtures (no rule is known that turns one into the other). Objects by
-// class name.
-bool kept_on_its_side_of_ac1027(const std::string& kind, DwgVersion source, DwgVersion target) {
-    if (kind != "ACDBASSOCGEOMDEPENDENCY") return false;
-    return (source >= DwgVersion::AC1027) != (target >= DwgVersion::AC1027);
+// The geometry dependencies a target takes: those whose subentity
+// identifier's class has a form in the target's version. The fixtures'
+// dependencies (one per example drawing) hold the simple identifier before
+// AC1027 and the ACIS-based one from AC1027, with other numbers for the same
+// subentity; no rule is known that turns one into the other, so a
+// dependency reaches only the targets on its drawing's side of AC1027.
+long geometry_dependencies_taken(const Document& doc, DwgVersion target) {
+    long n = 0;
+    for (const auto& [h, o] : doc.objects)
+        if (const auto* a = o.get_if<AssocObject>())
+            if (const auto* g = std::get_if<AssocGeomDependencyBody>(&a->body))
+                n += pers_subent_id_writable(g->geom_text, target) ? 1 : 0;
+    return n;
 }
 
 // Kinds that exist only from a version on: an output of an earlier version
@@ -243,8 +249,9 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
                 if (got == n) continue;
                 const std::string kind = kind_of_key(key);
                 if (got == 0 && !exists_in(kind, v)) continue;
-                if (got < n && kept_on_its_side_of_ac1027(kind, source_version, v)) {
-                    if (key.starts_with("records ") || key.starts_with("objects ")) still_kept[kind][v] += n - got;
+                if (key == "objects ACDBASSOCGEOMDEPENDENCY") {
+                    EXPECT_EQ(got, geometry_dependencies_taken(doc, v)) << key;
+                    still_kept[kind][v] += n - got;
                     continue;
                 }
                 ADD_FAILURE() << key << ": " << n << " in, " << got << " out";
@@ -253,6 +260,13 @@ TEST(KindCounts, EveryKindOfEveryScopeSurvivesEveryTarget) {
                 if (!in.contains(key)) ADD_FAILURE() << key << ": none in, " << n << " out";
         }
     }
+    // The losses over the fixtures: the two dependencies of the drawings
+    // from AC1027 in each earlier target, the five of the earlier drawings
+    // in AC1027.
+    const std::map<DwgVersion, long> geometry_dependencies_left_out = {
+        {DwgVersion::AC1015, 2}, {DwgVersion::AC1018, 2}, {DwgVersion::AC1021, 2}, {DwgVersion::AC1024, 2},
+        {DwgVersion::AC1027, 5}};
+    EXPECT_EQ(still_kept["ACDBASSOCGEOMDEPENDENCY"], geometry_dependencies_left_out);
     for (const auto& [kind, by_target] : still_kept) {
         std::printf("written on its side of AC1027 only: %s", kind.c_str());
         for (DwgVersion v : kTargets) {

@@ -677,6 +677,50 @@ TEST(AssocFixtures, TheRecordsOfTheExampleDrawingsAreReadAsTheirKinds) {
     }
 }
 
+// The geometry dependencies of the fixtures: one in each example drawing
+// from AC1014 on, the same record (handle 396, depending on region 37D) in
+// seven versions. Before AC1027 its identifier is the simple one with the
+// numbers 0, -1003, 3 and the dependency's status is 1; from AC1027 it is
+// the ACIS-based one with 0, 3, 3 and status 0. One subentity seen in each
+// form fixes no rule from one form's numbers to the other's (the second
+// number might come from the third, or from the first form's second, or
+// from the body's data), nor a form of the simple identifier from AC1027 or
+// of the ACIS-based one before it: the record is written on its own side of
+// AC1027 only.
+TEST(AssocFixtures, TheGeometryDependencyOfTheExampleDrawingsInEachVersion) {
+    constexpr Handle kDependency = 0x396, kRegion = 0x37D;
+    std::map<std::string, int> seen;
+    for (const ReadDrawing& d : every_read_drawing()) {
+        ASSERT_TRUE(d.result) << d.file;
+        const bool from_ac1027 = d.doc().version >= DwgVersion::AC1027;
+        for (const auto& [h, o] : d.doc().objects) {
+            const auto* a = o.get_if<AssocObject>();
+            const auto* g = a ? std::get_if<AssocGeomDependencyBody>(&a->body) : nullptr;
+            if (!g) continue;
+            SCOPED_TRACE(d.file);
+            ++seen[d.file];
+            EXPECT_NE(d.file.find("_example"), std::string::npos);
+            EXPECT_EQ(h, kDependency);
+            EXPECT_EQ(g->dependency.soft_pointer, kRegion);
+            EXPECT_NE(get_entity(d.doc(), kRegion), nullptr);
+            EXPECT_EQ(g->dependency.status, from_ac1027 ? 0 : 1);
+            EXPECT_EQ(g->geom_text, from_ac1027 ? "AcDbAssocAsmBasedEntityPersSubentId" : "AcDbAssocSimplePersSubentId");
+            EXPECT_EQ(g->subent_numbers,
+                      (from_ac1027 ? std::array<std::int32_t, 3>{0, 3, 3} : std::array<std::int32_t, 3>{0, -1003, 3}));
+            for (const DwgVersion v : kTargets)
+                EXPECT_EQ(pers_subent_id_writable(g->geom_text, v), (v >= DwgVersion::AC1027) == from_ac1027)
+                    << display_dwg_version(v);
+        }
+    }
+    EXPECT_EQ(seen, (std::map<std::string, int>{{"ac1014_example_r14.dwg", 1},
+                                                {"ac1015_example.dwg", 1},
+                                                {"ac1018_example.dwg", 1},
+                                                {"ac1021_example.dwg", 1},
+                                                {"ac1024_example.dwg", 1},
+                                                {"ac1027_example.dwg", 1},
+                                                {"ac1032_example.dwg", 1}}));
+}
+
 // The ACIS-body parameter holds its body as the records of solids do: SAT
 // text goes out and comes back in every target before AC1027, without the
 // trailing reference (only SAB data has one); from AC1027 these records
