@@ -13,6 +13,7 @@
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/dwg_writer.hpp"
+#include "platform/thread_pool.hpp"
 
 namespace tessark {
 namespace {
@@ -154,6 +155,26 @@ TEST(DrawingExtents, NestedSelfReferringEmptyAndExternalBlocks) {
     EXPECT_FALSE(drawing_extents(sheet));
     add_to(sheet, line({3, 4, 0}, {5, 6, 0}));
     expect_box(drawing_extents(sheet), {3, 4, 0}, {5, 6, 0});
+}
+
+// A large model space is gathered in slices on the worker pool: the
+// extremes of each coordinate lie in other slices, and an entity with no
+// number in any coordinate adds nothing, as in one running box.
+TEST(DrawingExtents, ManyEntitiesGatheredInSlicesGiveTheOneBox) {
+    platform::set_worker_count(8);  // no effect when the pool already runs
+    Document d = new_document();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < 12288; ++i) {
+        const double x = i % 100, y = i % 50;
+        switch (i) {
+            case 100: add_to(d, line({-5, 0, 0}, {0, 0, 0})); break;
+            case 6000: add_to(d, line({0, 0, -3}, {0, 80, 0})); break;
+            case 9000: add_to(d, line({nan, nan, nan}, {nan, nan, nan})); break;
+            case 11000: add_to(d, line({0, 0, 0}, {200, 0, 9})); break;
+            default: add_to(d, line({x, y, 0}, {x + 1, y, 0}));
+        }
+    }
+    expect_box(drawing_extents(d), {-5, 0, -3}, {200, 80, 9});
 }
 
 TEST(DrawingExtents, AttributesAndDimensionBlocks) {
