@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compound_file/compound_file.hpp"
@@ -248,6 +249,42 @@ CompoundFile own_compound_file() {
     return file;
 }
 
+// A SAT body longer than this is cut into windows of its records.
+constexpr std::size_t kMaxSatSeed = 4 * 1024;
+constexpr std::size_t kSatWindow = 2 * 1024;
+
+// The header lines of a SAT body (the lines before the first one naming a
+// record reference) with each run of whole record lines of about
+// kSatWindow bytes: every record of a large body reaches the harness, in
+// seeds a few times smaller (the reader is forgiving about references past
+// the records it holds).
+std::vector<std::string> sat_windows(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t lf = text.find('\n', at);
+        const std::size_t end = lf == std::string::npos ? text.size() : lf + 1;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    std::string header;
+    std::size_t first = 0;
+    while (first < lines.size() && lines[first].find('$') == std::string::npos) header += lines[first++];
+    std::vector<std::string> windows;
+    std::string window;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        window += lines[i];
+        std::string_view line = lines[i];
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        const bool record_ends = line.ends_with('#');
+        if ((record_ends && window.size() >= kSatWindow) || i + 1 == lines.size()) {
+            if (header.size() + window.size() <= kMaxSatSeed) windows.push_back(header + window);
+            window.clear();
+        }
+    }
+    return windows;
+}
+
 // Modeler bodies (SAT text and SAB bytes) and OLE frames of a fixture.
 void body_and_frame_seeds(const ReadFixture& f, std::set<std::size_t>& sat_sizes, std::set<std::size_t>& sab_sizes) {
     int frame = 0;
@@ -260,7 +297,14 @@ void body_and_frame_seeds(const ReadFixture& f, std::set<std::size_t>& sat_sizes
                     const ModelerData& m = k.modeler_data;
                     if (!m.sat_text.empty() && m.sat_text.size() <= kMaxBodySeed &&
                         sat_sizes.insert(m.sat_text.size()).second) {
-                        save("sat", f.name + "_" + std::to_string(m.sat_text.size()) + ".sat", m.sat_text);
+                        const std::string stem = f.name + "_" + std::to_string(m.sat_text.size());
+                        if (m.sat_text.size() <= kMaxSatSeed) {
+                            save("sat", stem + ".sat", m.sat_text);
+                        } else {
+                            const std::vector<std::string> windows = sat_windows(m.sat_text);
+                            for (std::size_t w = 0; w < windows.size(); ++w)
+                                save("sat", stem + "_records" + std::to_string(w) + ".sat", windows[w]);
+                        }
                         if (auto model = parse_sat(m.sat_text))
                             if (auto sab = write_sab_model(*model); sab && sab->size() <= kMaxBodySeed)
                                 save("sab", f.name + "_" + std::to_string(sab->size()) + "_from_sat.sab", *sab);

@@ -75,7 +75,7 @@ max_len() {
   case $1 in
     dwg_file | convert_dwg_file) echo 20480 ;;
     dxf) echo 16384 ;;
-    sat) echo 8192 ;;
+    sat) echo 4096 ;;
     sab | record_path | convert_record_path) echo 9216 ;;
     compound_file) echo 8192 ;;
     clip_block) echo 2048 ;;

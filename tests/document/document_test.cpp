@@ -306,6 +306,44 @@ TEST(Classes, KeyedByNumberWithEveryRecordOfOneNameKept) {
     EXPECT_EQ(classes.largest_number(), 502);
 }
 
+// Copies share their records until one changes: a change to one (through
+// any of the calls that change records) never reaches another.
+TEST(Classes, CopiesChangeIndependently) {
+    Document a = new_document();
+    const Document b = new_document();
+    ASSERT_EQ(a.classes, b.classes);
+    ClassRecord* layout = a.classes.find_name("LAYOUT");
+    ASSERT_NE(layout, nullptr);
+    layout->instance_count = 41;
+    EXPECT_EQ(find_class(b.classes, "LAYOUT")->instance_count, 0u);
+    EXPECT_EQ(find_class(a.classes, "LAYOUT")->instance_count, 41u);
+    a.classes.find_number(layout->class_number)->proxy_flags = 7;
+    EXPECT_EQ(find_class(b.classes, "LAYOUT")->proxy_flags, 0);
+    add_or_update_class(a.classes, new_class_record("ONLY_IN_A", "AcDbOnlyInA"));
+    EXPECT_EQ(a.classes.size(), b.classes.size() + 1);
+    EXPECT_EQ(find_class(b.classes, "ONLY_IN_A"), nullptr);
+    EXPECT_NE(a.classes, b.classes);
+
+    ClassCollection copy = a.classes;
+    EXPECT_EQ(copy, a.classes);
+    ClassRecord renamed = new_class_record("RENAMED", "AcDbRenamed");
+    renamed.class_number = find_class(copy, "ONLY_IN_A")->class_number;
+    copy.insert(renamed);
+    EXPECT_NE(find_class(a.classes, "ONLY_IN_A"), nullptr);
+    EXPECT_EQ(find_class(a.classes, "RENAMED"), nullptr);
+    EXPECT_EQ(find_class(copy, "ONLY_IN_A"), nullptr);
+    EXPECT_EQ(copy.size(), a.classes.size());
+
+    ClassCollection moved = std::move(copy);
+    EXPECT_NE(find_class(moved, "RENAMED"), nullptr);
+    ClassCollection empty;
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(empty.find_number(500), nullptr);
+    EXPECT_EQ(empty.find_name("LAYOUT"), nullptr);
+    EXPECT_TRUE(empty.begin() == empty.end());
+    EXPECT_EQ(empty.largest_number(), 0);
+}
+
 TEST(Classes, CanonicalNames) {
     EXPECT_EQ(canonical_class_name("acdbdimassoc"), "DIMASSOC");
     EXPECT_EQ(canonical_class_name("AcDbAssoc2dConstraintGroup"), "ASSOC2DCONSTRAINTGROUP");

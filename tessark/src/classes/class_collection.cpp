@@ -15,43 +15,66 @@ ClassRecord new_class_record(std::string dxf_name, std::string class_name) {
     return c;
 }
 
+const ClassCollection::State& ClassCollection::held() const {
+    static const State none;
+    return state_ ? *state_ : none;
+}
+
+ClassCollection::State& ClassCollection::own() {
+    if (!state_)
+        state_ = std::make_shared<State>();
+    else if (state_.use_count() > 1)
+        state_ = std::make_shared<State>(*state_);
+    return *state_;
+}
+
 void ClassCollection::reserve(std::size_t count) {
-    entries_.reserve(count);
-    names_.reserve(count);
+    State& s = own();
+    s.entries.reserve(count);
+    s.names.reserve(count);
 }
 
 ClassRecord& ClassCollection::insert(ClassRecord record) {
+    State& s = own();
     const std::int16_t number = record.class_number;
     std::string key = to_upper_ascii(record.dxf_name);
-    if (ClassRecord* held = entries_.get(number)) {
+    if (ClassRecord* held = s.entries.get(number)) {
         // The replaced record's name now leads to the latest other record of
         // that name, if any.
         std::string old_key = to_upper_ascii(held->dxf_name);
         *held = std::move(record);
         if (old_key != key) {
-            names_.erase(old_key);
-            for (const auto& [n, c] : entries_)
-                if (n != number && to_upper_ascii(c.dxf_name) == old_key) names_.insert_or_assign(old_key, n);
+            s.names.erase(old_key);
+            for (const auto& [n, c] : s.entries)
+                if (n != number && to_upper_ascii(c.dxf_name) == old_key) s.names.insert_or_assign(old_key, n);
         }
-        names_.insert_or_assign(std::move(key), number);
+        s.names.insert_or_assign(std::move(key), number);
         return *held;
     }
-    if (entries_.empty() || number > largest_) largest_ = number;
-    names_.insert_or_assign(std::move(key), number);
-    return entries_.try_emplace(number, std::move(record)).first->second;
+    if (s.entries.empty() || number > s.largest) s.largest = number;
+    s.names.insert_or_assign(std::move(key), number);
+    return s.entries.try_emplace(number, std::move(record)).first->second;
 }
 
 const ClassRecord* ClassCollection::find_name(std::string_view dxf_name) const {
-    const auto it = names_.find(to_upper_ascii(dxf_name));
-    return it == names_.end() ? nullptr : entries_.get(it->second);
+    if (!state_) return nullptr;
+    const auto it = state_->names.find(to_upper_ascii(dxf_name));
+    return it == state_->names.end() ? nullptr : state_->entries.get(it->second);
 }
 
 ClassRecord* ClassCollection::find_name(std::string_view dxf_name) {
-    const auto it = names_.find(to_upper_ascii(dxf_name));
-    return it == names_.end() ? nullptr : entries_.get(it->second);
+    if (!state_) return nullptr;
+    const auto found = std::as_const(*this).find_name(dxf_name);
+    return found == nullptr ? nullptr : own().entries.get(found->class_number);
+}
+
+ClassRecord* ClassCollection::find_number(std::int16_t number) {
+    if (std::as_const(*this).find_number(number) == nullptr) return nullptr;
+    return own().entries.get(number);
 }
 
 bool ClassCollection::operator==(const ClassCollection& other) const {
+    if (state_ == other.state_) return true;
     if (size() != other.size()) return false;
     auto b = other.begin();
     for (auto a = begin(); a != end(); ++a, ++b)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,35 +33,50 @@ struct ClassRecord {
 //
 // Records are reached read-only through iteration; `find_number` gives
 // mutable access for the fields other than the name and the number.
+//
+// Copies share their records until one of them is changed: every new
+// document starts from the same few hundred default classes, and a copy per
+// document would cost more than the rest of it. A change (and a non-const
+// lookup that finds a record) gives the collection records of its own first;
+// a record reached through a non-const call is therefore valid until the
+// collection is next copied or changed.
 class ClassCollection {
 public:
     using Entries = platform::OrderedMap<std::int16_t, ClassRecord>;
     using const_iterator = Entries::const_iterator;
 
-    const_iterator begin() const { return entries_.begin(); }
-    const_iterator end() const { return entries_.end(); }
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    const_iterator begin() const { return held().entries.begin(); }
+    const_iterator end() const { return held().entries.end(); }
+    std::size_t size() const { return state_ ? state_->entries.size() : 0; }
+    bool empty() const { return size() == 0; }
     void reserve(std::size_t count);
 
     // Adds the record under its number as it stands; a record of a number
     // already held replaces that one in its place.
     ClassRecord& insert(ClassRecord record);
 
-    const ClassRecord* find_number(std::int16_t number) const { return entries_.get(number); }
-    ClassRecord* find_number(std::int16_t number) { return entries_.get(number); }
+    const ClassRecord* find_number(std::int16_t number) const { return held().entries.get(number); }
+    ClassRecord* find_number(std::int16_t number);
     const ClassRecord* find_name(std::string_view dxf_name) const;
     ClassRecord* find_name(std::string_view dxf_name);
 
     // The largest class number held, compared as signed 16-bit values; 0 when empty.
-    std::int16_t largest_number() const { return largest_; }
+    std::int16_t largest_number() const { return state_ ? state_->largest : 0; }
 
     bool operator==(const ClassCollection& other) const;
 
 private:
-    Entries entries_;
-    platform::HashMap<std::string, std::int16_t> names_;  // upper-cased DXF name -> latest number
-    std::int16_t largest_ = 0;
+    struct State {
+        Entries entries;
+        platform::HashMap<std::string, std::int16_t> names;  // upper-cased DXF name -> latest number
+        std::int16_t largest = 0;
+    };
+    // The records, shared by copies; null when empty.
+    std::shared_ptr<State> state_;
+
+    const State& held() const;
+    // The records, made this collection's own (copied when shared).
+    State& own();
 };
 
 ClassRecord new_class_record(std::string dxf_name, std::string class_name);

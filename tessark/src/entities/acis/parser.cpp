@@ -11,6 +11,8 @@ namespace {
 // or 0 when none starts there.
 std::size_t space_at(std::string_view s, std::size_t i) {
     const auto b = static_cast<unsigned char>(s[i]);
+    // Most bytes are printable ASCII: ruled out with two comparisons.
+    if (b > ' ' && b < 0xC2) return 0;
     if (b == ' ' || (b >= 0x09 && b <= 0x0D)) return 1;
     if (b < 0xC2) return 0;
     const std::size_t left = s.size() - i;
@@ -64,7 +66,14 @@ std::vector<std::string_view> split_unicode(std::string_view s, std::size_t limi
     return words;
 }
 
-bool is_record_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Blank, tab, line feed or carriage return: one comparison for the bytes
+// above the blank, which most are.
+bool is_record_space(char c) {
+    constexpr std::uint64_t kRecordSpaces = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t') |
+                                            (std::uint64_t{1} << '\n') | (std::uint64_t{1} << '\r');
+    const auto b = static_cast<unsigned char>(c);
+    return b <= ' ' && ((kRecordSpaces >> b) & 1u) != 0;
+}
 
 std::string_view trim_record_space(std::string_view s) {
     while (!s.empty() && is_record_space(s.front())) s.remove_prefix(1);
@@ -210,13 +219,18 @@ void read_records(std::string_view area_text, std::uint32_t major, std::vector<A
                   std::string& end_marker) {
     // Line breaks separate words but carry no other meaning in the record
     // area: CR LF and lone LF or CR become one blank.
-    std::string area;
-    area.reserve(area_text.size());
-    for (std::size_t i = 0; i < area_text.size(); ++i) {
-        const char c = area_text[i];
-        if (c == '\r' && i + 1 < area_text.size() && area_text[i + 1] == '\n') continue;
-        area.push_back(c == '\n' || c == '\r' ? ' ' : c);
+    // The text is copied whole and only its line breaks are visited.
+    std::string area(area_text);
+    if (area.find('\r') != std::string::npos) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < area.size(); ++i) {
+            const char c = area[i];
+            if (c == '\r' && i + 1 < area.size() && area[i + 1] == '\n') continue;
+            area[kept++] = c == '\r' ? ' ' : c;
+        }
+        area.resize(kept);
     }
+    for (std::size_t lf = area.find('\n'); lf != std::string::npos; lf = area.find('\n', lf + 1)) area[lf] = ' ';
     const std::string_view all(area);
     // A record text runs from the start of a piece to the end of the last
     // continuation piece behind it; pieces are separated by single "#".

@@ -153,12 +153,14 @@ void run_handle_and_root_repair(BuildState& s) {
     const Handle candidate = s.handles.empty() ? 1 : s.handles.back() + 1;
     if (doc.header.HANDSEED < candidate) doc.header.HANDSEED = candidate;
 
-    // 2. Block-begin and block-end handles that are usable and unique.
+    // 2. Block-begin and block-end handles that are usable and unique. One
+    // at or past the ceiling (a damaged record's) is not: a file written
+    // with it would hold a record that no reader keeps.
     {
         HandlesInUseBesideBrackets used(s);
         Handle counter = doc.header.HANDSEED == 0 ? 1 : doc.header.HANDSEED;
         auto settle = [&](Handle& h) {
-            if (h != 0 && !used.contains(h)) {
+            if (h != 0 && h < kHandleCeiling && !used.contains(h)) {
                 used.insert(h);
                 return;
             }
