@@ -29,9 +29,12 @@ std::string recovered_key(Handle h) { return fmt::format("RECOVERED_{:X}", h); }
 void repair_root_dictionary(Document& doc, const std::function<platform::HashSet<Handle>&()>& handles_in_use) {
     HeaderVariables& hv = doc.header;
     // The file's root stays, also when it is kept as an unread record (its
-    // bytes are written back as they are).
+    // bytes are written back as they are). A null root handle names none,
+    // also when a damaged record was read under handle 0 (no output holds
+    // a record there).
     if (const auto root = doc.objects.find(hv.named_objects_dictionary_handle);
-        root != doc.objects.end() && (root->second.is<Dictionary>() || root->second.is<UnknownObject>()))
+        hv.named_objects_dictionary_handle != 0 && root != doc.objects.end() &&
+        (root->second.is<Dictionary>() || root->second.is<UnknownObject>()))
         return;
     // Adoption: the ownerless dictionary with the most entries, the larger
     // handle among equals.
