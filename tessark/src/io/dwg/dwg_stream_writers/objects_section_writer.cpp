@@ -199,11 +199,9 @@ void write_block_entity(ObjectWriter& w, const BlockRecord& block, bool warn_mis
                 write_block_bracket(w, stored_code_of<BlockDescriptor>(), h, block.handle, &b->common, &b->name);
                 return;
             }
-            std::fprintf(stderr, "  BLOCK entity at idx %zu is NOT Block type\n", it->second);
-        } else if (warn_missing) {
-            std::fprintf(stderr, "  BLOCK handle Handle(%llu) NOT in entity_index for block '%s'\n",
-                         static_cast<unsigned long long>(h), block.name.c_str());
         }
+        // What is wrong with the block's begin record goes into the notes
+        // (`block_entity_problem`), not onto the error stream.
         if (auto note = block_entity_problem(d, block, warn_missing)) w.notes.push_back(std::move(*note));
     }
     const std::string name = dwg_block_name(block.name);
