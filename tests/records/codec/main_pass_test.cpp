@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -187,8 +188,12 @@ TEST(MainPass, BlockEntityOfAnotherKindIsWarnedAboutAndSynthesized) {
     (void)add_block_record(d.block_records, b);
     testing::internal::CaptureStderr();
     const ObjectSectionOutput out = written(d);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("  BLOCK entity at idx 0 is NOT Block type\n"), std::string::npos) << err;
+    // Told in the notes, not on the error stream.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(std::find(out.notes.begin(), out.notes.end(),
+                        "block 'DOOR': its BLOCK handle 1000 names an entity that is not a BLOCK entity; its BLOCK "
+                        "record is written from the block's own data"),
+              out.notes.end());
     // One record per handle: the synthesized BLOCK with the line's handle comes
     // second and is dropped.
     std::size_t with_line_handle = 0;

@@ -116,13 +116,14 @@ void note_frame_damage(DwgReader& reader, DiagnosticList& diagnostics, std::span
                                fmt::format("Section {} is damaged: {}", section, st.error().to_string()));
 }
 
-// Map entries whose handle lies at or past the ceiling come from a damaged
+// Map entries whose handle lies at or past the limit come from a damaged
 // map: they are dropped with a note, so that no handle of the document (nor
-// the seed after them) leaves the range that the written files can hold.
+// the seed after them, nor the handles given out from it) leaves the range
+// that the written files can hold.
 void drop_handles_past_ceiling(DwgReader& reader, DiagnosticList& diagnostics, ObjectHandleMap& map) {
     std::vector<Handle> past;
     for (const auto& [handle, offset] : map)
-        if (handle >= kHandleCeiling) past.push_back(handle);
+        if (handle >= kMapHandleLimit) past.push_back(handle);
     if (past.empty()) return;
     std::sort(past.begin(), past.end());
     for (const Handle h : past) map.erase(h);
@@ -460,8 +461,8 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
                                    fmt::format("Handle map: {} block(s) fail their CRC check", crc_failures));
         drop_handles_past_ceiling(reader, diagnostics, handle_map);
     }
-    // A seed at or past the ceiling is damage: the records' handles decide it.
-    if (doc.header.HANDSEED >= kHandleCeiling) {
+    // A seed at or past the limit is damage: the records' handles decide it.
+    if (doc.header.HANDSEED >= kMapHandleLimit) {
         Handle largest = 0;
         for (const auto& [handle, offset] : handle_map) largest = std::max(largest, handle);
         report_section_failure(reader.notifications, diagnostics, "handle-seed-damaged", DiagnosticArea::Header,

@@ -294,6 +294,19 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
 
     const auto t_handles = std::chrono::steady_clock::now();
     s.handles = sorted_handles(input.handle_map);
+    // Entries at or past the map's limit are damage (the file reader drops
+    // them before; an object section given directly may still hold them):
+    // the seed above them would give out handles that no written file holds.
+    if (const auto past = std::lower_bound(s.handles.begin(), s.handles.end(), kMapHandleLimit);
+        past != s.handles.end()) {
+        const Handle first = *past;
+        const std::size_t count = static_cast<std::size_t>(s.handles.end() - past);
+        s.handles.erase(past, s.handles.end());
+        s.record_failure("handles-past-ceiling",
+                         fmt::format("Handle map: {} entr{} with a damaged handle (first 0x{:X}) left out", count,
+                                     count == 1 ? "y" : "ies", first),
+                         first, std::nullopt, std::nullopt);
+    }
     s.outcome.handle_count = s.handles.size();
     s.progress(55);
 

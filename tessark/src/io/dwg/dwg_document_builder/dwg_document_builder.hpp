@@ -19,6 +19,12 @@ namespace tessark {
 // files never reach it, and readers of the written files take handles of at
 // most four bytes. A map entry or stored handle at or past it is damage.
 inline constexpr Handle kHandleCeiling = Handle{1} << 32;
+// The largest handle a map entry (or the handle seed) may hold lies below
+// this: the 2^24 handles above it stay free for the records that the read
+// and the writes make afresh (block begin and end records, vertices, default
+// records), which take handles from the seed up and must stay below the
+// ceiling too. An entry at or past it is damage.
+inline constexpr Handle kMapHandleLimit = kHandleCeiling - (Handle{1} << 24);
 
 // What the reader top hands to the builder.
 struct ObjectSectionInput {
