@@ -483,7 +483,9 @@ void run_symbol_table_repair(BuildState& s) {
     // was damaged or missing leaves the default control handles, which the
     // file's own records may use. The control takes a fresh handle, and the
     // header follows; otherwise the writer would give one handle to two
-    // records and drop the second.
+    // records and drop the second. A control handle at or past the map's
+    // limit (a damaged header's) takes a fresh one too: no written file
+    // keeps a record there.
     {
         const std::pair<Handle*, Handle*> controls[] = {
             {&doc.block_records.control_handle, &hv.block_control_handle},
@@ -507,7 +509,9 @@ void run_symbol_table_repair(BuildState& s) {
         }
         for (const auto& [control, field] : controls) {
             const Handle h = *control;
-            if (h == 0 || !(held.contains(h) || doc.objects.contains(h) || doc.entity_index.contains(h))) continue;
+            if (h == 0 || !(h >= kMapHandleLimit || held.contains(h) || doc.objects.contains(h) ||
+                            doc.entity_index.contains(h)))
+                continue;
             const Handle fresh = fresh_handle(doc, used);
             *control = fresh;
             if (*field == h) *field = fresh;
@@ -555,8 +559,9 @@ void run_symbol_table_repair(BuildState& s) {
     // space handle names a block record that is neither space, that record is
     // the space with a damaged name: it is renamed, so the entities it lists
     // (which name it as their owner) stay in the space. Otherwise, when the
-    // header names none, or names a handle that another record holds, the
-    // space is made under a fresh handle.
+    // header names none, names a handle that another record holds, or one
+    // at or past the map's limit (a damaged one: no written file keeps a
+    // record there), the space is made under a fresh handle.
     bool created = false;
     for (auto [slot, name] : {std::pair{&hv.model_space_block_handle, "*Model_Space"},
                               std::pair{&hv.paper_space_block_handle, "*Paper_Space"}}) {
@@ -579,7 +584,7 @@ void run_symbol_table_repair(BuildState& s) {
             if (add_block_record(doc.block_records, std::move(renamed))) continue;
         }
         const bool block_holds = holder_key.has_value();
-        if (h == 0 || block_holds || held_by_a_record(doc, h)) {
+        if (h == 0 || h >= kMapHandleLimit || block_holds || held_by_a_record(doc, h)) {
             const Handle fresh = fresh_handle(doc, used);
             for (auto& [oh, o] : doc.objects)
                 if (auto* layout = o.get_if<Layout>(); layout && layout->block_record == h) layout->block_record = fresh;
