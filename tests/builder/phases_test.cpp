@@ -426,6 +426,30 @@ TEST(Repair, RecreatedSpaceNeverTakesAHandleInUse) {
         }
 }
 
+// A block's begin or end handle at or past the map's limit (a damaged
+// record's) takes a fresh handle: the file reader leaves map entries there
+// out, so a written bracket under it would be lost on the next read.
+TEST(Repair, DamagedBracketHandlesTakeFreshOnes) {
+    for (const Handle damaged : {kMapHandleLimit, kHandleCeiling - 1, kHandleCeiling + 5}) {
+        SCOPED_TRACE(damaged);
+        Document doc = new_document();
+        BlockRecord door;
+        door.name = "Door";
+        door.handle = give_out_handle(doc);
+        door.block_entity_handle = damaged;
+        door.end_block_handle = damaged + 1;
+        ASSERT_TRUE(add_block_record(doc.block_records, door));
+        build_dwg_document(input_over({}, DwgVersion::AC1018), doc);
+
+        const BlockRecord* built = doc.block_records.get("Door");
+        ASSERT_NE(built, nullptr);
+        EXPECT_LT(built->block_entity_handle, kMapHandleLimit);
+        EXPECT_LT(built->end_block_handle, kMapHandleLimit);
+        EXPECT_NE(built->block_entity_handle, built->end_block_handle);
+        EXPECT_LT(doc.header.HANDSEED, kMapHandleLimit);
+    }
+}
+
 // Block records of one name: the first in handle order keeps it, the others
 // are numbered with the first number no block record has, so no definition
 // is lost. The file is written with two records named "A" beside one named

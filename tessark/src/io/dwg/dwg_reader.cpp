@@ -123,14 +123,13 @@ void note_frame_damage(DwgReader& reader, DiagnosticList& diagnostics, std::span
 void drop_handles_past_ceiling(DwgReader& reader, DiagnosticList& diagnostics, ObjectHandleMap& map) {
     std::vector<Handle> past;
     for (const auto& [handle, offset] : map)
-        if (handle >= kMapHandleLimit) past.push_back(handle);
+        if (is_damaged_handle(handle)) past.push_back(handle);
     if (past.empty()) return;
     std::sort(past.begin(), past.end());
     for (const Handle h : past) map.erase(h);
     report_section_failure(reader.notifications, diagnostics, "handles-past-ceiling", DiagnosticArea::Handles,
                            std::string(kHandles),
-                           fmt::format("Handle map: {} entr{} with a damaged handle (first 0x{:X}) left out",
-                                       past.size(), past.size() == 1 ? "y" : "ies", past.front()));
+                           damaged_map_entries_message(past.size(), past.front()));
 }
 
 // The header's handles of the tables, spaces, styles and dictionaries set
@@ -462,7 +461,7 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
         drop_handles_past_ceiling(reader, diagnostics, handle_map);
     }
     // A seed at or past the limit is damage: the records' handles decide it.
-    if (doc.header.HANDSEED >= kMapHandleLimit) {
+    if (is_damaged_handle(doc.header.HANDSEED)) {
         Handle largest = 0;
         for (const auto& [handle, offset] : handle_map) largest = std::max(largest, handle);
         report_section_failure(reader.notifications, diagnostics, "handle-seed-damaged", DiagnosticArea::Header,

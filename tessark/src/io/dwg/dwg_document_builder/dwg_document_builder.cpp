@@ -211,6 +211,11 @@ Catalog catalog_records(const std::vector<Handle>& handles, const ObjectSectionI
 // ---------------------------------------------------------------------------
 // The driver
 
+std::string damaged_map_entries_message(std::size_t count, Handle first) {
+    return fmt::format("Handle map: {} entr{} with a damaged handle (first 0x{:X}) left out", count,
+                       count == 1 ? "y" : "ies", first);
+}
+
 namespace {
 
 // The map's handles in ascending order. The table is gathered and sorted in
@@ -302,10 +307,8 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
         const Handle first = *past;
         const std::size_t count = static_cast<std::size_t>(s.handles.end() - past);
         s.handles.erase(past, s.handles.end());
-        s.record_failure("handles-past-ceiling",
-                         fmt::format("Handle map: {} entr{} with a damaged handle (first 0x{:X}) left out", count,
-                                     count == 1 ? "y" : "ies", first),
-                         first, std::nullopt, std::nullopt);
+        s.record_failure("handles-past-ceiling", damaged_map_entries_message(count, first), first, std::nullopt,
+                         std::nullopt);
     }
     s.outcome.handle_count = s.handles.size();
     s.progress(55);

@@ -26,6 +26,14 @@ inline constexpr Handle kHandleCeiling = Handle{1} << 32;
 // ceiling too. An entry at or past it is damage.
 inline constexpr Handle kMapHandleLimit = kHandleCeiling - (Handle{1} << 24);
 
+// A handle at or past the map's limit: damage, never a record of a written
+// file (the file reader leaves map entries there out, so a record written
+// under one would be lost on the next read).
+inline constexpr bool is_damaged_handle(Handle h) { return h >= kMapHandleLimit; }
+
+// The note for map entries left out because their handles are damaged.
+std::string damaged_map_entries_message(std::size_t count, Handle first);
+
 // What the reader top hands to the builder.
 struct ObjectSectionInput {
     SharedBytes bytes;              // the whole "AcDb:AcDbObjects" section

@@ -153,14 +153,14 @@ void run_handle_and_root_repair(BuildState& s) {
     const Handle candidate = s.handles.empty() ? 1 : s.handles.back() + 1;
     if (doc.header.HANDSEED < candidate) doc.header.HANDSEED = candidate;
 
-    // 2. Block-begin and block-end handles that are usable and unique. One
-    // at or past the ceiling (a damaged record's) is not: a file written
-    // with it would hold a record that no reader keeps.
+    // 2. Block-begin and block-end handles that are usable and unique. A
+    // damaged one (a damaged record's, at or past the map's limit) is not: a
+    // file written with it would hold a record that no reader keeps.
     {
         HandlesInUseBesideBrackets used(s);
         Handle counter = doc.header.HANDSEED == 0 ? 1 : doc.header.HANDSEED;
         auto settle = [&](Handle& h) {
-            if (h != 0 && h < kHandleCeiling && !used.contains(h)) {
+            if (h != 0 && !is_damaged_handle(h) && !used.contains(h)) {
                 used.insert(h);
                 return;
             }
@@ -509,7 +509,7 @@ void run_symbol_table_repair(BuildState& s) {
         }
         for (const auto& [control, field] : controls) {
             const Handle h = *control;
-            if (h == 0 || !(h >= kMapHandleLimit || held.contains(h) || doc.objects.contains(h) ||
+            if (h == 0 || !(is_damaged_handle(h) || held.contains(h) || doc.objects.contains(h) ||
                             doc.entity_index.contains(h)))
                 continue;
             const Handle fresh = fresh_handle(doc, used);
@@ -584,7 +584,7 @@ void run_symbol_table_repair(BuildState& s) {
             if (add_block_record(doc.block_records, std::move(renamed))) continue;
         }
         const bool block_holds = holder_key.has_value();
-        if (h == 0 || h >= kMapHandleLimit || block_holds || held_by_a_record(doc, h)) {
+        if (h == 0 || is_damaged_handle(h) || block_holds || held_by_a_record(doc, h)) {
             const Handle fresh = fresh_handle(doc, used);
             for (auto& [oh, o] : doc.objects)
                 if (auto* layout = o.get_if<Layout>(); layout && layout->block_record == h) layout->block_record = fresh;
