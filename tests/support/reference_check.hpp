@@ -193,11 +193,20 @@ inline ReferenceCheck check_references(const DwgReadResult& read) {
         out.owned_by[handle] = expected.size();
         if (reached != expected) {
             std::size_t missing = 0, foreign = 0;
+            std::string first_foreign;
             for (Handle h : expected) missing += reached.contains(h) ? 0 : 1;
-            for (Handle h : reached) foreign += expected.contains(h) ? 0 : 1;
+            for (Handle h : reached)
+                if (!expected.contains(h)) {
+                    if (foreign++ > 0) continue;
+                    const auto it = entities.find(h);
+                    first_foreign = it == entities.end()
+                                        ? fmt::format("; {:X}, no entity", h)
+                                        : fmt::format("; {:X} of type {} names {:X}", h, it->second.type,
+                                                      it->second.owner);
+                }
             out.problem(fmt::format("block {:X} '{}': the walk reaches {} entities, {} name it as owner ({} missed, "
-                                    "{} of other owners)",
-                                    handle, b.name, reached.size(), expected.size(), missing, foreign));
+                                    "{} of other owners{})",
+                                    handle, b.name, reached.size(), expected.size(), missing, foreign, first_foreign));
         }
     }
     return out;

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "document/unicode_upper.hpp"
 #include "io/dwg/class_record_fields.hpp"
 #include "io/dwg/container/crc.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
 #include "io/dwg/small_sections.hpp"
 
 namespace tessark {
@@ -48,7 +50,21 @@ std::vector<std::uint8_t> build_classes_section(DwgVersion version, const ClassC
         any = true;
     }
     classes_head_fields(c, head);
-    for (const auto& [name, k] : classes) class_record_fields(c, k);
+    for (const auto& [name, k] : classes) {
+        // A class of a kind the catalogue knows takes that kind's flag: its
+        // records are written as that kind, and the other sort's flag (a
+        // damaged source's) would tell the output's readers they are not.
+        const auto known = k.class_number > 499 ? class_type_code_entry(to_upper_full(k.dxf_name)) : std::nullopt;
+        const std::uint16_t id = known && known->entity ? 498 : 499;
+        if (!known || k.item_class_id == id) {
+            class_record_fields(c, k);
+            continue;
+        }
+        ClassRecord settled = k;
+        settled.item_class_id = id;
+        settled.is_entity = id == 498;
+        class_record_fields(c, settled);
+    }
     const std::vector<std::uint8_t> data = w.merge_streams();
     return wrap_classes_section(version, maintenance_version, data);
 }

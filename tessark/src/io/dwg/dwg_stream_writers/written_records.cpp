@@ -166,13 +166,23 @@ bool refuse_copies_with_lost_references(ObjectWriter& w) {
         const EntityType* entity = nullptr;
         const NonGraphicalObject* object = nullptr;
         std::vector<Handle> references;
+        // An entity copy whose stored owner is not the entity's owner (a
+        // damaged source's, which the read placed elsewhere), or cannot be
+        // read at all: the output would list it under one block while it
+        // names another.
+        bool foreign_owner = false;
     };
     std::vector<Copy> copies;
     for (const auto& e : d.entities) {
         if (!e) continue;
         const Handle h = as_entity(*e).common().handle;
         if (h == 0 || !received.contains(h)) continue;
-        if (const auto r = copied_source_record(w, *e)) copies.push_back({h, e.get(), nullptr, copied_record_references(w, *r)});
+        if (const auto r = copied_source_record(w, *e)) {
+            const auto owner = copied_entity_owner(w, *r);
+            const bool foreign =
+                w.family != FormatFamily::AC12 && (!owner || *owner != as_entity(*e).common().owner_handle);
+            copies.push_back({h, e.get(), nullptr, copied_record_references(w, *r), foreign});
+        }
     }
     for (const auto& [h, o] : d.objects) {
         if (h == 0 || !received.contains(h)) continue;
@@ -184,7 +194,9 @@ bool refuse_copies_with_lost_references(ObjectWriter& w) {
     // handles the write gives out itself are never a source record's.
     FlatHandleSet gone;
     const auto resolves = [&](Handle h) { return received.contains(h) && !gone.contains(h); };
-    const auto lost_one = [&](const Copy& c) { return !std::all_of(c.references.begin(), c.references.end(), resolves); };
+    const auto lost_one = [&](const Copy& c) {
+        return c.foreign_owner || !std::all_of(c.references.begin(), c.references.end(), resolves);
+    };
     std::vector<std::pair<Handle, std::size_t>> named_by;
     for (std::size_t i = 0; i < copies.size(); ++i)
         for (const Handle h : copies[i].references) named_by.emplace_back(h, i);

@@ -36,7 +36,8 @@ WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<s
 
 // Refuses, against the records `w.written` gives the target, the copies of
 // source records whose handle streams name a record the target does not
-// receive (`w.refused_copies`). A refused record that its kind cannot
+// receive, and of entity records that store another owner than the
+// entity's (`w.refused_copies`). A refused record that its kind cannot
 // write from its fields leaves the target too, and so, in turn, do the
 // copies that name it. True when any copy was refused: the write then
 // decides its records again.

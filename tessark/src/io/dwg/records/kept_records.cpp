@@ -3,6 +3,7 @@
 #include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
 
 #include "io/dwg/records/codec/kind_io.hpp"
+#include "io/dwg/records/codec/record_common.hpp"
 #include "io/dwg/records/entities/named_entities.hpp"
 #include "io/dwg/registered_class.hpp"
 
@@ -335,13 +336,11 @@ std::optional<CopiedRecord> copied_source_record(const ObjectWriter& w, const No
     return std::nullopt;
 }
 
-std::vector<Handle> copied_record_references(const ObjectWriter& w, const CopiedRecord& r) {
-    std::vector<Handle> out;
-    // The oldest layout keeps no handle stream of its own: its references
-    // lie among the data, where only the kind's fields find them.
-    if (w.family == FormatFamily::AC12) return out;
-    // The bytes framed as the one record of a section, as the writer will
-    // frame them.
+namespace {
+
+// The bytes of a copied record framed as the one record of a section, as
+// the writer will frame them, and read as a record of the writer's format.
+Result<FramedRecord> frame_copied_record(const ObjectWriter& w, const CopiedRecord& r) {
     std::vector<std::uint8_t> framed;
     framed.reserve(r.bytes.size() + 12);
     append_ms_size(framed, r.bytes.size());
@@ -353,7 +352,17 @@ std::vector<Handle> copied_record_references(const ObjectWriter& w, const Copied
     section.family = w.family;
     section.version = w.version;
     section.encoding = w.ctx.encoding;
-    auto record = read_object_record(section, 0);
+    return read_object_record(section, 0);
+}
+
+}  // namespace
+
+std::vector<Handle> copied_record_references(const ObjectWriter& w, const CopiedRecord& r) {
+    std::vector<Handle> out;
+    // The oldest layout keeps no handle stream of its own: its references
+    // lie among the data, where only the kind's fields find them.
+    if (w.family == FormatFamily::AC12) return out;
+    auto record = frame_copied_record(w, r);
     if (!record) return out;
     ObjectReader reader = record->reader;
     const RecordStart start = read_handle_and_extended_data(w.family, reader, record->type);
@@ -367,6 +376,20 @@ std::vector<Handle> copied_record_references(const ObjectWriter& w, const Copied
         if (h != 0) out.push_back(h);
     }
     return out;
+}
+
+std::optional<Handle> copied_entity_owner(const ObjectWriter& w, const CopiedRecord& r) {
+    if (w.family == FormatFamily::AC12) return std::nullopt;
+    auto record = frame_copied_record(w, r);
+    if (!record) return std::nullopt;
+    ObjectReader reader = record->reader;
+    (void)read_handle_and_extended_data(w.family, reader, record->type);
+    RecordReadCodec c(reader, w.ctx);
+    EntityCommonFields f;
+    common_entity_head(c, f);
+    if (reader.main.is_past_end() || reader.handle_reader().is_past_end()) return std::nullopt;
+    const HeaderVariables& h = w.doc().header;
+    return f.entity_mode == 2 ? h.model_space_block_handle : f.entity_mode == 1 ? h.paper_space_block_handle : f.owner;
 }
 
 }  // namespace tessark

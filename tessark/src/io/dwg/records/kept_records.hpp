@@ -48,4 +48,10 @@ std::optional<CopiedRecord> copied_source_record(const ObjectWriter& w, const No
 // does every record of the oldest layout, which has no handle stream.
 std::vector<Handle> copied_record_references(const ObjectWriter& w, const CopiedRecord& r);
 
+// The owner that a copied entity record stores: the block record or entity
+// its owner handle names, or the space its entity mode stands for. None
+// where the record cannot be framed or read that far, and for the oldest
+// layout (whose records are not read here).
+std::optional<Handle> copied_entity_owner(const ObjectWriter& w, const CopiedRecord& r);
+
 }  // namespace tessark
