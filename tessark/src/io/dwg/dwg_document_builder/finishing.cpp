@@ -586,13 +586,22 @@ void run_symbol_table_repair(BuildState& s) {
         const bool block_holds = holder_key.has_value();
         if (h == 0 || is_damaged_handle(h) || block_holds || held_by_a_record(doc, h)) {
             const Handle fresh = fresh_handle(doc, used);
-            for (auto& [oh, o] : doc.objects)
-                if (auto* layout = o.get_if<Layout>(); layout && layout->block_record == h) layout->block_record = fresh;
-            for (SharedEntity& e : doc.entities)
-                if (entity_common(*e).owner_handle == h) {
+            // The layouts and entities that name the header's handle move to
+            // the new space, unless a block record (the other space) holds
+            // that handle: they are that block's then, and stay in it.
+            if (!block_holds) {
+                for (auto& [oh, o] : doc.objects)
+                    if (auto* layout = o.get_if<Layout>(); layout && layout->block_record == h)
+                        layout->block_record = fresh;
+                std::vector<EntityBrief>& briefs = s.entity_briefs();
+                for (std::size_t i = 0; i < doc.entities.size(); ++i) {
+                    SharedEntity& e = doc.entities[i];
+                    if (entity_common(*e).owner_handle != h) continue;
                     if (e.use_count() > 1) e = std::make_shared<EntityType>(*e);
                     entity_common_mut(*e).owner_handle = fresh;
+                    briefs[i].owner = fresh;
                 }
+            }
             h = fresh;
             *slot = h;
         }
