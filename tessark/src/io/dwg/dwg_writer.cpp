@@ -206,7 +206,10 @@ WrittenObjects write_objects_section(const Document& document) {
 SharedWriteWork shared_write_work(const Document& document) {
     SharedWriteWork work;
     work.extents = drawing_extents(document);
-    work.writer_base = std::make_shared<const ObjectWriterBase>(object_writer_base(document));
+    ObjectWriterBase base = object_writer_base(document);
+    base.block_entities =
+        std::make_shared<const std::vector<std::vector<const EntityType*>>>(resolve_block_entities(document));
+    work.writer_base = std::make_shared<const ObjectWriterBase>(std::move(base));
     return work;
 }
 

@@ -481,20 +481,31 @@ Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::str
 
     // A small section's pages are compressed one at a time, on the calling thread.
     const std::size_t batch = data.size() < kParallelSectionBytes ? 1 : page_batch_size();
+    // The pages follow one another in the output: their file offsets are
+    // counted from where the section starts rather than asked of the stream
+    // at every page.
+    std::uint64_t position = 0;
+    if (!inputs.empty()) {
+        auto start = flushed_position(out);
+        if (!start) return fail(start.error());
+        position = *start;
+    }
     for (std::size_t first = 0; first < inputs.size(); first += batch) {
         const std::size_t count = std::min(batch, inputs.size() - first);
         auto done = compress_pages_ac18(std::span(inputs).subspan(first, count), page_size, compressed);
         for (Ac18PageOutput& page_out : done) {
             if (page_out.failed) return fail(CadError::compression("a page could not be compressed (out of memory?)"));
-            if (auto s = write_padding_ac18(out); !s) return s;
-            auto file_offset = flushed_position(out);
-            if (!file_offset) return fail(file_offset.error());
+            // Each page starts at a multiple of 32.
+            const std::uint64_t alignment = (32 - position % 32) % 32;
+            if (auto s = write_pad_bytes(out, static_cast<std::size_t>(alignment)); !s) return s;
+            position += alignment;
+            const std::uint64_t file_offset = position;
 
             WrittenPage page;
             page.start_offset = page_out.start_offset;
             page.compressed_size = page_out.bytes.size();
             page.data_size = page_out.data_length;
-            page.file_offset = *file_offset;
+            page.file_offset = file_offset;
             page.data_checksum = page_checksum(0, page_out.bytes);
             const std::uint64_t padding = (32 - page.compressed_size % 32) % 32;
             page.recorded_page_size = page.compressed_size + padding + kAc18DataPageHeaderSize;
@@ -511,9 +522,8 @@ Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::str
             if (auto s = write_pad_bytes(out, static_cast<std::size_t>(padding)); !s) return s;
 
             ++section.page_count;
-            auto end = flushed_position(out);
-            if (!end) return fail(end.error());
-            page.size_in_file = *end - page.file_offset;
+            position += head.size() + page_out.bytes.size() + padding;
+            page.size_in_file = position - page.file_offset;
             page.page_number = static_cast<std::uint32_t>(writer.pages.size() + 1);
             section.pages.push_back(page);
             writer.pages.push_back(page);

@@ -97,6 +97,7 @@ Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion vers
     // The drawing's own handles lie below the first free one.
     w.written_handles.cover(base.next_free_handle);
     if (base.indexes) w.indexes = base.indexes;
+    w.block_entities = base.block_entities;
     if (const AppId* app = document.app_ids.get("AcadAnnotative")) w.acad_annotative_app = app->handle;
     return w;
 }

@@ -68,6 +68,10 @@ struct ObjectWriter {
         HandleMap<Handle> dictionary_by_owner;         // owner -> the dictionary it owns (least handle)
     };
     std::shared_ptr<const Indexes> indexes = std::make_shared<const Indexes>();
+    // Every block's entities looked up in the document, one list per block
+    // in table order (`resolve_block_entities`), when worked out once for
+    // the writes of several targets (none: the write looks them up).
+    std::shared_ptr<const std::vector<std::vector<const EntityType*>>> block_entities;
     Handle acad_annotative_app = 0;
     // The layer and line-type entries of the names the entities give, looked
     // up once per name and write (null: the table has no entry of the name).
@@ -105,6 +109,7 @@ inline bool copy_refused(const ObjectWriter& w, Handle handle) {
 struct ObjectWriterBase {
     Handle next_free_handle = 1;
     std::shared_ptr<const ObjectWriter::Indexes> indexes;
+    std::shared_ptr<const std::vector<std::vector<const EntityType*>>> block_entities;  // none: each write's own
 };
 ObjectWriterBase object_writer_base(const Document& document);
 

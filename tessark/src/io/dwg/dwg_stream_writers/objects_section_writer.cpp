@@ -124,6 +124,29 @@ std::vector<const EntityType*> resolve_entities(const Document& d, std::span<con
     return out;
 }
 
+// Entities of a long list looked up, or sifted, on one thread of the pool
+// at a time.
+constexpr std::size_t kLookupSlice = 16384;
+
+std::size_t lookup_slices(std::size_t n) {
+    return n >= 2 * kLookupSlice && platform::worker_count() >= 2 ? (n + kLookupSlice - 1) / kLookupSlice : 1;
+}
+
+// `resolve_entities` of a long list in slices on the pool, each slice into
+// its own place of the result.
+std::vector<const EntityType*> resolve_entities_on_pool(const Document& d, std::span<const Handle> handles) {
+    const std::size_t slices = lookup_slices(handles.size());
+    if (slices < 2) return resolve_entities(d, handles);
+    std::vector<const EntityType*> out(handles.size());
+    const auto slice = [&](std::size_t k) {
+        for (std::size_t i = k * kLookupSlice, e = std::min(handles.size(), i + kLookupSlice); i < e; ++i)
+            out[i] = entity_at(d, handles[i]);
+    };
+    if (!platform::parallel_for(slices, slice))
+        for (std::size_t k = 0; k < slices; ++k) slice(k);
+    return out;
+}
+
 // The entities of a block's written list: taken from the block's looked-up
 // list where the written list follows it (the usual case, a subsequence in
 // the same order), else looked up.
@@ -139,6 +162,14 @@ std::vector<const EntityType*> entities_of_written(const Document& d, std::span<
 }
 
 }  // namespace
+
+std::vector<std::vector<const EntityType*>> resolve_block_entities(const Document& doc) {
+    std::vector<std::vector<const EntityType*>> lists;
+    lists.reserve(doc.block_records.entries.size());
+    for (const auto& [key, block] : doc.block_records.entries)
+        lists.push_back(resolve_entities_on_pool(doc, block.entities));
+    return lists;
+}
 
 std::optional<BoundingBox> drawing_extents(const Document& doc) {
     const BlockRecord* model = doc.block_records.get("*Model_Space");
@@ -436,6 +467,43 @@ void decide_target_records(ObjectWriter& w, const std::vector<std::vector<const 
                            std::vector<std::vector<Handle>>& written_lists,
                            std::vector<std::vector<const EntityType*>>& written_entities);
 
+// The blocks' entities worked out once for the document (`w.block_entities`)
+// where they fit its block table, list by list; none otherwise.
+const std::vector<std::vector<const EntityType*>>* shared_block_entities(const ObjectWriter& w) {
+    const auto* lists = w.block_entities.get();
+    const Document& d = w.doc();
+    if (!lists || lists->size() != d.block_records.entries.size()) return nullptr;
+    std::size_t b = 0;
+    for (const auto& [key, block] : d.block_records.entries)
+        if ((*lists)[b++].size() != block.entities.size()) return nullptr;
+    return lists;
+}
+
+// Counts, by kind, the entities of the blocks' lists that the target cannot
+// take; a long list is sifted in slices on the pool, the slices' counts
+// then added up (the counts are the same in any order).
+void note_entities_not_written(ObjectWriter& w, const std::vector<std::vector<const EntityType*>>& block_entities) {
+    const auto sift = [&w](std::span<const EntityType* const> list, std::map<std::string, std::size_t>& counts) {
+        for (const EntityType* e : list)
+            if (e && !e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(w, *e))
+                ++counts[record_kind_label(*e)];
+    };
+    for (const std::vector<const EntityType*>& list : block_entities) {
+        const std::size_t slices = lookup_slices(list.size());
+        std::vector<std::map<std::string, std::size_t>> parts(slices);
+        const auto slice = [&](std::size_t k) {
+            const std::size_t first = k * kLookupSlice;
+            parts[k].clear();
+            sift(std::span(list).subspan(first, slices < 2 ? list.size() : std::min(kLookupSlice, list.size() - first)),
+                 parts[k]);
+        };
+        if (slices < 2 || !platform::parallel_for(slices, slice))
+            for (std::size_t k = 0; k < slices; ++k) slice(k);
+        for (const auto& part : parts)
+            for (const auto& [kind, n] : part) w.not_written[kind] += n;
+    }
+}
+
 }  // namespace
 
 bool write_entities_parallel(ObjectWriter& w, std::span<const Handle> run) {
@@ -462,16 +530,33 @@ std::map<std::string, std::size_t> count_records_not_written(const Document& doc
                     [&](const auto& o) { return copied_source_record(*w, o.second).has_value(); }) ||
         std::any_of(doc.entities.begin(), doc.entities.end(),
                     [&](const auto& e) { return e && copied_source_record(*w, *e).has_value(); })) {
-        std::vector<std::vector<const EntityType*>> block_entities;
-        block_entities.reserve(doc.block_records.entries.size());
-        for (const auto& [key, block] : doc.block_records.entries)
-            block_entities.push_back(resolve_entities(doc, block.entities));
+        std::vector<std::vector<const EntityType*>> own;
+        const std::vector<std::vector<const EntityType*>>* block_entities = shared_block_entities(*w);
+        if (!block_entities) {
+            own = resolve_block_entities(doc);
+            block_entities = &own;
+        }
         std::vector<std::vector<Handle>> lists;
         std::vector<std::vector<const EntityType*>> entities;
-        decide_target_records(*w, block_entities, lists, entities);
+        decide_target_records(*w, *block_entities, lists, entities);
     }
-    for (const auto& e : doc.entities)
-        if (!e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(*w, *e)) ++counts[record_kind_label(*e)];
+    // The document's entities sifted in slices on the pool, the slices'
+    // counts then added up.
+    const std::size_t slices = lookup_slices(doc.entities.size());
+    std::vector<std::map<std::string, std::size_t>> parts(slices);
+    const auto slice = [&](std::size_t k) {
+        parts[k].clear();
+        const std::size_t first = slices < 2 ? 0 : k * kLookupSlice;
+        const std::size_t end = slices < 2 ? doc.entities.size() : std::min(doc.entities.size(), first + kLookupSlice);
+        for (std::size_t i = first; i < end; ++i) {
+            const auto& e = doc.entities[i];
+            if (!e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(*w, *e)) ++parts[k][record_kind_label(*e)];
+        }
+    };
+    if (slices < 2 || !platform::parallel_for(slices, slice))
+        for (std::size_t k = 0; k < slices; ++k) slice(k);
+    for (const auto& part : parts)
+        for (const auto& [kind, n] : part) counts[kind] += n;
     for (const auto& [h, o] : doc.objects)
         if (!object_is_writable(*w, o)) ++counts[record_kind_label(o)];
     return counts;
@@ -542,15 +627,21 @@ void decide_target_records(ObjectWriter& w, const std::vector<std::vector<const 
 
 ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBox>* known_extents) {
     const Document& d = w.doc();
-    // Every block's entities, looked up once for the whole write.
-    std::vector<std::vector<const EntityType*>> block_entities;
-    block_entities.reserve(d.block_records.entries.size());
+    // Every block's entities, looked up once for the whole write (or once
+    // for the document, shared by the writes of its targets).
+    const std::vector<std::vector<const EntityType*>>* shared_lists = shared_block_entities(w);
+    std::vector<std::vector<const EntityType*>> own_lists;
+    if (!shared_lists) own_lists = resolve_block_entities(d);
+    const std::vector<std::vector<const EntityType*>>& block_entities = shared_lists ? *shared_lists : own_lists;
     const BlockRecord* model = d.block_records.get("*Model_Space");
     std::size_t records = d.objects.size();
-    for (const auto& [key, block] : d.block_records.entries) {
-        block_entities.push_back(resolve_entities(d, block.entities));
-        records += block.entities.size() + 3;
-        if (&block == model) w.extents = known_extents ? *known_extents : extents_of(d, block_entities.back());
+    {
+        std::size_t b = 0;
+        for (const auto& [key, block] : d.block_records.entries) {
+            records += block.entities.size() + 3;
+            if (&block == model) w.extents = known_extents ? *known_extents : extents_of(d, block_entities[b]);
+            ++b;
+        }
     }
     w.map_entries.reserve(records);
     // Room for the whole section at once, so that it never grows by moving
@@ -568,10 +659,7 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     std::vector<std::vector<Handle>> written_lists;
     std::vector<std::vector<const EntityType*>> written_entities;
     decide_target_records(w, block_entities, written_lists, written_entities);
-    for (const std::vector<const EntityType*>& list : block_entities)
-        for (const EntityType* e : list)
-            if (e && !e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(w, *e))
-                note_not_written(w, record_kind_label(*e));
+    note_entities_not_written(w, block_entities);
 
     write_table_controls_and_records(w);
 
@@ -579,14 +667,14 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     std::size_t b = 0;
     for (const auto& [key, block] : d.block_records.entries) {
         std::vector<Handle>& owned = written_lists[b];
-        std::vector<const EntityType*>& resolved = block_entities[b++];
+        ++b;
         write_block_header_record(w, block, owned);
         write_block_entity(w, block, warn_missing);
         if (!owned.empty()) write_block_entities(w, owned, written_entities[b - 1]);
         write_block_end(w, block);
         // The block's lists are done with: a large block's go at once rather
         // than at the end of the section.
-        std::vector<const EntityType*>().swap(resolved);
+        if (!shared_lists) std::vector<const EntityType*>().swap(own_lists[b - 1]);
         std::vector<const EntityType*>().swap(written_entities[b - 1]);
         std::vector<Handle>().swap(owned);
     }

@@ -68,6 +68,11 @@ std::vector<std::string> report_block_entity_notes(NotificationList& notificatio
 // that the header keeps the extents it had.
 std::optional<BoundingBox> drawing_extents(const Document& doc);
 
+// Every block's entities looked up in the document: one list per block of
+// the table, in table order, holding the entity of each handle of the
+// block's list (null where the document has none).
+std::vector<std::vector<const EntityType*>> resolve_block_entities(const Document& doc);
+
 // The name under which a block is stored in DWG records: "*Model_Space"
 // and "*Paper_Space" without their digits, "*U" and the like without their
 // number; any other name unchanged.
