@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "builder_support.hpp"
 #include "entities/entity.hpp"
@@ -79,6 +80,50 @@ TEST(Catalogue, ClassTables) {
     EXPECT_TRUE(t.entity_classes.contains(507));
     EXPECT_EQ(t.maps.class_dxf_names_by_number.at(506), "SOMETHING_ELSE");
     EXPECT_EQ(record_type_code_for_class("MULTILEADER"), 65533);
+}
+
+// The tables of a class list are kept and given again for an equal list;
+// a list that differs in a number, a name or an item class gets its own.
+TEST(Catalogue, SharedClassTables) {
+    const auto make = [](std::string second_name, std::uint16_t second_item) {
+        ClassCollection classes;
+        for (auto [dxf, number, item] : {std::tuple{std::string("acdbgeodata"), 505, 499},
+                                         std::tuple{std::move(second_name), 506, int{second_item}}}) {
+            ClassRecord r = new_class_record(dxf, "Impl" + dxf);
+            r.class_number = static_cast<std::int16_t>(number);
+            r.item_class_id = static_cast<std::uint16_t>(item);
+            classes.insert(r);
+        }
+        return classes;
+    };
+    const ClassCollection base = make("SOMETHING_ELSE", 499);
+    const auto first = shared_class_tables(base);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(shared_class_tables(make("SOMETHING_ELSE", 499)), first);
+    const ClassTables built = build_class_tables(base);
+    EXPECT_EQ(first->type_codes, built.type_codes);
+    EXPECT_EQ(first->entity_classes, built.entity_classes);
+    EXPECT_EQ(first->maps.class_names_by_number, built.maps.class_names_by_number);
+    EXPECT_EQ(first->maps.class_dxf_names_by_number, built.maps.class_dxf_names_by_number);
+    EXPECT_EQ(first->maps.entity_class_numbers, built.maps.entity_class_numbers);
+
+    const auto renamed = shared_class_tables(make("multileader", 498));
+    EXPECT_NE(renamed, first);
+    EXPECT_EQ(renamed->type_codes.at(506), 65533);
+    EXPECT_TRUE(renamed->entity_classes.contains(506));
+    EXPECT_EQ(renamed->maps.class_dxf_names_by_number.at(506), "multileader");
+    EXPECT_EQ(shared_class_tables(base), first);
+    const auto entity = shared_class_tables(make("SOMETHING_ELSE", 498));
+    EXPECT_TRUE(entity->maps.entity_class_numbers.contains(506));
+    EXPECT_FALSE(first->maps.entity_class_numbers.contains(506));
+    EXPECT_FALSE(first->type_codes.contains(506));
+    ClassCollection renumbered = make("SOMETHING_ELSE", 499);
+    ClassRecord moved = new_class_record("SCALE", "AcDbScale");
+    moved.class_number = 507;
+    renumbered.insert(moved);
+    EXPECT_EQ(shared_class_tables(renumbered)->type_codes.at(507), 126);
+    // A name read from a file may hold a NUL byte: the key keeps it apart.
+    EXPECT_NE(shared_class_tables(make(std::string("SOMETHING_ELSE\0", 15), 499)), first);
 }
 
 TEST(Build, EmptyMapAndProgress) {

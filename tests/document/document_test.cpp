@@ -306,6 +306,39 @@ TEST(Classes, KeyedByNumberWithEveryRecordOfOneNameKept) {
     EXPECT_EQ(classes.largest_number(), 502);
 }
 
+// Every new document is a copy of one made once: a change to one document,
+// of any of its parts, never reaches the documents made after it.
+TEST(Document, NewDocumentsAreIndependent) {
+    Document a = new_document();
+    const Handle seed = a.header.HANDSEED;
+    const auto objects = a.objects;
+    const std::size_t layers = a.layers.size(), classes = a.classes.size();
+    ASSERT_FALSE(objects.empty());
+    a.header.HANDSEED += 100;
+    a.header.CLAYER = "CHANGED";
+    a.layers.get("0")->name = "Renamed";
+    Layer extra;
+    extra.name = "EXTRA";
+    extra.handle = give_out_handle(a);
+    ASSERT_TRUE(add_layer(a.layers, extra).has_value());
+    a.block_records.get("*Model_Space")->entities.push_back(0x99);
+    a.objects.erase(a.header.named_objects_dictionary_handle);
+    a.objects.begin()->second = NonGraphicalObject(PlaceHolder{0x77, 0});
+    ASSERT_TRUE(add_entity(a, Line{}).has_value());
+    add_or_update_class(a.classes, new_class_record("ONLY_IN_A", "AcDbOnlyInA"));
+
+    const Document b = new_document();
+    EXPECT_EQ(b.header.HANDSEED, seed);
+    EXPECT_NE(b.header.CLAYER, "CHANGED");
+    EXPECT_EQ(b.layers.size(), layers);
+    EXPECT_EQ(b.layers.get("0")->name, "0");
+    EXPECT_TRUE(b.block_records.get("*Model_Space")->entities.empty());
+    EXPECT_EQ(b.objects, objects);
+    EXPECT_TRUE(b.entities.empty());
+    EXPECT_EQ(b.classes.size(), classes);
+    EXPECT_EQ(find_class(b.classes, "ONLY_IN_A"), nullptr);
+}
+
 // Copies share their records until one changes: a change to one (through
 // any of the calls that change records) never reaches another.
 TEST(Classes, CopiesChangeIndependently) {

@@ -241,9 +241,26 @@ void create_default_content(Document& doc) {
     }
 }
 
+namespace {
+
+// The default document, made once: every new document is a copy of it
+// (copying costs a fraction of making the records, whose names are each
+// upper-cased and looked up).
+const Document& default_document() {
+    static const Document made = [] {
+        Document doc = empty_document();
+        create_default_content(doc);
+        return doc;
+    }();
+    return made;
+}
+
+}  // namespace
+
+Document new_document() { return default_document(); }
+
 Document new_document_with_classes(ClassCollection classes) {
-    Document doc = empty_document();
-    create_default_records(doc);
+    Document doc = default_document();
     doc.classes = std::move(classes);
     return doc;
 }

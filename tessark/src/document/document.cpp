@@ -11,12 +11,6 @@ namespace tessark {
 
 Document empty_document() { return Document{}; }
 
-Document new_document() {
-    Document doc = empty_document();
-    create_default_content(doc);
-    return doc;
-}
-
 Handle give_out_handle(Document& doc) {
     const Handle h = std::max<Handle>(doc.next_handle, doc.header.HANDSEED);
     doc.next_handle = h + 1;

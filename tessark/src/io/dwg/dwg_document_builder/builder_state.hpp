@@ -3,6 +3,7 @@
 #include <chrono>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,7 +53,7 @@ struct BuildState {
     RecordContext ctx;
     bool perf = false;
     std::vector<Handle> handles;  // ascending
-    ClassTables classes;
+    std::shared_ptr<const ClassTables> classes;  // never null once the build has begun
     Catalog catalog;
     BuildOutcome outcome;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <fmt/format.h>
 
 #include "document/unicode_upper.hpp"
@@ -109,11 +110,60 @@ ClassTables build_class_tables(const ClassCollection& classes) {
                 t.maps.entity_class_numbers.insert(number);
             }
         }
-        t.impl_names[number] = record.class_name;
         t.maps.class_names_by_number[number] = record.class_name;
         t.maps.class_dxf_names_by_number[number] = record.dxf_name;
     }
     return t;
+}
+
+namespace {
+
+// All that the class tables are made of, in one text: per class its number,
+// its item class id and its two names, each name after its length (a name
+// read from a file may hold any byte).
+std::string class_tables_key(const ClassCollection& classes) {
+    std::string key;
+    const auto put_u32 = [&](std::uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) key.push_back(static_cast<char>((v >> shift) & 0xFF));
+    };
+    for (const auto& [number, record] : classes) {
+        put_u32(static_cast<std::uint16_t>(number) | (static_cast<std::uint32_t>(record.item_class_id) << 16));
+        put_u32(static_cast<std::uint32_t>(record.dxf_name.size()));
+        key += record.dxf_name;
+        put_u32(static_cast<std::uint32_t>(record.class_name.size()));
+        key += record.class_name;
+    }
+    return key;
+}
+
+}  // namespace
+
+std::shared_ptr<const ClassTables> shared_class_tables(const ClassCollection& classes) {
+    struct Kept {
+        std::string key;
+        std::shared_ptr<const ClassTables> tables;
+    };
+    constexpr std::size_t kKept = 4;
+    static std::mutex mutex;
+    static std::vector<Kept> kept;  // the latest first
+
+    std::string key = class_tables_key(classes);
+    {
+        const std::lock_guard lock(mutex);
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            if (kept[i].key == key) {
+                std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                            kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                return kept.front().tables;
+            }
+    }
+    // Built outside the lock; two threads that build the same tables at once
+    // both keep theirs, which is harmless (the first found is given).
+    auto tables = std::make_shared<const ClassTables>(build_class_tables(classes));
+    const std::lock_guard lock(mutex);
+    if (kept.size() == kKept) kept.pop_back();
+    kept.insert(kept.begin(), Kept{std::move(key), tables});
+    return tables;
 }
 
 std::optional<std::uint16_t> read_record_type_at(const std::vector<std::uint8_t>& bytes, std::uint64_t offset,
@@ -313,9 +363,9 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
     s.outcome.handle_count = s.handles.size();
     s.progress(55);
 
-    s.classes = build_class_tables(doc.classes);
+    s.classes = shared_class_tables(doc.classes);
     const auto t_catalog = std::chrono::steady_clock::now();
-    s.catalog = catalog_records(s.handles, input, s.classes);
+    s.catalog = catalog_records(s.handles, input, *s.classes);
     report_catalog_failures(s);
     s.progress(75);
     // The timing lines are formatted only when they are written.

@@ -3,6 +3,7 @@
 // content of a `Document` (table records, entities, non-graphical objects,
 // ownership, repairs).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,10 +79,14 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc);
 struct ClassTables {
     platform::HashMap<std::int16_t, std::uint16_t> type_codes;  // class number -> ObjectTypeCode
     platform::HashSet<std::int16_t> entity_classes;
-    platform::HashMap<std::int16_t, std::string> impl_names;
     RecordClassMaps maps;  // what the record readers take
 };
 ClassTables build_class_tables(const ClassCollection& classes);
+// The same tables, shared: the tables of the last few class lists built are
+// kept and given again for a list of the same classes (the tables hold a
+// node and a copied name or two per class, and most drawings of a run bring
+// the same classes: the default ones, or those of one program's files).
+std::shared_ptr<const ClassTables> shared_class_tables(const ClassCollection& classes);
 
 // JobFailed: the pool job that catalogued the record's piece failed twice
 // (memory exhausted); the record is left out like an unreadable one.

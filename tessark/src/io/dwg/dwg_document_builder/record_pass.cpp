@@ -184,7 +184,7 @@ void run_record_pass(BuildState& s) {
     // calling thread; a count the caller gives is followed as it is.
     const bool serial = threads == 1 || (s.input.workers == 0 && list.size() < kParallelRecords);
     double decode_ms = 0, commit_ms = 0;
-    const RecordDecodeContext context{s.section, s.ctx, s.lookups, s.classes, s.doc};
+    const RecordDecodeContext context{s.section, s.ctx, s.lookups, *s.classes, s.doc};
     const OwnerResolver owners(s.doc, &s.owner_links);
     EntityArenaPool arenas;
     std::size_t done = 0;

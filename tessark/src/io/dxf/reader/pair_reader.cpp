@@ -325,11 +325,11 @@ std::string decode_value_text(std::string_view bytes, platform::Encoding fallbac
 // ---------------------------------------------------------------------------
 
 BufferedInput::BufferedInput(std::unique_ptr<std::istream> in, std::size_t buffer_size)
-    : in_(std::move(in)), buffer_(buffer_size) {}
+    : in_(std::move(in)), buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)), buffer_size_(buffer_size) {}
 
 bool BufferedInput::fill() {
     if (failed_ || !in_) return false;
-    in_->read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    in_->read(buffer_.get(), static_cast<std::streamsize>(buffer_size_));
     const auto got = static_cast<std::size_t>(in_->gcount());
     if (in_->bad()) {
         failed_ = true;
@@ -350,7 +350,7 @@ bool BufferedInput::read_line(std::string& out) {
     out.clear();
     for (;;) {
         if (pos_ == end_ && !fill()) return !out.empty() && !failed_;
-        const char* start = buffer_.data() + pos_;
+        const char* start = buffer_.get() + pos_;
         const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
         const std::size_t n = lf ? static_cast<std::size_t>(lf - start) + 1 : end_ - pos_;
         out.append(start, n);

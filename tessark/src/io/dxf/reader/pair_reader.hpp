@@ -101,7 +101,11 @@ public:
 private:
     bool fill();
     std::unique_ptr<std::istream> in_;
-    std::vector<char> buffer_;
+    // Only the bytes of the last fill, [0, end_), are read: the buffer is
+    // not cleared when made (a reader is made per input, and most inputs
+    // are far shorter than the buffer).
+    std::unique_ptr<char[]> buffer_;
+    std::size_t buffer_size_ = 0;
     std::size_t pos_ = 0, end_ = 0;
     std::uint64_t consumed_ = 0;
     bool failed_ = false;
