@@ -495,6 +495,55 @@ TEST(Repair, DamagedBracketHandlesTakeFreshOnes) {
     }
 }
 
+// A drawing whose handles reach the map's limit: the handles made afresh
+// (the block brackets by the read, a 2-D polyline's vertices and SEQEND by
+// every write) come from the unused ones below it, and each written file
+// keeps every record under a handle its reader holds.
+TEST(Repair, FreshHandlesOfADrawingAtTheLimitComeFromBelow) {
+    Document doc = new_document();
+    BlockRecord door;
+    door.name = "Door";
+    door.handle = kMapHandleLimit - 1;
+    door.block_entity_handle = kMapHandleLimit;
+    door.end_block_handle = kMapHandleLimit + 1;
+    ASSERT_TRUE(add_block_record(doc.block_records, door));
+    Polyline2D outline;
+    outline.common.handle = kMapHandleLimit - 2;
+    outline.common.owner_handle = door.handle;
+    outline.vertices = {{{0, 0, 0}}, {{1, 0, 0}}, {{1, 1, 0}}};
+    ASSERT_TRUE(add_entity(doc, outline));
+    doc.header.HANDSEED = kMapHandleLimit;
+    build_dwg_document(input_over({}, DwgVersion::AC1018), doc);
+
+    const BlockRecord* built = doc.block_records.get("Door");
+    ASSERT_NE(built, nullptr);
+    EXPECT_LT(built->block_entity_handle, kMapHandleLimit);
+    EXPECT_LT(built->end_block_handle, kMapHandleLimit);
+    EXPECT_NE(built->block_entity_handle, built->end_block_handle);
+    for (DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1027}) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        doc.version = v;
+        std::ostringstream out(std::ios::binary);
+        ASSERT_TRUE(write_dwg(out, doc).has_value());
+        const std::string bytes = out.str();
+        auto back = read_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(back.has_value()) << back.error().to_string();
+        const Document& got = back->document;
+        const BlockRecord* b = got.block_records.get("Door");
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->block_entity_handle, built->block_entity_handle);
+        EXPECT_EQ(b->end_block_handle, built->end_block_handle);
+        const auto at = got.entity_index.find(outline.common.handle);
+        ASSERT_NE(at, got.entity_index.end());
+        const auto* p = got.entities[at->second]->get_if<Polyline2D>();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->vertices.size(), 3u);
+        EXPECT_EQ(p->common.owner_handle, door.handle);
+        for (const auto& n : got.notifications.entries)
+            EXPECT_EQ(n.message.find("damaged handle"), std::string::npos) << n.message;
+    }
+}
+
 // Block records of one name: the first in handle order keeps it, the others
 // are numbered with the first number no block record has, so no definition
 // is lost. The file is written with two records named "A" beside one named

@@ -18,6 +18,17 @@ Handle give_out_handle(Document& doc) {
     return h;
 }
 
+Handle give_out_unused_handle(Document& doc, platform::HashSet<Handle>& used) {
+    while (std::max<Handle>(doc.next_handle, doc.header.HANDSEED) < kMapHandleLimit) {
+        const Handle h = give_out_handle(doc);
+        if (used.insert(h).second) return h;
+    }
+    // Fewer handles are in use than lie below the limit, so one is free.
+    Handle h = 1;
+    while (!used.insert(h).second) ++h;
+    return h;
+}
+
 Result<Handle> add_entity(Document& doc, EntityType entity) {
     EntityCommon& common = entity_common_mut(entity);
     Handle handle = common.handle;

@@ -101,6 +101,12 @@ Document empty_document();
 // handle seed; both then stand one above it.
 Handle give_out_handle(Document& doc);
 
+// Gives out a handle that `used` does not hold and adds it there: the seed's
+// (as `give_out_handle`) while the seed lies below the map's limit, else the
+// lowest unused handle, so that a record made afresh for a drawing whose
+// handles reach the limit still has a handle its written files can hold.
+Handle give_out_unused_handle(Document& doc, platform::HashSet<Handle>& used);
+
 // The number of entities other than block-begin and block-end records: the
 // entity count that the check mode, the read report and the timing lines give.
 std::uint64_t count_drawn_entities(const Document& doc);

@@ -15,26 +15,20 @@ namespace tessark {
 
 namespace {
 
-Handle fresh_root_handle(Document& doc, platform::HashSet<Handle>& used) {
-    Handle h = give_out_handle(doc);
-    while (used.contains(h)) h = give_out_handle(doc);
-    used.insert(h);
-    return h;
-}
-
 std::string recovered_key(Handle h) { return fmt::format("RECOVERED_{:X}", h); }
 
 }  // namespace
 
 void repair_root_dictionary(Document& doc, const std::function<platform::HashSet<Handle>&()>& handles_in_use) {
     HeaderVariables& hv = doc.header;
-    // The file's root stays, also when it is kept as an unread record (its
-    // bytes are written back as they are). A null root handle names none,
-    // also when a damaged record was read under handle 0 (no output holds
-    // a record there).
+    // The file's root stays when it was read as a dictionary. A record kept
+    // unread under the root's handle is no root: it is written back only into
+    // a file of its own version (a DXF-read one into none), and every other
+    // output's header would name a record it does not hold. A null root
+    // handle names none, also when a damaged record was read under handle 0
+    // (no output holds a record there).
     if (const auto root = doc.objects.find(hv.named_objects_dictionary_handle);
-        hv.named_objects_dictionary_handle != 0 && root != doc.objects.end() &&
-        (root->second.is<Dictionary>() || root->second.is<UnknownObject>()))
+        hv.named_objects_dictionary_handle != 0 && root != doc.objects.end() && root->second.is<Dictionary>())
         return;
     // Adoption: the ownerless dictionary with the most entries, the larger
     // handle among equals.
@@ -76,7 +70,7 @@ void repair_root_dictionary(Document& doc, const std::function<platform::HashSet
         }
     if (old_root == 0) old_root = hv.named_objects_dictionary_handle;
 
-    const Handle root = fresh_root_handle(doc, handles_in_use());
+    const Handle root = give_out_unused_handle(doc, handles_in_use());
     Dictionary dict;
     dict.handle = root;
     dict.cloning_flag = 1;

@@ -7,8 +7,8 @@
 namespace tessark {
 
 // Makes the header name a root dictionary that the document holds. The
-// header's own stays when the document holds it (also as an unread record);
-// else the owner-less dictionary with the most entries is adopted; else a
+// header's own stays when the document holds it as a dictionary (a record
+// kept unread under its handle is not written into every output); else the owner-less dictionary with the most entries is adopted; else a
 // new root is made under a handle outside the set `handles_in_use` gives
 // (which takes it) and the first-level dictionaries join it under their
 // standard names. Both readers run it once the objects are in. The set is

@@ -16,21 +16,8 @@
 
 namespace tessark {
 
-// Every handle of a read document lies below this: the object maps of real
-// files never reach it, and readers of the written files take handles of at
-// most four bytes. A map entry or stored handle at or past it is damage.
-inline constexpr Handle kHandleCeiling = Handle{1} << 32;
-// The largest handle a map entry (or the handle seed) may hold lies below
-// this: the 2^24 handles above it stay free for the records that the read
-// and the writes make afresh (block begin and end records, vertices, default
-// records), which take handles from the seed up and must stay below the
-// ceiling too. An entry at or past it is damage.
-inline constexpr Handle kMapHandleLimit = kHandleCeiling - (Handle{1} << 24);
-
-// A handle at or past the map's limit: damage, never a record of a written
-// file (the file reader leaves map entries there out, so a record written
-// under one would be lost on the next read).
-inline constexpr bool is_damaged_handle(Handle h) { return h >= kMapHandleLimit; }
+// The handle limits (`kHandleCeiling`, `kMapHandleLimit`, `is_damaged_handle`)
+// are those of document/handle.hpp.
 
 // The note for map entries left out because their handles are damaged.
 std::string damaged_map_entries_message(std::size_t count, Handle first);

@@ -130,12 +130,7 @@ bool held_by_a_record(const Document& doc, Handle h) {
 }
 
 // A fresh handle that no record has.
-Handle fresh_handle(Document& doc, platform::HashSet<Handle>& used) {
-    Handle h = give_out_handle(doc);
-    while (used.contains(h)) h = give_out_handle(doc);
-    used.insert(h);
-    return h;
-}
+Handle fresh_handle(Document& doc, platform::HashSet<Handle>& used) { return give_out_unused_handle(doc, used); }
 
 void repair_root_dictionary(BuildState& s) {
     std::optional<platform::HashSet<Handle>> used;
@@ -157,14 +152,23 @@ void run_handle_and_root_repair(BuildState& s) {
     // damaged one (a damaged record's, at or past the map's limit) is not: a
     // file written with it would hold a record that no reader keeps.
     {
+        // Fresh ones come from the seed up, and once that reaches the map's
+        // limit from the lowest unused handle up.
         HandlesInUseBesideBrackets used(s);
         Handle counter = doc.header.HANDSEED == 0 ? 1 : doc.header.HANDSEED;
+        bool below_seed = false;
         auto settle = [&](Handle& h) {
             if (h != 0 && !is_damaged_handle(h) && !used.contains(h)) {
                 used.insert(h);
                 return;
             }
-            while (used.contains(counter)) ++counter;
+            for (;; ++counter) {
+                if (!below_seed && is_damaged_handle(counter)) {
+                    below_seed = true;
+                    counter = 1;
+                }
+                if (!used.contains(counter)) break;
+            }
             h = counter;
             used.insert(counter);
             ++counter;
@@ -173,7 +177,7 @@ void run_handle_and_root_repair(BuildState& s) {
             settle(b.block_entity_handle);
             settle(b.end_block_handle);
         }
-        doc.header.HANDSEED = std::max(doc.header.HANDSEED, counter);
+        if (!below_seed) doc.header.HANDSEED = std::max(doc.header.HANDSEED, counter);
         doc.next_handle = std::max(doc.next_handle, doc.header.HANDSEED);
     }
 

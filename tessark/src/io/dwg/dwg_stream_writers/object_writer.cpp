@@ -4,11 +4,15 @@
 #include <cstring>
 #include <optional>
 
+#include <fmt/format.h>
+
+#include "document/renumber_handles.hpp"
 #include "document/table.hpp"
 #include "entities/entity.hpp"
 #include "document/version.hpp"
 #include "io/dwg/container/crc.hpp"
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
+#include "io/dwg/dwg_stream_writers/sub_records.hpp"
 #include "io/dwg/records/codec/record_common.hpp"
 #include "platform/encoding.hpp"
 
@@ -33,7 +37,80 @@ std::uint8_t entity_mode_of_block(std::string_view name) {
     return 0;
 }
 
+// Where the writer's fresh handles start, for a drawing whose handles reach
+// near the map's limit: from `next` (the first handle above the drawing's
+// own) while all of them fit below the limit, else from the lowest run of
+// unused handles long enough for them. None when no run is long enough.
+std::optional<Handle> fresh_handles_start(const Document& document, Handle next) {
+    std::uint64_t need = 0;
+    for (const auto& e : document.entities) need += fresh_handles_of(*e);
+    if (next <= kMapHandleLimit && need <= kMapHandleLimit - next) return next;
+    std::vector<Handle> held;
+    held.reserve(document.entities.size() + document.objects.size() + 64);
+    const auto hold = [&](Handle h) {
+        if (h != 0) held.push_back(h);
+    };
+    for (const auto& e : document.entities) {
+        hold(entity_common(*e).handle);
+        for_each_sub_record(*e, hold);
+    }
+    for (const auto& [h, o] : document.objects) hold(h);
+    const auto table = [&](const auto& t) {
+        hold(t.control_handle);
+        for (const auto& [key, entry] : t.entries) hold(entry.handle);
+    };
+    table(document.layers);
+    table(document.line_types);
+    table(document.text_styles);
+    table(document.block_records);
+    table(document.dim_styles);
+    table(document.app_ids);
+    table(document.views);
+    table(document.vports);
+    table(document.ucss);
+    table(document.vp_ent_headers);
+    for (const auto& [key, b] : document.block_records.entries) {
+        hold(b.block_entity_handle);
+        hold(b.end_block_handle);
+    }
+    for_each_header_handle(document.header, hold);
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    Handle start = 1;
+    for (const Handle h : held) {
+        if (h >= start && h - start >= need) break;
+        if (h >= start) start = h + 1;
+    }
+    if (start >= kMapHandleLimit || need > kMapHandleLimit - start) return std::nullopt;
+    return start;
+}
+
 }  // namespace
+
+std::size_t count_unset(auto&& range, auto&& handle_of) {
+    std::size_t n = 0;
+    for (const auto& item : range) n += handle_of(item) == 0;
+    return n;
+}
+
+std::size_t fresh_handles_of(const EntityType& e) {
+    if (const auto* p = e.get_if<Polyline2D>()) return p->vertices.size() + 1;
+    if (const auto* p = e.get_if<Polyline>()) return p->vertices.size() + 1;
+    if (const auto* p = e.get_if<Polyline3D>()) return count_unset(p->vertices, [](const auto& v) { return v.handle; }) + 1;
+    if (const auto* in = e.get_if<Insert>()) {
+        if (in->attributes.empty()) return 0;
+        return count_unset(in->attributes, [](const auto& a) { return a.common.handle; }) +
+               (in->seqend_handle.value_or(0) == 0 ? 1 : 0);
+    }
+    if (const auto* m = e.get_if<PolyfaceMesh>())
+        return count_unset(m->vertices, [](const auto& v) { return v.common.handle; }) +
+               count_unset(m->faces, [](const auto& f) { return f.common.handle; }) +
+               (m->seqend_handle.value_or(0) == 0 ? 1 : 0);
+    if (const auto* m = e.get_if<PolygonMesh>())
+        return count_unset(m->vertices, [](const auto& v) { return v.common.handle; }) + 1;
+    return 0;
+}
+
 
 Result<ObjectWriter> new_object_writer(const Document& document) {
     return new_object_writer(document, document.version);
@@ -69,7 +146,11 @@ ObjectWriterBase object_writer_base(const Document& document) {
         if (!inserted && h < it->second) it->second = h;
     }
     ObjectWriterBase base;
-    base.next_free_handle = next;
+    // The handles of a drawing far below the limit leave room above them
+    // for any count of fresh ones; the count is taken only when they do not.
+    const std::optional<Handle> fresh = next < kMapHandleLimit / 2 ? next : fresh_handles_start(document, next);
+    base.next_free_handle = fresh.value_or(next);
+    base.handles_exhausted = !fresh;
     base.indexes = std::move(indexes);
     return base;
 }
@@ -79,6 +160,10 @@ Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion vers
     std::optional<ObjectWriterBase> own;
     if (!given) own = object_writer_base(document);
     const ObjectWriterBase& base = given ? *given : *own;
+    if (base.handles_exhausted)
+        return fail(CadError::other(fmt::format(
+            "Handle space exhausted: no run of unused handles below 0x{:X} holds the records the writer makes",
+            kMapHandleLimit)));
     const FormatFamily family = stream_format_family(version);
     // The encoding that the header's code-page label names (the writer top
     // stores the same choice's number).
@@ -94,7 +179,8 @@ Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion vers
     w.output.reserve(65536);
     w.map_entries.reserve(1024);
     w.next_free_handle = base.next_free_handle;
-    // The drawing's own handles lie below the first free one.
+    // The bitmap covers the handles below the first fresh one (as a rule the
+    // drawing's own).
     w.written_handles.cover(base.next_free_handle);
     if (base.indexes) w.indexes = base.indexes;
     w.block_entities = base.block_entities;

@@ -105,9 +105,12 @@ inline bool copy_refused(const ObjectWriter& w, Handle handle) {
 }
 
 // What every target's writer starts from and that the document alone
-// decides: the first handle above the drawing's own and the indexes.
+// decides: where its fresh handles start (the first handle above the
+// drawing's own, or a run of unused ones below them when those reach near
+// the map's limit) and the indexes.
 struct ObjectWriterBase {
-    Handle next_free_handle = 1;
+    Handle next_free_handle = 1;  // where the writer's fresh handles start
+    bool handles_exhausted = false;  // no room below the map's limit for them: the write fails
     std::shared_ptr<const ObjectWriter::Indexes> indexes;
     std::shared_ptr<const std::vector<std::vector<const EntityType*>>> block_entities;  // none: each write's own
 };

@@ -11,6 +11,7 @@
 #include "entities/entity.hpp"
 #include "io/byte_io.hpp"
 #include "io/dwg/dwg_stream_writers/drawing_extents.hpp"
+#include "io/dwg/dwg_stream_writers/sub_records.hpp"
 #include "io/dwg/dwg_stream_writers/table_writer.hpp"
 #include "io/dwg/dwg_stream_writers/written_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
@@ -45,35 +46,6 @@ bool is_serial_kind(EntityKind k) {
         default:
             return false;
     }
-}
-
-std::size_t count_unset(auto&& range, auto&& handle_of) {
-    std::size_t n = 0;
-    for (const auto& item : range) n += handle_of(item) == 0;
-    return n;
-}
-
-// The fresh handles the writer takes for an entity's records (the vertices
-// and SEQEND of an old-style polyline or mesh, the attributes and SEQEND of
-// an insert, where the document stores none). A chunk of a parallel run
-// starts numbering after those of the chunks before it; a count that the
-// write does not bear out sends the run the serial way.
-std::size_t fresh_handles_of(const EntityType& e) {
-    if (const auto* p = e.get_if<Polyline2D>()) return p->vertices.size() + 1;
-    if (const auto* p = e.get_if<Polyline>()) return p->vertices.size() + 1;
-    if (const auto* p = e.get_if<Polyline3D>()) return count_unset(p->vertices, [](const auto& v) { return v.handle; }) + 1;
-    if (const auto* in = e.get_if<Insert>()) {
-        if (in->attributes.empty()) return 0;
-        return count_unset(in->attributes, [](const auto& a) { return a.common.handle; }) +
-               (in->seqend_handle.value_or(0) == 0 ? 1 : 0);
-    }
-    if (const auto* m = e.get_if<PolyfaceMesh>())
-        return count_unset(m->vertices, [](const auto& v) { return v.common.handle; }) +
-               count_unset(m->faces, [](const auto& f) { return f.common.handle; }) +
-               (m->seqend_handle.value_or(0) == 0 ? 1 : 0);
-    if (const auto* m = e.get_if<PolygonMesh>())
-        return count_unset(m->vertices, [](const auto& v) { return v.common.handle; }) + 1;
-    return 0;
 }
 
 const EntityType* entity_at(const Document& d, Handle h) {

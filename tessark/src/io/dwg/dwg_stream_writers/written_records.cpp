@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "entities/entity.hpp"
+#include "io/dwg/dwg_stream_writers/sub_records.hpp"
 #include "io/dwg/dwg_stream_writers/table_writer.hpp"
 #include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
@@ -11,25 +12,6 @@
 namespace tessark {
 
 namespace {
-
-// The document's handles of the records that an entity's writer writes
-// after the entity's own (handles 0 are given out fresh by the writer).
-template <class F>
-void for_each_sub_record(const EntityType& e, F&& f) {
-    if (const auto* in = e.get_if<Insert>()) {
-        if (in->attributes.empty()) return;
-        for (const Attribute& a : in->attributes) f(a.common.handle);
-        f(in->seqend_handle.value_or(0));
-    } else if (const auto* p = e.get_if<Polyline3D>()) {
-        for (const auto& v : p->vertices) f(v.handle);
-    } else if (const auto* m = e.get_if<PolyfaceMesh>()) {
-        for (const auto& v : m->vertices) f(v.common.handle);
-        for (const auto& face : m->faces) f(face.common.handle);
-        f(m->seqend_handle.value_or(0));
-    } else if (const auto* g = e.get_if<PolygonMesh>()) {
-        for (const auto& v : g->vertices) f(v.common.handle);
-    }
-}
 
 // Handle 0 is never a record's: a record written without a handle gets no
 // map entry, and a null reference stays null.
