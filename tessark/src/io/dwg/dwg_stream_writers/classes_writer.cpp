@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "document/unicode_upper.hpp"
 #include "io/dwg/class_record_fields.hpp"
 #include "io/dwg/container/crc.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
@@ -54,7 +53,7 @@ std::vector<std::uint8_t> build_classes_section(DwgVersion version, const ClassC
         // A class of a kind the catalogue knows takes that kind's flag: its
         // records are written as that kind, and the other sort's flag (a
         // damaged source's) would tell the output's readers they are not.
-        const auto known = k.class_number > 499 ? class_type_code_entry(to_upper_full(k.dxf_name)) : std::nullopt;
+        const auto known = k.class_number > 499 ? class_type_code_entry_any_case(k.dxf_name) : std::nullopt;
         const std::uint16_t id = known && known->entity ? 498 : 499;
         if (!known || k.item_class_id == id) {
             class_record_fields(c, k);

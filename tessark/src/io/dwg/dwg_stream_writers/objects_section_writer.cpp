@@ -451,29 +451,36 @@ const std::vector<std::vector<const EntityType*>>* shared_block_entities(const O
     return lists;
 }
 
-// Counts, by kind, the entities of the blocks' lists that the target cannot
-// take; a long list is sifted in slices on the pool, the slices' counts
-// then added up (the counts are the same in any order).
-void note_entities_not_written(ObjectWriter& w, const std::vector<std::vector<const EntityType*>>& block_entities) {
-    const auto sift = [&w](std::span<const EntityType* const> list, std::map<std::string, std::size_t>& counts) {
-        for (const EntityType* e : list)
+// Adds up, by kind, the entities of a list that the target cannot take
+// (`entity_of` gives an item's entity, or null); a long list is sifted in
+// slices on the pool, the slices' counts then added up (the counts are the
+// same in any order).
+template <class List, class EntityOf>
+void count_unwritable_entities(const ObjectWriter& w, const List& list, EntityOf entity_of,
+                               std::map<std::string, std::size_t>& counts) {
+    const std::size_t slices = lookup_slices(list.size());
+    std::vector<std::map<std::string, std::size_t>> parts(slices);
+    const auto slice = [&](std::size_t k) {
+        parts[k].clear();
+        const std::size_t first = slices < 2 ? 0 : k * kLookupSlice;
+        const std::size_t end = slices < 2 ? list.size() : std::min(list.size(), first + kLookupSlice);
+        for (std::size_t i = first; i < end; ++i) {
+            const EntityType* e = entity_of(list[i]);
             if (e && !e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(w, *e))
-                ++counts[record_kind_label(*e)];
+                ++parts[k][record_kind_label(*e)];
+        }
     };
-    for (const std::vector<const EntityType*>& list : block_entities) {
-        const std::size_t slices = lookup_slices(list.size());
-        std::vector<std::map<std::string, std::size_t>> parts(slices);
-        const auto slice = [&](std::size_t k) {
-            const std::size_t first = k * kLookupSlice;
-            parts[k].clear();
-            sift(std::span(list).subspan(first, slices < 2 ? list.size() : std::min(kLookupSlice, list.size() - first)),
-                 parts[k]);
-        };
-        if (slices < 2 || !platform::parallel_for(slices, slice))
-            for (std::size_t k = 0; k < slices; ++k) slice(k);
-        for (const auto& part : parts)
-            for (const auto& [kind, n] : part) w.not_written[kind] += n;
-    }
+    if (slices < 2 || !platform::parallel_for(slices, slice))
+        for (std::size_t k = 0; k < slices; ++k) slice(k);
+    for (const auto& part : parts)
+        for (const auto& [kind, n] : part) counts[kind] += n;
+}
+
+// Counts, by kind, the entities of the blocks' lists that the target cannot
+// take.
+void note_entities_not_written(ObjectWriter& w, const std::vector<std::vector<const EntityType*>>& block_entities) {
+    for (const std::vector<const EntityType*>& list : block_entities)
+        count_unwritable_entities(w, list, [](const EntityType* e) { return e; }, w.not_written);
 }
 
 }  // namespace
@@ -512,23 +519,7 @@ std::map<std::string, std::size_t> count_records_not_written(const Document& doc
         std::vector<std::vector<const EntityType*>> entities;
         decide_target_records(*w, *block_entities, lists, entities);
     }
-    // The document's entities sifted in slices on the pool, the slices'
-    // counts then added up.
-    const std::size_t slices = lookup_slices(doc.entities.size());
-    std::vector<std::map<std::string, std::size_t>> parts(slices);
-    const auto slice = [&](std::size_t k) {
-        parts[k].clear();
-        const std::size_t first = slices < 2 ? 0 : k * kLookupSlice;
-        const std::size_t end = slices < 2 ? doc.entities.size() : std::min(doc.entities.size(), first + kLookupSlice);
-        for (std::size_t i = first; i < end; ++i) {
-            const auto& e = doc.entities[i];
-            if (!e->is<Block>() && !e->is<BlockEnd>() && !entity_is_writable(*w, *e)) ++parts[k][record_kind_label(*e)];
-        }
-    };
-    if (slices < 2 || !platform::parallel_for(slices, slice))
-        for (std::size_t k = 0; k < slices; ++k) slice(k);
-    for (const auto& part : parts)
-        for (const auto& [kind, n] : part) counts[kind] += n;
+    count_unwritable_entities(*w, doc.entities, [](const SharedEntity& e) { return e.get(); }, counts);
     for (const auto& [h, o] : doc.objects)
         if (!object_is_writable(*w, o)) ++counts[record_kind_label(o)];
     return counts;

@@ -160,10 +160,10 @@ bool refuse_copies_with_lost_references(ObjectWriter& w) {
         const Handle h = as_entity(*e).common().handle;
         if (h == 0 || !received.contains(h)) continue;
         if (const auto r = copied_source_record(w, *e)) {
-            const auto owner = copied_entity_owner(w, *r);
-            const bool foreign =
-                w.family != FormatFamily::AC12 && (!owner || *owner != as_entity(*e).common().owner_handle);
-            copies.push_back({h, e.get(), nullptr, copied_record_references(w, *r), foreign});
+            CopiedEntityFacts facts = copied_entity_facts(w, *r);
+            const bool foreign = w.family != FormatFamily::AC12 &&
+                                 (!facts.owner || *facts.owner != as_entity(*e).common().owner_handle);
+            copies.push_back({h, e.get(), nullptr, std::move(facts.references), foreign});
         }
     }
     for (const auto& [h, o] : d.objects) {

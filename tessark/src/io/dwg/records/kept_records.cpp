@@ -355,17 +355,12 @@ Result<FramedRecord> frame_copied_record(const ObjectWriter& w, const CopiedReco
     return read_object_record(section, 0);
 }
 
-}  // namespace
-
-std::vector<Handle> copied_record_references(const ObjectWriter& w, const CopiedRecord& r) {
+// The handles a framed copy's handle stream stores (see
+// `copied_record_references`).
+std::vector<Handle> framed_record_references(const ObjectWriter& w, const FramedRecord& record) {
     std::vector<Handle> out;
-    // The oldest layout keeps no handle stream of its own: its references
-    // lie among the data, where only the kind's fields find them.
-    if (w.family == FormatFamily::AC12) return out;
-    auto record = frame_copied_record(w, r);
-    if (!record) return out;
-    ObjectReader reader = record->reader;
-    const RecordStart start = read_handle_and_extended_data(w.family, reader, record->type);
+    ObjectReader reader = record.reader;
+    const RecordStart start = read_handle_and_extended_data(w.family, reader, record.type);
     BitReader& handles = reader.handle_reader();
     // A reference takes at least one byte: the stream's last bits, fewer
     // than eight, are padding.
@@ -378,18 +373,39 @@ std::vector<Handle> copied_record_references(const ObjectWriter& w, const Copied
     return out;
 }
 
-std::optional<Handle> copied_entity_owner(const ObjectWriter& w, const CopiedRecord& r) {
-    if (w.family == FormatFamily::AC12) return std::nullopt;
-    auto record = frame_copied_record(w, r);
-    if (!record) return std::nullopt;
-    ObjectReader reader = record->reader;
-    (void)read_handle_and_extended_data(w.family, reader, record->type);
+// The owner a framed entity copy stores (see `copied_entity_owner`).
+std::optional<Handle> framed_entity_owner(const ObjectWriter& w, const FramedRecord& record) {
+    ObjectReader reader = record.reader;
+    (void)read_handle_and_extended_data(w.family, reader, record.type);
     RecordReadCodec c(reader, w.ctx);
     EntityCommonFields f;
     common_entity_head(c, f);
     if (reader.main.is_past_end() || reader.handle_reader().is_past_end()) return std::nullopt;
     const HeaderVariables& h = w.doc().header;
     return f.entity_mode == 2 ? h.model_space_block_handle : f.entity_mode == 1 ? h.paper_space_block_handle : f.owner;
+}
+
+}  // namespace
+
+std::vector<Handle> copied_record_references(const ObjectWriter& w, const CopiedRecord& r) {
+    // The oldest layout keeps no handle stream of its own: its references
+    // lie among the data, where only the kind's fields find them.
+    if (w.family == FormatFamily::AC12) return {};
+    const auto record = frame_copied_record(w, r);
+    return record ? framed_record_references(w, *record) : std::vector<Handle>{};
+}
+
+std::optional<Handle> copied_entity_owner(const ObjectWriter& w, const CopiedRecord& r) {
+    if (w.family == FormatFamily::AC12) return std::nullopt;
+    const auto record = frame_copied_record(w, r);
+    return record ? framed_entity_owner(w, *record) : std::nullopt;
+}
+
+CopiedEntityFacts copied_entity_facts(const ObjectWriter& w, const CopiedRecord& r) {
+    if (w.family == FormatFamily::AC12) return {};
+    const auto record = frame_copied_record(w, r);
+    if (!record) return {};
+    return {framed_record_references(w, *record), framed_entity_owner(w, *record)};
 }
 
 }  // namespace tessark

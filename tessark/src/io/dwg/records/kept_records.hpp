@@ -54,4 +54,11 @@ std::vector<Handle> copied_record_references(const ObjectWriter& w, const Copied
 // layout (whose records are not read here).
 std::optional<Handle> copied_entity_owner(const ObjectWriter& w, const CopiedRecord& r);
 
+// Both of the above for a copied entity record, which is framed once.
+struct CopiedEntityFacts {
+    std::vector<Handle> references;
+    std::optional<Handle> owner;
+};
+CopiedEntityFacts copied_entity_facts(const ObjectWriter& w, const CopiedRecord& r);
+
 }  // namespace tessark

@@ -35,17 +35,17 @@ constexpr std::size_t kLongestName = [] {
     return n;
 }();
 
-std::optional<std::uint16_t> code_of_upper_name(std::string_view upper) {
+std::optional<ClassTypeCode> entry_of_upper_name(std::string_view upper) {
     const auto it = std::lower_bound(kByName.begin(), kByName.end(), upper, [](std::uint8_t i, std::string_view n) {
         return kClassTypeCodes[i].dxf_name < n;
     });
     if (it == kByName.end() || kClassTypeCodes[*it].dxf_name != upper) return std::nullopt;
-    return kClassTypeCodes[*it].code;
+    return kClassTypeCodes[*it];
 }
 
 }  // namespace
 
-std::optional<std::uint16_t> record_type_code_for_class(std::string_view dxf_name) {
+std::optional<ClassTypeCode> class_type_code_entry_any_case(std::string_view dxf_name) {
     // A name of ASCII bytes is upper-cased here, without a string; any other
     // byte takes the full upper-casing (some letters beyond ASCII have an
     // ASCII upper case).
@@ -56,9 +56,14 @@ std::optional<std::uint16_t> record_type_code_for_class(std::string_view dxf_nam
             const char c = dxf_name[i];
             upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
         }
-        return code_of_upper_name(std::string_view(upper.data(), dxf_name.size()));
+        return entry_of_upper_name(std::string_view(upper.data(), dxf_name.size()));
     }
-    return code_of_upper_name(to_upper_full(dxf_name));
+    return entry_of_upper_name(to_upper_full(dxf_name));
+}
+
+std::optional<std::uint16_t> record_type_code_for_class(std::string_view dxf_name) {
+    const auto entry = class_type_code_entry_any_case(dxf_name);
+    return entry ? std::optional<std::uint16_t>(entry->code) : std::nullopt;
 }
 
 std::optional<std::string_view> class_name_of_type_code(std::uint16_t code) {

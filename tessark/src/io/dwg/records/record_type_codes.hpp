@@ -49,6 +49,9 @@ constexpr std::optional<ClassTypeCode> class_type_code_entry(std::string_view up
     return std::nullopt;
 }
 
+// The catalogue's entry of a class DXF name in any case, or none.
+std::optional<ClassTypeCode> class_type_code_entry_any_case(std::string_view dxf_name);
+
 // The type code that records of a class are read under, by the class's DXF
 // name in any case; none for classes the catalogue does not hold.
 std::optional<std::uint16_t> record_type_code_for_class(std::string_view dxf_name);
