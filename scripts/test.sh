@@ -11,7 +11,16 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh || exit 1
+# One job per processor, but no more than the memory holds: a compile of the
+# sanitized build takes up to about 2 GiB, and a machine that runs out of
+# memory without swap stalls rather than fails.
 jobs=$(nproc)
+avail_kib=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null)
+if [ -n "$avail_kib" ]; then
+  by_memory=$(( avail_kib / (2 * 1024 * 1024) ))
+  [ "$by_memory" -lt 1 ] && by_memory=1
+  [ "$by_memory" -lt "$jobs" ] && jobs=$by_memory
+fi
 status=0
 start=$SECONDS
 timings=()
