@@ -540,7 +540,7 @@ TEST(Repair, FreshHandlesOfADrawingAtTheLimitComeFromBelow) {
         EXPECT_EQ(p->vertices.size(), 3u);
         EXPECT_EQ(p->common.owner_handle, door.handle);
         for (const auto& n : got.notifications.entries)
-            EXPECT_EQ(n.message.find("damaged handle"), std::string::npos) << n.message;
+            EXPECT_EQ(n.message.find("damaged"), std::string::npos) << n.message;
     }
 }
 

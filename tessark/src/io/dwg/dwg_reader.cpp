@@ -460,8 +460,10 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
                                    fmt::format("Handle map: {} block(s) fail their CRC check", crc_failures));
         drop_handles_past_ceiling(reader, diagnostics, handle_map);
     }
-    // A seed at or past the limit is damage: the records' handles decide it.
-    if (is_damaged_handle(doc.header.HANDSEED)) {
+    // A seed past the limit is damage: the records' handles decide it. A seed
+    // at the limit stands above a largest handle just below it (a drawing
+    // whose handles reach the limit, as written).
+    if (doc.header.HANDSEED > kMapHandleLimit) {
         Handle largest = 0;
         for (const auto& [handle, offset] : handle_map) largest = std::max(largest, handle);
         report_section_failure(reader.notifications, diagnostics, "handle-seed-damaged", DiagnosticArea::Header,
