@@ -27,6 +27,15 @@ ObjectSectionInput input_over(std::vector<std::uint8_t> bytes, DwgVersion v) {
     return in;
 }
 
+// The document written as version `v` and read back by the file reader.
+Result<DwgReadResult> written_and_read_back(Document& doc, DwgVersion v) {
+    doc.version = v;
+    std::ostringstream out(std::ios::binary);
+    if (auto written = write_dwg(out, doc); !written) return std::unexpected(written.error());
+    const std::string bytes = out.str();
+    return read_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
 }  // namespace
 
 TEST(Catalogue, RecordTypesAndFailures) {
@@ -522,11 +531,7 @@ TEST(Repair, FreshHandlesOfADrawingAtTheLimitComeFromBelow) {
     EXPECT_NE(built->block_entity_handle, built->end_block_handle);
     for (DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1027}) {
         SCOPED_TRACE(std::string(display_dwg_version(v)));
-        doc.version = v;
-        std::ostringstream out(std::ios::binary);
-        ASSERT_TRUE(write_dwg(out, doc).has_value());
-        const std::string bytes = out.str();
-        auto back = read_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        auto back = written_and_read_back(doc, v);
         ASSERT_TRUE(back.has_value()) << back.error().to_string();
         const Document& got = back->document;
         const BlockRecord* b = got.block_records.get("Door");
@@ -569,11 +574,7 @@ TEST(Repair, EqualBlockNamesAreNumberedPastNamesInUse) {
     ASSERT_TRUE(add_entity(doc, insert));
     for (DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
         SCOPED_TRACE(std::string(display_dwg_version(v)));
-        doc.version = v;
-        std::ostringstream out(std::ios::binary);
-        ASSERT_TRUE(write_dwg(out, doc).has_value());
-        const std::string s = out.str();
-        auto back = read_bytes(std::vector<std::uint8_t>(s.begin(), s.end()));
+        auto back = written_and_read_back(doc, v);
         ASSERT_TRUE(back.has_value()) << back.error().to_string();
         const Document& got = back->document;
         const BlockRecord* a = got.block_records.get("A");

@@ -85,13 +85,13 @@ std::optional<Handle> fresh_handles_start(const Document& document, Handle next)
     return start;
 }
 
-}  // namespace
-
 std::size_t count_unset(auto&& range, auto&& handle_of) {
     std::size_t n = 0;
     for (const auto& item : range) n += handle_of(item) == 0;
     return n;
 }
+
+}  // namespace
 
 std::size_t fresh_handles_of(const EntityType& e) {
     if (const auto* p = e.get_if<Polyline2D>()) return p->vertices.size() + 1;
@@ -110,7 +110,6 @@ std::size_t fresh_handles_of(const EntityType& e) {
         return count_unset(m->vertices, [](const auto& v) { return v.common.handle; }) + 1;
     return 0;
 }
-
 
 Result<ObjectWriter> new_object_writer(const Document& document) {
     return new_object_writer(document, document.version);
