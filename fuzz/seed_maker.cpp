@@ -37,6 +37,10 @@ namespace {
 
 constexpr std::size_t kMaxRecordSeed = 8 * 1024;
 constexpr std::size_t kMaxBodySeed = 16 * 1024;
+// The input caps of the record-path and DXF harnesses (scripts/fuzz.sh): a
+// seed past its cap would be cut when read, so none is made.
+constexpr std::size_t kMaxRecordPathSeed = 6 * 1024;
+constexpr std::size_t kMaxDxfSeed = 4 * 1024;
 
 fs::path out_root;
 std::map<std::string, int> written;
@@ -151,19 +155,20 @@ void record_seeds(const ReadFixture& f, std::set<std::pair<DwgVersion, std::uint
         one.section.assign(section.bytes.begin() + static_cast<std::ptrdiff_t>(start),
                            section.bytes.begin() + static_cast<std::ptrdiff_t>(end));
         const auto bytes = tessark_fuzz::pack_record_path_input(one);
+        if (bytes.size() > kMaxRecordPathSeed) continue;
         const std::string name = f.name + "_type" + std::to_string(*type) + ".rec";
         save("record_path", name, bytes);
         save("convert_record_path", name, bytes);
     }
     // The head: the 48 lowest handles, as long as the seed stays within the
-    // record-path harness's input cap (8 KiB) with its class table.
+    // record-path harness's input cap with its class table.
     std::vector<std::pair<Handle, std::size_t>> by_handle;
     for (std::size_t i = 0; i < by_offset.size(); ++i) by_handle.emplace_back(by_offset[i].second, i);
     std::sort(by_handle.begin(), by_handle.end());
     tessark_fuzz::RecordPathInput head = base;
     for (std::size_t k = 0; k < by_handle.size() && k < 48; ++k) {
         const auto [start, end] = extent(by_handle[k].second);
-        if (end <= start || head.section.size() + (end - start) > 6 * 1024) break;
+        if (end <= start || head.section.size() + (end - start) > kMaxRecordPathSeed - 1024) break;
         head.entries.emplace_back(by_handle[k].first, static_cast<std::uint32_t>(head.section.size()));
         head.section.insert(head.section.end(), section.bytes.begin() + static_cast<std::ptrdiff_t>(start),
                             section.bytes.begin() + static_cast<std::ptrdiff_t>(end));
@@ -177,8 +182,10 @@ void record_seeds(const ReadFixture& f, std::set<std::pair<DwgVersion, std::uint
             return !head_types.contains(static_cast<std::uint16_t>(c.class_number));
         });
         const auto bytes = tessark_fuzz::pack_record_path_input(head);
-        save("record_path", f.name + "_head.rec", bytes);
-        save("convert_record_path", f.name + "_head.rec", bytes);
+        if (bytes.size() <= kMaxRecordPathSeed) {
+            save("record_path", f.name + "_head.rec", bytes);
+            save("convert_record_path", f.name + "_head.rec", bytes);
+        }
     }
 }
 
@@ -331,8 +338,8 @@ void body_and_frame_seeds(const ReadFixture& f, std::set<std::size_t>& sat_sizes
     }
 }
 
-// DXF seeds: the small fixture files whole, and single records of the large
-// ones, each alone in its section.
+// DXF seeds: the small fixture files whole, and single sections and records
+// of the large ones.
 struct Pair {
     std::string code;
     std::string value;
@@ -366,9 +373,9 @@ void dxf_record_seeds(const fs::path& path) {
         do {
             record += lines[j] + "\n" + lines[j + 1] + "\n";
             j += 2;
-        } while (j + 1 < lines.size() && trim(lines[j]) != "0" && record.size() <= kMaxRecordSeed);
-        if (record.size() > kMaxRecordSeed) continue;
+        } while (j + 1 < lines.size() && trim(lines[j]) != "0" && record.size() <= kMaxDxfSeed);
         const std::string text = "  0\nSECTION\n  2\n" + section + "\n" + record + "  0\nENDSEC\n  0\nEOF\n";
+        if (text.size() > kMaxDxfSeed) continue;
         std::string kind = value;
         std::replace_if(kind.begin(), kind.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
                         '_');
@@ -376,6 +383,37 @@ void dxf_record_seeds(const fs::path& path) {
     }
 }
 
+// Each section of a DXF file alone, ended by EOF, where it fits the cap.
+void dxf_section_seeds(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::string text, name;
+    bool inside = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const std::string code = trim(lines[i]);
+        const std::string value = trim(lines[i + 1]);
+        if (!inside && code == "0" && value == "SECTION") {
+            inside = true;
+            text.clear();
+            name = i + 3 < lines.size() ? trim(lines[i + 3]) : "";
+        }
+        if (!inside) continue;
+        text += lines[i] + "\n" + lines[i + 1] + "\n";
+        if (text.size() > kMaxDxfSeed) {
+            inside = false;
+            continue;
+        }
+        if (code == "0" && value == "ENDSEC") {
+            inside = false;
+            text += "  0\nEOF\n";
+            if (text.size() <= kMaxDxfSeed) save("dxf", path.stem().string() + "_section_" + name + ".dxf", text);
+        }
+    }
+}
+
+// The small DXF files whole; of the others each section and each kind of
+// record alone, as far as they fit the harness's input cap.
 void dxf_seeds(const fs::path& fixtures) {
     for (const char* folder : {"dxf", "dxf-cases"}) {
         std::vector<fs::path> files;
@@ -383,8 +421,21 @@ void dxf_seeds(const fs::path& fixtures) {
             if (e.path().extension() == ".dxf") files.push_back(e.path());
         std::sort(files.begin(), files.end());
         for (const fs::path& p : files) {
-            if (fs::file_size(p) <= 20000) save("dxf", p.filename().string(), read_file(p));
-            else if (std::string(folder) == "dxf") dxf_record_seeds(p);
+            if (fs::file_size(p) <= kMaxDxfSeed) {
+                save("dxf", p.filename().string(), read_file(p));
+                continue;
+            }
+            const std::vector<std::uint8_t> bytes = read_file(p);
+            constexpr std::string_view kBinary = "AutoCAD Binary DXF";
+            if (bytes.size() >= kBinary.size() && std::equal(kBinary.begin(), kBinary.end(), bytes.begin())) {
+                // Binary: the head of the file, up to the cap (its pairs
+                // are not split out).
+                save("dxf", p.stem().string() + "_head.dxf",
+                     std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + kMaxDxfSeed));
+                continue;
+            }
+            dxf_section_seeds(p);
+            dxf_record_seeds(p);
         }
     }
 }

@@ -22,7 +22,8 @@
 #
 # FUZZ_HARNESSES (names separated by blanks) runs only those harnesses;
 # FUZZ_JOBS caps how many run at once (default: one per processor), and
-# FUZZ_BUILD_JOBS the parallel compiles of the build.
+# FUZZ_BUILD_JOBS the parallel compiles of the build; FUZZ_TRACE_CMP=1 builds
+# with the comparison hooks (see below).
 #
 # Where clang is missing the harnesses are built with AFL++'s afl-g++ (no
 # persistent mode, so far slower) and run with afl-fuzz instead.
@@ -42,6 +43,11 @@ bash scripts/setup.sh fuzz || true
 if command -v clang++-19 >/dev/null 2>&1; then
   engine=libfuzzer
   flags="-O1 -g -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  # Without the comparison hooks by default: in the readers' byte and bit
+  # loops they took about a third of each run; the dictionaries give the
+  # sentinels, names and codes they would find. FUZZ_TRACE_CMP=1 keeps them
+  # (slower runs, mutations guided by the values compared).
+  [ "${FUZZ_TRACE_CMP:-0}" = 1 ] || flags="$flags -fno-sanitize-coverage=trace-cmp"
   CC=clang-19 CXX=clang++-19 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=$flags" \
     -DTESSARK_TESTS=OFF -DTESSARK_FUZZ=ON -DTESSARK_LIBFUZZER=ON >/dev/null || exit 1
 else
@@ -68,15 +74,17 @@ for h in "${harnesses[@]}"; do
   [ -d tests/fuzz_replay/findings/$h ] && cp tests/fuzz_replay/findings/$h/* "$seeds/$h/" 2>/dev/null
 done
 
-# The longest input each harness is given: a little above its largest seed.
-# Longer inputs only add bulk bytes (each run then costs more) and reach no
-# new code; corpus entries of earlier runs past it are cut to it when read.
+# The longest input each harness is given; the seed maker makes no record-path
+# or DXF seed past it. Longer inputs only add bulk bytes (each run then costs
+# more) and reach no new code; corpus entries of earlier runs past it are cut
+# to it when read.
 max_len() {
   case $1 in
     dwg_file | convert_dwg_file) echo 20480 ;;
-    dxf) echo 16384 ;;
+    dxf) echo 4096 ;;
     sat) echo 4096 ;;
-    sab | record_path | convert_record_path) echo 9216 ;;
+    record_path | convert_record_path) echo 6144 ;;
+    sab) echo 9216 ;;
     compound_file) echo 8192 ;;
     clip_block) echo 2048 ;;
     *) echo 16384 ;;
