@@ -36,6 +36,29 @@ Result<DwgReadResult> written_and_read_back(Document& doc, DwgVersion v) {
     return read_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
+// A block "Door" under `handle`, its begin and end records under `begin` and
+// the handle after it.
+BlockRecord door_block(Handle handle, Handle begin) {
+    BlockRecord door;
+    door.name = "Door";
+    door.handle = handle;
+    door.block_entity_handle = begin;
+    door.end_block_handle = begin + 1;
+    return door;
+}
+
+// The built "Door" block, whose begin and end records must hold distinct
+// handles below the map's limit (null, with a failure, when it is missing).
+const BlockRecord* door_with_fresh_brackets(const Document& doc) {
+    const BlockRecord* built = doc.block_records.get("Door");
+    EXPECT_NE(built, nullptr);
+    if (!built) return nullptr;
+    EXPECT_LT(built->block_entity_handle, kMapHandleLimit);
+    EXPECT_LT(built->end_block_handle, kMapHandleLimit);
+    EXPECT_NE(built->block_entity_handle, built->end_block_handle);
+    return built;
+}
+
 }  // namespace
 
 TEST(Catalogue, RecordTypesAndFailures) {
@@ -487,19 +510,10 @@ TEST(Repair, DamagedBracketHandlesTakeFreshOnes) {
     for (const Handle damaged : {kMapHandleLimit, kHandleCeiling - 1, kHandleCeiling + 5}) {
         SCOPED_TRACE(damaged);
         Document doc = new_document();
-        BlockRecord door;
-        door.name = "Door";
-        door.handle = give_out_handle(doc);
-        door.block_entity_handle = damaged;
-        door.end_block_handle = damaged + 1;
-        ASSERT_TRUE(add_block_record(doc.block_records, door));
+        ASSERT_TRUE(add_block_record(doc.block_records, door_block(give_out_handle(doc), damaged)));
         build_dwg_document(input_over({}, DwgVersion::AC1018), doc);
 
-        const BlockRecord* built = doc.block_records.get("Door");
-        ASSERT_NE(built, nullptr);
-        EXPECT_LT(built->block_entity_handle, kMapHandleLimit);
-        EXPECT_LT(built->end_block_handle, kMapHandleLimit);
-        EXPECT_NE(built->block_entity_handle, built->end_block_handle);
+        ASSERT_NE(door_with_fresh_brackets(doc), nullptr);
         EXPECT_LT(doc.header.HANDSEED, kMapHandleLimit);
     }
 }
@@ -510,11 +524,7 @@ TEST(Repair, DamagedBracketHandlesTakeFreshOnes) {
 // keeps every record under a handle its reader holds.
 TEST(Repair, FreshHandlesOfADrawingAtTheLimitComeFromBelow) {
     Document doc = new_document();
-    BlockRecord door;
-    door.name = "Door";
-    door.handle = kMapHandleLimit - 1;
-    door.block_entity_handle = kMapHandleLimit;
-    door.end_block_handle = kMapHandleLimit + 1;
+    const BlockRecord door = door_block(kMapHandleLimit - 1, kMapHandleLimit);
     ASSERT_TRUE(add_block_record(doc.block_records, door));
     Polyline2D outline;
     outline.common.handle = kMapHandleLimit - 2;
@@ -524,11 +534,8 @@ TEST(Repair, FreshHandlesOfADrawingAtTheLimitComeFromBelow) {
     doc.header.HANDSEED = kMapHandleLimit;
     build_dwg_document(input_over({}, DwgVersion::AC1018), doc);
 
-    const BlockRecord* built = doc.block_records.get("Door");
+    const BlockRecord* built = door_with_fresh_brackets(doc);
     ASSERT_NE(built, nullptr);
-    EXPECT_LT(built->block_entity_handle, kMapHandleLimit);
-    EXPECT_LT(built->end_block_handle, kMapHandleLimit);
-    EXPECT_NE(built->block_entity_handle, built->end_block_handle);
     for (DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1027}) {
         SCOPED_TRACE(std::string(display_dwg_version(v)));
         auto back = written_and_read_back(doc, v);

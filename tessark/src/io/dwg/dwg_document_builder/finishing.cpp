@@ -129,9 +129,6 @@ bool held_by_a_record(const Document& doc, Handle h) {
     return held;
 }
 
-// A fresh handle that no record has.
-Handle fresh_handle(Document& doc, platform::HashSet<Handle>& used) { return give_out_unused_handle(doc, used); }
-
 void repair_root_dictionary(BuildState& s) {
     std::optional<platform::HashSet<Handle>> used;
     tessark::repair_root_dictionary(s.doc, [&]() -> platform::HashSet<Handle>& {
@@ -438,7 +435,8 @@ private:
     std::optional<platform::HashSet<Handle>> set_;
 };
 
-Handle fresh_handle(Document& doc, HandlesInUse& used) { return fresh_handle(doc, used.get()); }
+// A fresh handle that no record has.
+Handle fresh_handle(Document& doc, HandlesInUse& used) { return give_out_unused_handle(doc, used.get()); }
 
 // The catalogue is in ascending handle order.
 bool in_catalogue(const std::vector<CatalogEntry>& catalogue, Handle h) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "document/renumber_handles.hpp"
+#include "document/root_dictionary.hpp"
 #include "document/table.hpp"
 #include "entities/entity.hpp"
 #include "document/version.hpp"
@@ -45,37 +46,14 @@ std::optional<Handle> fresh_handles_start(const Document& document, Handle next)
     std::uint64_t need = 0;
     for (const auto& e : document.entities) need += fresh_handles_of(*e);
     if (next <= kMapHandleLimit && need <= kMapHandleLimit - next) return next;
-    std::vector<Handle> held;
-    held.reserve(document.entities.size() + document.objects.size() + 64);
+    platform::HashSet<Handle> used = document_handles_in_use(document);
     const auto hold = [&](Handle h) {
-        if (h != 0) held.push_back(h);
+        if (h != 0) used.insert(h);
     };
-    for (const auto& e : document.entities) {
-        hold(entity_common(*e).handle);
-        for_each_sub_record(*e, hold);
-    }
-    for (const auto& [h, o] : document.objects) hold(h);
-    const auto table = [&](const auto& t) {
-        hold(t.control_handle);
-        for (const auto& [key, entry] : t.entries) hold(entry.handle);
-    };
-    table(document.layers);
-    table(document.line_types);
-    table(document.text_styles);
-    table(document.block_records);
-    table(document.dim_styles);
-    table(document.app_ids);
-    table(document.views);
-    table(document.vports);
-    table(document.ucss);
-    table(document.vp_ent_headers);
-    for (const auto& [key, b] : document.block_records.entries) {
-        hold(b.block_entity_handle);
-        hold(b.end_block_handle);
-    }
+    for (const auto& e : document.entities) for_each_sub_record(*e, hold);
     for_each_header_handle(document.header, hold);
+    std::vector<Handle> held(used.begin(), used.end());
     std::sort(held.begin(), held.end());
-    held.erase(std::unique(held.begin(), held.end()), held.end());
     Handle start = 1;
     for (const Handle h : held) {
         if (h >= start && h - start >= need) break;
