@@ -16,9 +16,14 @@ namespace tessark {
 // The object records of a drawing with fewer records are decoded serially
 // (unless the reader is given a worker count of its own).
 inline constexpr std::size_t kParallelRecords = 8192;
-// The pages of a section holding fewer bytes are decompressed, decoded,
-// compressed and encoded serially.
+// The pages of a section holding fewer bytes are decompressed and decoded
+// serially.
 inline constexpr std::uint64_t kParallelSectionBytes = 1 << 20;
+// The pages of a section holding fewer bytes are compressed and encoded
+// serially. Compressing a page costs far more than decompressing it, so
+// the pool pays from a few pages on (an objects section of 600 KB is
+// encoded in a quarter of the time on 15 workers).
+inline constexpr std::uint64_t kParallelWrittenSectionBytes = 1 << 17;
 
 // Sets the worker count (1 for no threads beside the caller's, 0 for the
 // default). It takes effect only when called before the library's first

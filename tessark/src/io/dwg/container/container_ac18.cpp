@@ -480,7 +480,7 @@ Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::str
     }
 
     // A small section's pages are compressed one at a time, on the calling thread.
-    const std::size_t batch = data.size() < kParallelSectionBytes ? 1 : page_batch_size();
+    const std::size_t batch = data.size() < kParallelWrittenSectionBytes ? 1 : page_batch_size();
     // The pages follow one another in the output: their file offsets are
     // counted from where the section starts rather than asked of the stream
     // at every page.

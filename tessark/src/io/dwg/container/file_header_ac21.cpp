@@ -324,7 +324,7 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
     // Pages per run: two per worker, or one (on the calling thread) for a
     // small section.
     const std::uint64_t run_pages =
-        bytes.size() < kParallelSectionBytes ? 1 : 2 * std::max<std::size_t>(platform::worker_count(), 1);
+        bytes.size() < kParallelWrittenSectionBytes ? 1 : 2 * std::max<std::size_t>(platform::worker_count(), 1);
 
     SectionDescriptor section;
     section.name = std::string(name);
