@@ -171,13 +171,20 @@ void write_described(ObjectWriter& w, const NonGraphicalObject& o) {
     }
     const std::optional<std::uint16_t> code = described::type_code<D>(w, held);
     if (!code) return;
+    // The hook before the write works on a copy of the record, taken only
+    // when the kind cannot tell that the hook leaves it as it is (a large
+    // record costs a copy of all it holds).
     if constexpr (requires(M& m) { D::before_write(m, w); }) {
-        M m = held;
-        D::before_write(m, w);
-        described::write_and_queue<D>(w, *code, m);
-    } else {
-        described::write_and_queue<D>(w, *code, held);
+        bool changes = true;
+        if constexpr (requires { D::changes_before_write(held, w); }) changes = D::changes_before_write(held, w);
+        if (changes) {
+            M m = held;
+            D::before_write(m, w);
+            described::write_and_queue<D>(w, *code, m);
+            return;
+        }
     }
+    described::write_and_queue<D>(w, *code, held);
 }
 
 template <class D>

@@ -125,6 +125,10 @@ bool XRecordDescriptor::copied(ObjectWriter& w, const XRecord& x) {
     return true;
 }
 
+bool XRecordDescriptor::changes_before_write(const XRecord& x, const ObjectWriter& w) {
+    return (x.changed || x.data.empty()) && advanced_material_of(w, x) != nullptr;
+}
+
 void XRecordDescriptor::before_write(XRecord& x, const ObjectWriter& w) {
     if (const Material* m = advanced_material_of(w, x); m && (x.changed || x.data.empty())) {
         x.items = merge_advanced_material_items(std::move(x.items), *m);

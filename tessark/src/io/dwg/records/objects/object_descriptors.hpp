@@ -88,6 +88,7 @@ struct XRecordDescriptor {
     static constexpr ObjectForm forms[] = {{79, "XRECORD", 79, FF::AC15}};
     static void after_read(XRecord& x, ObjectReadArgs& a);
     static bool copied(ObjectWriter& w, const XRecord& x);
+    static bool changes_before_write(const XRecord& x, const ObjectWriter& w);
     static void before_write(XRecord& x, const ObjectWriter& w);
     static void after_write(ObjectWriter& w, const XRecord& x);
 };

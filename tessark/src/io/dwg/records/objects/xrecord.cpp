@@ -293,18 +293,22 @@ namespace {
 // The item bytes written for the target: the bytes as read when the items
 // are unchanged (their texts re-encoded when exactly one of the source
 // version and the target is AC1021 or later), else the items encoded anew.
-std::vector<std::uint8_t> data_to_write(const RecordContext& ctx, const XRecord& x) {
+// Bytes that differ from those read are made in `made`; those read are
+// given as they are, uncopied.
+const std::vector<std::uint8_t>& data_to_write(const RecordContext& ctx, const XRecord& x,
+                                               std::vector<std::uint8_t>& made) {
     const bool target_unicode = ctx.r2007_plus();
     if ((!x.changed && !x.data.empty()) || (x.items.empty() && !x.data.empty())) {
         const bool source_known = ctx.source_version != DwgVersion::Unknown;
         const bool source_unicode = ctx.source_version >= DwgVersion::AC1021;
         if (source_known && source_unicode != target_unicode)
-            return recode_xrecord_data(x.data, source_unicode, target_unicode, ctx.encoding,
-                                       code_page_number_of(ctx.encoding));
+            return made = recode_xrecord_data(x.data, source_unicode, target_unicode, ctx.encoding,
+                                              code_page_number_of(ctx.encoding));
         return x.data;
     }
-    if (!x.items.empty()) return encode_xrecord_items(x.items, target_unicode, ctx.encoding);
-    return {};
+    made.clear();
+    if (!x.items.empty()) made = encode_xrecord_items(x.items, target_unicode, ctx.encoding);
+    return made;
 }
 
 // The references written after the body: as read while the record is
@@ -383,11 +387,10 @@ void take_read_items(const RecordContext& ctx, XRecord& x, const std::vector<Han
 
 template <class C, class X>
 void xrecord_fields(C& c, X& x) {
-    std::vector<std::uint8_t> written;
-    if constexpr (!C::kReading) written = data_to_write(c.ctx(), x);
+    std::vector<std::uint8_t> made;
     auto& data = [&]() -> auto& {
         if constexpr (C::kReading) return x.data;
-        else return written;
+        else return data_to_write(c.ctx(), x, made);
     }();
     // Every item byte takes eight bits of the record.
     std::size_t n = c.count_bl(data.size(), 8);
