@@ -2,6 +2,7 @@
 // the DWG reader; the layouts' fixed parts; deterministic output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <iterator>
@@ -248,6 +249,62 @@ TEST(WriteDwg, WritesLeaveTheDocumentUnchangedAndRepeatExactly) {
         EXPECT_EQ(*first, *second) << display_dwg_version(v);
     }
     EXPECT_EQ(doc.header, header_before);
+}
+
+// An "ADVMATERIAL" extended record in a material's extension dictionary is
+// written with the material's advanced values when it is written from its
+// items; read back and written again unchanged, it keeps them.
+TEST(WriteDwg, AnAdvancedMaterialRecordTakesItsMaterialsValues) {
+    auto read = read_path(kFixtures / "ac1032_sample_acad2018.dwg");
+    ASSERT_TRUE(read) << read.error().to_string();
+    Document& doc = read->document;
+    constexpr Handle kDictionary = 0x7FFF0, kRecord = 0x7FFF1;
+    Handle material_handle = 0;
+    for (auto& [h, o] : doc.objects)
+        if (auto* m = o.get_if<Material>()) {
+            m->links.xdictionary = kDictionary;
+            m->advanced_290 = true;
+            material_handle = h;
+            break;
+        }
+    ASSERT_NE(material_handle, 0u);
+    Dictionary d;
+    d.handle = kDictionary;
+    d.owner_handle = material_handle;
+    d.entries = {{"ADVMATERIAL", kRecord}};
+    XRecord x;
+    x.handle = kRecord;
+    x.owner_handle = kDictionary;
+    x.items = {{270, std::int16_t{9}}, {1, std::string("kept")}};
+    x.changed = true;
+    doc.objects.insert_or_assign(kDictionary, NonGraphicalObject(d));
+    doc.objects.insert_or_assign(kRecord, NonGraphicalObject(x));
+    const auto has = [](const XRecord& r, const GroupPair& item) {
+        return std::find(r.items.begin(), r.items.end(), item) != r.items.end();
+    };
+    for (DwgVersion v : {DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1027}) {
+        SCOPED_TRACE(std::string(display_dwg_version(v)));
+        doc.version = v;
+        auto bytes = write_bytes(doc);
+        ASSERT_TRUE(bytes) << bytes.error().to_string();
+        auto back = read_bytes(*bytes);
+        ASSERT_TRUE(back) << back.error().to_string();
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto it = back->document.objects.find(kRecord);
+            ASSERT_NE(it, back->document.objects.end());
+            const XRecord* r = it->second.get_if<XRecord>();
+            ASSERT_NE(r, nullptr);
+            EXPECT_TRUE(has(*r, {290, true}));
+            EXPECT_TRUE(has(*r, {270, std::int16_t{0}}));  // the material's value replaces the record's
+            EXPECT_TRUE(has(*r, {460, 100.0}));
+            EXPECT_TRUE(has(*r, {1, std::string("kept")}));
+            back->document.version = v;
+            auto again = write_bytes(back->document);
+            ASSERT_TRUE(again) << again.error().to_string();
+            back = read_bytes(*again);
+            ASSERT_TRUE(back) << back.error().to_string();
+        }
+    }
 }
 
 // The fixtures the round trip below reads, by file name; one test each, so

@@ -22,7 +22,7 @@ inline constexpr std::uint64_t kParallelSectionBytes = 1 << 20;
 // The pages of a section holding fewer bytes are compressed and encoded
 // serially. Compressing a page costs far more than decompressing it, so
 // the pool pays from a few pages on (an objects section of 600 KB is
-// encoded in a quarter of the time on 15 workers).
+// encoded in a third of the time on 15 workers).
 inline constexpr std::uint64_t kParallelWrittenSectionBytes = 1 << 17;
 
 // Sets the worker count (1 for no threads beside the caller's, 0 for the
