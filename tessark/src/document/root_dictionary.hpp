@@ -11,10 +11,11 @@ namespace tessark {
 // kept unread under its handle is not written into every output); else the
 // owner-less dictionary with the most entries is adopted; else a new root is
 // made under a handle outside the set `handles_in_use` gives (which takes
-// it) and the first-level dictionaries join it under their standard names. Both readers run it once the objects are in. The set is
-// asked for only when a new root is made: most files keep their root, and a
-// large drawing's set of every handle is memory the read would otherwise
-// take at its peak for nothing.
+// it) and the first-level dictionaries join it under their standard names.
+// Both readers run it once the objects are in. The set is asked for only
+// when a new root is made: most files keep their root, and a large
+// drawing's set of every handle is memory the read would otherwise take at
+// its peak for nothing.
 void repair_root_dictionary(Document& doc, const std::function<platform::HashSet<Handle>&()>& handles_in_use);
 
 // Every handle a record of the document holds: entities, objects, table

@@ -67,6 +67,13 @@ const Material* advanced_material_of(const ObjectWriter& w, const XRecord& x) {
     return found;
 }
 
+// The material whose advanced values the record takes when written: only a
+// record written from its items (changed, or without bytes as read) takes
+// them.
+const Material* material_to_merge(const ObjectWriter& w, const XRecord& x) {
+    return x.changed || x.data.empty() ? advanced_material_of(w, x) : nullptr;
+}
+
 }  // namespace
 
 // --- dictionaries --------------------------------------------------------------
@@ -126,11 +133,11 @@ bool XRecordDescriptor::copied(ObjectWriter& w, const XRecord& x) {
 }
 
 bool XRecordDescriptor::changes_before_write(const XRecord& x, const ObjectWriter& w) {
-    return (x.changed || x.data.empty()) && advanced_material_of(w, x) != nullptr;
+    return material_to_merge(w, x) != nullptr;
 }
 
 void XRecordDescriptor::before_write(XRecord& x, const ObjectWriter& w) {
-    if (const Material* m = advanced_material_of(w, x); m && (x.changed || x.data.empty())) {
+    if (const Material* m = material_to_merge(w, x)) {
         x.items = merge_advanced_material_items(std::move(x.items), *m);
         x.changed = true;
     }
