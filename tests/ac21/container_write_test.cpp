@@ -266,6 +266,34 @@ TEST(Ac21Write, StoredDataPagesWhenCompressionIsOff) {
     EXPECT_EQ(extract_section(f, "AcDb:AcDbObjects").value(), objects);
 }
 
+// One page that compression does not shorten makes the whole section stored,
+// wherever it lies among many pages compressed side by side: the file is the
+// one written with compression off.
+TEST(Ac21Write, OneIncompressiblePageStoresTheWholeSection) {
+    const auto write = [](const Bytes& objects, bool no_compression) {
+        Ac21ContainerWriter writer;
+        writer.no_compression = no_compression;
+        std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+        out.write(std::string(0x480, '\0').data(), 0x480);
+        EXPECT_TRUE(add_section_ac21(writer, out, "AcDb:AcDbObjects", objects));
+        EXPECT_TRUE(write_ac21_file_header(writer, out));
+        EXPECT_EQ(writer.sections[0].compressed, 1u);
+        const std::string s = out.str();
+        return Bytes(s.begin(), s.end());
+    };
+    constexpr std::size_t kPage = 0xF800, kPages = 70;
+    for (const std::size_t bad : {std::size_t{1}, kPages / 2, kPages - 1}) {
+        Bytes objects = record_like(kPage * kPages, 9);
+        const Bytes noise = random_bytes(kPage, 10);
+        std::copy(noise.begin(), noise.end(), objects.begin() + static_cast<std::ptrdiff_t>(bad * kPage));
+        const Bytes file = write(objects, false);
+        EXPECT_EQ(file, write(objects, true)) << "incompressible page " << bad;
+        OpenedFile f(file);
+        ASSERT_TRUE(f.open());
+        EXPECT_EQ(extract_section(f, "AcDb:AcDbObjects").value(), objects) << "incompressible page " << bad;
+    }
+}
+
 TEST(Ac21Write, RandomSourceIsFixed) {
     Ac21Random a = new_ac21_random();
     Ac21Random b = new_ac21_random();

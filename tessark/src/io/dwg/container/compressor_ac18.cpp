@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "io/dwg/container/match_length.hpp"
+
 namespace tessark {
 
 namespace {
@@ -129,8 +131,7 @@ std::vector<std::uint8_t> compress_ac18(MatchTable& table, std::span<const std::
                 ++i;
                 continue;
             }
-            std::size_t length = 3;
-            while (i + length < n && in[from + length] == in[i + length]) ++length;
+            const std::size_t length = 3 + equal_run_length(in + from + 3, in + i + 3, n - i - 3);
             slots[slot] = pos;
             const std::uint32_t distance = pos - m;
 

@@ -1,9 +1,10 @@
 #include "io/dwg/container/compressor_ac21.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstring>
+
+#include "io/dwg/container/match_length.hpp"
 
 namespace tessark {
 
@@ -112,26 +113,9 @@ private:
     }
 
     Match find_match(std::size_t p) const;
-    // The number of equal bytes from a and from b (a < b), at most limit;
-    // compared eight at a time (the stretches may overlap).
+    // The number of equal bytes from a and from b (a < b), at most limit.
     std::size_t common_length(std::size_t a, std::size_t b, std::size_t limit) const {
-        const std::uint8_t* x = in_.data() + a;
-        const std::uint8_t* y = in_.data() + b;
-        std::size_t n = 0;
-        while (n + 8 <= limit) {
-            std::uint64_t u, v;
-            std::memcpy(&u, x + n, 8);
-            std::memcpy(&v, y + n, 8);
-            if (u != v) {
-                const std::uint64_t diff = u ^ v;
-                if constexpr (std::endian::native == std::endian::little) return n + (std::countr_zero(diff) >> 3);
-                while (x[n] == y[n]) ++n;
-                return n;
-            }
-            n += 8;
-        }
-        while (n < limit && x[n] == y[n]) ++n;
-        return n;
+        return equal_run_length(in_.data() + a, in_.data() + b, limit);
     }
     void write_literal_length(std::size_t n);
     void write_literal_bytes(std::size_t start, std::size_t n);

@@ -1,6 +1,7 @@
 #include "io/dwg/container/file_header_ac21.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <limits>
 
@@ -305,10 +306,22 @@ void fill_random_bytes(Ac21Random& rng, std::span<std::uint8_t> bytes) {
 std::vector<Ac21EncodedPage> encode_pages_ac21(std::span<const std::uint8_t> run, std::uint64_t page_size,
                                                std::uint64_t first_index, std::uint64_t encoding, bool no_compression) {
     const std::size_t count = page_size == 0 ? 0 : static_cast<std::size_t>((run.size() + page_size - 1) / page_size);
+    // One page that compression does not shorten makes the whole section
+    // stored, so the pages not started by then are not compressed: they
+    // come back not shortened too, and the caller stores the section as it
+    // would have for the first one.
+    std::atomic<bool> stored{no_compression};
     return platform::parallel_map<Ac21EncodedPage>(count, [&](std::size_t i) {
+        if (encoding != kAc21EncodingStored && stored.load(std::memory_order_relaxed)) {
+            Ac21EncodedPage skipped;
+            skipped.not_shortened = true;
+            return skipped;
+        }
         const std::size_t start = static_cast<std::size_t>(i * page_size);
         const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(page_size, run.size() - start));
-        return encode_page(run.subspan(start, len), first_index + i, page_size, encoding, no_compression);
+        Ac21EncodedPage page = encode_page(run.subspan(start, len), first_index + i, page_size, encoding, no_compression);
+        if (page.not_shortened) stored.store(true, std::memory_order_relaxed);
+        return page;
     }, [](std::size_t) {
         Ac21EncodedPage failed;
         failed.failed = true;
