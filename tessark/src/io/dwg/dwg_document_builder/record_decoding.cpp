@@ -16,7 +16,8 @@ Handle stored_record_handle(FormatFamily family, const ObjectReader& reader) {
 
 std::optional<RecordFailure> decode_record(const RecordDecodeContext& context, const CatalogEntry& entry,
                                            DecodeOutput& out) {
-    auto framed = read_object_record(context.section, entry.offset);
+    // The build holds the section until every record is decoded.
+    auto framed = read_object_record(context.section, entry.offset, SectionHold::Caller);
     if (!framed)
         return RecordFailure{fmt::format("Could not read record at handle 0x{:X}, type_code={}: {}", entry.handle,
                                          static_cast<std::int16_t>(entry.type_code), framed.error().to_string()),

@@ -42,7 +42,7 @@ PrefixNumber read_mc_size(std::span<const std::uint8_t> bytes) {
     return n;
 }
 
-Result<FramedRecord> read_object_record(const ObjectSectionContext& section, std::uint64_t offset) {
+Result<FramedRecord> read_object_record(const ObjectSectionContext& section, std::uint64_t offset, SectionHold hold) {
     const std::size_t len = section.data ? section.data->size() : 0;
     if (offset >= len) return fail(CadError::parse(fmt::format("Object offset {} out of range (data len {})", offset, len)));
     const std::span<const std::uint8_t> all(*section.data);
@@ -61,11 +61,11 @@ Result<FramedRecord> read_object_record(const ObjectSectionContext& section, std
     const std::uint64_t record_bits = static_cast<std::uint64_t>(size) * 8;
 
     // The readers read the record where it lies in the section, which the
-    // reader holds on to.
+    // reader holds on to unless the caller does.
     FramedRecord out;
     ObjectReader& r = out.reader;
     r.version = section.version;
-    r.bytes_owner = section.data;
+    if (hold == SectionHold::Reader) r.bytes_owner = section.data;
     r.main = BitReader(all.subspan(start, size), section.version, section.encoding);
     std::uint64_t handles_start = 0;
     switch (section.family) {

@@ -38,8 +38,14 @@ PrefixNumber read_mc_size(std::span<const std::uint8_t> bytes);
 // is not inside the section or the record runs past it. Every stream
 // boundary taken from the record (the bit size, the R2010 handle-stream
 // size, the R2007 string data) is clamped to the record here. The readers
-// read the record in place: no bytes are copied.
-Result<FramedRecord> read_object_record(const ObjectSectionContext& section, std::uint64_t offset);
+// read the record in place: no bytes are copied. By default the reader holds
+// on to the section's bytes; a caller that keeps the section alive as long
+// as the reader (the document build, whose workers frame every record of
+// one section) says so with `SectionHold::Caller`, and the readers do not
+// share the section's count of holders across threads.
+enum class SectionHold { Reader, Caller };
+Result<FramedRecord> read_object_record(const ObjectSectionContext& section, std::uint64_t offset,
+                                        SectionHold hold = SectionHold::Reader);
 
 // The record start shared by entities and objects.
 struct RecordStart {
