@@ -15,7 +15,8 @@ namespace tessark {
 // One framed object record: up to three readers over the record's bytes
 // (main data, strings from R2007, handles), the record's own handle and the
 // stream boundaries. The readers may borrow the bytes from a larger buffer
-// (the record inside its section); `bytes_owner` then holds that buffer.
+// (the record inside its section); `bytes_owner` then holds that buffer,
+// unless the caller keeps it alive for as long as the reader lives.
 //
 // Texts come from the string stream when the record has one, handles from the
 // handle stream when it has one, everything else from the main stream.
