@@ -310,9 +310,9 @@ std::vector<Ac21EncodedPage> encode_pages_ac21(std::span<const std::uint8_t> run
     // stored, so the pages not started by then are not compressed: they
     // come back not shortened too, and the caller stores the section as it
     // would have for the first one.
-    std::atomic<bool> stored{no_compression};
+    std::atomic<bool> stored{false};
     return platform::parallel_map<Ac21EncodedPage>(count, [&](std::size_t i) {
-        if (encoding != kAc21EncodingStored && stored.load(std::memory_order_relaxed)) {
+        if (stored.load(std::memory_order_relaxed)) {
             Ac21EncodedPage skipped;
             skipped.not_shortened = true;
             return skipped;
