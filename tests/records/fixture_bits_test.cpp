@@ -164,7 +164,8 @@ TEST(FixtureBits, EveryDescribedRecordWrittenBackForItsOwnVersionGivesItsOwnBits
         const WrittenObjects written = write_objects_section(doc);
         ObjectSectionContext out = d.section;
         out.data = share_bytes(written.objects);
-        std::map<Handle, std::uint32_t> written_at(written.object_offsets.begin(), written.object_offsets.end());
+        std::map<Handle, std::uint64_t> written_at;
+        for (const ObjectMapEntry& e : written.object_offsets) written_at.emplace(e.handle, e.offset);
 
         std::vector<std::pair<Handle, std::int64_t>> source(d.result->object_section->handle_map.begin(),
                                                             d.result->object_section->handle_map.end());

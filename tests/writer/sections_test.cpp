@@ -198,24 +198,36 @@ TEST(HandleMap, DeltaCodingAndBlocks) {
 }
 
 TEST(HandleMap, LargeMapsSplitIntoBlocksAndReadBack) {
-    std::vector<ObjectMapEntry> entries;
-    for (std::uint64_t k = 0; k < 5000; ++k) entries.push_back({(k * 7919) % 5000 + 1, k * 37});
-    entries.push_back({42, 123456});  // a second entry of one handle keeps its input order
-    const Bytes s = build_handle_map_section(entries, 97);
-    std::size_t at = 0, blocks = 0;
-    while (at + 2 <= s.size()) {
-        const std::size_t size = (s[at] << 8) | s[at + 1];
-        EXPECT_LE(size, kHandleMapMaxBlock);
-        at += size + 2;
-        ++blocks;
+    // Handles given out of order: nearly dense (put in order by a table of
+    // handles), dense with one handle twice, and sparse (both sorted).
+    struct Case {
+        const char* name;
+        std::uint64_t step;
+        bool twice;
+    };
+    for (const Case& c : {Case{"dense", 1, false}, Case{"dense, one handle twice", 1, true},
+                          Case{"sparse", 1000003, false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<ObjectMapEntry> entries;
+        for (std::uint64_t k = 0; k < 5000; ++k) entries.push_back({((k * 7919) % 5000 + 1) * c.step, k * 37});
+        // A second entry of one handle keeps its input order.
+        if (c.twice) entries.push_back({42, 123456});
+        const Bytes s = build_handle_map_section(entries, 97);
+        std::size_t at = 0, blocks = 0;
+        while (at + 2 <= s.size()) {
+            const std::size_t size = (s[at] << 8) | s[at + 1];
+            EXPECT_LE(size, kHandleMapMaxBlock);
+            at += size + 2;
+            ++blocks;
+        }
+        EXPECT_EQ(at, s.size());
+        EXPECT_GT(blocks, 3u);
+        const auto map = read_handle_map(s);
+        ASSERT_EQ(map.size(), 5000u);
+        for (const auto& e : entries)
+            if (!c.twice || e.handle != 42) { EXPECT_EQ(map.at(e.handle), static_cast<std::int64_t>(e.offset + 97)); }
+        if (c.twice) EXPECT_EQ(map.at(42), 123456 + 97);
     }
-    EXPECT_EQ(at, s.size());
-    EXPECT_GT(blocks, 3u);
-    const auto map = read_handle_map(s);
-    ASSERT_EQ(map.size(), 5000u);
-    for (const auto& e : entries)
-        if (e.handle != 42) { EXPECT_EQ(map.at(e.handle), static_cast<std::int64_t>(e.offset + 97)); }
-    EXPECT_EQ(map.at(42), 123456 + 97);
 }
 
 TEST(Classes, FramesAndReadBack) {

@@ -64,7 +64,9 @@ Prepared object_step(const Document& doc, DwgVersion v, const char* format, cons
         std::fprintf(stderr, "[perf] dwg-write objects=%.1fms bytes=%llu handles=%llu format=%s\n",
                      platform::monotonic_ms() - t1, static_cast<unsigned long long>(p.written.objects.size()),
                      static_cast<unsigned long long>(p.written.object_offsets.size()), format);
-    p.map_entries = collect_object_offsets(p.written.object_offsets);
+    // The map entries move over: a large drawing's would otherwise be held
+    // twice while its sections are written.
+    p.map_entries = std::move(p.written.object_offsets);
     p.header = prepare_header_for_write(doc, p.map_entries, p.written.extents);
     null_unwritten_header_handles(p.header, p.map_entries);
     const CodePageForWriting code_page = code_page_for_writing(p.header.DWGCODEPAGE);
@@ -86,7 +88,7 @@ Status write_flat(std::ostream& out, const Document& doc, DwgVersion v, const Sh
     set("AcDb:Header", build_header_section(v, p.header, doc.maintenance_version, p.encoding));
     set("AcDb:Classes", build_classes_section(v, doc.classes, doc.maintenance_version, p.encoding));
     set("AcDb:AcDbObjects", std::move(p.written.objects));
-    set("AcDb:ObjFreeSpace", build_obj_free_space_section(p.written.object_offsets.size()));
+    set("AcDb:ObjFreeSpace", build_obj_free_space_section(p.map_entries.size()));
     set("AcDb:Template", build_template_section(p.header.MEASUREMENT, v));
     set("AcDb:AuxHeader", build_aux_header_section(v, p.header));
 
@@ -151,7 +153,7 @@ Status write_paged(std::ostream& out, const Document& doc, DwgVersion v, const S
                           kPage);
             !st)
             return st;
-    if (auto st = add("AcDb:ObjFreeSpace", build_obj_free_space_section(p.written.object_offsets.size()), true,
+    if (auto st = add("AcDb:ObjFreeSpace", build_obj_free_space_section(p.map_entries.size()), true,
                       kPage);
         !st)
         return st;
@@ -184,7 +186,7 @@ Status write_ac21(std::ostream& out, const Document& doc, const SharedWriteWork*
     if (!p.written.data_store_records.empty())
         if (auto st = add("AcDb:AcDsPrototype_1b", build_acds_section(doc, v, p.written.data_store_records)); !st)
             return st;
-    if (auto st = add("AcDb:ObjFreeSpace", build_obj_free_space_section(p.written.object_offsets.size())); !st)
+    if (auto st = add("AcDb:ObjFreeSpace", build_obj_free_space_section(p.map_entries.size())); !st)
         return st;
     if (auto st = add("AcDb:Template", build_template_section(p.header.MEASUREMENT, v)); !st) return st;
     if (auto st = add("AcDb:Handles", build_handle_map_section(p.map_entries, 0)); !st) return st;
@@ -224,19 +226,12 @@ WrittenObjects write_objects_section(const Document& document, DwgVersion target
     w.extents = out.extents;
     w.objects = std::move(out.output);
     w.object_offsets.reserve(out.map_entries.size());
-    for (const ObjectOffset& e : out.map_entries) w.object_offsets.emplace_back(e.handle, e.offset);
+    for (const ObjectOffset& e : out.map_entries) w.object_offsets.push_back({e.handle, e.offset});
     w.data_store_records = std::move(out.data_store_entries);
     w.not_written = std::move(out.not_written);
     w.references_dropped = out.references_dropped;
     w.notes = std::move(out.notes);
     return w;
-}
-
-std::vector<ObjectMapEntry> collect_object_offsets(const std::vector<std::pair<Handle, std::uint32_t>>& offsets) {
-    std::vector<ObjectMapEntry> out;
-    out.reserve(offsets.size());
-    for (const auto& [h, o] : offsets) out.push_back({h, o});
-    return out;
 }
 
 Status write_dwg(std::ostream& out, const Document& document) { return write_dwg(out, document, document.version); }

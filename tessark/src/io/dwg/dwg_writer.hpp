@@ -21,7 +21,7 @@ namespace tessark {
 struct WrittenObjects {
     std::optional<BoundingBox> extents;
     std::vector<std::uint8_t> objects;
-    std::vector<std::pair<Handle, std::uint32_t>> object_offsets;  // writing order
+    std::vector<ObjectMapEntry> object_offsets;  // writing order
     std::vector<DataStoreRecord> data_store_records;
     // Records that the target could not take, counted by kind.
     std::map<std::string, std::size_t> not_written;
@@ -51,9 +51,6 @@ WrittenObjects write_objects_section(const Document& document);
 // not read), with the document's shared work done already (none: done here).
 WrittenObjects write_objects_section(const Document& document, DwgVersion target,
                                      const SharedWriteWork* shared = nullptr);
-
-// The object-map entries of the written records, offsets widened, in order.
-std::vector<ObjectMapEntry> collect_object_offsets(const std::vector<std::pair<Handle, std::uint32_t>>& offsets);
 
 // Writes the document as a DWG file of its `version` into `out`, which must
 // be empty, seekable and positioned at 0: the flat layout for AC1012 to

@@ -630,22 +630,36 @@ HeaderStreamWriter new_header_stream_writer(FormatFamily family, DwgVersion vers
 
 // --- modular numbers --------------------------------------------------------
 
-void write_modular_char(std::vector<std::uint8_t>& out, std::uint64_t value) {
+std::size_t put_modular_char(std::uint8_t* out, std::uint64_t value) {
+    std::size_t n = 0;
     while (value > 0x7F) {
-        out.push_back(static_cast<std::uint8_t>((value & 0x7F) | 0x80));
+        out[n++] = static_cast<std::uint8_t>((value & 0x7F) | 0x80);
         value >>= 7;
     }
-    out.push_back(static_cast<std::uint8_t>(value));
+    out[n++] = static_cast<std::uint8_t>(value);
+    return n;
+}
+
+std::size_t put_signed_modular_char(std::uint8_t* out, std::int64_t value) {
+    const bool negative = value < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::size_t n = 0;
+    while (magnitude > 0x3F) {
+        out[n++] = static_cast<std::uint8_t>((magnitude & 0x7F) | 0x80);
+        magnitude >>= 7;
+    }
+    out[n++] = static_cast<std::uint8_t>(magnitude | (negative ? 0x40u : 0u));
+    return n;
+}
+
+void write_modular_char(std::vector<std::uint8_t>& out, std::uint64_t value) {
+    std::uint8_t b[kMaxModularCharBytes];
+    out.insert(out.end(), b, b + put_modular_char(b, value));
 }
 
 void write_signed_modular_char(std::vector<std::uint8_t>& out, std::int64_t value) {
-    const bool negative = value < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    while (magnitude > 0x3F) {
-        out.push_back(static_cast<std::uint8_t>((magnitude & 0x7F) | 0x80));
-        magnitude >>= 7;
-    }
-    out.push_back(static_cast<std::uint8_t>(magnitude | (negative ? 0x40u : 0u)));
+    std::uint8_t b[kMaxModularCharBytes];
+    out.insert(out.end(), b, b + put_signed_modular_char(b, value));
 }
 
 void write_modular_short(std::vector<std::uint8_t>& out, std::uint64_t value) {

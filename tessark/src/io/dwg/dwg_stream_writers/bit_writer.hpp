@@ -223,6 +223,11 @@ HeaderStreamWriter new_header_stream_writer(FormatFamily family, DwgVersion vers
 // through the matching read_* of the bit reader.
 void write_modular_char(std::vector<std::uint8_t>& out, std::uint64_t value);
 void write_signed_modular_char(std::vector<std::uint8_t>& out, std::int64_t value);
+// The same two forms stored at `out`, which has room for
+// kMaxModularCharBytes; each gives the number of bytes stored.
+inline constexpr std::size_t kMaxModularCharBytes = 10;
+std::size_t put_modular_char(std::uint8_t* out, std::uint64_t value);
+std::size_t put_signed_modular_char(std::uint8_t* out, std::int64_t value);
 void write_modular_short(std::vector<std::uint8_t>& out, std::uint64_t value);
 
 }  // namespace tessark

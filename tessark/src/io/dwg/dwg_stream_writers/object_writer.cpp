@@ -15,6 +15,7 @@
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "io/dwg/dwg_stream_writers/sub_records.hpp"
 #include "io/dwg/records/codec/record_common.hpp"
+#include "io/dwg/records/kept_records.hpp"
 #include "platform/encoding.hpp"
 
 namespace tessark {
@@ -97,9 +98,11 @@ ObjectWriterBase object_writer_base(const Document& document) {
     auto indexes = std::make_shared<ObjectWriter::Indexes>();
     Handle next = document.header.HANDSEED;
     for (const auto& e : document.entities) {
+        if (may_copy_source_record(*e)) indexes->copy_candidates.push_back(e.get());
         if (e->is<Block>() || e->is<BlockEnd>()) continue;
         raise(next, entity_common(*e).handle);
     }
+    indexes->copy_candidates_listed = true;
     for (const auto& [h, o] : document.objects) raise(next, h);
     for (const auto& [key, b] : document.block_records.entries) {
         raise(next, b.handle);

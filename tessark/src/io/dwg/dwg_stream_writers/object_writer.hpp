@@ -66,6 +66,11 @@ struct ObjectWriter {
     struct Indexes {
         HandleMap<std::uint8_t> entity_mode_by_owner;  // block record -> 2 model space, 1 current paper space
         HandleMap<Handle> dictionary_by_owner;         // owner -> the dictionary it owns (least handle)
+        // The entities that may be written as their source record's bytes
+        // (`may_copy_source_record`), in document order, when listed; where
+        // they are not, every entity of the document is asked.
+        std::vector<const EntityType*> copy_candidates;
+        bool copy_candidates_listed = false;
     };
     std::shared_ptr<const Indexes> indexes = std::make_shared<const Indexes>();
     // Every block's entities looked up in the document, one list per block

@@ -505,10 +505,11 @@ std::map<std::string, std::size_t> count_records_not_written(const Document& doc
     if (!w) return counts;
     // Copies of source records that the write would refuse are counted with
     // the rest: that takes the write's own decision of its records.
-    if (std::any_of(doc.objects.begin(), doc.objects.end(),
-                    [&](const auto& o) { return copied_source_record(*w, o.second).has_value(); }) ||
-        std::any_of(doc.entities.begin(), doc.entities.end(),
-                    [&](const auto& e) { return e && copied_source_record(*w, *e).has_value(); })) {
+    bool copies = std::any_of(doc.objects.begin(), doc.objects.end(),
+                              [&](const auto& o) { return copied_source_record(*w, o.second).has_value(); });
+    if (!copies)
+        for_each_copy_candidate(*w, [&](const EntityType& e) { copies = copies || copied_source_record(*w, e); });
+    if (copies) {
         std::vector<std::vector<const EntityType*>> own;
         const std::vector<std::vector<const EntityType*>>* block_entities = shared_block_entities(*w);
         if (!block_entities) {

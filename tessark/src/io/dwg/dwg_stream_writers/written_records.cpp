@@ -155,17 +155,16 @@ bool refuse_copies_with_lost_references(ObjectWriter& w) {
         bool foreign_owner = false;
     };
     std::vector<Copy> copies;
-    for (const auto& e : d.entities) {
-        if (!e) continue;
-        const Handle h = as_entity(*e).common().handle;
-        if (h == 0 || !received.contains(h)) continue;
-        if (const auto r = copied_source_record(w, *e)) {
+    for_each_copy_candidate(w, [&](const EntityType& e) {
+        const Handle h = as_entity(e).common().handle;
+        if (h == 0 || !received.contains(h)) return;
+        if (const auto r = copied_source_record(w, e)) {
             CopiedEntityFacts facts = copied_entity_facts(w, *r);
             const bool foreign = w.family != FormatFamily::AC12 &&
-                                 (!facts.owner || *facts.owner != as_entity(*e).common().owner_handle);
-            copies.push_back({h, e.get(), nullptr, std::move(facts.references), foreign});
+                                 (!facts.owner || *facts.owner != as_entity(e).common().owner_handle);
+            copies.push_back({h, &e, nullptr, std::move(facts.references), foreign});
         }
-    }
+    });
     for (const auto& [h, o] : d.objects) {
         if (h == 0 || !received.contains(h)) continue;
         if (const auto r = copied_source_record(w, o)) copies.push_back({h, nullptr, &o, copied_record_references(w, *r)});

@@ -311,6 +311,8 @@ std::optional<CopiedRecord> copied_source_record(const ObjectWriter& w, const En
     return std::nullopt;
 }
 
+bool may_copy_source_record(const EntityType& e) { return e.is<UnknownEntity>() || e.is<ExtendedEntity>(); }
+
 std::optional<CopiedRecord> copied_source_record(const ObjectWriter& w, const NonGraphicalObject& o) {
     if (const auto* u = o.get_if<UnknownObject>()) {
         if (!unknown_object_writable(w, o)) return std::nullopt;

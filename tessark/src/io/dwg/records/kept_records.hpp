@@ -41,6 +41,21 @@ struct CopiedRecord {
 // object in this target, or none when it writes the record from its fields.
 std::optional<CopiedRecord> copied_source_record(const ObjectWriter& w, const EntityType& e);
 std::optional<CopiedRecord> copied_source_record(const ObjectWriter& w, const NonGraphicalObject& o);
+// Whether the entity is of a kind that copied_source_record can give a
+// record for in some target (it gives none for every other entity).
+bool may_copy_source_record(const EntityType& e);
+// Calls `visit` with every entity of the writer's document that
+// may_copy_source_record admits, in document order: from the writer's
+// indexes where they list them, else from the document.
+template <class Visit>
+void for_each_copy_candidate(const ObjectWriter& w, Visit visit) {
+    if (w.indexes->copy_candidates_listed) {
+        for (const EntityType* e : w.indexes->copy_candidates) visit(*e);
+        return;
+    }
+    for (const auto& e : w.doc().entities)
+        if (e && may_copy_source_record(*e)) visit(*e);
+}
 
 // Every non-null handle that the handle stream of a copied record stores,
 // as absolute handles, in stream order. The bytes are read as a record of
