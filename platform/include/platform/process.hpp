@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -44,6 +45,13 @@ void return_large_blocks_to_system();
 // built), so that it does not stay in the process's resident memory. Where
 // the allocator has no such call it does nothing.
 void return_free_memory_to_system();
+
+// Makes the whole pages within [data, data + bytes) resident and ready to
+// be written, without changing what they hold, so that writing there later
+// takes no page faults. Called from several workers for slices of a large
+// buffer that one thread is about to fill: the faults then run side by
+// side. Only a hint: where the system has no such call it does nothing.
+void make_resident_for_writing(void* data, std::size_t bytes);
 
 // The system's description of an error code.
 std::string system_error_text(std::uint32_t code);

@@ -4,11 +4,13 @@
 #endif
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -92,6 +94,22 @@ void return_large_blocks_to_system() {
 void return_free_memory_to_system() {
 #if defined(__GLIBC__)
     (void)malloc_trim(0);
+#endif
+}
+
+void make_resident_for_writing(void* data, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (page_size <= 0 || bytes == 0) return;
+    const auto page = static_cast<std::uintptr_t>(page_size);
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + bytes) / page * page;
+    // Kernels without the call refuse it; the pages then fault on first use.
+    if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
 #endif
 }
 

@@ -83,4 +83,7 @@ void return_large_blocks_to_system() {}
 // The Windows heap decommits what is freed on its own.
 void return_free_memory_to_system() {}
 
+// Committed pages are made resident on first touch; nothing is asked ahead.
+void make_resident_for_writing(void*, std::size_t) {}
+
 }  // namespace platform

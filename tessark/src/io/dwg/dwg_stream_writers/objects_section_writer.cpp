@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -19,6 +20,7 @@
 #include "io/dwg/records/entities/simple_entities.hpp"
 #include "io/dwg/records/kept_records.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {
@@ -30,6 +32,9 @@ constexpr std::size_t kMinChunk = 512;
 // Section bytes reserved per record before the write: above the size of the
 // common records (lines, arcs, texts: 40 to 100 bytes).
 constexpr std::size_t kReservedBytesPerRecord = 160;
+// Room for the records that the write adds to those the target receives
+// (a missing root dictionary and its entries, say).
+constexpr std::size_t kRecordsAdded = 64;
 
 // Kinds written one by one even inside a long run: the block brackets
 // (written by the block loop) and the modeler kinds, whose records carry
@@ -320,6 +325,57 @@ void grow_section_for(std::vector<std::uint8_t>& out, std::size_t more) {
     if (need > out.capacity()) out.reserve(std::max(need, out.capacity() + out.capacity() / 2));
 }
 
+// A wave's records of at least this many bytes are copied into the section
+// on the pool; a smaller wave is copied on the calling thread.
+constexpr std::size_t kParallelAppendBytes = 1u << 20;
+
+// Appends the bytes and map entries of a wave's chunks, in order, to the
+// section: `bytes` and `entries` are their totals. A large wave's memory is
+// first made resident by the workers side by side, then each chunk is
+// copied to its place by a worker of its own; writing fresh memory from one
+// thread took most of the time of a large run's appending.
+void append_wave(ObjectWriter& w, const std::vector<std::optional<ObjectWriter>>& slots, std::size_t bytes,
+                 std::size_t entries) {
+    const std::size_t count = slots.size();
+    grow_section_for(w.output, bytes);
+    w.map_entries.reserve(w.map_entries.size() + entries);
+    const std::size_t byte_start = w.output.size(), entry_start = w.map_entries.size();
+    std::vector<std::size_t> byte_base(count), entry_base(count);
+    for (std::size_t i = 0, b = byte_start, e = entry_start; i < count; ++i) {
+        byte_base[i] = b;
+        entry_base[i] = e;
+        b += slots[i]->output.size();
+        e += slots[i]->map_entries.size();
+    }
+    const auto copy_chunk = [&](std::size_t i) {
+        const ObjectWriter& cw = *slots[i];
+        if (!cw.output.empty()) std::memcpy(w.output.data() + byte_base[i], cw.output.data(), cw.output.size());
+        const auto base = static_cast<std::uint32_t>(byte_base[i]);
+        ObjectOffset* to = w.map_entries.data() + entry_base[i];
+        for (const ObjectOffset& e : cw.map_entries) *to++ = {e.handle, e.offset + base};
+    };
+    const bool parallel = bytes >= kParallelAppendBytes && count >= 2 && platform::worker_count() >= 2;
+    if (parallel) {
+        // The room of the section and of the map entries is reserved
+        // already: its pages are made resident slice by slice, so that the
+        // zero-fill of the resizes below takes no page faults.
+        const auto prepare = [count](void* room, std::size_t length, std::size_t k) {
+            const std::size_t slice = (length + count - 1) / count, from = k * slice;
+            if (from < length)
+                platform::make_resident_for_writing(static_cast<std::uint8_t*>(room) + from,
+                                                    std::min(slice, length - from));
+        };
+        (void)platform::parallel_for(count, [&](std::size_t k) {
+            prepare(w.output.data() + byte_start, bytes, k);
+            prepare(w.map_entries.data() + entry_start, entries * sizeof(ObjectOffset), k);
+        });
+    }
+    w.output.resize(byte_start + bytes);
+    w.map_entries.resize(entry_start + entries);
+    if (!parallel || !platform::parallel_for(count, copy_chunk))
+        for (std::size_t i = 0; i < count; ++i) copy_chunk(i);
+}
+
 // Entities [first, end) of a block's list written in chunks on the pool,
 // each chunk by a writer of its own, the chunks' records then appended in
 // order. A chunk numbers the fresh handles it takes after those that the
@@ -398,13 +454,9 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
                     if (w.written_handles.contains(e.handle) || !seen.insert(e.handle)) return written;
             }
         }
-        grow_section_for(w.output, bytes);
-        w.map_entries.reserve(w.map_entries.size() + entries);
+        append_wave(w, slots, bytes, entries);
         for (std::size_t i = 0; i < count; ++i) {
             ObjectWriter& cw = *slots[i];
-            const auto base = static_cast<std::uint32_t>(w.output.size());
-            w.output.insert(w.output.end(), cw.output.begin(), cw.output.end());
-            for (const ObjectOffset& e : cw.map_entries) w.map_entries.push_back({e.handle, e.offset + base});
             w.object_queue.insert(w.object_queue.end(), cw.object_queue.begin(), cw.object_queue.end());
             // The chunk's written handles are those of its map entries, in order.
             for (const ObjectOffset& e : cw.map_entries) w.written_handles.insert(e.handle);
@@ -624,6 +676,16 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     std::vector<std::vector<const EntityType*>> written_entities;
     decide_target_records(w, block_entities, written_lists, written_entities);
     note_entities_not_written(w, block_entities);
+    // Every record the target receives has a map entry, the records that
+    // the entities bring along (attributes, vertices) too: the room grows
+    // to their count before the first record is written.
+    if (w.written) {
+        const std::size_t received = w.written->handles.size() + kRecordsAdded;
+        if (received > records) {
+            w.map_entries.reserve(received);
+            w.output.reserve(std::max<std::size_t>(w.output.capacity(), received * kReservedBytesPerRecord));
+        }
+    }
 
     write_table_controls_and_records(w);
 
