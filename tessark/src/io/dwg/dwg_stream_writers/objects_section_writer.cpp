@@ -394,17 +394,23 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
     const std::size_t threads = std::max<std::size_t>(1, platform::worker_count());
     const std::size_t chunk = std::max(kMinChunk, (n + 4 * threads - 1) / (4 * threads));
     const std::size_t chunks = (n + chunk - 1) / chunk;
-    // Where each chunk's fresh handles start.
+    // Where each chunk's fresh handles start: each chunk's count is taken
+    // on the pool (each entity read once), then added up in order.
     std::vector<Handle> fresh_start(chunks + 1);
+    const auto count_fresh = [&](std::size_t c) {
+        Handle n = 0;
+        for (std::size_t k = first + c * chunk, e = std::min(end, k + chunk); k < e; ++k) n += fresh_handles_of(*entities[k]);
+        fresh_start[c + 1] = n;
+    };
+    if (chunks < 2 || !platform::parallel_for(chunks, count_fresh))
+        for (std::size_t c = 0; c < chunks; ++c) count_fresh(c);
     fresh_start[0] = w.next_free_handle;
-    for (std::size_t c = 0; c < chunks; ++c) {
-        Handle next = fresh_start[c];
-        for (std::size_t k = first + c * chunk, e = std::min(end, k + chunk); k < e; ++k)
-            next += fresh_handles_of(*entities[k]);
-        fresh_start[c + 1] = next;
-    }
+    for (std::size_t c = 0; c < chunks; ++c) fresh_start[c + 1] += fresh_start[c];
     // The written handles, the fresh ones too, fall into the bitmap.
     w.written_handles.cover(fresh_start[chunks]);
+    // The records given fresh handles have map entries beside those of the
+    // records the target receives, which the map's room holds already.
+    w.map_entries.reserve(w.map_entries.capacity() + (fresh_start[chunks] - fresh_start[0]));
     // Room for each chunk's records at the typical size of the records
     // written so far, and a quarter more, so that a chunk's buffer rarely
     // grows.

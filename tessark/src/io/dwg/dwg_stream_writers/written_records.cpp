@@ -49,16 +49,16 @@ std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRec
     if (resolved.size() != block.entities.size()) return written_block_entities(w, block);
     if (block.is_xref || block.is_xref_overlaid) return {};
     const Document& d = w.doc();
-    // The listed entities the document holds; where a stored order of the
-    // block exists and differs from the list, that order is worked out the
-    // long way.
-    std::vector<Handle> listed;
-    listed.reserve(block.entities.size());
-    for (std::size_t i = 0; i < resolved.size(); ++i)
-        if (resolved[i]) listed.push_back(block.entities[i]);
-    if (const auto stored = d.block_entity_lists.find(block.handle);
-        stored != d.block_entity_lists.end() && stored->second != listed)
-        return written_block_entities(w, block);
+    // Where a stored order of the block exists and differs from the listed
+    // entities the document holds, that order is worked out the long way.
+    if (const auto stored = d.block_entity_lists.find(block.handle); stored != d.block_entity_lists.end()) {
+        const std::vector<Handle>& order = stored->second;
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < resolved.size(); ++i)
+            if (resolved[i] && (k >= order.size() || order[k++] != block.entities[i]))
+                return written_block_entities(w, block);
+        if (k != order.size()) return written_block_entities(w, block);
+    }
     const auto written_of = [&](std::size_t first, std::size_t end, std::vector<Handle>& out) {
         for (std::size_t i = first; i < end; ++i) {
             const EntityType* e = resolved[i];
@@ -67,7 +67,7 @@ std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRec
         }
     };
     std::vector<Handle> out;
-    out.reserve(listed.size());
+    out.reserve(resolved.size());
     // A long list is sifted in slices on the pool (the writer is only read),
     // the slices' entities then joined in list order.
     const std::size_t slices = (resolved.size() + kSiftedSlice - 1) / kSiftedSlice;
@@ -117,11 +117,35 @@ WrittenRecords decide_records(const ObjectWriter& w, const std::vector<std::vect
                                                               (*entities)[b].size() == list.size()
                                                           ? &(*entities)[b]
                                                           : nullptr;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            add(s, list[i]);
-            const EntityType* e = known ? (*known)[i] : get_entity(d, list[i]);
-            if (e) for_each_sub_record(*e, [&](Handle sub) { add(s, sub); });
+        // The entities' handles and those of the records they bring along,
+        // in list order, of the entries [first, end).
+        const auto handles_of = [&](std::size_t first, std::size_t end, auto put) {
+            for (std::size_t i = first; i < end; ++i) {
+                put(list[i]);
+                const EntityType* e = known ? (*known)[i] : get_entity(d, list[i]);
+                if (e) for_each_sub_record(*e, put);
+            }
+        };
+        // A long list's records are gathered in slices on the pool (each
+        // entity read once, most of the time spent fetching it), then added.
+        const std::size_t slices = (list.size() + kSiftedSlice - 1) / kSiftedSlice;
+        if (slices >= 2 && platform::worker_count() >= 2) {
+            std::vector<std::vector<Handle>> parts(slices);
+            const bool all_done = platform::parallel_for(slices, [&](std::size_t k) {
+                const std::size_t first = k * kSiftedSlice;
+                parts[k].reserve(std::min(kSiftedSlice, list.size() - first));
+                handles_of(first, std::min(list.size(), first + kSiftedSlice),
+                           [&](Handle h) { parts[k].push_back(h); });
+            });
+            if (all_done) {
+                for (const std::vector<Handle>& part : parts)
+                    for (const Handle h : part) add(s, h);
+                continue;
+            }
+            // A slice cut off (memory exhausted, say): the list is gone
+            // through here.
         }
+        handles_of(0, list.size(), [&](Handle h) { add(s, h); });
     }
     for (const auto& [h, o] : d.objects)
         if (object_is_writable(w, o)) add(s, h);
