@@ -215,6 +215,37 @@ TEST(MainPass, ParallelRunMergesInOrderWithTheSerialBytes) {
     EXPECT_EQ(parallel.next_free_handle, serial.next_free_handle);
 }
 
+// Waves of more than a MiB of records are appended to the section by the
+// workers: 2,048 texts of 2,000 characters (2 KiB a record before AC1021,
+// 4 KiB from it) give waves of 1 MiB and more with two workers or more.
+TEST(MainPass, ParallelRunOfLargeWavesMergesWithTheSerialBytes) {
+    for (const DwgVersion v : {DwgVersion::AC1018, DwgVersion::AC1027}) {
+        Document d = document_for(v);
+        for (std::size_t i = 0; i < 2048; ++i) {
+            Text t = new_text();
+            t.common.handle = 0x1000 + i;
+            t.value = std::string(2000, static_cast<char>('a' + i % 26));
+            t.insertion_point = {static_cast<double>(i), 0, 0};
+            (void)add_entity(d, EntityType(t));
+        }
+        const BlockRecord* model = d.block_records.get("*Model_Space");
+        ObjectWriter parallel = writer_for(d);
+        ASSERT_TRUE(write_entities_parallel(parallel, model->entities)) << display_dwg_version(v);
+        ObjectWriter serial = writer_for(d);
+        for (std::size_t i = 0; i < model->entities.size(); ++i) {
+            serial.previous_entity = i > 0 ? std::optional<Handle>(model->entities[i - 1]) : std::nullopt;
+            serial.next_entity =
+                i + 1 < model->entities.size() ? std::optional<Handle>(model->entities[i + 1]) : std::nullopt;
+            write_entity(serial, *get_entity(d, model->entities[i]));
+        }
+        EXPECT_GT(serial.output.size(), 4000000u);
+        EXPECT_EQ(parallel.output, serial.output) << display_dwg_version(v);
+        EXPECT_EQ(parallel.map_entries, serial.map_entries);
+        EXPECT_EQ(parallel.written_handles, serial.written_handles);
+        EXPECT_EQ(written(d, true).output, written(d, false).output) << display_dwg_version(v);
+    }
+}
+
 // A long run of the kinds that write records of their own after theirs:
 // 2-D polylines whose vertices and SEQEND take fresh handles, inserts with
 // attributes (one stored handle, one taken fresh, a SEQEND stored or not),
