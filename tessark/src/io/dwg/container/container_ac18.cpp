@@ -425,11 +425,16 @@ std::vector<Ac18PageOutput> compress_pages_ac18(std::span<const Ac18PageInput> p
             b.resize(page_size, 0);
             return b;
         };
-        if (!compressed) return Ac18PageOutput{in.start_offset, in.data_length, padded()};
-        // One match table per thread, kept from page to page.
-        thread_local MatchTable table;
-        Bytes packed = data.size() == page_size ? compress_ac18(table, data) : compress_ac18(table, padded());
-        return Ac18PageOutput{in.start_offset, in.data_length, std::move(packed)};
+        Ac18PageOutput out{in.start_offset, in.data_length, {}};
+        if (!compressed) {
+            out.bytes = padded();
+        } else {
+            // One match table per thread, kept from page to page.
+            thread_local MatchTable table;
+            out.bytes = data.size() == page_size ? compress_ac18(table, data) : compress_ac18(table, padded());
+        }
+        out.data_checksum = page_checksum(0, out.bytes);
+        return out;
     }, [&](std::size_t i) { return Ac18PageOutput{pages[i].start_offset, pages[i].data_length, {}, true}; });
 }
 
@@ -506,7 +511,7 @@ Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::str
             page.compressed_size = page_out.bytes.size();
             page.data_size = page_out.data_length;
             page.file_offset = file_offset;
-            page.data_checksum = page_checksum(0, page_out.bytes);
+            page.data_checksum = page_out.data_checksum;
             const std::uint64_t padding = (32 - page.compressed_size % 32) % 32;
             page.recorded_page_size = page.compressed_size + padding + kAc18DataPageHeaderSize;
 

@@ -160,6 +160,7 @@ struct Ac18PageOutput {
     std::uint64_t data_length = 0;
     std::vector<std::uint8_t> bytes;  // padded to the page size, compressed when asked
     bool failed = false;              // the page's job failed; no bytes
+    std::uint32_t data_checksum = 0;  // page_checksum(0, bytes), taken by the page's job
 };
 std::vector<Ac18PageOutput> compress_pages_ac18(std::span<const Ac18PageInput> pages, std::uint32_t page_size,
                                                 bool compressed);

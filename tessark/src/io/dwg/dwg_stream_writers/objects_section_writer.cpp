@@ -700,7 +700,7 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     for (const auto& [key, block] : d.block_records.entries) {
         std::vector<Handle>& owned = written_lists[b];
         ++b;
-        write_block_header_record(w, block, owned);
+        owned = write_block_header_record(w, block, std::move(owned));
         write_block_entity(w, block, warn_missing);
         if (!owned.empty()) write_block_entities(w, owned, written_entities[b - 1]);
         write_block_end(w, block);
