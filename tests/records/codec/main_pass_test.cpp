@@ -35,6 +35,18 @@ void add_unknown_object_of_ac1018(Document& d) {
     d.objects.emplace(o.handle, NonGraphicalObject(o));
 }
 
+// The list's entities written one by one, each with its neighbours as the
+// R2000 links, as the serial write of a block's entities does.
+ObjectWriter written_serially(const Document& d, std::span<const Handle> list) {
+    ObjectWriter w = writer_for(d);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        w.previous_entity = i > 0 ? std::optional<Handle>(list[i - 1]) : std::nullopt;
+        w.next_entity = i + 1 < list.size() ? std::optional<Handle>(list[i + 1]) : std::nullopt;
+        write_entity(w, *get_entity(d, list[i]));
+    }
+    return w;
+}
+
 ObjectSectionOutput written(const Document& d, bool parallel = true) {
     ObjectWriter w = writer_for(d);
     w.allow_parallel = parallel;
@@ -231,13 +243,7 @@ TEST(MainPass, ParallelRunOfLargeWavesMergesWithTheSerialBytes) {
         const BlockRecord* model = d.block_records.get("*Model_Space");
         ObjectWriter parallel = writer_for(d);
         ASSERT_TRUE(write_entities_parallel(parallel, model->entities)) << display_dwg_version(v);
-        ObjectWriter serial = writer_for(d);
-        for (std::size_t i = 0; i < model->entities.size(); ++i) {
-            serial.previous_entity = i > 0 ? std::optional<Handle>(model->entities[i - 1]) : std::nullopt;
-            serial.next_entity =
-                i + 1 < model->entities.size() ? std::optional<Handle>(model->entities[i + 1]) : std::nullopt;
-            write_entity(serial, *get_entity(d, model->entities[i]));
-        }
+        const ObjectWriter serial = written_serially(d, model->entities);
         EXPECT_GT(serial.output.size(), 4000000u);
         EXPECT_EQ(parallel.output, serial.output) << display_dwg_version(v);
         EXPECT_EQ(parallel.map_entries, serial.map_entries);
@@ -293,13 +299,7 @@ TEST(MainPass, ParallelRunOfOwnersGivesTheSerialBytesInEveryTarget) {
         ASSERT_EQ(model->entities.size(), 2100u);
         ObjectWriter parallel = writer_for(d);
         ASSERT_TRUE(write_entities_parallel(parallel, model->entities)) << display_dwg_version(v);
-        ObjectWriter serial = writer_for(d);
-        for (std::size_t i = 0; i < model->entities.size(); ++i) {
-            serial.previous_entity = i > 0 ? std::optional<Handle>(model->entities[i - 1]) : std::nullopt;
-            serial.next_entity =
-                i + 1 < model->entities.size() ? std::optional<Handle>(model->entities[i + 1]) : std::nullopt;
-            write_entity(serial, *get_entity(d, model->entities[i]));
-        }
+        const ObjectWriter serial = written_serially(d, model->entities);
         EXPECT_EQ(parallel.output, serial.output) << display_dwg_version(v);
         EXPECT_EQ(parallel.map_entries, serial.map_entries);
         EXPECT_EQ(parallel.written_handles, serial.written_handles);

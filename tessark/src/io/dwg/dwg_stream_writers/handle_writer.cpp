@@ -28,9 +28,9 @@ namespace {
 constexpr std::uint64_t kDenseHandleFactor = 4;
 constexpr std::uint64_t kDenseHandleSlack = 4096;
 
-// Calls `visit` with every entry in handle order, entries of one handle in
-// their given order. Returns false, having called nothing, where the handles
-// are too sparse or one comes twice.
+// Calls `visit` with every entry in handle order. Returns false, having
+// called nothing, where the handles are too sparse or one comes twice (the
+// caller's stable sort then keeps the entries of one handle in their order).
 template <class Visit>
 bool visit_dense_by_handle(std::span<const ObjectMapEntry> entries, Visit visit) {
     if (entries.size() >= std::numeric_limits<std::uint32_t>::max()) return false;

@@ -398,9 +398,10 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
     // on the pool (each entity read once), then added up in order.
     std::vector<Handle> fresh_start(chunks + 1);
     const auto count_fresh = [&](std::size_t c) {
-        Handle n = 0;
-        for (std::size_t k = first + c * chunk, e = std::min(end, k + chunk); k < e; ++k) n += fresh_handles_of(*entities[k]);
-        fresh_start[c + 1] = n;
+        Handle taken = 0;
+        for (std::size_t k = first + c * chunk, e = std::min(end, k + chunk); k < e; ++k)
+            taken += fresh_handles_of(*entities[k]);
+        fresh_start[c + 1] = taken;
     };
     if (chunks < 2 || !platform::parallel_for(chunks, count_fresh))
         for (std::size_t c = 0; c < chunks; ++c) count_fresh(c);

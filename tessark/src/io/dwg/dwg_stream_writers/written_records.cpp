@@ -1,6 +1,7 @@
 #include "io/dwg/dwg_stream_writers/written_records.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_stream_writers/sub_records.hpp"
@@ -42,6 +43,25 @@ namespace {
 // Entities of a block's list sifted on one thread of the pool at a time.
 constexpr std::size_t kSiftedSlice = 8192;
 
+// The handles that `gather(first, end, part)` gives for the entries of a
+// long list, slice by slice on the pool (the writer is only read), each
+// slice into its own part, the parts in list order. None where the list is
+// short, the pool has one worker, or a slice was cut off (memory exhausted,
+// say): the caller then goes through the list itself.
+template <class Gather>
+std::optional<std::vector<std::vector<Handle>>> gather_in_slices(std::size_t n, const Gather& gather) {
+    const std::size_t slices = (n + kSiftedSlice - 1) / kSiftedSlice;
+    if (slices < 2 || platform::worker_count() < 2) return std::nullopt;
+    std::vector<std::vector<Handle>> parts(slices);
+    const bool all_done = platform::parallel_for(slices, [&](std::size_t k) {
+        const std::size_t first = k * kSiftedSlice;
+        parts[k].reserve(std::min(kSiftedSlice, n - first));
+        gather(first, std::min(n, first + kSiftedSlice), parts[k]);
+    });
+    if (!all_done) return std::nullopt;
+    return parts;
+}
+
 }  // namespace
 
 std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRecord& block,
@@ -68,21 +88,11 @@ std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRec
     };
     std::vector<Handle> out;
     out.reserve(resolved.size());
-    // A long list is sifted in slices on the pool (the writer is only read),
-    // the slices' entities then joined in list order.
-    const std::size_t slices = (resolved.size() + kSiftedSlice - 1) / kSiftedSlice;
-    if (slices >= 2 && platform::worker_count() >= 2) {
-        std::vector<std::vector<Handle>> parts(slices);
-        const bool all_done = platform::parallel_for(slices, [&](std::size_t k) {
-            const std::size_t first = k * kSiftedSlice;
-            parts[k].reserve(std::min(kSiftedSlice, resolved.size() - first));
-            written_of(first, std::min(resolved.size(), first + kSiftedSlice), parts[k]);
-        });
-        if (all_done) {
-            for (const std::vector<Handle>& part : parts) out.insert(out.end(), part.begin(), part.end());
-            return out;
-        }
-        // A slice cut off (memory exhausted, say): the list is sifted here.
+    // A long list is sifted in slices on the pool, the slices' entities then
+    // joined in list order.
+    if (const auto parts = gather_in_slices(resolved.size(), written_of)) {
+        for (const std::vector<Handle>& part : *parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
     }
     written_of(0, resolved.size(), out);
     return out;
@@ -128,22 +138,13 @@ WrittenRecords decide_records(const ObjectWriter& w, const std::vector<std::vect
         };
         // A long list's records are gathered in slices on the pool (each
         // entity read once, most of the time spent fetching it), then added.
-        const std::size_t slices = (list.size() + kSiftedSlice - 1) / kSiftedSlice;
-        if (slices >= 2 && platform::worker_count() >= 2) {
-            std::vector<std::vector<Handle>> parts(slices);
-            const bool all_done = platform::parallel_for(slices, [&](std::size_t k) {
-                const std::size_t first = k * kSiftedSlice;
-                parts[k].reserve(std::min(kSiftedSlice, list.size() - first));
-                handles_of(first, std::min(list.size(), first + kSiftedSlice),
-                           [&](Handle h) { parts[k].push_back(h); });
-            });
-            if (all_done) {
-                for (const std::vector<Handle>& part : parts)
-                    for (const Handle h : part) add(s, h);
-                continue;
-            }
-            // A slice cut off (memory exhausted, say): the list is gone
-            // through here.
+        const auto gather = [&](std::size_t first, std::size_t end, std::vector<Handle>& part) {
+            handles_of(first, end, [&](Handle h) { part.push_back(h); });
+        };
+        if (const auto parts = gather_in_slices(list.size(), gather)) {
+            for (const std::vector<Handle>& part : *parts)
+                for (const Handle h : part) add(s, h);
+            continue;
         }
         handles_of(0, list.size(), [&](Handle h) { add(s, h); });
     }
