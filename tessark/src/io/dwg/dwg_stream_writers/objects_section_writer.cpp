@@ -666,12 +666,6 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
             ++b;
         }
     }
-    w.map_entries.reserve(records);
-    // Room for the whole section at once, so that it never grows by moving
-    // what it holds: most records are far smaller than this estimate, and
-    // the part of the room that is never written is never touched.
-    w.output.reserve(std::max<std::size_t>(w.output.capacity(), records * kReservedBytesPerRecord));
-    if (w.family >= FormatFamily::AC18) le::put_u32(w.output, 0x0DCA);
     if (const Handle root = root_dictionary(d); root != 0) w.object_queue.push_back(root);
 
     // The records the target receives, decided before the first is written:
@@ -684,15 +678,14 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     decide_target_records(w, block_entities, written_lists, written_entities);
     note_entities_not_written(w, block_entities);
     // Every record the target receives has a map entry, the records that
-    // the entities bring along (attributes, vertices) too: the room grows
-    // to their count before the first record is written.
-    if (w.written) {
-        const std::size_t received = w.written->handles.size() + kRecordsAdded;
-        if (received > records) {
-            w.map_entries.reserve(received);
-            w.output.reserve(std::max<std::size_t>(w.output.capacity(), received * kReservedBytesPerRecord));
-        }
-    }
+    // the entities bring along (attributes, vertices) too. Room for them
+    // all, and for the whole section, at once, so that neither grows by
+    // moving what it holds: most records are far smaller than the estimate,
+    // and the part of the room that is never written is never touched.
+    const std::size_t received = std::max(records, w.written->handles.size() + kRecordsAdded);
+    w.map_entries.reserve(received);
+    w.output.reserve(std::max<std::size_t>(w.output.capacity(), received * kReservedBytesPerRecord));
+    if (w.family >= FormatFamily::AC18) le::put_u32(w.output, 0x0DCA);
 
     write_table_controls_and_records(w);
 
