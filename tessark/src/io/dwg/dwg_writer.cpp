@@ -4,12 +4,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "io/dwg/container/container_ac18.hpp"
 #include "io/dwg/dwg_stream_writers/classes_writer.hpp"
+#include "io/dwg/dwg_stream_writers/handle_writer.hpp"
 #include "io/dwg/dwg_stream_writers/header_writer.hpp"
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/data_store_writer.hpp"
@@ -19,6 +21,7 @@
 #include "io/dwg/preview_writer.hpp"
 #include "io/dwg/small_sections.hpp"
 #include "platform/files.hpp"
+#include "platform/thread_pool.hpp"
 
 namespace tessark {
 
@@ -73,6 +76,32 @@ Prepared object_step(const Document& doc, DwgVersion v, const char* format, cons
     p.encoding = code_page.encoding;
     p.code_page = code_page.number;
     return p;
+}
+
+// Adds the objects section (`add_objects`, which writes its pages) and, at
+// the same time on the pool, encodes the object map, which needs only the
+// map entries. The objects' bytes go as soon as they are written: the
+// sections after them do not need them. A failure of either side (memory
+// exhausted, say) is thrown again here, as if they had run one after the
+// other.
+template <class AddObjects>
+Status add_objects_beside_map(Prepared& p, std::vector<std::uint8_t>& map, AddObjects add_objects) {
+    Status added;
+    std::exception_ptr failure[2];
+    (void)platform::parallel_for(2, [&](std::size_t i) {
+        try {
+            if (i == 0)
+                added = add_objects(p.written.objects);
+            else
+                map = build_handle_map_section(p.map_entries, 0);
+        } catch (...) {
+            failure[i] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& f : failure)
+        if (f) std::rethrow_exception(f);
+    std::vector<std::uint8_t>().swap(p.written.objects);
+    return added;
 }
 
 Status write_flat(std::ostream& out, const Document& doc, DwgVersion v, const SharedWriteWork* shared) {
@@ -147,7 +176,12 @@ Status write_paged(std::ostream& out, const Document& doc, DwgVersion v, const S
     if (auto st = add("AcDb:FileDepList", build_file_dep_list_section(), false, 0x80); !st) return st;
     if (auto st = add("AcDb:RevHistory", build_rev_history_section(), true, kPage); !st) return st;
     if (auto st = add("AcDb:AuxHeader", build_aux_header_section(v, p.header), true, kPage); !st) return st;
-    if (auto st = add("AcDb:AcDbObjects", p.written.objects, true, kPage); !st) return st;
+    std::vector<std::uint8_t> map;
+    if (auto st = add_objects_beside_map(p, map, [&](const std::vector<std::uint8_t>& objects) {
+            return add("AcDb:AcDbObjects", objects, true, kPage);
+        });
+        !st)
+        return st;
     if (!p.written.data_store_records.empty())
         if (auto st = add("AcDb:AcDsPrototype_1b", build_acds_section(doc, v, p.written.data_store_records), true,
                           kPage);
@@ -158,7 +192,7 @@ Status write_paged(std::ostream& out, const Document& doc, DwgVersion v, const S
         !st)
         return st;
     if (auto st = add("AcDb:Template", build_template_section(p.header.MEASUREMENT, v), true, kPage); !st) return st;
-    if (auto st = add("AcDb:Handles", build_handle_map_section(p.map_entries, 0), true, kPage); !st) return st;
+    if (auto st = add("AcDb:Handles", map, true, kPage); !st) return st;
     return write_ac18_file_header(container, out);
 }
 
@@ -182,14 +216,18 @@ Status write_ac21(std::ostream& out, const Document& doc, const SharedWriteWork*
     if (auto st = add("AcDb:AppInfo", build_app_info_section(v)); !st) return st;
     if (auto st = add("AcDb:FileDepList", build_file_dep_list_section()); !st) return st;
     if (auto st = add("AcDb:RevHistory", build_rev_history_section()); !st) return st;
-    if (auto st = add("AcDb:AcDbObjects", p.written.objects); !st) return st;
+    std::vector<std::uint8_t> map;
+    if (auto st = add_objects_beside_map(
+            p, map, [&](const std::vector<std::uint8_t>& objects) { return add("AcDb:AcDbObjects", objects); });
+        !st)
+        return st;
     if (!p.written.data_store_records.empty())
         if (auto st = add("AcDb:AcDsPrototype_1b", build_acds_section(doc, v, p.written.data_store_records)); !st)
             return st;
     if (auto st = add("AcDb:ObjFreeSpace", build_obj_free_space_section(p.map_entries.size())); !st)
         return st;
     if (auto st = add("AcDb:Template", build_template_section(p.header.MEASUREMENT, v)); !st) return st;
-    if (auto st = add("AcDb:Handles", build_handle_map_section(p.map_entries, 0)); !st) return st;
+    if (auto st = add("AcDb:Handles", map); !st) return st;
     if (auto st = add("AcDb:Classes", build_classes_section(v, doc.classes, doc.maintenance_version, p.encoding));
         !st)
         return st;

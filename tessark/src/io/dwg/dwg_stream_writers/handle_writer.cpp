@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "io/dwg/container/crc.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
@@ -52,32 +53,47 @@ bool visit_dense_by_handle(std::span<const ObjectMapEntry> entries, Visit visit)
 }  // namespace
 
 std::vector<std::uint8_t> build_handle_map_section(std::span<const ObjectMapEntry> entries, std::uint32_t base) {
-    std::vector<std::uint8_t> out;
-    out.reserve(64 + 4 * entries.size());
-    out.push_back(0);
-    out.push_back(0);
-    std::size_t block_start = 0;
+    // The entries are encoded into a buffer of the largest size they can
+    // take (its untouched part costs nothing), then copied out once: no
+    // capacity check per byte.
+    constexpr std::size_t kEntryBytes = 2 * kMaxModularCharBytes;
+    constexpr std::size_t kBlockBytes = 4;  // a block's size and its CRC
+    const std::size_t most = 2 * kBlockBytes + entries.size() * (kEntryBytes + kBlockBytes);
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[most]);
+    std::uint8_t* const start = buffer.get();
+    std::uint8_t* at = start;
+    std::uint8_t* block = at;
+    at += 2;
     Handle previous_handle = 0;
     std::uint32_t previous_offset = 0;
+    // A block starts with its size (its own two bytes included, big-endian)
+    // and ends with the CRC of the two and its entries.
+    const auto close_block = [&] {
+        const auto size = static_cast<std::size_t>(at - block);
+        block[0] = static_cast<std::uint8_t>(size >> 8);
+        block[1] = static_cast<std::uint8_t>(size);
+        const std::uint16_t crc = crc16(kCrc16Seed, std::span<const std::uint8_t>(block, size));
+        *at++ = static_cast<std::uint8_t>(crc >> 8);
+        *at++ = static_cast<std::uint8_t>(crc);
+    };
     const auto add = [&](const ObjectMapEntry& e) {
         const auto value = static_cast<std::uint32_t>(e.offset + base);
-        std::uint8_t entry[2 * kMaxModularCharBytes];
-        std::size_t length = 0;
         const auto encode = [&] {
-            length = put_modular_char(entry, e.handle - previous_handle);
+            std::size_t length = put_modular_char(at, e.handle - previous_handle);
             // The delta of two 32-bit offsets, taken as a signed 32-bit value.
-            length += put_signed_modular_char(entry + length, static_cast<std::int32_t>(value - previous_offset));
+            length += put_signed_modular_char(at + length, static_cast<std::int32_t>(value - previous_offset));
+            return length;
         };
-        encode();
-        if (out.size() - block_start + length > kHandleMapMaxBlock) {
-            close_handle_map_section(out, block_start);
-            block_start = out.size();
-            out.insert(out.end(), {0, 0});
+        std::size_t length = encode();
+        if (static_cast<std::size_t>(at - block) + length > kHandleMapMaxBlock) {
+            close_block();
+            block = at;
+            at += 2;
             previous_handle = 0;
             previous_offset = 0;
-            encode();
+            length = encode();
         }
-        out.insert(out.end(), entry, entry + length);
+        at += length;
         previous_handle = e.handle;
         previous_offset = value;
     };
@@ -87,11 +103,12 @@ std::vector<std::uint8_t> build_handle_map_section(std::span<const ObjectMapEntr
                          [](const ObjectMapEntry& a, const ObjectMapEntry& b) { return a.handle < b.handle; });
         for (const ObjectMapEntry& e : sorted) add(e);
     }
-    close_handle_map_section(out, block_start);
-    block_start = out.size();
-    out.insert(out.end(), {0, 0});
-    close_handle_map_section(out, block_start);
-    return out;
+    close_block();
+    // The closing block holds no entry.
+    block = at;
+    at += 2;
+    close_block();
+    return std::vector<std::uint8_t>(start, at);
 }
 
 }  // namespace tessark
