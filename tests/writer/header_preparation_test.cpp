@@ -109,5 +109,27 @@ TEST(HeaderPreparation, ExtentsReplaceOnlyTheModelSpaceCorners) {
     EXPECT_EQ(h.PEXTMIN, (Vector3{7, 7, 7}));
 }
 
+// A handle the header names stays only when its record is in the file; two
+// named handles that share their low bits are told apart.
+TEST(HeaderPreparation, HandlesOfRecordsNotWrittenAreNulled) {
+    HeaderVariables h;
+    h.clayer_handle = 0x10;
+    h.textstyle_handle = 0x10 + 4096;
+    h.celtype_handle = 0x10 + 2 * 4096;
+    h.dimstyle_handle = 0x7FFFFFFFFFull;
+    std::vector<ObjectMapEntry> written;
+    for (Handle k = 1; k < 3 * 4096; ++k)
+        if (k != 0x10 + 4096) written.push_back({k, 8 * k});
+    written.push_back({0x7FFFFFFFFFull, 0});
+    null_unwritten_header_handles(h, written);
+    EXPECT_EQ(h.clayer_handle, 0x10u);
+    EXPECT_EQ(h.textstyle_handle, 0u);
+    EXPECT_EQ(h.celtype_handle, 0x10u + 2 * 4096);
+    EXPECT_EQ(h.dimstyle_handle, 0x7FFFFFFFFFull);
+    null_unwritten_header_handles(h, {});
+    EXPECT_EQ(h.clayer_handle, 0u);
+    EXPECT_EQ(h.dimstyle_handle, 0u);
+}
+
 }  // namespace
 }  // namespace tessark

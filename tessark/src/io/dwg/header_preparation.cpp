@@ -2,6 +2,8 @@
 #include "io/dwg/header_preparation.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -172,9 +174,16 @@ void null_unwritten_header_handles(HeaderVariables& h, std::span<const ObjectMap
     std::sort(named.begin(), named.end());
     named.erase(std::unique(named.begin(), named.end()), named.end());
     std::vector<bool> in_file(named.size(), false);
-    for (const auto& e : written)
+    // A written handle's low bits pick a bit of this filter: only a handle
+    // whose bit a named one set is searched for.
+    constexpr std::size_t kFilterBits = 4096;
+    std::array<std::uint64_t, kFilterBits / 64> filter{};
+    for (const Handle n : named) filter[(n % kFilterBits) / 64] |= std::uint64_t{1} << (n % 64);
+    for (const auto& e : written) {
+        if (!(filter[(e.handle % kFilterBits) / 64] >> (e.handle % 64) & 1u)) continue;
         if (const auto it = std::lower_bound(named.begin(), named.end(), e.handle); it != named.end() && *it == e.handle)
             in_file[static_cast<std::size_t>(it - named.begin())] = true;
+    }
     for_each_header_handle(h, [&](Handle& field) {
         if (field == 0) return;
         const auto it = std::lower_bound(named.begin(), named.end(), field);
