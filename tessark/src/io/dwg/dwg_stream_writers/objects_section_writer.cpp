@@ -29,6 +29,9 @@ namespace {
 
 constexpr std::size_t kParallelBlock = 1024;
 constexpr std::size_t kMinChunk = 512;
+// A block record listing this many entities or more leaves the writer with
+// fresh record streams.
+constexpr std::size_t kFreshStreamsAfter = 65536;
 // Section bytes reserved per record before the write: above the size of the
 // common records (lines, arcs, texts: 40 to 100 bytes).
 constexpr std::size_t kReservedBytesPerRecord = 160;
@@ -494,9 +497,20 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
     return written;
 }
 
+// A block's entities as the target receives them: the handles of its
+// written list and the entity of each. Where the target takes the block's
+// list whole, in its order (the usual case), the views are the block's own
+// list and its looked-up entities, not copies of them.
+struct WrittenBlock {
+    std::span<const Handle> handles;
+    std::span<const EntityType* const> entities;
+    bool as_listed = false;
+    std::vector<Handle> own_handles;  // the written list when it is not the block's
+    std::vector<const EntityType*> own_entities;
+};
+
 void decide_target_records(ObjectWriter& w, const std::vector<std::vector<const EntityType*>>& block_entities,
-                           std::vector<std::vector<Handle>>& written_lists,
-                           std::vector<std::vector<const EntityType*>>& written_entities);
+                           std::vector<WrittenBlock>& written);
 
 // The blocks' entities worked out once for the document (`w.block_entities`)
 // where they fit its block table, list by list; none otherwise.
@@ -575,9 +589,8 @@ std::map<std::string, std::size_t> count_records_not_written(const Document& doc
             own = resolve_block_entities(doc);
             block_entities = &own;
         }
-        std::vector<std::vector<Handle>> lists;
-        std::vector<std::vector<const EntityType*>> entities;
-        decide_target_records(*w, *block_entities, lists, entities);
+        std::vector<WrittenBlock> written;
+        decide_target_records(*w, *block_entities, written);
     }
     count_unwritable_entities(*w, doc.entities, [](const SharedEntity& e) { return e.get(); }, counts);
     for (const auto& [h, o] : doc.objects)
@@ -628,21 +641,35 @@ namespace {
 // their source bytes may name records that were lost on reading: those
 // copies are refused, and the records decided again without them.
 void decide_target_records(ObjectWriter& w, const std::vector<std::vector<const EntityType*>>& block_entities,
-                           std::vector<std::vector<Handle>>& written_lists,
-                           std::vector<std::vector<const EntityType*>>& written_entities) {
+                           std::vector<WrittenBlock>& written) {
     const Document& d = w.doc();
     const auto decide = [&] {
         w.written.reset();
-        written_lists.clear();
-        written_entities.clear();
-        written_lists.reserve(d.block_records.entries.size());
-        written_entities.reserve(d.block_records.entries.size());
+        written.clear();
+        written.resize(d.block_records.entries.size());
+        std::vector<std::span<const Handle>> lists(written.size());
+        std::vector<std::span<const EntityType* const>> entities(written.size());
         std::size_t b = 0;
         for (const auto& [key, block] : d.block_records.entries) {
-            written_lists.push_back(written_block_entities(w, block, block_entities[b]));
-            written_entities.push_back(entities_of_written(d, block.entities, block_entities[b++], written_lists.back()));
+            WrittenBlock& l = written[b];
+            const std::span<const EntityType* const> resolved = block_entities[b];
+            l.own_handles = written_block_entities(w, block, resolved);
+            l.as_listed = resolved.size() == block.entities.size() && std::ranges::equal(l.own_handles, block.entities) &&
+                          std::ranges::none_of(resolved, [](const EntityType* e) { return e == nullptr; });
+            if (l.as_listed) {
+                std::vector<Handle>().swap(l.own_handles);
+                l.handles = block.entities;
+                l.entities = resolved;
+            } else {
+                l.own_entities = entities_of_written(d, block.entities, resolved, l.own_handles);
+                l.handles = l.own_handles;
+                l.entities = l.own_entities;
+            }
+            lists[b] = l.handles;
+            entities[b] = l.entities;
+            ++b;
         }
-        w.written = std::make_shared<const WrittenRecords>(decide_written_records(w, written_lists, written_entities));
+        w.written = std::make_shared<const WrittenRecords>(decide_written_records(w, lists, entities));
     };
     decide();
     if (refuse_copies_with_lost_references(w)) decide();
@@ -673,9 +700,8 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     // and last entity and the links between neighbours name only these),
     // and every record beside them. Every reference is written with this
     // answer.
-    std::vector<std::vector<Handle>> written_lists;
-    std::vector<std::vector<const EntityType*>> written_entities;
-    decide_target_records(w, block_entities, written_lists, written_entities);
+    std::vector<WrittenBlock> written;
+    decide_target_records(w, block_entities, written);
     note_entities_not_written(w, block_entities);
     // Every record the target receives has a map entry, the records that
     // the entities bring along (attributes, vertices) too. Room for them
@@ -692,17 +718,28 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     const bool warn_missing = keeps_block_entities(d);
     std::size_t b = 0;
     for (const auto& [key, block] : d.block_records.entries) {
-        std::vector<Handle>& owned = written_lists[b];
+        WrittenBlock& l = written[b];
         ++b;
-        owned = write_block_header_record(w, block, std::move(owned));
+        // The block record lists its entities: from a list of its own when
+        // the written list is the block's.
+        std::vector<Handle> listed = write_block_header_record(
+            w, block, l.as_listed ? std::vector<Handle>(l.handles.begin(), l.handles.end()) : std::move(l.own_handles));
+        if (l.as_listed) {
+            std::vector<Handle>().swap(listed);
+        } else {
+            l.own_handles = std::move(listed);
+            l.handles = l.own_handles;
+        }
+        // A long list leaves the record's streams large: they start afresh
+        // rather than hold that memory through the entities.
+        if (l.handles.size() >= kFreshStreamsAfter) w.streams = MergedStreamWriter(w.family, w.version, w.ctx.encoding);
         write_block_entity(w, block, warn_missing);
-        if (!owned.empty()) write_block_entities(w, owned, written_entities[b - 1]);
+        if (!l.handles.empty()) write_block_entities(w, l.handles, l.entities);
         write_block_end(w, block);
         // The block's lists are done with: a large block's go at once rather
         // than at the end of the section.
+        l = WrittenBlock{};
         if (!shared_lists) std::vector<const EntityType*>().swap(own_lists[b - 1]);
-        std::vector<const EntityType*>().swap(written_entities[b - 1]);
-        std::vector<Handle>().swap(owned);
     }
 
     write_queued_objects(w);

@@ -100,8 +100,8 @@ std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRec
 
 namespace {
 
-WrittenRecords decide_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities,
-                              const std::vector<std::vector<const EntityType*>>* entities) {
+WrittenRecords decide_records(const ObjectWriter& w, std::span<const std::span<const Handle>> block_entities,
+                              std::span<const std::span<const EntityType* const>> entities) {
     const Document& d = w.doc();
     WrittenRecords r;
     r.fresh_from = w.next_free_handle;
@@ -122,11 +122,9 @@ WrittenRecords decide_records(const ObjectWriter& w, const std::vector<std::vect
         add(s, block.end_block_handle);
     }
     for (std::size_t b = 0; b < block_entities.size(); ++b) {
-        const std::vector<Handle>& list = block_entities[b];
-        const std::vector<const EntityType*>* known = entities && b < entities->size() &&
-                                                              (*entities)[b].size() == list.size()
-                                                          ? &(*entities)[b]
-                                                          : nullptr;
+        const std::span<const Handle> list = block_entities[b];
+        const std::span<const EntityType* const>* known =
+            b < entities.size() && entities[b].size() == list.size() ? &entities[b] : nullptr;
         // The entities' handles and those of the records they bring along,
         // in list order, of the entries [first, end).
         const auto handles_of = [&](std::size_t first, std::size_t end, auto put) {
@@ -156,12 +154,13 @@ WrittenRecords decide_records(const ObjectWriter& w, const std::vector<std::vect
 }  // namespace
 
 WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities) {
-    return decide_records(w, block_entities, nullptr);
+    const std::vector<std::span<const Handle>> lists(block_entities.begin(), block_entities.end());
+    return decide_records(w, lists, {});
 }
 
-WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities,
-                                      const std::vector<std::vector<const EntityType*>>& entities) {
-    return decide_records(w, block_entities, &entities);
+WrittenRecords decide_written_records(const ObjectWriter& w, std::span<const std::span<const Handle>> block_entities,
+                                      std::span<const std::span<const EntityType* const>> entities) {
+    return decide_records(w, block_entities, entities);
 }
 
 bool refuse_copies_with_lost_references(ObjectWriter& w) {

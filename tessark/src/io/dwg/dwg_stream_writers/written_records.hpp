@@ -31,8 +31,8 @@ std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRec
 WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities);
 // The same with the entities of those lists already looked up (`entities`
 // holds, list by list, the entity of each handle, all present).
-WrittenRecords decide_written_records(const ObjectWriter& w, const std::vector<std::vector<Handle>>& block_entities,
-                                      const std::vector<std::vector<const EntityType*>>& entities);
+WrittenRecords decide_written_records(const ObjectWriter& w, std::span<const std::span<const Handle>> block_entities,
+                                      std::span<const std::span<const EntityType* const>> entities);
 
 // Refuses, against the records `w.written` gives the target, the copies of
 // source records whose handle streams name a record the target does not
