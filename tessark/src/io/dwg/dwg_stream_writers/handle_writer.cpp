@@ -10,17 +10,6 @@
 
 namespace tessark {
 
-
-void close_handle_map_section(std::vector<std::uint8_t>& buffer, std::size_t block_start) {
-    const std::size_t size = buffer.size() - block_start;
-    buffer[block_start] = static_cast<std::uint8_t>(size >> 8);
-    buffer[block_start + 1] = static_cast<std::uint8_t>(size);
-    const std::uint16_t crc =
-        crc16(kCrc16Seed, std::span<const std::uint8_t>(buffer.data() + block_start, size));
-    buffer.push_back(static_cast<std::uint8_t>(crc >> 8));
-    buffer.push_back(static_cast<std::uint8_t>(crc));
-}
-
 namespace {
 
 // Handles of one drawing are nearly dense: while the largest is at most

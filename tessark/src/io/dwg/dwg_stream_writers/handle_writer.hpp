@@ -23,8 +23,4 @@ inline constexpr std::size_t kHandleMapMaxBlock = 2032;
 // empty block. `base` is added to every offset (32-bit, wrapping).
 std::vector<std::uint8_t> build_handle_map_section(std::span<const ObjectMapEntry> entries, std::uint32_t base);
 
-// Completes the block that starts at `block_start`: writes its big-endian
-// size there and appends its big-endian CRC.
-void close_handle_map_section(std::vector<std::uint8_t>& buffer, std::size_t block_start);
-
 }  // namespace tessark
