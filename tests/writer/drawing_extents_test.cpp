@@ -113,6 +113,9 @@ TEST(DrawingExtents, BlockReferencesCoverTheirBlocksContents) {
         Document d = with_block_b();
         add_to(d, c.insert);
         expect_box(drawing_extents(d), c.lo, c.hi);
+        // The same from the blocks' entities looked up before, as the
+        // conversion's shared work takes them.
+        expect_box(drawing_extents(d, resolve_block_entities(d)), c.lo, c.hi);
     }
 }
 
@@ -153,6 +156,7 @@ TEST(DrawingExtents, NestedSelfReferringEmptyAndExternalBlocks) {
     add_to(sheet, new_insert("EMPTY", {7, 7, 0}));
     add_to(sheet, new_insert("MISSING", {9, 9, 0}));
     EXPECT_FALSE(drawing_extents(sheet));
+    EXPECT_FALSE(drawing_extents(sheet, resolve_block_entities(sheet)));
     add_to(sheet, line({3, 4, 0}, {5, 6, 0}));
     expect_box(drawing_extents(sheet), {3, 4, 0}, {5, 6, 0});
 }

@@ -78,28 +78,35 @@ Prepared object_step(const Document& doc, DwgVersion v, const char* format, cons
     return p;
 }
 
-// Adds the objects section (`add_objects`, which writes its pages) and, at
-// the same time on the pool, encodes the object map, which needs only the
-// map entries. The objects' bytes go as soon as they are written: the
-// sections after them do not need them. A failure of either side (memory
-// exhausted, say) is thrown again here, as if they had run one after the
-// other.
-template <class AddObjects>
-Status add_objects_beside_map(Prepared& p, std::vector<std::uint8_t>& map, AddObjects add_objects) {
-    Status added;
+// Runs `first` and `second` at the same time on the pool. A failure of
+// either (memory exhausted, say) is thrown again here, the first's before
+// the second's, as if they had run one after the other.
+template <class First, class Second>
+void run_side_by_side(First&& first, Second&& second) {
     std::exception_ptr failure[2];
     (void)platform::parallel_for(2, [&](std::size_t i) {
         try {
             if (i == 0)
-                added = add_objects(p.written.objects);
+                first();
             else
-                map = build_handle_map_section(p.map_entries, 0);
+                second();
         } catch (...) {
             failure[i] = std::current_exception();
         }
     });
     for (const std::exception_ptr& f : failure)
         if (f) std::rethrow_exception(f);
+}
+
+// Adds the objects section (`add_objects`, which writes its pages) and, at
+// the same time, encodes the object map, which needs only the map entries.
+// The objects' bytes go as soon as they are written: the sections after
+// them do not need them.
+template <class AddObjects>
+Status add_objects_beside_map(Prepared& p, std::vector<std::uint8_t>& map, AddObjects add_objects) {
+    Status added;
+    run_side_by_side([&] { added = add_objects(p.written.objects); },
+                     [&] { map = build_handle_map_section(p.map_entries, 0); });
     std::vector<std::uint8_t>().swap(p.written.objects);
     return added;
 }
@@ -245,10 +252,15 @@ WrittenObjects write_objects_section(const Document& document) {
 
 SharedWriteWork shared_write_work(const Document& document) {
     SharedWriteWork work;
-    work.extents = drawing_extents(document);
-    ObjectWriterBase base = object_writer_base(document);
-    base.block_entities =
+    auto block_entities =
         std::make_shared<const std::vector<std::vector<const EntityType*>>>(resolve_block_entities(document));
+    // The extents (from the model space's looked-up entities) and the
+    // writer's indexes need nothing of each other: they are worked out at
+    // the same time.
+    ObjectWriterBase base;
+    run_side_by_side([&] { work.extents = drawing_extents(document, *block_entities); },
+                     [&] { base = object_writer_base(document); });
+    base.block_entities = std::move(block_entities);
     work.writer_base = std::make_shared<const ObjectWriterBase>(std::move(base));
     return work;
 }

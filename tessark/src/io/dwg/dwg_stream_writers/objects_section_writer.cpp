@@ -157,6 +157,19 @@ std::optional<BoundingBox> drawing_extents(const Document& doc) {
     return extents_of(doc, resolve_entities(doc, model->entities));
 }
 
+std::optional<BoundingBox> drawing_extents(const Document& doc,
+                                           const std::vector<std::vector<const EntityType*>>& block_entities) {
+    const BlockRecord* model = doc.block_records.get("*Model_Space");
+    if (!model) return std::nullopt;
+    std::size_t b = 0;
+    for (const auto& [key, block] : doc.block_records.entries) {
+        if (&block == model && b < block_entities.size() && block_entities[b].size() == model->entities.size())
+            return extents_of(doc, block_entities[b]);
+        ++b;
+    }
+    return drawing_extents(doc);
+}
+
 namespace {
 
 // A BLOCK or ENDBLK record: the stored entity's common data with the block

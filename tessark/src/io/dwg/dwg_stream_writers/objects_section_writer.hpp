@@ -67,6 +67,10 @@ std::vector<std::string> report_block_entity_notes(NotificationList& notificatio
 // lines only by their base points); none when nothing adds anything, so
 // that the header keeps the extents it had.
 std::optional<BoundingBox> drawing_extents(const Document& doc);
+// The same from every block's entities looked up before
+// (`resolve_block_entities`); the model space's list is taken from there.
+std::optional<BoundingBox> drawing_extents(const Document& doc,
+                                           const std::vector<std::vector<const EntityType*>>& block_entities);
 
 // Every block's entities looked up in the document: one list per block of
 // the table, in table order, holding the entity of each handle of the
