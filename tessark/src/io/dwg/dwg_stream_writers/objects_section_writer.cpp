@@ -696,16 +696,9 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     std::vector<std::vector<const EntityType*>> own_lists;
     if (!shared_lists) own_lists = resolve_block_entities(d);
     const std::vector<std::vector<const EntityType*>>& block_entities = shared_lists ? *shared_lists : own_lists;
-    const BlockRecord* model = d.block_records.get("*Model_Space");
+    w.extents = known_extents ? *known_extents : drawing_extents(d, block_entities);
     std::size_t records = d.objects.size();
-    {
-        std::size_t b = 0;
-        for (const auto& [key, block] : d.block_records.entries) {
-            records += block.entities.size() + 3;
-            if (&block == model) w.extents = known_extents ? *known_extents : extents_of(d, block_entities[b]);
-            ++b;
-        }
-    }
+    for (const auto& [key, block] : d.block_records.entries) records += block.entities.size() + 3;
     if (const Handle root = root_dictionary(d); root != 0) w.object_queue.push_back(root);
 
     // The records the target receives, decided before the first is written:
