@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,6 +45,26 @@ std::vector<T> parallel_map(std::size_t count, Job&& job, OnFailure&& on_failure
             out.push_back(on_failure(i));
     }
     return out;
+}
+
+// Runs `first` and `second` at the same time on the pool and waits for
+// both. A failure of either (memory exhausted, say) is thrown again here, the
+// first's before the second's, as if they had run one after the other.
+template <class First, class Second>
+void run_side_by_side(First&& first, Second&& second) {
+    std::exception_ptr failure[2];
+    (void)parallel_for(2, [&](std::size_t i) {
+        try {
+            if (i == 0)
+                first();
+            else
+                second();
+        } catch (...) {
+            failure[i] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& f : failure)
+        if (f) std::rethrow_exception(f);
 }
 
 // The worker count the machine gives this process: the processors in its

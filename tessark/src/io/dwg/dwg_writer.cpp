@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -78,26 +77,6 @@ Prepared object_step(const Document& doc, DwgVersion v, const char* format, cons
     return p;
 }
 
-// Runs `first` and `second` at the same time on the pool. A failure of
-// either (memory exhausted, say) is thrown again here, the first's before
-// the second's, as if they had run one after the other.
-template <class First, class Second>
-void run_side_by_side(First&& first, Second&& second) {
-    std::exception_ptr failure[2];
-    (void)platform::parallel_for(2, [&](std::size_t i) {
-        try {
-            if (i == 0)
-                first();
-            else
-                second();
-        } catch (...) {
-            failure[i] = std::current_exception();
-        }
-    });
-    for (const std::exception_ptr& f : failure)
-        if (f) std::rethrow_exception(f);
-}
-
 // Adds the objects section (`add_objects`, which writes its pages) and, at
 // the same time, encodes the object map, which needs only the map entries.
 // The objects' bytes go as soon as they are written: the sections after
@@ -105,7 +84,7 @@ void run_side_by_side(First&& first, Second&& second) {
 template <class AddObjects>
 Status add_objects_beside_map(Prepared& p, std::vector<std::uint8_t>& map, AddObjects add_objects) {
     Status added;
-    run_side_by_side([&] { added = add_objects(p.written.objects); },
+    platform::run_side_by_side([&] { added = add_objects(p.written.objects); },
                      [&] { map = build_handle_map_section(p.map_entries, 0); });
     std::vector<std::uint8_t>().swap(p.written.objects);
     return added;
@@ -128,13 +107,27 @@ Status write_flat(std::ostream& out, const Document& doc, DwgVersion v, const Sh
     set("AcDb:Template", build_template_section(p.header.MEASUREMENT, v));
     set("AcDb:AuxHeader", build_aux_header_section(v, p.header));
 
+    // Every section's size is known but the object map's, which follows
+    // the objects: the sections up to the objects are written while the map
+    // is encoded, after room for the file header, which gives every
+    // section's place and is written last.
     const std::uint64_t header_size = flat_header_size(v);
+    std::size_t objects = 0;
+    while (objects + 1 < table.size() && table[objects].name != "AcDb:AcDbObjects") ++objects;
     std::uint64_t objects_base = header_size;
-    for (const auto& s : table) {
-        if (s.name == "AcDb:AcDbObjects") break;
-        objects_base += s.data.size();
-    }
-    set("AcDb:Handles", build_handle_map_section(p.map_entries, static_cast<std::uint32_t>(objects_base)));
+    for (std::size_t i = 0; i < objects; ++i) objects_base += table[i].data.size();
+    const std::streamoff start = out.tellp();
+    if (!out || start < 0) return fail(stream_error("seek in"));
+    if (auto st = write_bytes(out, std::vector<std::uint8_t>(static_cast<std::size_t>(header_size), 0)); !st) return st;
+    Status written;
+    std::vector<std::uint8_t> map;
+    platform::run_side_by_side(
+        [&] {
+            for (std::size_t i = 0; i <= objects && written; ++i) written = write_bytes(out, table[i].data);
+        },
+        [&] { map = build_handle_map_section(p.map_entries, static_cast<std::uint32_t>(objects_base)); });
+    if (!written) return written;
+    set("AcDb:Handles", std::move(map));
     std::uint64_t preview_base = header_size;
     for (const auto& s : table) preview_base += s.data.size();
     set("AcDb:Preview", build_preview_section(doc.preview, static_cast<std::uint32_t>(preview_base)));
@@ -145,12 +138,18 @@ Status write_flat(std::ostream& out, const Document& doc, DwgVersion v, const Sh
         s.size = s.data.size();
         running += s.size;
     }
+    // The objects' bytes go as soon as their place is counted.
+    std::vector<std::uint8_t>().swap(table[objects].data);
+    for (std::size_t i = objects + 1; i < table.size(); ++i)
+        if (auto st = write_bytes(out, table[i].data); !st) return st;
     const std::vector<std::uint8_t> file_header =
         build_flat_file_header(v, doc.maintenance_version, p.code_page, table);
+    out.flush();
+    out.seekp(start);
+    if (!out) return fail(stream_error("seek in"));
     if (auto st = write_bytes(out, file_header); !st) return st;
-    for (const auto& s : table)
-        if (auto st = write_bytes(out, s.data); !st) return st;
-    return {};
+    out.seekp(0, std::ios::end);
+    return check_stream(out, "seek in");
 }
 
 Status write_paged(std::ostream& out, const Document& doc, DwgVersion v, const SharedWriteWork* shared) {
@@ -258,7 +257,7 @@ SharedWriteWork shared_write_work(const Document& document) {
     // writer's indexes need nothing of each other: they are worked out at
     // the same time.
     ObjectWriterBase base;
-    run_side_by_side([&] { work.extents = drawing_extents(document, *block_entities); },
+    platform::run_side_by_side([&] { work.extents = drawing_extents(document, *block_entities); },
                      [&] { base = object_writer_base(document); });
     base.block_entities = std::move(block_entities);
     work.writer_base = std::make_shared<const ObjectWriterBase>(std::move(base));
@@ -275,8 +274,7 @@ WrittenObjects write_objects_section(const Document& document, DwgVersion target
     ObjectSectionOutput out = shared ? write_objects(std::move(*writer), shared->extents) : write_objects(std::move(*writer));
     w.extents = out.extents;
     w.objects = std::move(out.output);
-    w.object_offsets.reserve(out.map_entries.size());
-    for (const ObjectOffset& e : out.map_entries) w.object_offsets.push_back({e.handle, e.offset});
+    w.object_offsets = std::move(out.map_entries);
     w.data_store_records = std::move(out.data_store_entries);
     w.not_written = std::move(out.not_written);
     w.references_dropped = out.references_dropped;

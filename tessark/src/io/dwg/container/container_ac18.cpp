@@ -495,9 +495,8 @@ Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::str
         if (!start) return fail(start.error());
         position = *start;
     }
-    for (std::size_t first = 0; first < inputs.size(); first += batch) {
-        const std::size_t count = std::min(batch, inputs.size() - first);
-        auto done = compress_pages_ac18(std::span(inputs).subspan(first, count), page_size, compressed);
+    // Writes a compressed batch's pages in order, each after its header.
+    const auto write_batch = [&](std::vector<Ac18PageOutput>& done) -> Status {
         for (Ac18PageOutput& page_out : done) {
             if (page_out.failed) return fail(CadError::compression("a page could not be compressed (out of memory?)"));
             // Each page starts at a multiple of 32.
@@ -533,6 +532,28 @@ Status add_section_ac18(Ac18ContainerWriter& writer, std::ostream& out, std::str
             section.pages.push_back(page);
             writer.pages.push_back(page);
         }
+        return {};
+    };
+    const auto compress_batch = [&](std::size_t first) {
+        return compress_pages_ac18(std::span(inputs).subspan(first, std::min(batch, inputs.size() - first)), page_size,
+                                   compressed);
+    };
+    // A large section's next batch is compressed while the one before it is
+    // written: the copies into the file no longer hold up the compression.
+    std::vector<Ac18PageOutput> done;
+    if (!inputs.empty()) done = compress_batch(0);
+    for (std::size_t first = 0; first < inputs.size(); first += batch) {
+        const std::size_t following = first + batch;
+        std::vector<Ac18PageOutput> next;
+        Status written;
+        if (following < inputs.size() && batch > 1) {
+            platform::run_side_by_side([&] { next = compress_batch(following); }, [&] { written = write_batch(done); });
+        } else {
+            written = write_batch(done);
+            if (written && following < inputs.size()) next = compress_batch(following);
+        }
+        if (!written) return written;
+        done = std::move(next);
     }
 
     const std::uint32_t page_count = section.page_count;

@@ -230,7 +230,7 @@ void close_record_at(ObjectWriter& w, Handle handle, std::size_t start) {
         crc16(kCrc16Seed, std::span<const std::uint8_t>(w.output.data() + start, w.output.size() - start));
     w.output.push_back(static_cast<std::uint8_t>(crc));
     w.output.push_back(static_cast<std::uint8_t>(crc >> 8));
-    if (handle != 0) w.map_entries.push_back({handle, static_cast<std::uint32_t>(start)});
+    if (handle != 0) w.map_entries.push_back({handle, start});
 }
 
 void close_record(ObjectWriter& w, Handle handle, std::span<const std::uint8_t> record, std::uint64_t handle_bits) {

@@ -22,6 +22,7 @@
 #include "io/dwg/data_store.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
 #include "io/dwg/dwg_stream_writers/handle_set.hpp"
+#include "io/dwg/dwg_stream_writers/handle_writer.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "objects/typed_value.hpp"
 #include "platform/ordered_map.hpp"
@@ -29,12 +30,10 @@
 namespace tessark {
 
 // One object-map entry: a record's handle and the offset of its size field
-// from the start of the section.
-struct ObjectOffset {
-    Handle handle = 0;
-    std::uint32_t offset = 0;
-    bool operator==(const ObjectOffset&) const = default;
-};
+// from the start of the section. The entries the section writer gathers are
+// those the object map is built from, of the same type, so that they move
+// to it instead of being copied (a large drawing's would be held twice).
+using ObjectOffset = ObjectMapEntry;
 
 struct ObjectWriter {
     explicit ObjectWriter(MergedStreamWriter s) : streams(std::move(s)) {}
