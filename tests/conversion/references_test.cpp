@@ -250,6 +250,56 @@ TEST(References, LargeOwnedListRoundTripsInEveryTarget) {
     }
 }
 
+// Whether a block is written as listed, found out without the written list,
+// agrees with that list in every case: all entities written (a list long
+// enough to be looked through in slices, and a short one), an entity no
+// target takes, a stored order other than the list, an entity not found.
+TEST(References, BlockWrittenAsListedAgreesWithTheWrittenList) {
+    const auto model_space = [](const Document& d) -> const BlockRecord& {
+        for (const auto& [key, block] : d.block_records.entries)
+            if (block.handle == d.header.model_space_block_handle) return block;
+        return d.block_records.entries.begin()->second;
+    };
+    const auto expect_agreement = [&](const Document& d, bool listed, std::vector<const EntityType*> resolved) {
+        auto w = new_object_writer(d);
+        ASSERT_TRUE(w);
+        const BlockRecord& block = model_space(d);
+        const bool found = std::ranges::none_of(resolved, [](const EntityType* e) { return e == nullptr; });
+        EXPECT_EQ(found && written_block_entities(*w, block, resolved) == block.entities, listed);
+        EXPECT_EQ(block_written_as_listed(*w, block, resolved), listed);
+    };
+    const auto resolved_of = [&](const Document& d) {
+        std::vector<const EntityType*> out;
+        for (const Handle h : model_space(d).entities) out.push_back(get_entity(d, h));
+        return out;
+    };
+    Document lines = new_document();
+    for (int i = 0; i < 20000; ++i) add_line(lines, i);
+    expect_agreement(lines, true, resolved_of(lines));
+    {
+        // One entity short of the list's entities in the lookup.
+        std::vector<const EntityType*> missing = resolved_of(lines);
+        missing[12345] = nullptr;
+        expect_agreement(lines, false, missing);
+    }
+    {
+        Document reordered = lines;
+        const BlockRecord& block = model_space(reordered);
+        std::vector<Handle> order(block.entities.rbegin(), block.entities.rend());
+        reordered.block_entity_lists[block.handle] = order;
+        expect_agreement(reordered, false, resolved_of(reordered));
+        reordered.block_entity_lists[block.handle] = block.entities;
+        expect_agreement(reordered, true, resolved_of(reordered));
+    }
+    {
+        Document tail = lines;
+        (void)*add_entity(tail, EntityType(new_unknown_entity("ACME_SOLID")));
+        expect_agreement(tail, false, resolved_of(tail));
+    }
+    Unwritable small;
+    expect_agreement(small.doc, false, resolved_of(small.doc));
+}
+
 // Geographic data of both versions and a spatial filter reach every target
 // with their values, the geographic data naming its host block, and nothing
 // they name dangles. (No fixture drawing holds either kind.)

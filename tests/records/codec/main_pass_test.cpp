@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/records/codec/record_common.hpp"
@@ -396,4 +397,30 @@ TEST(WrittenHandles, BitmapAndTableHoldTheSameSet) {
     EXPECT_FALSE(a.contains(4999));
     EXPECT_TRUE(b.insert(2));
     EXPECT_FALSE(a == b);
+}
+
+// A handle taken out of the set is gone, and every other stays found: in
+// the bitmap, and in a table crowded enough that probing runs pass over
+// the freed slots.
+TEST(WrittenHandles, ErasedHandlesGoAndTheRestStay) {
+    FlatHandleSet s;
+    s.cover(4096);
+    std::vector<Handle> held;
+    for (Handle h = 1; h < 4096; h += 7) held.push_back(h);
+    for (Handle i = 0; i < 3000; ++i) held.push_back((Handle{1} << 40) + i * 977);
+    held.push_back(~Handle{0});
+    for (const Handle h : held) ASSERT_TRUE(s.insert(h));
+    std::set<Handle> erased;
+    for (std::size_t i = 0; i < held.size(); i += 3) {
+        EXPECT_TRUE(s.erase(held[i]));
+        EXPECT_FALSE(s.erase(held[i]));
+        erased.insert(held[i]);
+    }
+    EXPECT_FALSE(s.erase(2));
+    EXPECT_FALSE(s.erase(Handle{1} << 41));
+    EXPECT_EQ(s.size(), held.size() - erased.size());
+    for (const Handle h : held) EXPECT_EQ(s.contains(h), !erased.contains(h)) << std::hex << h;
+    // Erased handles go in again.
+    for (const Handle h : erased) EXPECT_TRUE(s.insert(h));
+    EXPECT_EQ(s.size(), held.size());
 }

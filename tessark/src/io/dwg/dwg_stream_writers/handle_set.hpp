@@ -62,6 +62,48 @@ public:
         return true;
     }
 
+    // Takes the handle out; true when it was in the set. The bitmap keeps
+    // its cover.
+    bool erase(Handle h) {
+        if (h == kEmpty) {
+            if (!has_max_) return false;
+            has_max_ = false;
+            --count_;
+            return true;
+        }
+        if (in_bitmap(h)) {
+            std::uint64_t& word = bits_[static_cast<std::size_t>(h / 64)];
+            const std::uint64_t bit = std::uint64_t{1} << (h % 64);
+            if (word & bit) {
+                word &= ~bit;
+                --count_;
+                return true;
+            }
+        }
+        if (slots_.empty() || h < table_min_) return false;
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = slot_of(h);
+        while (slots_[i] != h) {
+            if (slots_[i] == kEmpty) return false;
+            i = (i + 1) & mask;
+        }
+        // The handles probed past the freed slot move back into it where
+        // their own slot lies at or before it, so that every handle stays
+        // reachable from its own slot without gaps.
+        for (std::size_t j = (i + 1) & mask; slots_[j] != kEmpty; j = (j + 1) & mask) {
+            const std::size_t home = slot_of(slots_[j]);
+            const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (!between) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = kEmpty;
+        --table_count_;
+        --count_;
+        return true;
+    }
+
     bool contains(Handle h) const {
         if (h == kEmpty) return has_max_;
         if (in_bitmap(h) && (bits_[static_cast<std::size_t>(h / 64)] >> (h % 64) & 1u)) return true;

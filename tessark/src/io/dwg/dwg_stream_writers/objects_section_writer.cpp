@@ -366,7 +366,7 @@ void append_wave(ObjectWriter& w, const std::vector<std::optional<ObjectWriter>>
     const auto copy_chunk = [&](std::size_t i) {
         const ObjectWriter& cw = *slots[i];
         if (!cw.output.empty()) std::memcpy(w.output.data() + byte_base[i], cw.output.data(), cw.output.size());
-        const auto base = static_cast<std::uint32_t>(byte_base[i]);
+        const std::uint64_t base = byte_base[i];
         ObjectOffset* to = w.map_entries.data() + entry_base[i];
         for (const ObjectOffset& e : cw.map_entries) *to++ = {e.handle, e.offset + base};
     };
@@ -390,6 +390,24 @@ void append_wave(ObjectWriter& w, const std::vector<std::optional<ObjectWriter>>
     w.map_entries.resize(entry_start + entries);
     if (!parallel || !platform::parallel_for(count, copy_chunk))
         for (std::size_t i = 0; i < count; ++i) copy_chunk(i);
+}
+
+// Takes the handles of a wave's records (those of its chunks' map entries)
+// into the written handles. A handle written before, or by two of the
+// wave's chunks, leaves the written handles as they were and gives false.
+bool take_wave_handles(FlatHandleSet& written, const std::vector<std::optional<ObjectWriter>>& slots) {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const std::vector<ObjectOffset>& entries = slots[i]->map_entries;
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (written.insert(entries[k].handle)) continue;
+            for (std::size_t j = 0; j <= i; ++j) {
+                const std::vector<ObjectOffset>& taken = slots[j]->map_entries;
+                for (std::size_t t = 0, end = j < i ? taken.size() : k; t < end; ++t) written.erase(taken[t].handle);
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 // Entities [first, end) of a block's list written in chunks on the pool,
@@ -467,22 +485,15 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
         for (std::size_t i = 0; i < count; ++i)
             if (!slots[i] || slots[i]->next_free_handle != fresh_start[wave + i + 1]) return written;
         std::size_t bytes = 0, entries = 0;
-        {
-            FlatHandleSet seen;
-            seen.cover(fresh_start[chunks]);
-            for (const auto& slot : slots) {
-                bytes += slot->output.size();
-                entries += slot->map_entries.size();
-                for (const ObjectOffset& e : slot->map_entries)
-                    if (w.written_handles.contains(e.handle) || !seen.insert(e.handle)) return written;
-            }
+        for (const auto& slot : slots) {
+            bytes += slot->output.size();
+            entries += slot->map_entries.size();
         }
+        if (!take_wave_handles(w.written_handles, slots)) return written;
         append_wave(w, slots, bytes, entries);
         for (std::size_t i = 0; i < count; ++i) {
             ObjectWriter& cw = *slots[i];
             w.object_queue.insert(w.object_queue.end(), cw.object_queue.begin(), cw.object_queue.end());
-            // The chunk's written handles are those of its map entries, in order.
-            for (const ObjectOffset& e : cw.map_entries) w.written_handles.insert(e.handle);
             for (const auto& [kind, number] : cw.not_written) w.not_written[kind] += number;
             // Owners set for later records (an attribute's extension
             // dictionary): a later chunk's setting replaces an earlier one's.
@@ -666,14 +677,12 @@ void decide_target_records(ObjectWriter& w, const std::vector<std::vector<const 
         for (const auto& [key, block] : d.block_records.entries) {
             WrittenBlock& l = written[b];
             const std::span<const EntityType* const> resolved = block_entities[b];
-            l.own_handles = written_block_entities(w, block, resolved);
-            l.as_listed = resolved.size() == block.entities.size() && std::ranges::equal(l.own_handles, block.entities) &&
-                          std::ranges::none_of(resolved, [](const EntityType* e) { return e == nullptr; });
+            l.as_listed = block_written_as_listed(w, block, resolved);
             if (l.as_listed) {
-                std::vector<Handle>().swap(l.own_handles);
                 l.handles = block.entities;
                 l.entities = resolved;
             } else {
+                l.own_handles = written_block_entities(w, block, resolved);
                 l.own_entities = entities_of_written(d, block.entities, resolved, l.own_handles);
                 l.handles = l.own_handles;
                 l.entities = l.own_entities;

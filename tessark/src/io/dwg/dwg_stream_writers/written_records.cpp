@@ -98,6 +98,34 @@ std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRec
     return out;
 }
 
+bool block_written_as_listed(const ObjectWriter& w, const BlockRecord& block,
+                             std::span<const EntityType* const> resolved) {
+    if (resolved.size() != block.entities.size()) return false;
+    if (block.is_xref || block.is_xref_overlaid) return block.entities.empty();
+    const Document& d = w.doc();
+    // A stored order other than the list leads the written list elsewhere.
+    if (const auto stored = d.block_entity_lists.find(block.handle);
+        stored != d.block_entity_lists.end() && !std::ranges::equal(stored->second, block.entities))
+        return false;
+    const auto all_written = [&](std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i) {
+            const EntityType* e = resolved[i];
+            if (!e || e->is<Block>() || e->is<BlockEnd>() || !entity_is_writable(w, *e)) return false;
+        }
+        return true;
+    };
+    // A long list is looked through in slices on the pool.
+    const std::size_t n = resolved.size(), slices = (n + kSiftedSlice - 1) / kSiftedSlice;
+    if (slices >= 2 && platform::worker_count() >= 2) {
+        std::vector<char> written(slices, 0);
+        if (platform::parallel_for(slices, [&](std::size_t k) {
+                written[k] = all_written(k * kSiftedSlice, std::min(n, (k + 1) * kSiftedSlice)) ? 1 : 0;
+            }))
+            return std::ranges::all_of(written, [](char c) { return c != 0; });
+    }
+    return all_written(0, n);
+}
+
 namespace {
 
 WrittenRecords decide_records(const ObjectWriter& w, std::span<const std::span<const Handle>> block_entities,

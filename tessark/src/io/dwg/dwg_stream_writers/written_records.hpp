@@ -22,6 +22,13 @@ std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRec
 std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRecord& block,
                                            std::span<const EntityType* const> resolved);
 
+// True when the target receives the block's list whole, in its order, with
+// every entity of it present in `resolved` (the entity of each handle of
+// the list): what `written_block_entities` would give is then the list
+// itself, which is found out here without building that copy.
+bool block_written_as_listed(const ObjectWriter& w, const BlockRecord& block,
+                             std::span<const EntityType* const> resolved);
+
 // The handles of every record the write gives the target: the table
 // controls and entries, the block records with their brackets, the entities
 // of `block_entities` (one list per block, in table order) with the
