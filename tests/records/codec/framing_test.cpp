@@ -199,3 +199,37 @@ TEST(RecordFraming, MultileaderProbe) {
     const Case cases[] = {{2, 5, true}, {7, 2, false}, {3, 12, true}, {3, 4, false}, {2, 2, false}};
     for (const Case& c : cases) EXPECT_EQ(multileader_stores_ds_bit(c.a, c.b), c.reads) << c.a << " " << c.b;
 }
+
+// A long list of references (a block record's entities) encoded in slices
+// on the pool gives the bits of the same list written one reference at a
+// time (as a traced write does), after a partial byte and with references
+// to records the target does not receive written null and counted.
+TEST(RecordFraming, LongHandleListEncodesAsOneReferenceAtATime) {
+    const DwgVersion v = DwgVersion::AC1018;
+    const RecordContext ctx = make_record_context(v, Encoding::Windows1252);
+    std::vector<Handle> list;
+    for (Handle h = 1; list.size() < 100000; h += 1 + h % 5) list.push_back(h * 37);
+    list.push_back(Handle{1} << 50);
+    WrittenRecords received;
+    received.fresh_from = ~Handle{0};
+    received.handles.cover(1u << 22);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (i % 1000 != 7) received.handles.insert(list[i]);
+    const auto encode = [&](bool traced, std::uint64_t& dropped) {
+        MergedStreamWriter m(stream_format_family(v), v, Encoding::Windows1252);
+        m.handles.write_bits(0b101, 3);
+        CodecTrace trace;
+        if (traced) codec_trace_slot() = &trace;
+        RecordWriteCodec c(m, ctx, ReferenceFilter{&received, 0, &dropped});
+        c.handle_items(list, list.size() - 1, 3);
+        codec_trace_slot() = nullptr;
+        m.handles.align_to_byte();
+        return m.handles.buffer();
+    };
+    std::uint64_t dropped_each = 0, dropped_at_once = 0;
+    const std::vector<std::uint8_t> each = encode(true, dropped_each);
+    const std::vector<std::uint8_t> at_once = encode(false, dropped_at_once);
+    EXPECT_EQ(at_once, each);
+    EXPECT_EQ(dropped_at_once, 100u);
+    EXPECT_EQ(dropped_each, dropped_at_once);
+}

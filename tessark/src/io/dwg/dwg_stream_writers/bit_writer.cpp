@@ -275,11 +275,8 @@ void BitWriter::write_object_type(std::uint16_t type) {
 void BitWriter::write_handle_reference(std::uint8_t code, Handle value) {
     // The code and byte count, then the handle's bytes from the most
     // significant: one append for all of them.
-    const auto n = static_cast<unsigned>((std::bit_width(value) + 7) / 8);
-    std::uint8_t b[1 + sizeof(Handle)];
-    b[0] = static_cast<std::uint8_t>(((code & 0x0Fu) << 4) | n);
-    for (unsigned i = 0; i < n; ++i) b[1 + i] = static_cast<std::uint8_t>(value >> (8 * (n - 1 - i)));
-    write_raw_bytes({b, n + 1});
+    std::uint8_t b[kMaxHandleReferenceBytes];
+    write_raw_bytes({b, encode_handle_reference(code, value, b)});
 }
 
 void BitWriter::write_text(std::string_view utf8) {

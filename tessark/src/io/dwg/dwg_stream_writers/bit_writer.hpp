@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -98,6 +99,19 @@ public:
 
     // --- handles, texts, colours ---------------------------------------------
     void write_handle_reference(std::uint8_t code, Handle value);
+    // The most bytes a handle reference takes: its code and byte count, then
+    // the handle's bytes.
+    static constexpr std::size_t kMaxHandleReferenceBytes = 1 + sizeof(Handle);
+    // Puts the bytes of a handle reference at `out` (room for
+    // kMaxHandleReferenceBytes) and gives their count; a reference is whole
+    // bytes, so references placed one after another and written with
+    // write_raw_bytes are those that write_handle_reference gives.
+    static std::size_t encode_handle_reference(std::uint8_t code, Handle value, std::uint8_t* out) {
+        const auto n = static_cast<unsigned>((std::bit_width(value) + 7) / 8);
+        out[0] = static_cast<std::uint8_t>(((code & 0x0Fu) << 4) | n);
+        for (unsigned i = 0; i < n; ++i) out[1 + i] = static_cast<std::uint8_t>(value >> (8 * (n - 1 - i)));
+        return n + 1;
+    }
     // A text that does not fit its 16-bit length is cut at the last whole
     // character that fits.
     void write_text(std::string_view utf8);

@@ -315,6 +315,12 @@ public:
     // A list whose count was read earlier (by `count_*`).
     template <class Vec, class F>
     void items(Vec& v, std::size_t n, F&& item) { fill(v, n, item); }
+    // A list of references of one code whose count was read earlier: `h`
+    // for each.
+    void handle_items(std::vector<Handle>& v, std::size_t n, std::uint8_t code) {
+        auto item = [&](Handle& e) { h(e, code); };
+        fill(v, n, item);
+    }
 
     // --- kept values ---------------------------------------------------------
     // A value that the model keeps only in its stored form: `step` reads it
@@ -509,6 +515,10 @@ public:
             item(e);
         }
     }
+    // The first `n` references of the list, each as `h` writes it. A long
+    // list (a block record's entities) is encoded in slices on the pool
+    // and its bytes written at once.
+    void handle_items(const std::vector<Handle>& v, std::size_t n, std::uint8_t code);
 
     // --- kept values ---------------------------------------------------------
     template <class T, class Step>

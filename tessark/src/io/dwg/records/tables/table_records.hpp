@@ -314,7 +314,7 @@ void block_header_fields(C& c, K& k) {
         c.h(k.first_entity, 4);
         c.h(k.last_entity, 4);
     }
-    if (x.r2004_plus() && listed) c.items(k.owned, owned, [&](auto& h) { c.h(h, 3); });
+    if (x.r2004_plus() && listed) c.handle_items(k.owned, owned, 3);
     c.h(k.end_block_entity, 3);
     if (x.r2000_plus()) {
         c.items(k.insert_handles, inserts, [&](auto& h) { c.h(h, 4); });
