@@ -26,15 +26,20 @@ void add_table(FlatHandleSet& s, const Table<T>& t) {
     for (const auto& [key, entry] : t.entries) add(s, entry.handle);
 }
 
+// Whether a block's entity goes into the target's list of the block: one
+// the document holds, other than the block's brackets, that the target
+// can take.
+bool listed_for_target(const ObjectWriter& w, const EntityType* e) {
+    return e && !e->is<Block>() && !e->is<BlockEnd>() && entity_is_writable(w, *e);
+}
+
 }  // namespace
 
 std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRecord& block) {
     const Document& d = w.doc();
     std::vector<Handle> out;
-    for (const Handle h : block_owned_handles(d, block)) {
-        const EntityType* e = get_entity(d, h);
-        if (e && !e->is<Block>() && !e->is<BlockEnd>() && entity_is_writable(w, *e)) out.push_back(h);
-    }
+    for (const Handle h : block_owned_handles(d, block))
+        if (listed_for_target(w, get_entity(d, h))) out.push_back(h);
     return out;
 }
 
@@ -80,11 +85,8 @@ std::vector<Handle> written_block_entities(const ObjectWriter& w, const BlockRec
         if (k != order.size()) return written_block_entities(w, block);
     }
     const auto written_of = [&](std::size_t first, std::size_t end, std::vector<Handle>& out) {
-        for (std::size_t i = first; i < end; ++i) {
-            const EntityType* e = resolved[i];
-            if (e && !e->is<Block>() && !e->is<BlockEnd>() && entity_is_writable(w, *e))
-                out.push_back(block.entities[i]);
-        }
+        for (std::size_t i = first; i < end; ++i)
+            if (listed_for_target(w, resolved[i])) out.push_back(block.entities[i]);
     };
     std::vector<Handle> out;
     out.reserve(resolved.size());
@@ -108,10 +110,8 @@ bool block_written_as_listed(const ObjectWriter& w, const BlockRecord& block,
         stored != d.block_entity_lists.end() && !std::ranges::equal(stored->second, block.entities))
         return false;
     const auto all_written = [&](std::size_t first, std::size_t end) {
-        for (std::size_t i = first; i < end; ++i) {
-            const EntityType* e = resolved[i];
-            if (!e || e->is<Block>() || e->is<BlockEnd>() || !entity_is_writable(w, *e)) return false;
-        }
+        for (std::size_t i = first; i < end; ++i)
+            if (!listed_for_target(w, resolved[i])) return false;
         return true;
     };
     // A long list is looked through in slices on the pool.
