@@ -85,7 +85,7 @@ template <class AddObjects>
 Status add_objects_beside_map(Prepared& p, std::vector<std::uint8_t>& map, AddObjects add_objects) {
     Status added;
     platform::run_side_by_side([&] { added = add_objects(p.written.objects); },
-                     [&] { map = build_handle_map_section(p.map_entries, 0); });
+                               [&] { map = build_handle_map_section(p.map_entries, 0); });
     std::vector<std::uint8_t>().swap(p.written.objects);
     return added;
 }
@@ -258,7 +258,7 @@ SharedWriteWork shared_write_work(const Document& document) {
     // the same time.
     ObjectWriterBase base;
     platform::run_side_by_side([&] { work.extents = drawing_extents(document, *block_entities); },
-                     [&] { base = object_writer_base(document); });
+                               [&] { base = object_writer_base(document); });
     base.block_entities = std::move(block_entities);
     work.writer_base = std::make_shared<const ObjectWriterBase>(std::move(base));
     return work;
