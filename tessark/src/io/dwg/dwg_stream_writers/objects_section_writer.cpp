@@ -735,16 +735,7 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     for (const auto& [key, block] : d.block_records.entries) {
         WrittenBlock& l = written[b];
         ++b;
-        // The block record lists its entities: from a list of its own when
-        // the written list is the block's.
-        std::vector<Handle> listed = write_block_header_record(
-            w, block, l.as_listed ? std::vector<Handle>(l.handles.begin(), l.handles.end()) : std::move(l.own_handles));
-        if (l.as_listed) {
-            std::vector<Handle>().swap(listed);
-        } else {
-            l.own_handles = std::move(listed);
-            l.handles = l.own_handles;
-        }
+        write_block_header_record(w, block, l.handles);
         // A long list leaves the record's streams large: they start afresh
         // rather than hold that memory through the entities.
         if (l.handles.size() >= kFreshStreamsAfter) w.streams = MergedStreamWriter(w.family, w.version, w.ctx.encoding);

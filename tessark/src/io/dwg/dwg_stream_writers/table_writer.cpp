@@ -174,13 +174,12 @@ Vector3 block_base_point(const Document& d, const BlockRecord& block) {
     return block.base_point;
 }
 
-std::vector<Handle> write_block_header_record(ObjectWriter& w, const BlockRecord& block, std::vector<Handle> owned) {
+void write_block_header_record(ObjectWriter& w, const BlockRecord& block, std::span<const Handle> owned) {
     const Document& d = w.doc();
-    // An external reference's record lists none: its list stays the caller's.
+    // An external reference's record lists none.
     const bool listed = !block.is_xref && !block.is_xref_overlaid;
-    std::vector<Handle> kept;
-    if (!listed) kept = std::move(owned);
-    BlockHeaderRecord image = block_header_record(block, std::move(owned), block_base_point(d, block));
+    BlockHeaderRecord image = block_header_record(
+        block, listed ? std::vector<Handle>(owned.begin(), owned.end()) : std::vector<Handle>{}, block_base_point(d, block));
     image.name = dwg_block_name(block.name);
     // The insert handles pair with the count bytes before them: both keep
     // only the inserts that the target receives.
@@ -191,7 +190,6 @@ std::vector<Handle> write_block_header_record(ObjectWriter& w, const BlockRecord
     }
     write_table_record(w, kBlockHeader, block.handle, d.block_records.control_handle, image,
                        [](auto& c, auto& k) { block_header_fields(c, k); });
-    return listed ? std::move(image.owned) : std::move(kept);
 }
 
 }  // namespace tessark

@@ -1,6 +1,8 @@
 #pragma once
 // The writers of the table controls and table records, called by the
 // object writer's main pass in its fixed order.
+#include <span>
+
 #include "document/table_entries.hpp"
 #include "io/dwg/dwg_stream_writers/object_writer.hpp"
 
@@ -12,10 +14,8 @@ namespace tessark {
 void write_table_controls_and_records(ObjectWriter& w);
 
 // The BLOCK_HEADER record of one block, written before its BLOCK entity,
-// listing `owned` (the entities written for it, in their order). Gives the
-// list back unchanged, so that a caller who still needs it moves it in
-// rather than copy a large block's list.
-std::vector<Handle> write_block_header_record(ObjectWriter& w, const BlockRecord& block, std::vector<Handle> owned);
+// listing `owned` (the entities written for it, in their order).
+void write_block_header_record(ObjectWriter& w, const BlockRecord& block, std::span<const Handle> owned);
 
 // The handles a block's header lists as owned: its entities that the
 // document holds, in the order the source file listed them when that list
