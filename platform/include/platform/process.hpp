@@ -33,11 +33,19 @@ ProcessOutcome run_process(const std::string& program, std::span<const std::stri
 
 // Has the memory allocator give large blocks (128 KiB and more: section
 // buffers, big vectors) back to the system as soon as they are freed, as the
-// Windows heap does, instead of keeping a growing share of them for reuse.
+// Windows heap does, instead of keeping a growing share of them for reuse,
+// and keeps a little free space (2 MiB) at the top of each heap instead of
+// giving every freed page back at once.
 // A conversion frees such buffers once per target and writes several targets
 // at once; kept, they would raise its peak memory. Called once at the start
 // of a program; where the allocator has no such setting it does nothing.
 void return_large_blocks_to_system();
+
+// Readies the memory allocator's heap of the calling thread for a worker's
+// many small allocations, so that they do not grow it step by step. Called
+// once by each worker of the pool as it starts; where the allocator needs no
+// such step it does nothing.
+void prepare_thread_heap();
 
 // Gives the memory that freed blocks leave inside the allocator's heaps back
 // to the system: called where a phase has just freed much that later phases

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/process.hpp"
+
 namespace platform {
 namespace {
 
@@ -126,6 +128,7 @@ private:
     }
 
     void work() {
+        prepare_thread_heap();
         for (;;) {
             std::shared_ptr<Batch> b;
             {

@@ -9,8 +9,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -82,12 +84,41 @@ ProcessOutcome run_process(const std::string& program, std::span<const std::stri
 
 std::string system_error_text(std::uint32_t code) { return std::strerror(static_cast<int>(code)); }
 
+#if defined(__GLIBC__)
+namespace {
+// Free space at the top of a heap that glibc keeps before it gives the rest
+// back. Its default, 128 KiB, has a worker's heap shrink and fault its pages
+// in again many times over in one conversion.
+constexpr std::size_t kKeptHeapTop = 2 * 1024 * 1024;
+// Blocks below the fixed mmap threshold that a worker takes and frees at its
+// start: together a little less than the space a heap keeps, so that the
+// freeing gives nothing back.
+constexpr std::size_t kReserveBlock = 120 * 1024;
+constexpr int kReserveBlocks = 16;
+static_assert(kReserveBlock * kReserveBlocks < kKeptHeapTop);
+}  // namespace
+#endif
+
 void return_large_blocks_to_system() {
 #if defined(__GLIBC__)
     // A fixed threshold: glibc otherwise raises it up to 32 MiB whenever a
     // large block is freed, and serves later blocks below it from the heap,
     // whose freed space it keeps.
     (void)mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    (void)mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptHeapTop));
+#endif
+}
+
+void prepare_thread_heap() {
+#if defined(__GLIBC__)
+    // A thread's heap grows by what each allocation needs, mostly one page at
+    // a time, and every step is a system call that holds the address space
+    // locked against the page faults of all other threads. Growing it once
+    // here, in a few steps, leaves its later growth without such calls: glibc
+    // keeps the space usable when it shrinks the heap again.
+    std::array<void*, kReserveBlocks> blocks{};
+    for (void*& b : blocks) b = std::malloc(kReserveBlock);
+    for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) std::free(*b);
 #endif
 }
 

@@ -80,6 +80,9 @@ std::string system_error_text(std::uint32_t code) {
 // The Windows heap gives large blocks to the system on its own.
 void return_large_blocks_to_system() {}
 
+// The Windows heap commits its thread caches as it needs them.
+void prepare_thread_heap() {}
+
 // The Windows heap decommits what is freed on its own.
 void return_free_memory_to_system() {}
 
