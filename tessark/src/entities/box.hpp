@@ -77,10 +77,10 @@ public:
     }
 
 private:
-    static const T& empty() {
-        static const T value{};
-        return value;
-    }
+    // Constant-initialised, so reading it takes no guard of a local static
+    // (the accessors of an entity's rare data are read for every record).
+    static const T& empty() { return kEmpty; }
+    static constinit inline const T kEmpty{};
     std::unique_ptr<T> p_;
 };
 

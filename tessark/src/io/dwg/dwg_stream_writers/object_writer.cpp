@@ -705,6 +705,19 @@ const E* entry_named(platform::HashMap<std::string, const E*>& memo, const Table
     return entry;
 }
 
+// The entity mode that the owner block gives its entities, if it is one of
+// the blocks with a mode of their own.
+std::optional<std::uint8_t> mode_of_owner(ObjectWriter& w, Handle owner) {
+    if (!w.has_last_owner_mode || w.last_mode_owner != owner) {
+        const auto& modes = w.indexes->entity_mode_by_owner;
+        const auto it = modes.find(owner);
+        w.last_owner_mode = it != modes.end() ? std::optional<std::uint8_t>(it->second) : std::nullopt;
+        w.last_mode_owner = owner;
+        w.has_last_owner_mode = true;
+    }
+    return w.last_owner_mode;
+}
+
 const Layer* layer_named(ObjectWriter& w, std::string_view name) {
     return entry_named(w.layer_by_name, w.doc().layers, name);
 }
@@ -749,8 +762,8 @@ void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle h
     // The mode follows from the owner: model space 2, the current paper-space
     // block 1, any other block 0 with the owner handle.
     std::uint8_t mode = 0;
-    if (auto it = w.indexes->entity_mode_by_owner.find(owner); it != w.indexes->entity_mode_by_owner.end())
-        mode = it->second;
+    if (const auto owner_mode = mode_of_owner(w, owner))
+        mode = *owner_mode;
     else if (owner == 0 && e.entity_mode) mode = *e.entity_mode & 3u;
     f.entity_mode = mode;
     f.owner = owner;

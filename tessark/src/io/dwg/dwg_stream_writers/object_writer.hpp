@@ -81,6 +81,11 @@ struct ObjectWriter {
     // up once per name and write (null: the table has no entry of the name).
     platform::HashMap<std::string, const Layer*> layer_by_name;
     platform::HashMap<std::string, const LineType*> line_type_by_name;
+    // The entity mode of the last owner looked up (none: not a block with a
+    // mode of its own); the entities of one block come one after another.
+    Handle last_mode_owner = 0;
+    std::optional<std::uint8_t> last_owner_mode;
+    bool has_last_owner_mode = false;
 
     // Records that could not be written for the target, by kind name.
     std::map<std::string, std::size_t> not_written;
