@@ -292,6 +292,25 @@ TEST(Ac21Write, OneIncompressiblePageStoresTheWholeSection) {
         ASSERT_TRUE(f.open());
         EXPECT_EQ(extract_section(f, "AcDb:AcDbObjects").value(), objects) << "incompressible page " << bad;
     }
+    // Without such a page every page is compressed, each at its own place
+    // in the section, however the pages were grouped on the pool.
+    const Bytes objects = record_like(kPage * kPages + 100, 9);
+    Ac21ContainerWriter writer;
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    out.write(std::string(0x480, '\0').data(), 0x480);
+    ASSERT_TRUE(add_section_ac21(writer, out, "AcDb:AcDbObjects", objects));
+    ASSERT_TRUE(write_ac21_file_header(writer, out));
+    const SectionDescriptor& section = writer.sections[0];
+    EXPECT_EQ(section.compressed, 4u);
+    ASSERT_EQ(section.pages.size(), kPages + 1);
+    for (std::size_t i = 0; i < section.pages.size(); ++i) {
+        EXPECT_EQ(section.pages[i].start_offset, i * kPage) << i;
+        EXPECT_LT(section.pages[i].compressed_size, section.pages[i].uncompressed_size) << i;
+    }
+    const std::string s = out.str();
+    OpenedFile f(Bytes(s.begin(), s.end()));
+    ASSERT_TRUE(f.open());
+    EXPECT_EQ(extract_section(f, "AcDb:AcDbObjects").value(), objects);
 }
 
 TEST(Ac21Write, RandomSourceIsFixed) {

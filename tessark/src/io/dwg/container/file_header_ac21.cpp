@@ -364,15 +364,18 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
     };
     const auto encoding_failed = [] { return fail(CadError::compression("a page could not be encoded (out of memory?)")); };
 
-    // Compressed: every page is compressed (in runs of `run_pages` pages on
-    // the pool) and kept until all are known to be shorter than their data;
-    // the first one that is not ends the attempt.
+    // Compressed: every page is compressed (in runs of pages on the pool)
+    // and kept until all are known to be shorter than their data; the first
+    // one that is not ends the attempt. The runs start at two pages and
+    // double up to `run_pages`: where an early page is not shortened, the
+    // pool has compressed little more than that page for nothing.
     std::uint64_t encoding = info->encoding;
     if (encoding == kAc21EncodingCoded) {
-        const std::uint64_t page_size = info->max_page_size;
-        const std::uint64_t run_size = std::max(page_size * run_pages, page_size);
+        const std::uint64_t page_size = std::max<std::uint64_t>(info->max_page_size, 1);
+        std::uint64_t pages_in_run = std::min<std::uint64_t>(2, run_pages);
         std::vector<Ac21EncodedPage> kept;
-        for (std::uint64_t start = 0; start < bytes.size() && encoding == kAc21EncodingCoded; start += run_size) {
+        for (std::uint64_t start = 0; start < bytes.size() && encoding == kAc21EncodingCoded;) {
+            const std::uint64_t run_size = page_size * pages_in_run;
             const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(run_size, bytes.size() - start));
             std::vector<Ac21EncodedPage> encoded = encode_pages_ac21(bytes.subspan(static_cast<std::size_t>(start), len),
                                                                      page_size, start / page_size, encoding,
@@ -385,6 +388,8 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
                 }
                 kept.push_back(std::move(page));
             }
+            start += len;
+            pages_in_run = std::min(pages_in_run * 2, run_pages);
         }
         if (encoding == kAc21EncodingCoded) {
             section.max_page_size = page_size;
