@@ -61,7 +61,7 @@ public:
     ~SparseBox() = default;
 
     // The value, or T{} while none was put here.
-    const T& get() const { return p_ ? *p_ : empty(); }
+    const T& get() const { return p_ ? *p_ : kEmpty; }
     // The value to change; allocates it on first use.
     T& edit() {
         if (!p_) p_ = std::make_unique<T>();
@@ -77,9 +77,9 @@ public:
     }
 
 private:
-    // Constant-initialised, so reading it takes no guard of a local static
-    // (the accessors of an entity's rare data are read for every record).
-    static const T& empty() { return kEmpty; }
+    // What an empty box reads as. Constant-initialised, so reading it takes
+    // no guard of a local static (an entity's rare data is read for every
+    // record).
     static constinit inline const T kEmpty{};
     std::unique_ptr<T> p_;
 };

@@ -708,12 +708,11 @@ const E* entry_named(platform::HashMap<std::string, const E*>& memo, const Table
 // The entity mode that the owner block gives its entities, if it is one of
 // the blocks with a mode of their own.
 std::optional<std::uint8_t> mode_of_owner(ObjectWriter& w, Handle owner) {
-    if (!w.has_last_owner_mode || w.last_mode_owner != owner) {
+    if (w.last_mode_owner != owner) {
         const auto& modes = w.indexes->entity_mode_by_owner;
         const auto it = modes.find(owner);
         w.last_owner_mode = it != modes.end() ? std::optional<std::uint8_t>(it->second) : std::nullopt;
         w.last_mode_owner = owner;
-        w.has_last_owner_mode = true;
     }
     return w.last_owner_mode;
 }

@@ -83,9 +83,8 @@ struct ObjectWriter {
     platform::HashMap<std::string, const LineType*> line_type_by_name;
     // The entity mode of the last owner looked up (none: not a block with a
     // mode of its own); the entities of one block come one after another.
-    Handle last_mode_owner = 0;
+    std::optional<Handle> last_mode_owner;
     std::optional<std::uint8_t> last_owner_mode;
-    bool has_last_owner_mode = false;
 
     // Records that could not be written for the target, by kind name.
     std::map<std::string, std::size_t> not_written;
