@@ -274,3 +274,40 @@ TEST(WriteRead, LargeDrawingKeepsEveryEntityInHandleOrder) {
     for (std::size_t i = 0; i < one->document.entities.size(); ++i)
         ASSERT_TRUE(*one->document.entities[i] == *eight->document.entities[i]) << i;
 }
+
+// The DIMSTYLE control of a real AC1015+ file counts one further reference
+// after its entries, to a dimension style. It is read, and written back with
+// its count in every target from AC1015; a counted reference whose record is
+// not in the output is left out together with its count.
+TEST(WriteRead, TheDimensionStyleControlWritesItsCountWithItsReferences) {
+    for (const char* name : {"ac1015_example.dwg", "ac1018_example.dwg", "ac1021_example.dwg", "ac1032_example.dwg"}) {
+        auto first = read_bytes(file_bytes(dwg_fixture(name)));
+        ASSERT_TRUE(first.has_value()) << name;
+        Document& doc = first->document;
+        EXPECT_EQ(doc.dim_style_control_extras, std::vector<Handle>{0x27}) << name;
+        for (DwgVersion v : kWriteTargets) {
+            SCOPED_TRACE(std::string(name) + " as " + std::string(display_dwg_version(v)));
+            doc.version = v;
+            auto back = read_bytes(write_bytes(doc));
+            ASSERT_TRUE(back.has_value());
+            EXPECT_EQ(back->document.dim_style_control_extras, std::vector<Handle>{0x27});
+        }
+    }
+    auto first = read_bytes(file_bytes(dwg_fixture("ac1014_example_r14.dwg")));
+    ASSERT_TRUE(first.has_value());
+    Document& doc = first->document;
+    EXPECT_TRUE(doc.dim_style_control_extras.empty());
+    const Handle first_style = doc.dim_styles.entries.begin()->second.handle;
+    // A reference to a record that no output holds, beside a sound one.
+    doc.dim_style_control_extras = {0xFFFF0, first_style};
+    for (DwgVersion v : kWriteTargets) {
+        SCOPED_TRACE(display_dwg_version(v));
+        doc.version = v;
+        auto back = read_bytes(write_bytes(doc));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->document.dim_style_control_extras, std::vector<Handle>{first_style});
+        // The records after the control still read: the dimension styles
+        // come back whole.
+        EXPECT_EQ(names(back->document.dim_styles), names(doc.dim_styles));
+    }
+}

@@ -53,7 +53,9 @@ struct Document {
     Table<Ucs> ucss;
     Table<ViewportEntityHeader> vp_ent_headers;
     std::vector<Handle> vp_ent_header_control_entries;  // as the source file's control listed them
-    KeptValue<std::uint8_t> dim_style_control_byte;     // the DIMSTYLE control's RC (AC1015 and later)
+    // The references the DIMSTYLE control counts after its entries (AC1015
+    // and later), as the source file held them.
+    std::vector<Handle> dim_style_control_extras;
     ClassCollection classes;
     NotificationList notifications;
     std::vector<SharedEntity> entities;        // insertion order

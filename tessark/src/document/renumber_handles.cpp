@@ -593,6 +593,7 @@ Status renumber_handles(Document& doc) {
                               &h.visualstyle_dictionary_handle})
             remap_handle(m, *field);
 
+        remap_handles(m, doc.dim_style_control_extras);
         for (auto& [key, record] : doc.block_records.entries) remap_handle(m, record.layout_handle);
         for (auto& [key, view] : doc.views.entries)
             for (Handle* field : {&view.background, &view.visual_style, &view.sun, &view.live_section})

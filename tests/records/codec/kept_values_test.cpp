@@ -76,7 +76,6 @@ struct KindCount {
 
 // The document as it would be without the values kept as read.
 void drop_kept_values(Document& doc) {
-    doc.dim_style_control_byte.stored.reset();
     for (auto& e : doc.entities) {
         if (auto* m = e->get_if<MText>()) m->frame_copy.stored.reset();
         auto drop_embedded = [](AttributeData& a) {

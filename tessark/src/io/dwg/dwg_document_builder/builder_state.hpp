@@ -30,7 +30,7 @@ struct VpEntHdrControlParsed {
     std::vector<Handle> entries;
 };
 struct DimStyleControlParsed {
-    KeptValue<std::uint8_t> byte;
+    std::vector<Handle> extras;
 };
 
 // What pass 1 makes of one table object.

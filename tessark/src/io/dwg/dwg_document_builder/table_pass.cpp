@@ -72,7 +72,7 @@ std::optional<ParsedTableRecord> read_table_body(ObjectReader& r, const RecordCo
             RecordReadCodec c(r, ctx);
             table_control_fields(c, control);
             if (code == kBlockControl) return BlockControlParsed{control.extra_first, control.extra_second};
-            if (code == kDimStyleControl) return DimStyleControlParsed{control.dim_style_byte};
+            if (code == kDimStyleControl) return DimStyleControlParsed{std::move(control.counted_extras)};
             return VpEntHdrControlParsed{std::move(control.entries)};
         }
         case kLayer: return with(LayerRecord{}, [](auto& c, auto& k) { layer_fields(c, k); });
@@ -137,7 +137,7 @@ void note_parsed(BuildState& s, ParsedTableRecord p) {
             } else if constexpr (std::is_same_v<T, VpEntHdrControlParsed>) {
                 s.doc.vp_ent_header_control_entries = r.entries;
             } else if constexpr (std::is_same_v<T, DimStyleControlParsed>) {
-                s.doc.dim_style_control_byte = r.byte;
+                s.doc.dim_style_control_extras = r.extras;
             }
         },
         p);

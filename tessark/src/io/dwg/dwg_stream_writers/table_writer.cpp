@@ -81,8 +81,16 @@ void write_controls(ObjectWriter& w) {
         for (const AppId* a : app_ids_acad_first(d)) r.entries.push_back(a->handle);
         write_control(w, kAppIdControl, d.app_ids.control_handle, r);
     }
-    write_control(w, kDimStyleControl, d.dim_styles.control_handle,
-                  {kDimStyleControl, entry_handles(d.dim_styles), 0, 0, d.dim_style_control_byte});
+    {
+        TableControlRecord r{kDimStyleControl, entry_handles(d.dim_styles), 0, 0, {}};
+        // Only the counted references that name a record of this output.
+        for (Handle h : d.dim_style_control_extras)
+            if (h != 0 && (std::find(r.entries.begin(), r.entries.end(), h) != r.entries.end() ||
+                           is_object_writable(w, h)))
+                r.counted_extras.push_back(h);
+        if (r.counted_extras.size() > 255) r.counted_extras.resize(255);
+        write_control(w, kDimStyleControl, d.dim_styles.control_handle, std::move(r));
+    }
     if (w.family <= FormatFamily::AC15 && d.vp_ent_headers.control_handle != 0) {
         TableControlRecord r;
         r.entries = d.vp_ent_header_control_entries;

@@ -75,7 +75,10 @@ struct TableControlRecord {
     std::vector<Handle> entries;
     Handle extra_first = 0;
     Handle extra_second = 0;
-    KeptValue<std::uint8_t> dim_style_byte;  // DIMSTYLE_CONTROL from AC1015: an RC before the entries
+    // DIMSTYLE_CONTROL from AC1015: an RC before the entries counts the
+    // further references (code 5) that follow them in the handle stream;
+    // real files hold one, to a dimension style.
+    std::vector<Handle> counted_extras;
     bool operator==(const TableControlRecord&) const = default;
 };
 
@@ -84,9 +87,12 @@ void table_control_fields(C& c, K& k) {
     // Entry handles live in the handle stream: its bits bound the count.
     const std::size_t n = k.type_code == table_type::kVpEntHdrControl ? c.count_bs_handles(k.entries.size())
                                                                        : c.count_bl_handles(k.entries.size(), SIZE_MAX);
-    if (k.type_code == table_type::kDimStyleControl && c.ctx().r2000_plus())
-        c.kept(k.dim_style_byte, 0, [&](auto& v) { c.rc(v); });
+    const bool counts_extras = k.type_code == table_type::kDimStyleControl && c.ctx().r2000_plus();
+    // The count and its handles always go together: the writer counts what
+    // it writes, never more.
+    const std::size_t extras = counts_extras ? c.count_rc(k.counted_extras.size(), 0) : 0;
     c.items(k.entries, n, [&](auto& h) { c.h(h, 2); });
+    if (counts_extras) c.handle_items(k.counted_extras, extras, 5);
     if (k.type_code == table_type::kBlockControl || k.type_code == table_type::kLineTypeControl) {
         c.h(k.extra_first, 3);
         c.h(k.extra_second, 3);
