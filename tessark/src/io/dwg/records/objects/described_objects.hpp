@@ -26,6 +26,8 @@
 //     before_write(model&, w)              writing: a copy adjusted for the target
 //     after_write(w, model)                writing: the records it owns queued
 //     writable(w, model) -> bool           a further test whether the target takes it
+//     relative_owner(w, model) -> bool     writing: the owner as an offset from the record's
+//                                          own handle instead of an absolute reference
 //
 // The type code written and the class number looked up come from the row
 // (`object_type_code`); no descriptor writes a code itself.
@@ -113,7 +115,9 @@ void write_framed(ObjectWriter& w, std::uint16_t code, const Model<D>& m) {
         reactors = m.links.reactors;
         xdictionary = m.links.xdictionary;
     }
-    write_common_object_data(w, code, m.handle, m.owner_handle, reactors, xdictionary, std::nullopt, false);
+    bool relative_owner = false;
+    if constexpr (requires { D::relative_owner(w, m); }) relative_owner = D::relative_owner(w, m);
+    write_common_object_data(w, code, m.handle, m.owner_handle, reactors, xdictionary, std::nullopt, relative_owner);
     RecordWriteCodec c = record_codec(w);
     fields<D>(c, m);
     finish_object_record(w, m.handle);

@@ -99,6 +99,9 @@ void DictionaryWithDefaultDescriptor::after_write(ObjectWriter& w, const Diction
 
 void LayoutDescriptor::after_read(Layout& l, ObjectReadArgs& a) { resolve_plot_view_name_of(l.settings, a); }
 void LayoutDescriptor::before_write(Layout& l, const ObjectWriter& w) { resolve_plot_view(w, l.settings); }
+bool LayoutDescriptor::relative_owner(const ObjectWriter& w, const Layout& l) {
+    return w.ctx.r2004_plus() && l.block_record != 0 && l.block_record == w.doc().header.model_space_block_handle;
+}
 void PlotSettingsDescriptor::after_read(PlotSettings& p, ObjectReadArgs& a) { resolve_plot_view_name_of(p.settings, a); }
 void PlotSettingsDescriptor::before_write(PlotSettings& p, const ObjectWriter& w) { resolve_plot_view(w, p.settings); }
 

@@ -39,11 +39,15 @@ struct DictionaryVariableDescriptor {
 // --- page setups and layouts ----------------------------------------------------
 
 // A layout is numbered by its class before AC1018 when the drawing has one.
+// The model-space layout names its owner relative to its own handle, as
+// every real file of AC1018 and later does (readers of such files rely on
+// it); the other layouts name it absolutely.
 struct LayoutDescriptor {
     using Model = Layout;
     static constexpr ObjectForm forms[] = {{82, "LAYOUT", 82, FF::AC18}};
     static void after_read(Layout& l, ObjectReadArgs& a);
     static void before_write(Layout& l, const ObjectWriter& w);
+    static bool relative_owner(const ObjectWriter& w, const Layout& l);
 };
 
 struct PlotSettingsDescriptor {
