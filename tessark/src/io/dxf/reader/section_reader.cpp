@@ -149,19 +149,20 @@ void settle_entities_section_spaces(Document& doc, const std::vector<std::pair<s
             }
         if (strays.empty()) continue;
 
-        // The one block record that the strays name, when they name one.
+        // The one block record that the strays name, when they name one (of
+        // records sharing a handle, the last in table order).
+        platform::HashMap<Handle, std::string> record_keys;
+        for (const auto& [k, record] : doc.block_records.entries)
+            if (record.handle != 0) record_keys.insert_or_assign(record.handle, k);
         std::optional<std::string> holder_key;
         bool one_holder = true;
         for (std::size_t i : strays) {
-            const Handle owner = entity_common(*doc.entities[i]).owner_handle;
-            std::optional<std::string> key;
-            for (const auto& [k, record] : doc.block_records.entries)
-                if (owner != 0 && record.handle == owner) key = k;
-            if (!key || (holder_key && *holder_key != *key)) {
+            const auto key = record_keys.find(entity_common(*doc.entities[i]).owner_handle);
+            if (key == record_keys.end() || (holder_key && *holder_key != key->second)) {
                 one_holder = false;
                 break;
             }
-            holder_key = key;
+            holder_key = key->second;
         }
         const auto file_named_target = [&] {
             if (target->handle != default_handle || defined_blocks.contains(to_upper_full(space))) return true;
