@@ -375,3 +375,107 @@ TEST_F(Conversion, CustomBlocksOfARecentProgram) {
             EXPECT_EQ(i->block_name, "Bolt");
         }
 }
+
+namespace {
+// Whether a note of the read says `text`.
+bool noted(const Document& doc, const std::string& text) {
+    for (const Notification& n : doc.notifications.entries)
+        if (n.message.find(text) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+// The ENTITIES section is model space (paper space for 67 = 1) whatever
+// block record its entities name as their owner.
+TEST_F(Conversion, EntitiesSectionIsTheSpaceWhateverItsOwnerSays) {
+    using P = std::vector<std::pair<int, std::string>>;
+    const auto record = [](const std::string& handle, const std::string& name) {
+        return P{{0, "BLOCK_RECORD"}, {5, handle}, {330, "1"}, {100, "AcDbSymbolTableRecord"},
+                 {100, "AcDbBlockTableRecord"}, {2, name}};
+    };
+    const auto block = [](const std::string& handle, const std::string& owner, const std::string& name,
+                          const P& inside) {
+        P out{{0, "BLOCK"}, {5, handle}, {330, owner}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"},
+              {2, name}, {70, name == "*U" ? "1" : "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {3, name}};
+        out.insert(out.end(), inside.begin(), inside.end());
+        out.insert(out.end(), {{0, "ENDBLK"}, {5, handle + "E"}, {330, owner}, {100, "AcDbEntity"}, {8, "0"}});
+        return out;
+    };
+    const auto line = [](const std::string& handle, const std::string& owner, bool paper) {
+        P out{{0, "LINE"}, {5, handle}, {330, owner}, {100, "AcDbEntity"}};
+        if (paper) out.push_back({67, "1"});
+        out.insert(out.end(), {{8, "0"}, {100, "AcDbLine"}, {11, "1"}, {21, "1"}});
+        return out;
+    };
+    const auto join = [](std::initializer_list<P> parts) {
+        P out;
+        for (const P& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const P part = block("61", "60", "PART", {{0, "CIRCLE"}, {5, "62"}, {330, "60"}, {8, "0"}, {40, "1"}});
+    const P insert = {{0, "INSERT"}, {5, "31"}, {330, "1F"}, {8, "0"}, {2, "PART"}, {10, "0"}, {20, "0"}};
+
+    // As an R14 program saves it: model space is the block record "*U",
+    // which names its true name in extended data only.
+    P r14_u = record("1F", "*U");
+    r14_u.insert(r14_u.end(), {{1001, "ACDBDYNAMICBLOCKTRUENAME2"}, {1000, "*MODEL_SPACE"}});
+    const std::string r14 = drawing(
+        {{"HEADER", {{9, "$ACADVER"}, {1, "AC1014"}, {9, "$HANDSEED"}, {5, "70"}}},
+         {"TABLES", join({{{0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {70, "3"}}, r14_u, record("55", "*PAPER_SPACE"),
+                          record("60", "PART"), {{0, "ENDTAB"}}})},
+         {"BLOCKS", join({block("A0", "1F", "*U", {}), block("56", "55", "*PAPER_SPACE", {}), part})},
+         {"ENTITIES", join({line("30", "1F", false), insert, line("32", "55", true)})}});
+    auto read = read_text(r14);
+    ASSERT_TRUE(read) << read.error().to_string();
+    const BlockRecord* model = read->block_records.get("*Model_Space");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->handle, 0x1Fu);
+    EXPECT_EQ(model->entities, (std::vector<Handle>{0x30, 0x31}));
+    EXPECT_EQ(model->block_entity_handle, 0xA0u);
+    EXPECT_FALSE(model->anonymous);
+    EXPECT_EQ(read->header.model_space_block_handle, 0x1Fu);
+    EXPECT_EQ(read->block_records.get("*U"), nullptr);
+    EXPECT_TRUE(noted(*read, "named '*U', as their owner: renamed *Model_Space"));
+    auto back = convert_text("r14_model_space_named_u.dxf", r14);
+    ASSERT_TRUE(back);
+    expect_sound_references(*back);
+    EXPECT_EQ(space_counts(*back, false), (Counts{{"INSERT", 1}, {"LINE", 1}}));
+    EXPECT_EQ(space_counts(*back, true), (Counts{{"LINE", 1}}));
+    EXPECT_EQ(block_names(*back), (std::multiset<std::string>{"*MODEL_SPACE", "*PAPER_SPACE", "PART"}));
+
+    // The file's own spaces, and entities that name a block of the file or
+    // no record at all: they move to the space their 67 says.
+    const std::string own = drawing(
+        {{"HEADER", {{9, "$ACADVER"}, {1, "AC1015"}, {9, "$HANDSEED"}, {5, "70"}}},
+         {"TABLES", join({{{0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {70, "3"}}, record("1F", "*Model_Space"),
+                          record("55", "*Paper_Space"), record("60", "PART"), {{0, "ENDTAB"}}})},
+         {"BLOCKS", join({block("20", "1F", "*Model_Space", {}), block("56", "55", "*Paper_Space", {}), part})},
+         {"ENTITIES", join({line("30", "60", false), insert, line("32", "99", true), line("33", "1F", true)})}});
+    read = read_text(own);
+    ASSERT_TRUE(read) << read.error().to_string();
+    EXPECT_EQ(read->block_records.get("*Model_Space")->entities, (std::vector<Handle>{0x31, 0x30}));
+    EXPECT_EQ(read->block_records.get("*Paper_Space")->entities, (std::vector<Handle>{0x32, 0x33}));
+    EXPECT_EQ(read->block_records.get("PART")->entities, (std::vector<Handle>{0x62}));
+    EXPECT_TRUE(noted(*read, "1 entity of the ENTITIES section named another owner than *Model_Space"));
+    EXPECT_TRUE(noted(*read, "2 entities of the ENTITIES section named another owner than *Paper_Space"));
+    back = convert_text("entities_naming_other_owners.dxf", own);
+    ASSERT_TRUE(back);
+    expect_sound_references(*back);
+    EXPECT_EQ(space_counts(*back, false), (Counts{{"INSERT", 1}, {"LINE", 1}}));
+    EXPECT_EQ(space_counts(*back, true), (Counts{{"LINE", 2}}));
+    EXPECT_EQ(space_counts_of(*back, false, {"CIRCLE"}), Counts{});
+}
+
+// The R14 drawing whose model space is the block record "*U": its 67
+// model-space entities, as an independent reader counts them, are in the
+// written model space, and "*U" is no block of its own.
+TEST_F(Conversion, R14ModelSpaceNamedUKeepsItsEntities) {
+    auto back = convert(kFixtures / "real-faults" / "ac1014_example_r14.dxf");
+    ASSERT_TRUE(back);
+    expect_sound_references(*back);
+    std::uint64_t model = 0;
+    for (const auto& [kind, n] : space_counts(*back, false)) model += n;
+    EXPECT_EQ(model, 67u);
+    EXPECT_EQ(space_counts(*back, true), (Counts{{"VIEWPORT", 1}}));
+    EXPECT_EQ(back->block_records.get("*U"), nullptr);
+}

@@ -534,6 +534,51 @@ TEST(RenumberHandlesTest, EntityCommonDataFollowsMovedObjects) {
     EXPECT_EQ(c.color_handle(), n);
 }
 
+// Every entity field that names an object follows the object to its new
+// handle; fields that name table entries keep the handle, whose entry kept it.
+TEST(RenumberHandlesTest, EntityObjectReferencesFollowMovedObjects) {
+    constexpr Handle kOld = 0x2A;
+    Document doc = document_with_clash(kOld);
+    MultiLeader leader;
+    leader.leader_style_handle = kOld;
+    const Handle leader_h = add(doc, leader, 0x50);
+    MLine mline;
+    mline.style_handle = kOld;
+    const Handle mline_h = add(doc, mline, 0x51);
+    Viewport viewport;
+    viewport.background_handle = viewport.shade_plot_handle = viewport.visual_style_handle = viewport.sun_handle =
+        kOld;
+    viewport.frozen_layers = {kOld};  // the layer X
+    const Handle viewport_h = add(doc, viewport, 0x52);
+    Solid3D solid;
+    solid.history_handle = kOld;
+    const Handle solid_h = add(doc, solid, 0x53);
+    Region region;
+    region.history_handle = kOld;
+    const Handle region_h = add(doc, region, 0x54);
+    TableEntity table;
+    table.table_style_handle = kOld;
+    const Handle table_h = add(doc, table, 0x55);
+    RasterImage image;
+    image.image_definition_handle = image.image_definition_reactor_handle = kOld;
+    const Handle image_h = add(doc, image, 0x56);
+    doc.next_handle = 0x100;
+    ASSERT_TRUE(renumber_handles(doc));
+    const Handle n = 0x100;
+    ASSERT_TRUE(doc.objects.contains(n));
+    EXPECT_EQ(entity_at<MultiLeader>(doc, leader_h).leader_style_handle, n);
+    EXPECT_EQ(entity_at<MLine>(doc, mline_h).style_handle, n);
+    const Viewport& v = entity_at<Viewport>(doc, viewport_h);
+    EXPECT_EQ(std::tuple(v.background_handle, v.shade_plot_handle, v.visual_style_handle, v.sun_handle),
+              std::tuple(n, n, n, n));
+    EXPECT_EQ(v.frozen_layers, (std::vector<Handle>{kOld}));
+    EXPECT_EQ(entity_at<Solid3D>(doc, solid_h).history_handle, n);
+    EXPECT_EQ(entity_at<Region>(doc, region_h).history_handle, n);
+    EXPECT_EQ(entity_at<TableEntity>(doc, table_h).table_style_handle, n);
+    const RasterImage& i = entity_at<RasterImage>(doc, image_h);
+    EXPECT_EQ(std::tuple(i.image_definition_handle, i.image_definition_reactor_handle), std::tuple(n, n));
+}
+
 // Fresh handles never take a handle that a table control, a block begin or
 // end, or a header field holds.
 TEST(RenumberHandlesTest, FreshHandlesAvoidEveryHeldHandle) {

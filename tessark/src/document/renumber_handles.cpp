@@ -322,6 +322,20 @@ void for_each_rewritable_handle(E& entity, bool with_owner, F&& f) {
                 if (k.view_representation_handle) f(*k.view_representation_handle);
             } else if constexpr (std::is_same_v<K, RasterImage>) {
                 if (k.image_definition_handle) f(*k.image_definition_handle);
+                if (k.image_definition_reactor_handle) f(*k.image_definition_reactor_handle);
+            } else if constexpr (std::is_same_v<K, MultiLeader>) {
+                if (k.leader_style_handle) f(*k.leader_style_handle);
+            } else if constexpr (std::is_same_v<K, MLine>) {
+                if (k.style_handle) f(*k.style_handle);
+            } else if constexpr (std::is_same_v<K, Viewport>) {
+                // The objects it names; its layers, UCSs and clip boundary
+                // are table entries and entities, which keep their handles.
+                for (auto* h : {&k.background_handle, &k.shade_plot_handle, &k.visual_style_handle, &k.sun_handle})
+                    f(*h);
+            } else if constexpr (std::is_same_v<K, Solid3D> || std::is_same_v<K, Region> || std::is_same_v<K, Body>) {
+                if (k.history_handle) f(*k.history_handle);
+            } else if constexpr (std::is_same_v<K, TableEntity>) {
+                if (k.table_style_handle) f(*k.table_style_handle);
             } else if constexpr (std::is_same_v<K, Underlay>) {
                 f(k.definition_handle);
             } else if constexpr (std::is_same_v<K, SectionLine> || std::is_same_v<K, DrawingView>) {

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "document/renumber_handles.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/post_read_fixups.hpp"
@@ -101,6 +103,128 @@ std::filesystem::path native_path(const std::string& utf8) {
     return std::filesystem::path(reinterpret_cast<const char8_t*>(utf8.c_str()));
 }
 
+// The handles the new document gave its two space block records, before the
+// file was read.
+struct DefaultSpaces {
+    Handle model = 0;
+    Handle paper = 0;
+};
+
+bool is_space_name(std::string_view name) {
+    const std::string upper = to_upper_full(name);
+    return upper == "*MODEL_SPACE" || upper.starts_with("*PAPER_SPACE");
+}
+
+// The ENTITIES section is model space, and paper space for the entities it
+// marks with 67 = 1, whatever block record their owner handles name. The
+// section's entities sit at `positions` of the entity list.
+//
+// When the space's record is the new document's own (the file neither gave
+// it a handle nor defined its block) and the section's entities of that space
+// name one other block record as their owner, that record is the space under
+// another name (an R14 program saves model space as "*U" this way): it is
+// renamed, so that its entities, its definition and the layout that names it
+// stay together. Otherwise the entities that name another owner move to the
+// space.
+void settle_entities_section_spaces(Document& doc, const std::vector<std::pair<std::size_t, std::size_t>>& positions,
+                                    const DefaultSpaces& defaults, const std::set<std::string>& defined_blocks) {
+    for (const auto& [space, default_handle, paper] :
+         {std::tuple{"*Model_Space", defaults.model, false}, std::tuple{"*Paper_Space", defaults.paper, true}}) {
+        BlockRecord* target = doc.block_records.get(space);
+        if (!target) continue;
+        const std::string other_key = paper ? "*MODEL_SPACE" : "*PAPER_SPACE";
+        const BlockRecord* other = doc.block_records.entries.get(other_key);
+
+        // The section's entities of this space that name another owner.
+        std::vector<std::size_t> strays;
+        platform::HashSet<Handle> section_handles;
+        for (const auto& [begin, end] : positions)
+            for (std::size_t i = begin; i < end && i < doc.entities.size(); ++i) {
+                const EntityType& e = *doc.entities[i];
+                if (e.is<Block>() || e.is<BlockEnd>() || e.is<Attribute>()) continue;
+                const EntityCommon& c = entity_common(e);
+                section_handles.insert(c.handle);
+                if ((c.entity_mode == 1) != paper || c.owner_handle == target->handle) continue;
+                strays.push_back(i);
+            }
+        if (strays.empty()) continue;
+
+        // The one block record that the strays name, when they name one (of
+        // records sharing a handle, the last in table order).
+        platform::HashMap<Handle, std::string> record_keys;
+        for (const auto& [k, record] : doc.block_records.entries)
+            if (record.handle != 0) record_keys.insert_or_assign(record.handle, k);
+        std::optional<std::string> holder_key;
+        bool one_holder = true;
+        for (std::size_t i : strays) {
+            const auto key = record_keys.find(entity_common(*doc.entities[i]).owner_handle);
+            if (key == record_keys.end() || (holder_key && *holder_key != key->second)) {
+                one_holder = false;
+                break;
+            }
+            holder_key = key->second;
+        }
+        const auto file_named_target = [&] {
+            if (target->handle != default_handle || defined_blocks.contains(to_upper_full(space))) return true;
+            for (Handle h : target->entities)
+                if (!section_handles.contains(h)) return true;
+            return false;
+        };
+        const auto inserted = [&](const std::string& name) {
+            for (const SharedEntity& e : doc.entities)
+                if (const Insert* ins = e->get_if<Insert>(); ins && equals_ignore_ascii_case(ins->block_name, name))
+                    return true;
+            return false;
+        };
+        BlockRecord* holder = one_holder && holder_key ? doc.block_records.entries.get(*holder_key) : nullptr;
+        if (holder && holder != other && !is_space_name(holder->name) && !file_named_target() &&
+            !inserted(holder->name)) {
+            // The space's own record holds only the section's entities that
+            // name it (or none): they join the renamed record.
+            const Handle old = target->handle;
+            std::vector<Handle> joining = std::move(target->entities);
+            doc.block_records.entries.erase(to_upper_full(space));
+            BlockRecord renamed = *doc.block_records.entries.get(*holder_key);
+            doc.block_records.entries.erase(*holder_key);
+            push_notification(doc.notifications, NotificationKind::Info,
+                              fmt::format("The ENTITIES section's {} entities name block record 0x{:X}, named '{}', "
+                                          "as their owner: renamed {}",
+                                          paper ? "paper-space" : "model-space", renamed.handle, renamed.name, space));
+            renamed.name = space;
+            renamed.anonymous = false;
+            for (Handle h : joining) {
+                if (EntityType* e = get_entity_mut(doc, h)) entity_common_mut(*e).owner_handle = renamed.handle;
+                renamed.entities.push_back(h);
+            }
+            for (auto& [key, object] : doc.objects)
+                if (auto* layout = object.get_if<Layout>(); layout && layout->block_record == old)
+                    layout->block_record = renamed.handle;
+            (void)add_block_record(doc.block_records, std::move(renamed));
+            continue;
+        }
+
+        // The strays move to the space, in the order the section gave them.
+        platform::HashSet<Handle> moved;
+        std::vector<Handle> order;
+        const Handle space_handle = target->handle;
+        for (std::size_t i : strays) {
+            SharedEntity& e = doc.entities[i];
+            if (e.use_count() > 1) e = std::make_shared<EntityType>(*e);
+            EntityCommon& c = entity_common_mut(*e);
+            c.owner_handle = space_handle;
+            moved.insert(c.handle);
+            order.push_back(c.handle);
+        }
+        for (auto& [key, record] : doc.block_records.entries)
+            std::erase_if(record.entities, [&](Handle h) { return moved.contains(h); });
+        target = doc.block_records.get(space);
+        target->entities.insert(target->entities.end(), order.begin(), order.end());
+        push_notification(doc.notifications, NotificationKind::Info,
+                          fmt::format("{} entit{} of the ENTITIES section named another owner than {}: moved to it",
+                                      order.size(), order.size() == 1 ? "y" : "ies", space));
+    }
+}
+
 }  // namespace
 
 Status skip_section(DxfPairReader& reader) {
@@ -128,6 +252,11 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
         if (const auto enc = encoding_for_code_page_name(*options.code_page)) reader.set_encoding(*enc);
 
     Document doc = new_document();
+    DefaultSpaces default_spaces;
+    if (const BlockRecord* m = doc.block_records.get("*Model_Space")) default_spaces.model = m->handle;
+    if (const BlockRecord* p = doc.block_records.get("*Paper_Space")) default_spaces.paper = p->handle;
+    // The stretches of the entity list that ENTITIES sections added.
+    std::vector<std::pair<std::size_t, std::size_t>> section_entities;
     // The hint is an estimate from the file length; it is capped so that a
     // wrong hint cannot reserve without bound.
     const std::uint64_t reserve = std::min<std::uint64_t>(options.capacity_hint, 1u << 22);
@@ -201,7 +330,9 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
             result = read_classes_section(reader, doc);
         } else if (name == "TABLES" || name == "ENTITIES") {
             SectionReadContext ctx{reader};
+            const std::size_t first = doc.entities.size();
             result = name == "TABLES" ? read_tables_section(ctx, doc) : read_entities_section(ctx, doc);
+            if (name == "ENTITIES") section_entities.emplace_back(first, doc.entities.size());
             section_records = ctx.records_read;
             unclosed = ctx.ended_by_next_section;
             unknown_records_cut = saturating_add(unknown_records_cut, ctx.unknown_records_cut);
@@ -254,6 +385,7 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
                               std::to_string(kUnknownRecordByteLimit / 1024) + " KiB of text); " +
                               std::to_string(unknown_pairs_dropped) + " pair(s) dropped");
     apply_acds_modeler_records(doc, acds_records);
+    settle_entities_section_spaces(doc, section_entities, default_spaces, block_state.defined);
     give_records_unique_handles(doc);
     if (auto renumbered = renumber_handles(doc); !renumbered)
         push_notification(doc.notifications, NotificationKind::Error, renumbered.error().to_string());
