@@ -12,10 +12,13 @@
 
 #include "entities/entity.hpp"
 #include "io/dwg/container/container_ac18.hpp"
+#include "io/dwg/container/container_ac21.hpp"
 #include "io/dwg/container/decompressor_ac18.hpp"
 #include "io/dwg/container/file_header_ac18.hpp"
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
+#include "io/dwg/container/section_reader.hpp"
 #include "io/dwg/preview.hpp"
+#include "io/dwg/preview_writer.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_stream_readers/header_reader.hpp"
 #include "io/dwg/dwg_stream_writers/header_writer.hpp"
@@ -330,6 +333,91 @@ TEST(WriteDwg, TheRoundTripHasEveryFixtureAndAPreviewAmongThem) {
         if (read->document.preview && !read->document.preview->data.empty()) ++with_preview;
     }
     EXPECT_GT(with_preview, 0u) << "no drawing carried a preview image";
+}
+
+// The sections of a paged (AC18 or AC21 layout) file, as the reader finds
+// them, and a way to read each one back.
+struct PagedFile {
+    explicit PagedFile(const Bytes& bytes) : in(std::string(bytes.begin(), bytes.end()), std::ios::binary) {
+        reader.file = &in;
+        in.seekg(6);
+        const bool ac21 = std::string(bytes.begin(), bytes.begin() + 6) == "AC1021";
+        header.format_family = ac21 ? FormatFamily::AC21 : FormatFamily::AC18;
+        opened = read_file_header_fields_ac18(in, header) &&
+                 (ac21 ? read_file_header_ac21(reader, header) : read_paged_file_header_ac18(reader, header));
+    }
+    const SectionDescriptor* section(std::string_view name) const {
+        for (const auto& s : header.sections)
+            if (s.name == name) return &s;
+        return nullptr;
+    }
+    std::istringstream in;
+    DwgReader reader;
+    DwgFileHeader header;
+    bool opened = false;
+};
+
+// The preview in every paged layout opens with its start sentinel and ends
+// with its end sentinel, empty or not, and reads back as written; an AC1021
+// file lists the application history section; the
+// uncompressed sections of the AC18 layout are one page each whose size is
+// their data rounded up to 0x400 (preview) or 0x80 (summary, application
+// info), as real files of all those versions store them (a real AC1024 file
+// holds a 316,591-byte preview in one page of 0x4D800).
+TEST(WriteDwg, PreviewHoldsBothSentinelsAndStoredSectionsArePagedAsRealFiles) {
+    auto base = read_path(kFixtures / "ac1015_example.dwg");
+    ASSERT_TRUE(base) << base.error().to_string();
+    struct Case {
+        const char* what;
+        std::optional<PreviewImage> image;
+        std::size_t section_size;
+    };
+    const Case cases[] = {
+        {"no preview", std::nullopt, 37},
+        {"BMP", PreviewImage{Bytes(5000, 0x42), PreviewKind::Bmp}, 5000 + 135},
+        {"PNG past 0x7FFF", PreviewImage{Bytes(0x9000, 0x17), PreviewKind::Png}, 0x9000 + 46},
+    };
+    for (const Case& c : cases) {
+        for (DwgVersion v : {DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1027,
+                             DwgVersion::AC1032}) {
+            const std::string what = std::string(c.what) + " as " + std::string(display_dwg_version(v));
+            Document doc = base->document;
+            doc.version = v;
+            doc.preview = c.image;
+            auto file = write_bytes(doc);
+            ASSERT_TRUE(file) << what;
+            PagedFile paged(*file);
+            ASSERT_TRUE(paged.opened) << what;
+            auto preview = extract_section(paged.reader, "AcDb:Preview", paged.header);
+            ASSERT_TRUE(preview) << what;
+            ASSERT_EQ(preview->size(), c.section_size) << what;
+            EXPECT_TRUE(std::equal(std::begin(kPreviewStartSentinel), std::end(kPreviewStartSentinel),
+                                   preview->begin()))
+                << what;
+            EXPECT_TRUE(std::equal(std::begin(kPreviewEndSentinel), std::end(kPreviewEndSentinel),
+                                   preview->end() - 16))
+                << what;
+            expect_preview_where_the_header_says(*file);
+            auto back = read_bytes(*file);
+            ASSERT_TRUE(back) << what;
+            EXPECT_EQ(back->document.preview, c.image) << what;
+            if (v == DwgVersion::AC1021) {
+                // Listed as in real files of the version, which a reader of
+                // AC1021 files may require.
+                EXPECT_NE(paged.section("AcDb:AppInfoHistory"), nullptr) << what;
+                continue;
+            }
+            for (const auto& [name, unit] : {std::pair<std::string_view, std::uint64_t>{"AcDb:Preview", 0x400},
+                                             {"AcDb:SummaryInfo", 0x80},
+                                             {"AcDb:AppInfo", 0x80}}) {
+                const SectionDescriptor* s = paged.section(name);
+                ASSERT_NE(s, nullptr) << what << " " << name;
+                EXPECT_EQ(s->pages.size(), 1u) << what << " " << name;
+                EXPECT_EQ(s->max_page_size, std::max(unit, (s->total_size + unit - 1) / unit * unit))
+                    << what << " " << name;
+            }
+        }
+    }
 }
 
 class EveryFixture : public testing::TestWithParam<std::string> {};

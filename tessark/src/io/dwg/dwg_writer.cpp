@@ -152,6 +152,14 @@ Status write_flat(std::ostream& out, const Document& doc, DwgVersion v, const Sh
     return check_stream(out, "seek in");
 }
 
+// The page size of a section stored uncompressed in the paged layout: real
+// files of every paged version keep such a section in one page, its data
+// rounded up to a multiple of 0x400 for the preview and of 0x80 for the
+// others (summary, application info, file dependencies).
+std::uint32_t stored_page_size(std::size_t length, std::size_t unit) {
+    return static_cast<std::uint32_t>(std::max(unit, (length + unit - 1) / unit * unit));
+}
+
 Status write_paged(std::ostream& out, const Document& doc, DwgVersion v, const SharedWriteWork* shared) {
     const std::vector<std::uint8_t> head(0x100, 0);
     if (auto st = write_bytes(out, head); !st) return st;
@@ -167,19 +175,23 @@ Status write_paged(std::ostream& out, const Document& doc, DwgVersion v, const S
         return st;
     {
         const std::vector<std::uint8_t> summary = build_summary_info_section(v, doc.summary_info, p.encoding);
-        const auto page = static_cast<std::uint32_t>(std::max<std::size_t>(0x100, (summary.size() + 31) / 32 * 32));
-        if (auto st = add("AcDb:SummaryInfo", summary, false, page); !st) return st;
+        if (auto st = add("AcDb:SummaryInfo", summary, false, stored_page_size(summary.size(), 0x80)); !st)
+            return st;
     }
     {
         auto end = end_of_output(out);
         if (!end) return fail(end.error());
         const std::vector<std::uint8_t> preview =
             build_preview_section(doc.preview, static_cast<std::uint32_t>(*end + kAc18DataPageHeaderSize));
-        const auto page = static_cast<std::uint32_t>(std::max<std::size_t>(32, (preview.size() + 31) / 32 * 32));
-        if (auto st = add("AcDb:Preview", preview, false, page); !st) return st;
+        if (auto st = add("AcDb:Preview", preview, false, stored_page_size(preview.size(), 0x400)); !st) return st;
     }
-    if (auto st = add("AcDb:AppInfo", build_app_info_section(v), false, 0x80); !st) return st;
-    if (auto st = add("AcDb:FileDepList", build_file_dep_list_section(), false, 0x80); !st) return st;
+    {
+        const std::vector<std::uint8_t> app_info = build_app_info_section(v);
+        if (auto st = add("AcDb:AppInfo", app_info, false, stored_page_size(app_info.size(), 0x80)); !st) return st;
+        const std::vector<std::uint8_t> file_deps = build_file_dep_list_section();
+        if (auto st = add("AcDb:FileDepList", file_deps, false, stored_page_size(file_deps.size(), 0x80)); !st)
+            return st;
+    }
     if (auto st = add("AcDb:RevHistory", build_rev_history_section(), true, kPage); !st) return st;
     if (auto st = add("AcDb:AuxHeader", build_aux_header_section(v, p.header), true, kPage); !st) return st;
     std::vector<std::uint8_t> map;
@@ -221,6 +233,10 @@ Status write_ac21(std::ostream& out, const Document& doc, const SharedWriteWork*
     }
     if (auto st = add("AcDb:AppInfo", build_app_info_section(v)); !st) return st;
     if (auto st = add("AcDb:FileDepList", build_file_dep_list_section()); !st) return st;
+    // Real AC1021 files always list an application history, and a reader of
+    // that version may refuse a file whose sections map lacks it; no history
+    // is carried over, so its record lists no page.
+    if (auto st = add("AcDb:AppInfoHistory", {}); !st) return st;
     if (auto st = add("AcDb:RevHistory", build_rev_history_section()); !st) return st;
     std::vector<std::uint8_t> map;
     if (auto st = add_objects_beside_map(

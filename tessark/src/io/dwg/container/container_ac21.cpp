@@ -14,7 +14,7 @@
 
 namespace tessark {
 
-const std::array<Ac21SectionInfo, 14> kAc21SectionTable = {{
+const std::array<Ac21SectionInfo, 15> kAc21SectionTable = {{
     {"AcDb:Header", 0x32B803D9, 4, 0x800},
     {"AcDb:AuxHeader", 0x54F0050A, 4, 0x800},
     {"AcDb:Classes", 0x3F54045F, 4, 0xF800},
@@ -26,6 +26,7 @@ const std::array<Ac21SectionInfo, 14> kAc21SectionTable = {{
     {"AcDb:SummaryInfo", 0x717A060F, 1, 0x80},
     {"AcDb:Preview", 0x40AA0473, 1, 0x400},
     {"AcDb:AppInfo", 0x3FA0043E, 1, 0x300},
+    {"AcDb:AppInfoHistory", 0x96DE0737, 1, 0x80},
     {"AcDb:FileDepList", 0x6C4205CA, 1, 0x100},
     {"AcDb:VBAProject", 0x586E0544, 1, 0xF800},
     {"AcDb:Security", 0x4A0204EA, 1, 0xF800},

@@ -40,7 +40,7 @@ struct Ac21SectionInfo {
     std::uint32_t encoding;
     std::uint64_t max_page_size;
 };
-extern const std::array<Ac21SectionInfo, 14> kAc21SectionTable;
+extern const std::array<Ac21SectionInfo, 15> kAc21SectionTable;
 const Ac21SectionInfo* find_ac21_section_info(std::string_view name);
 
 // The 0x110-byte metadata block of the file header: 34 little-endian 64-bit

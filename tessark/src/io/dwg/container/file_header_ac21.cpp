@@ -24,8 +24,8 @@ constexpr std::uint32_t kRandomSeed = 5489;
 constexpr std::size_t kStateWords = 624;
 
 // The order of the records in the sections map.
-constexpr std::array<std::string_view, 14> kSectionsMapOrder = {
-    "AcDb:Security",     "AcDb:FileDepList", "AcDb:VBAProject",   "AcDb:AppInfo",  "AcDb:Preview",
+constexpr std::array<std::string_view, 15> kSectionsMapOrder = {
+    "AcDb:Security",     "AcDb:FileDepList", "AcDb:VBAProject",   "AcDb:AppInfoHistory", "AcDb:AppInfo",  "AcDb:Preview",
     "AcDb:SummaryInfo",  "AcDb:RevHistory",  "AcDb:AcDbObjects",  "AcDb:ObjFreeSpace", "AcDb:Template",
     "AcDb:Handles",      "AcDb:Classes",     "AcDb:AuxHeader",    "AcDb:Header",
 };
