@@ -311,3 +311,56 @@ TEST(WriteRead, TheDimensionStyleControlWritesItsCountWithItsReferences) {
         EXPECT_EQ(names(back->document.dim_styles), names(doc.dim_styles));
     }
 }
+
+namespace {
+
+// The handles of every table control and entry of a document, sorted.
+std::vector<Handle> table_handles(const Document& d) {
+    std::vector<Handle> out;
+    auto add = [&](const auto& t) {
+        out.push_back(t.control_handle);
+        for (const auto& [key, e] : t.entries) out.push_back(e.handle);
+    };
+    add(d.block_records), add(d.layers), add(d.text_styles), add(d.line_types), add(d.views);
+    add(d.ucss), add(d.vports), add(d.app_ids), add(d.dim_styles), add(d.vp_ent_headers);
+    std::erase(out, Handle{0});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+template <class E>
+std::vector<std::string> sorted_names(const Table<E>& t) {
+    std::vector<std::string> out = names(t);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// A drawing whose records sit on the handles a new document gives its
+// default entries: the file's "ACAD" on the default "AcadAnnotative"'s handle
+// and its dimension style control on the default "AcCmTransparency"'s. The
+// defaults move; the file's records keep their handles, and no two table
+// records of any target share one.
+TEST(WriteRead, DefaultTableEntriesGiveWayToTheFilesRecordsOnTheirHandles) {
+    auto first = read_bytes(file_bytes(fixtures_dir() + "/real-faults/ac1015_mech_acadmech6.dwg"));
+    ASSERT_TRUE(first.has_value());
+    Document& doc = first->document;
+    EXPECT_EQ(doc.dim_styles.control_handle, Handle{0x1E});
+    EXPECT_EQ(doc.header.dimstyle_control_handle, Handle{0x1E});
+    ASSERT_NE(doc.app_ids.get("ACAD"), nullptr);
+    EXPECT_EQ(doc.app_ids.get("ACAD")->handle, Handle{0x1D});
+    const std::vector<Handle> handles = table_handles(doc);
+    EXPECT_EQ(std::adjacent_find(handles.begin(), handles.end()), handles.end());
+    for (DwgVersion v : kWriteTargets) {
+        SCOPED_TRACE(display_dwg_version(v));
+        doc.version = v;
+        auto back = read_bytes(write_bytes(doc));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->document.dim_styles.control_handle, Handle{0x1E});
+        EXPECT_EQ(sorted_names(back->document.app_ids), sorted_names(doc.app_ids));
+        EXPECT_EQ(sorted_names(back->document.dim_styles), sorted_names(doc.dim_styles));
+        const std::vector<Handle> again = table_handles(back->document);
+        EXPECT_EQ(std::adjacent_find(again.begin(), again.end()), again.end());
+    }
+}

@@ -445,17 +445,31 @@ bool in_catalogue(const std::vector<CatalogEntry>& catalogue, Handle h) {
     return at != catalogue.end() && at->handle == h;
 }
 
+// The entries of a table that the file gave: each handle of the file's
+// records of that table with the name the record carries.
+using ReadEntries = HandleMap<std::string>;
+
+// Entries that did not come from the file but carry a handle the file uses
+// take fresh handles. An entry came from the file when a record of the table
+// holds its handle and its name; a default entry may share its handle with a
+// file record of the same table (a default application id with the file's
+// "ACAD"), and then only the default moves, the header's handles staying with
+// the file's record.
 template <class E>
 void renumber_defaults(Document& doc, Table<E>& table, const std::vector<CatalogEntry>& catalogue,
-                       const platform::HashSet<Handle>& read, HandlesInUse& used,
-                       std::initializer_list<Handle*> followers) {
-    std::vector<Handle> picked;
-    for (const auto& [key, e] : table.entries)
-        if (e.handle != 0 && in_catalogue(catalogue, e.handle) && !read.contains(e.handle)) picked.push_back(e.handle);
-    for (Handle old : picked) {
+                       const ReadEntries& read, HandlesInUse& used, std::initializer_list<Handle*> followers) {
+    std::vector<std::string> picked;
+    for (const auto& [key, e] : table.entries) {
+        if (e.handle == 0 || !in_catalogue(catalogue, e.handle)) continue;
+        const auto it = read.find(e.handle);
+        if (it == read.end() || it->second != e.name) picked.push_back(key);
+    }
+    for (const std::string& key : picked) {
+        E* e = table.entries.get(key);
+        const Handle old = e->handle;
         const Handle fresh = fresh_handle(doc, used);
-        for (auto& [key, e] : table.entries)
-            if (e.handle == old) e.handle = fresh;
+        e->handle = fresh;
+        if (read.contains(old)) continue;
         for (Handle* f : followers)
             if (*f == old) *f = fresh;
     }
@@ -467,21 +481,32 @@ void run_symbol_table_repair(BuildState& s) {
     Document& doc = s.doc;
     HeaderVariables& hv = doc.header;
     const std::vector<CatalogEntry>& catalogue = s.catalog.entries;
-    auto keys = [](const HandleMap<std::string>& m) {
-        platform::HashSet<Handle> out;
-        for (const auto& [h, n] : m) out.insert(h);
-        return out;
-    };
-    platform::HashSet<Handle> views, ucss, vports, apps;
+    ReadEntries views, ucss, vports, apps;
     for (const auto& p : s.parsed) {
-        if (const auto* v = std::get_if<Parsed<View>>(&p)) views.insert(v->handle);
-        if (const auto* u = std::get_if<Parsed<Ucs>>(&p)) ucss.insert(u->handle);
-        if (const auto* v = std::get_if<Parsed<VPortRecord>>(&p)) vports.insert(v->handle);
-        if (const auto* a = std::get_if<Parsed<AppIdRecord>>(&p)) apps.insert(a->handle);
+        if (const auto* v = std::get_if<Parsed<View>>(&p)) views[v->handle] = v->record.name;
+        if (const auto* u = std::get_if<Parsed<Ucs>>(&p)) ucss[u->handle] = u->record.name;
+        if (const auto* v = std::get_if<Parsed<VPortRecord>>(&p)) vports[v->handle] = v->record.port.name;
+        if (const auto* a = std::get_if<Parsed<AppIdRecord>>(&p)) apps[a->handle] = a->record.name;
     }
     HandlesInUse used(s);
 
-    // 0. Table controls whose handle another record holds: a header that
+    // 1. Entries that did not come from the file but carry a handle the file
+    // uses. They move first: a control of the file whose handle a default
+    // entry holds (the default "AcCmTransparency" and a file's dimension
+    // style control) keeps its handle.
+    renumber_defaults(doc, doc.layers, catalogue, s.layer_names, used, {&hv.clayer_handle});
+    renumber_defaults(doc, doc.line_types, catalogue, s.line_type_names, used,
+                      {&hv.celtype_handle, &hv.continuous_linetype_handle, &hv.bylayer_linetype_handle,
+                       &hv.byblock_linetype_handle, &hv.dimltype_handle, &hv.dimltex1_handle, &hv.dimltex2_handle});
+    renumber_defaults(doc, doc.text_styles, catalogue, s.text_style_names, used,
+                      {&hv.textstyle_handle, &hv.dimtxsty_handle});
+    renumber_defaults(doc, doc.dim_styles, catalogue, s.dim_style_names, used, {&hv.dimstyle_handle});
+    renumber_defaults(doc, doc.views, catalogue, views, used, {});
+    renumber_defaults(doc, doc.ucss, catalogue, ucss, used, {});
+    renumber_defaults(doc, doc.vports, catalogue, vports, used, {});
+    renumber_defaults(doc, doc.app_ids, catalogue, apps, used, {});
+
+    // 1b. Table controls whose handle another record holds: a header that
     // was damaged or missing leaves the default control handles, which the
     // file's own records may use. The control takes a fresh handle, and the
     // header follows; otherwise the writer would give one handle to two
@@ -519,19 +544,6 @@ void run_symbol_table_repair(BuildState& s) {
             if (*field == h) *field = fresh;
         }
     }
-
-    // 1. Entries that did not come from the file but carry a handle the file uses.
-    renumber_defaults(doc, doc.layers, catalogue, keys(s.layer_names), used, {&hv.clayer_handle});
-    renumber_defaults(doc, doc.line_types, catalogue, keys(s.line_type_names), used,
-                      {&hv.celtype_handle, &hv.continuous_linetype_handle, &hv.bylayer_linetype_handle,
-                       &hv.byblock_linetype_handle, &hv.dimltype_handle, &hv.dimltex1_handle, &hv.dimltex2_handle});
-    renumber_defaults(doc, doc.text_styles, catalogue, keys(s.text_style_names), used,
-                      {&hv.textstyle_handle, &hv.dimtxsty_handle});
-    renumber_defaults(doc, doc.dim_styles, catalogue, keys(s.dim_style_names), used, {&hv.dimstyle_handle});
-    renumber_defaults(doc, doc.views, catalogue, views, used, {});
-    renumber_defaults(doc, doc.ucss, catalogue, ucss, used, {});
-    renumber_defaults(doc, doc.vports, catalogue, vports, used, {});
-    renumber_defaults(doc, doc.app_ids, catalogue, apps, used, {});
 
     // 2. Dimension styles that share a handle with a block record.
     platform::HashSet<Handle> blocks;
