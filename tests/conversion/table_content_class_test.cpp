@@ -65,7 +65,8 @@ const std::map<std::string, ClassRow>& real_rows() {
         for (const char* other : {"ac1024_example.dwg", "ac1027_example.dwg", "ac1032_example.dwg"}) {
             const auto b = table_class_rows(read_dwg_fixture(other));
             for (const auto& [name, row] : b) {
-                if (a.contains(name)) EXPECT_EQ(row, a.at(name)) << other;
+                if (!a.contains(name)) continue;
+                EXPECT_EQ(row, a.at(name)) << other;
             }
         }
         return a;
