@@ -96,6 +96,27 @@ TEST(DxfClasses, RecordsAndTheirValues) {
     EXPECT_GE(c->class_number, 500);
 }
 
+// A class that the document holds by default takes the application name
+// and proxy flags the file gives it; pairs the file leaves out keep the
+// default row's.
+TEST(DxfClasses, DefaultClassesTakeTheFilesRow) {
+    Document doc = read_ok(drawing({{"CLASSES",
+                                     {{0, "CLASS"}, {1, "TABLECONTENT"}, {2, "AcDbTableContent"},
+                                      {3, "Some Application"}, {90, "1153"}, {91, "4"}, {280, "0"}, {281, "0"},
+                                      {0, "CLASS"}, {1, "DBCOLOR"}, {2, "AcDbColor"}, {91, "2"}}}}));
+    const ClassRecord* content = find_class(doc.classes, "TABLECONTENT");
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->proxy_flags, 1153);
+    EXPECT_EQ(content->app_name, "Some Application");
+    EXPECT_EQ(content->instance_count, 4u);
+    EXPECT_EQ(content->item_class_id, 499);
+    const ClassRecord* color = find_class(doc.classes, "DBCOLOR");
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->proxy_flags, 1025);  // no flags in the file: the default row's
+    EXPECT_EQ(color->app_name, "ObjectDBX Classes");
+    EXPECT_EQ(color->instance_count, 2u);
+}
+
 TEST(DxfHeader, VariablesByClass) {
     Document doc = read_ok(drawing({{"HEADER",
                                      {{9, "$ACADVER"}, {1, "AC1015"},

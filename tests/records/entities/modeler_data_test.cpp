@@ -391,3 +391,61 @@ TEST(ModelerData, FixtureBodiesSurviveEveryTarget) {
     }
     EXPECT_GT(compared, 0u);
 }
+
+// Real drawings whose solids carry wires (an AC1015 cone with by-layer wires,
+// AC1021 solids with SAB bodies and index-coloured wires) through every
+// target: each solid's wireframe comes back field by field.
+TEST(ModelerData, RealSolidWiresSurviveEveryTarget) {
+    for (const char* name : {"ac1015_cone_3dsolid.dwg", "ac1021_atmos_3dsolids_acad2009.dwg"}) {
+        auto source = builder_test::read_bytes(
+            builder_test::file_bytes(builder_test::fixtures_dir() + "/real-faults/" + name));
+        ASSERT_TRUE(source.has_value()) << name;
+        Document doc = std::move(source->document);
+        std::map<Handle, const Solid3D*> solids;
+        std::size_t wires = 0;
+        for (const SharedEntity& e : doc.entities)
+            if (const Solid3D* s = e->get_if<Solid3D>()) {
+                solids[s->common.handle] = s;
+                wires += s->wires.size();
+            }
+        ASSERT_FALSE(solids.empty()) << name;
+        EXPECT_GT(wires, 0u) << name;
+        for (DwgVersion v : conversion_test::kTargets) {
+            SCOPED_TRACE(std::string(name) + " -> " + std::string(display_dwg_version(v)));
+            const DwgVersion source_version = doc.version;
+            const auto bytes = conversion_test::write_bytes(doc, v);
+            doc.version = source_version;
+            auto back = builder_test::read_bytes(bytes);
+            ASSERT_TRUE(back.has_value());
+            std::size_t found = 0;
+            for (const SharedEntity& e : back->document.entities) {
+                const Solid3D* out = e->get_if<Solid3D>();
+                if (!out) continue;
+                const auto it = solids.find(out->common.handle);
+                if (it == solids.end()) continue;
+                ++found;
+                const Solid3D& in = *it->second;
+                const ModelerData& a = in.modeler_data;
+                const ModelerData& b = out->modeler_data;
+                EXPECT_EQ(b.wireframe_present, a.wireframe_present);
+                EXPECT_EQ(b.point_present, a.point_present);
+                EXPECT_EQ(b.isolines_present, a.isolines_present);
+                EXPECT_EQ(b.isoline_count, a.isoline_count);
+                EXPECT_EQ(out->point, in.point);
+                ASSERT_EQ(out->wires.size(), in.wires.size());
+                for (std::size_t i = 0; i < in.wires.size(); ++i) {
+                    const ModelerWire& x = in.wires[i];
+                    const ModelerWire& y = out->wires[i];
+                    EXPECT_EQ(y.wire_type, x.wire_type) << i;
+                    EXPECT_EQ(y.selection_marker, x.selection_marker) << i;
+                    EXPECT_EQ(y.wire_color, x.wire_color) << i;
+                    EXPECT_EQ(y.acis_index, x.acis_index) << i;
+                    EXPECT_EQ(y.points, x.points) << i;
+                    EXPECT_EQ(y.has_transform, x.has_transform) << i;
+                }
+                EXPECT_EQ(out->silhouettes, in.silhouettes);
+            }
+            EXPECT_EQ(found, solids.size());
+        }
+    }
+}

@@ -43,6 +43,8 @@ ReadDiagnostic located_diagnostic(const DxfPairReader& reader, std::string code,
 Status read_class_record(DxfPairReader& reader, Document& doc) {
     ClassRecord rec;
     rec.item_class_id = 499;
+    bool has_app_name = false;
+    bool has_proxy_flags = false;
     for (;;) {
         auto p = next_record_pair(reader);
         if (!p) return fail(p.error());
@@ -51,9 +53,15 @@ Status read_class_record(DxfPairReader& reader, Document& doc) {
         switch (pair.code) {
             case 1: rec.dxf_name = pair.text; break;
             case 2: rec.class_name = pair.text; break;
-            case 3: rec.app_name = pair.text; break;
+            case 3:
+                rec.app_name = pair.text;
+                has_app_name = true;
+                break;
             case 90:
-                if (const auto v = pair.value.as_i32()) rec.proxy_flags = static_cast<std::uint16_t>(*v);
+                if (const auto v = pair.value.as_i32()) {
+                    rec.proxy_flags = static_cast<std::uint16_t>(*v);
+                    has_proxy_flags = true;
+                }
                 break;
             case 91:
                 if (const auto v = pair.value.as_i32()) rec.instance_count = static_cast<std::uint32_t>(*v);
@@ -70,7 +78,17 @@ Status read_class_record(DxfPairReader& reader, Document& doc) {
             default: break;
         }
     }
-    if (!rec.dxf_name.empty()) add_or_update_class(doc.classes, std::move(rec));
+    if (rec.dxf_name.empty()) return {};
+    // A class the document already holds (a default row, or an earlier
+    // record of this file) takes the application name and proxy flags that
+    // the file gives it: the default rows differ from what real drawings
+    // store (TABLECONTENT, TABLEGEOMETRY and CELLSTYLEMAP are 1152 in real
+    // files, not 1025), and other readers go by the row they find.
+    if (ClassRecord* known = doc.classes.find_name(rec.dxf_name)) {
+        if (has_app_name) known->app_name = rec.app_name;
+        if (has_proxy_flags) known->proxy_flags = rec.proxy_flags;
+    }
+    add_or_update_class(doc.classes, std::move(rec));
     return {};
 }
 
