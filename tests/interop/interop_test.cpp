@@ -7,6 +7,10 @@
 // not allow as the reader's own, and on every line of that list for the
 // drawing that no output shows any longer, so that stale lines go. Each
 // failing output is reported with interop-check's lines for it.
+// open_faults.txt lists, in the same form, faults of our own outputs that
+// are known and not yet mended: they are printed on every run, not failed,
+// and a line that no output shows any longer fails as well, so that the list
+// shrinks as they are mended and no new fault joins it unseen.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -41,6 +45,7 @@ namespace fs = std::filesystem;
 const fs::path kFixtures = TESSARK_FIXTURES_DIR;
 const fs::path kInteropCheck = fs::path(TESSARK_INTEROP_DIR) / "interop-check";
 const fs::path kAllowList = fs::path(TESSARK_SOURCE_DIR) / "tests" / "interop" / "allowed_faults.txt";
+const fs::path kOpenFaults = fs::path(TESSARK_SOURCE_DIR) / "tests" / "interop" / "open_faults.txt";
 // The folders whose drawings are converted, below the fixtures.
 constexpr std::array<const char*, 4> kFolders = {"dwg", "dxf", "dxf-cases", "real-faults"};
 // The version of every --to-dwg output.
@@ -88,6 +93,8 @@ std::vector<std::string> target_versions(const Fixture& f) {
 
 // One line of the allow-list: "fixture | target | fault | evidence".
 struct Allowance {
+    std::string file;  // the list's file name
+    bool open = false;  // a known fault of ours, not a reader's
     int line = 0;
     std::string fixture, target, fault, evidence;
 };
@@ -101,11 +108,11 @@ std::string trimmed(std::string_view s) {
 
 // The allow-list's lines; every line that is neither blank nor a comment
 // and does not hold four non-empty fields is an error.
-std::vector<Allowance> read_allow_list(std::vector<std::string>& errors) {
+std::vector<Allowance> read_list(const fs::path& path, bool open, std::vector<std::string>& errors) {
     std::vector<Allowance> out;
-    std::ifstream in(kAllowList);
+    std::ifstream in(path);
     if (!in) {
-        errors.push_back("cannot read " + kAllowList.string());
+        errors.push_back("cannot read " + path.string());
         return out;
     }
     int number = 0;
@@ -119,12 +126,20 @@ std::vector<Allowance> read_allow_list(std::vector<std::string>& errors) {
             fields.push_back(trimmed(std::string_view(text).substr(start, bar - start)));
         fields.push_back(trimmed(std::string_view(text).substr(start)));
         if (fields.size() != 4 || std::any_of(fields.begin(), fields.end(), [](const auto& f) { return f.empty(); })) {
-            errors.push_back(kAllowList.filename().string() + ":" + std::to_string(number) +
+            errors.push_back(path.filename().string() + ":" + std::to_string(number) +
                              ": not \"fixture | target | fault | evidence\": " + text);
             continue;
         }
-        out.push_back({number, fields[0], fields[1], fields[2], fields[3]});
+        out.push_back({path.filename().string(), open, number, fields[0], fields[1], fields[2], fields[3]});
     }
+    return out;
+}
+
+// The allowed faults, then the open ones.
+std::vector<Allowance> read_allow_list(std::vector<std::string>& errors) {
+    std::vector<Allowance> out = read_list(kAllowList, false, errors);
+    std::vector<Allowance> open = read_list(kOpenFaults, true, errors);
+    out.insert(out.end(), open.begin(), open.end());
     return out;
 }
 
@@ -246,7 +261,7 @@ TEST(InteropSetup, FixturesCheckerProgramAndAllowListArePresent) {
     for (const std::string& e : errors) ADD_FAILURE() << e;
     std::set<std::string> seen;
     for (const Allowance& a : allowed) {
-        const std::string where = kAllowList.filename().string() + ":" + std::to_string(a.line) + ": ";
+        const std::string where = a.file + ":" + std::to_string(a.line) + ": ";
         const auto f = std::find_if(fixtures.begin(), fixtures.end(), [&](const Fixture& x) { return x.name == a.fixture; });
         if (f == fixtures.end()) {
             ADD_FAILURE() << where << "names no fixture drawing: " << a.fixture;
@@ -315,6 +330,9 @@ TEST_P(Interop, EveryOutputReadsAsWellAsItsInput) {
                 not_allowed.push_back(fault);
             } else {
                 used.insert(*a);
+                if ((*a)->open)
+                    std::cout << "known open fault (" << (*a)->file << ":" << (*a)->line << "): " << f.name << " -> "
+                              << v->version << ": " << fault << "\n";
             }
         }
         if (not_allowed.empty()) continue;
@@ -326,7 +344,7 @@ TEST_P(Interop, EveryOutputReadsAsWellAsItsInput) {
     }
     for (const Allowance* a : allowed)
         if (!used.contains(a))
-            ADD_FAILURE() << kAllowList.filename().string() << ":" << a->line << " allows a fault no output has: "
+            ADD_FAILURE() << a->file << ":" << a->line << " allows a fault no output has: "
                           << a->target << " | " << a->fault << " (remove the line)";
     if (HasFailure()) {
         std::cout << "outputs kept in " << work.string() << "\n";

@@ -63,8 +63,13 @@ void plot_settings_fields(C& c, P& p, bool model = false) {
         c.bs(p.shade_plot_dpi);
         c.h(p.plot_view, 5);
     } else if constexpr (C::kReading) {
-        p.shade_plot_mode = p.shade_plot_resolution = 0;
-        p.shade_plot_dpi = 0;
+        // Files before AC1018 store no shade-plot settings: they take the
+        // values later files hold for an unchanged setup (as displayed, normal
+        // resolution, 300 dpi), so that a later target gets a resolution and
+        // a dpi in their range.
+        p.shade_plot_mode = 0;
+        p.shade_plot_resolution = 2;
+        p.shade_plot_dpi = 300;
         p.plot_view = 0;
     }
     if (c.ctx().r2007_plus())
