@@ -44,7 +44,7 @@ long geometry_dependencies_taken(const Document& doc, DwgVersion target) {
 // Kinds that exist only from a version on: an output of an earlier version
 // has none.
 bool exists_in(const std::string& kind, DwgVersion v) {
-    if (kind == "VisualStyle" || kind == "Material") return v >= DwgVersion::AC1021;
+    if (kind == "VisualStyle" || kind == "Material") return v >= DwgVersion::AC1015;
     return true;
 }
 

@@ -44,10 +44,10 @@ const std::vector<DictionaryEntry>* dictionary_entries(const NonGraphicalObject&
 
 // An object that the target takes: kinds read into the model, not kept as
 // bytes of their source version; visual styles and materials exist from
-// AC1021 on.
+// AC1015 on.
 bool written_into(const NonGraphicalObject& o, DwgVersion v) {
     if (o.is<UnknownObject>() || o.is<ProxyObject>() || o.is<WrappedObject>()) return false;
-    if (o.is<VisualStyle>() || o.is<Material>()) return v >= DwgVersion::AC1021;
+    if (o.is<VisualStyle>() || o.is<Material>()) return v >= DwgVersion::AC1015;
     // A geometry dependency goes where its subentity identifier's class has
     // a known form (one side of AC1027).
     if (const auto* a = o.get_if<AssocObject>())

@@ -177,10 +177,21 @@ TEST(VisualStyles, LayoutsOfEveryTarget) {
     EXPECT_EQ(r24.properties[4].value, VisualStyleProperty::Value{0.25});
     EXPECT_EQ(r24.properties[12].value, VisualStyleProperty::Value{std::int32_t{3}});
     EXPECT_EQ(round_trip(old, DwgVersion::AC1018), old);
-    // Back from the list layout to the fixed record.
+    // Back from the list layout to the fixed record, which signs the
+    // opacity and the specular level by the face modifier as real files
+    // do: its bit 1 clear (opacity off) gives -0.25, its bit 2 set keeps
+    // the specular level positive.
     const VisualStyle r18 = round_trip(r24, DwgVersion::AC1018);
-    EXPECT_EQ(r18.properties[0].value, VisualStyleProperty::Value{0.25});
+    EXPECT_EQ(r18.properties[0].value, VisualStyleProperty::Value{-0.25});
+    EXPECT_EQ(r18.properties[1].value, VisualStyleProperty::Value{30.0});
     EXPECT_EQ(r18.properties[19].value, VisualStyleProperty::Value{std::int16_t{3}});
+    VisualStyle opaque = r24;
+    opaque.face_modifier = 1;
+    const VisualStyle o18 = round_trip(opaque, DwgVersion::AC1018);
+    EXPECT_EQ(o18.properties[0].value, VisualStyleProperty::Value{0.25});
+    EXPECT_EQ(o18.properties[1].value, VisualStyleProperty::Value{-30.0});
+    // And the list form holds them without the sign.
+    EXPECT_EQ(round_trip(o18, DwgVersion::AC1024).properties[5].value, VisualStyleProperty::Value{30.0});
 }
 
 TEST(Materials, RoundTripEveryTarget) {

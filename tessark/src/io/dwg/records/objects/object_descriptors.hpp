@@ -161,17 +161,19 @@ struct SpatialFilterDescriptor {
 
 // --- visual styles and materials ----------------------------------------------------
 
-// The two render kinds are written from AC1021 on, or into their own version.
+// The two render kinds are written from AC1015 on (real AC1015 and AC1018
+// files hold them, a visual style in its fixed 24-value form), or into their
+// own version.
 struct VisualStyleDescriptor {
     using Model = VisualStyle;
     static constexpr ObjectForm forms[] = {{140, "VISUALSTYLE"}};
-    static constexpr DwgVersion first_version = DwgVersion::AC1021;
+    static constexpr DwgVersion first_version = DwgVersion::AC1015;
 };
 
 struct MaterialDescriptor {
     using Model = Material;
     static constexpr ObjectForm forms[] = {{141, "MATERIAL"}};
-    static constexpr DwgVersion first_version = DwgVersion::AC1021;
+    static constexpr DwgVersion first_version = DwgVersion::AC1015;
 };
 
 // --- line styles ---------------------------------------------------------------------

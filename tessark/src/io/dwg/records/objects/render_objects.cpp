@@ -141,11 +141,25 @@ std::vector<VisualStyleProperty> old_layout_of(const VisualStyle& s) {
         if (kOldToList[i] >= 0) out[i] = list[static_cast<std::size_t>(kOldToList[i])];
     out[18] = {std::int16_t{0}, 1};
     out[23] = {0.0, 1};
+    // The fixed record tells by the sign of the face opacity and the
+    // specular level whether they apply (real AC1015 to AC1021 files store
+    // -0.6 and -30 where the face modifier's bit 1 or bit 2 is clear, as
+    // the list form of the same style keeps them positive).
+    const auto signed_by = [&](std::size_t i, std::int32_t bit) {
+        if (auto* d = std::get_if<double>(&out[i].value)) *d = (s.face_modifier & bit) ? std::fabs(*d) : -std::fabs(*d);
+    };
+    signed_by(0, 1);
+    signed_by(1, 2);
     return out;
 }
 
 std::vector<VisualStyleProperty> list_layout_of(const VisualStyle& s, bool extras) {
     std::vector<VisualStyleProperty> out = stub_default_values(s);
+    // From the fixed record: the opacity and specular level without the
+    // sign that tells there whether they apply (the face modifier says it).
+    if (s.properties.size() == kOldCodes.size())
+        for (std::size_t i : {std::size_t{4}, std::size_t{5}})
+            if (auto* d = std::get_if<double>(&out[i].value)) *d = std::fabs(*d);
     if (!extras) return out;
     if (s.properties.size() >= kListCodes.size())
         out.insert(out.end(), s.properties.begin() + kVisualStylePropertyCount,
