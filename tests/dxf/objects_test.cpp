@@ -276,10 +276,7 @@ TEST(DxfObjects, ConvertedDrawingsKeepTheirObjects) {
             auto back = read_dwg_bytes(out.str());
             ASSERT_TRUE(back) << back.error().to_string();
             Counts got = objects_by_name(back->document, true);
-            Counts held = want;
-            // Drawings before AC1021 hold no materials and visual styles.
-            if (target < DwgVersion::AC1021) held.erase("MATERIAL"), held.erase("VISUALSTYLE");
-            EXPECT_EQ(got, held);
+            EXPECT_EQ(got, want);
             // Every dictionary entry names an object of the output.
             for (const auto& [h, o] : back->document.objects)
                 if (const auto* d = o.get_if<Dictionary>())
@@ -336,7 +333,7 @@ TEST(DxfObjects, ExtendedDataOfObjectsGoesToEveryTarget) {
             }
             ++checked;
         }
-        EXPECT_EQ(checked, target < DwgVersion::AC1021 ? 1u : 26u);
+        EXPECT_EQ(checked, 26u);
     }
 }
 

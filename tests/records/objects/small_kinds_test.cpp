@@ -47,8 +47,11 @@ PlotSettingsData as_target_holds(PlotSettingsData p, DwgVersion t) {
         p.shade_plot_dpi = 600;
         p.plot_view = 0x3A;
     } else {
+        // Not stored before AC1018: read back as a later target's defaults.
         p.plot_view_name = "VIEW1";
-        p.shade_plot_dpi = 0;
+        p.shade_plot_mode = 0;
+        p.shade_plot_resolution = 2;
+        p.shade_plot_dpi = 300;
     }
     if (t >= DwgVersion::AC1021) p.visual_style = 0x44;
     return p;
@@ -61,8 +64,6 @@ TEST(PageSetups, RoundTripEveryTarget) {
         SCOPED_TRACE(static_cast<int>(t));
         PlotSettings ps = new_plot_settings("Setup A");
         ps.settings = as_target_holds(sample_page_setup(), t);
-        ps.settings.shade_plot_dpi = t >= DwgVersion::AC1018 ? ps.settings.shade_plot_dpi : 0;
-        if (t < DwgVersion::AC1018) ps.settings.shade_plot_mode = ps.settings.shade_plot_resolution = 0;
         EXPECT_EQ(round_trip(ps, t), ps);
 
         Layout l = new_layout("Layout1");
