@@ -73,7 +73,8 @@ std::vector<Ac21EncodedPage> encode_pages_ac21(std::span<const std::uint8_t> run
 // section does not compress shorter than its data; with compression off a
 // section of the compressed kind is stored uncompressed (encoding 1) in
 // pages of the table's size. An uncompressed section of the table is one
-// page, as in real files. An unknown name fails with "Unknown
+// page, as in real files. The objects section may get zero bytes after its
+// end so that its last page compresses shorter than its data. An unknown name fails with "Unknown
 // AC21 section: {}" and writes nothing.
 Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::string_view name,
                         std::span<const std::uint8_t> bytes);
