@@ -276,7 +276,7 @@ TEST(Ac21Read, SectionsMapRecords) {
 
 TEST(Ac21Read, ParallelDecodingKeepsJobOrder) {
     const Bytes plain = record_like(5000, 4);
-    const auto encoded = encode_pages_ac21(plain, plain.size(), 0, 4, false);
+    const auto encoded = encode_pages_ac21(plain, plain.size(), 0, 4);
     ASSERT_EQ(encoded.size(), 1u);
     const Bytes& coded = encoded[0].coded;
     const auto layout = ac21_page_layout(encoded[0].stored_size, 1, 251).value();

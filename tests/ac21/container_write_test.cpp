@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "container_helpers.hpp"
+#include "io/dwg/container/compressor_ac21.hpp"
 #include "io/dwg/container/crc64.hpp"
 #include "io/dwg/container/decompressor_ac21.hpp"
 #include "io/dwg/container/reed_solomon.hpp"
@@ -266,51 +267,77 @@ TEST(Ac21Write, StoredDataPagesWhenCompressionIsOff) {
     EXPECT_EQ(extract_section(f, "AcDb:AcDbObjects").value(), objects);
 }
 
-// One page that compression does not shorten makes the whole section stored,
-// wherever it lies among many pages compressed side by side: the file is the
-// one written with compression off.
-TEST(Ac21Write, OneIncompressiblePageStoresTheWholeSection) {
-    const auto write = [](const Bytes& objects, bool no_compression) {
+// A page that compression does not shorten, wherever it lies among many
+// pages compressed side by side, leaves its section compressed: that page is
+// stored as a compressed stream longer than its data, every other page
+// shorter, each at its own place in the section, and the section reads back
+// through our reader and through a reader that decompresses every page.
+// So does a page whose compressed stream is exactly its own length, which is
+// written as one literal run instead (a stored size equal to the data size
+// would be read as raw bytes).
+TEST(Ac21Write, IncompressiblePageKeepsTheSectionCompressed) {
+    constexpr std::size_t kPage = 0xF800, kPages = 70;
+    // A page that compresses to exactly its length: noise after a run of
+    // zeros long enough to make up for the noise's literal overhead.
+    Bytes equal_page;
+    for (std::size_t zeros = 8; zeros < 1024 && equal_page.empty(); ++zeros) {
+        Bytes page(kPage, 0);
+        const Bytes noise = random_bytes(kPage - zeros, 11);
+        std::copy(noise.begin(), noise.end(), page.begin() + static_cast<std::ptrdiff_t>(zeros));
+        if (compress_ac21(page).size() == page.size()) equal_page = page;
+    }
+    ASSERT_FALSE(equal_page.empty());
+    const Bytes noise = random_bytes(kPage, 10);
+    ASSERT_GT(compress_ac21(noise).size(), noise.size());
+    struct Case {
+        std::size_t bad;
+        const Bytes* page;
+    };
+    for (const Case c : {Case{0, &noise}, Case{1, &noise}, Case{kPages / 2, &equal_page}, Case{kPages - 1, &noise}}) {
+        SCOPED_TRACE(c.bad);
+        Bytes objects = record_like(kPage * kPages, 9);
+        std::copy(c.page->begin(), c.page->end(), objects.begin() + static_cast<std::ptrdiff_t>(c.bad * kPage));
         Ac21ContainerWriter writer;
-        writer.no_compression = no_compression;
         std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
         out.write(std::string(0x480, '\0').data(), 0x480);
-        EXPECT_TRUE(add_section_ac21(writer, out, "AcDb:AcDbObjects", objects));
-        EXPECT_TRUE(write_ac21_file_header(writer, out));
-        EXPECT_EQ(writer.sections[0].compressed, 1u);
+        ASSERT_TRUE(add_section_ac21(writer, out, "AcDb:AcDbObjects", objects));
+        ASSERT_TRUE(write_ac21_file_header(writer, out));
+        const SectionDescriptor& section = writer.sections[0];
+        EXPECT_EQ(section.compressed, 4u);
+        ASSERT_EQ(section.pages.size(), kPages);
+        for (std::size_t i = 0; i < section.pages.size(); ++i) {
+            const SectionPageEntry& e = section.pages[i];
+            EXPECT_EQ(e.start_offset, i * kPage) << i;
+            EXPECT_EQ(e.page_size, kPage) << i;
+            if (i == c.bad) {
+                EXPECT_GT(e.compressed_size, e.uncompressed_size);
+            } else {
+                EXPECT_LT(e.compressed_size, e.uncompressed_size) << i;
+            }
+        }
         const std::string s = out.str();
-        return Bytes(s.begin(), s.end());
-    };
-    constexpr std::size_t kPage = 0xF800, kPages = 70;
-    for (const std::size_t bad : {std::size_t{1}, kPages / 2, kPages - 1}) {
-        Bytes objects = record_like(kPage * kPages, 9);
-        const Bytes noise = random_bytes(kPage, 10);
-        std::copy(noise.begin(), noise.end(), objects.begin() + static_cast<std::ptrdiff_t>(bad * kPage));
-        const Bytes file = write(objects, false);
-        EXPECT_EQ(file, write(objects, true)) << "incompressible page " << bad;
+        const Bytes file(s.begin(), s.end());
         OpenedFile f(file);
         ASSERT_TRUE(f.open());
-        EXPECT_EQ(extract_section(f, "AcDb:AcDbObjects").value(), objects) << "incompressible page " << bad;
+        EXPECT_EQ(extract_section(f, "AcDb:AcDbObjects").value(), objects);
+        // Every page decompressed as a compressed stream gives its data.
+        for (const SectionPageEntry& e : section.pages) {
+            const auto& where = f.header.page_map.at(static_cast<std::uint32_t>(e.page_number));
+            const std::uint64_t blocks = ((e.compressed_size + 7) / 8 * 8 + 250) / 251;
+            Bytes source = rs_deinterleave(std::span(file).subspan(static_cast<std::size_t>(where.offset + 0x480),
+                                                                   static_cast<std::size_t>(blocks * 255)),
+                                           static_cast<std::size_t>(e.compressed_size), blocks, 251);
+            source.resize(source.size() + 64, 0);
+            Bytes data(static_cast<std::size_t>(e.uncompressed_size) + 64, 0);
+            auto produced = decompress_ac21(source, 0, static_cast<std::uint32_t>(e.compressed_size), data);
+            ASSERT_TRUE(produced) << e.page_number;
+            ASSERT_GE(*produced, e.uncompressed_size);
+            EXPECT_TRUE(std::equal(objects.begin() + static_cast<std::ptrdiff_t>(e.start_offset),
+                                   objects.begin() + static_cast<std::ptrdiff_t>(e.start_offset + e.uncompressed_size),
+                                   data.begin()))
+                << e.page_number;
+        }
     }
-    // Without such a page every page is compressed, each at its own place
-    // in the section, however the pages were grouped on the pool.
-    const Bytes objects = record_like(kPage * kPages + 100, 9);
-    Ac21ContainerWriter writer;
-    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-    out.write(std::string(0x480, '\0').data(), 0x480);
-    ASSERT_TRUE(add_section_ac21(writer, out, "AcDb:AcDbObjects", objects));
-    ASSERT_TRUE(write_ac21_file_header(writer, out));
-    const SectionDescriptor& section = writer.sections[0];
-    EXPECT_EQ(section.compressed, 4u);
-    ASSERT_EQ(section.pages.size(), kPages + 1);
-    for (std::size_t i = 0; i < section.pages.size(); ++i) {
-        EXPECT_EQ(section.pages[i].start_offset, i * kPage) << i;
-        EXPECT_LT(section.pages[i].compressed_size, section.pages[i].uncompressed_size) << i;
-    }
-    const std::string s = out.str();
-    OpenedFile f(Bytes(s.begin(), s.end()));
-    ASSERT_TRUE(f.open());
-    EXPECT_EQ(extract_section(f, "AcDb:AcDbObjects").value(), objects);
 }
 
 TEST(Ac21Write, RandomSourceIsFixed) {
@@ -370,36 +397,55 @@ TEST(Ac21Write, TimingLineWhenPerfIsSet) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// A section of the compressed kind stays compressed only when every page
-// compresses shorter than its data, as in real files; a section with a page
-// that does not (an 8-byte handle map, random bytes, a compressible page
-// followed by an incompressible one) is stored uncompressed, every page raw.
-TEST(Ac21Write, PagesOfCompressedSectionsAreShorterOrTheSectionIsStored) {
+// A section of the compressed kind stays compressed whatever its pages hold,
+// as in real files; a page that compression does not shorten (an 8-byte
+// handle map, random bytes, an incompressible page after a compressible one)
+// is stored as a stream at most a literal run's length opcode longer than its
+// data (9 bytes for a page under 8 bytes), never as its raw bytes. The
+// objects section instead gets zero bytes after its end, within its last
+// page, until that page compresses shorter: readers that take a page stored
+// longer than its data as raw bytes read it too.
+TEST(Ac21Write, PagesOfCompressedSectionsStayCompressedStreams) {
     const Bytes small_map = {0x00, 0x08, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     const Bytes noise = random_bytes(0x800, 11);
     Bytes mixed = record_like(0xF800, 12);
     const Bytes tail = random_bytes(30000, 13);
     mixed.insert(mixed.end(), tail.begin(), tail.end());
     const Bytes header = record_like(1500, 14);
-    const std::vector<std::pair<std::string, Bytes>> sections = {
-        {"AcDb:Handles", small_map}, {"AcDb:AuxHeader", noise}, {"AcDb:AcDbObjects", mixed}, {"AcDb:Header", header}};
+    const std::vector<std::pair<std::string, Bytes>> sections = {{"AcDb:Handles", small_map},
+                                                                 {"AcDb:AuxHeader", noise},
+                                                                 {"AcDb:Classes", mixed},
+                                                                 {"AcDb:AcDbObjects", mixed},
+                                                                 {"AcDb:Header", header}};
     OpenedFile f(write_container(sections));
     ASSERT_TRUE(f.open());
     for (const auto& [name, bytes] : sections) {
+        SCOPED_TRACE(name);
         const SectionDescriptor* s = find_section(f.header, name);
-        ASSERT_NE(s, nullptr) << name;
-        EXPECT_EQ(s->compressed, name == "AcDb:Header" ? 4u : 1u) << name;
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->compressed, 4u);
+        // Both pages of the objects are shortened, and the first of the
+        // mixed classes.
+        const bool objects = name == "AcDb:AcDbObjects";
+        ASSERT_EQ(s->pages.size(), bytes.size() > 0xF800 ? 2u : 1u);
         for (const SectionPageEntry& p : s->pages) {
-            if (s->compressed == 4) {
-                EXPECT_LT(p.compressed_size, p.uncompressed_size) << name;
-            } else {
-                EXPECT_EQ(p.compressed_size, p.uncompressed_size) << name;
-            }
+            EXPECT_NE(p.compressed_size, p.uncompressed_size);
+            EXPECT_EQ(p.compressed_size < p.uncompressed_size,
+                      name == "AcDb:Header" || objects || (name == "AcDb:Classes" && p.start_offset == 0));
+            EXPECT_LE(p.compressed_size, std::max<std::uint64_t>(p.uncompressed_size + 4, 9));
+            EXPECT_LE(p.uncompressed_size, 0xF800u);
         }
         auto back = extract_section(f, name);
-        ASSERT_TRUE(back) << name;
-        EXPECT_EQ(*back, bytes) << name;
+        ASSERT_TRUE(back);
+        if (objects) {
+            // The section's own bytes, then at most a page of zeros.
+            ASSERT_GT(back->size(), bytes.size());
+            EXPECT_LE(back->size(), 2u * 0xF800);
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), back->begin()));
+            EXPECT_TRUE(std::all_of(back->begin() + static_cast<std::ptrdiff_t>(bytes.size()), back->end(),
+                                    [](std::uint8_t b) { return b == 0; }));
+        } else {
+            EXPECT_EQ(*back, bytes);
+        }
     }
-    // The stored objects keep the table's page size: two pages.
-    EXPECT_EQ(find_section(f.header, "AcDb:AcDbObjects")->pages.size(), 2u);
 }

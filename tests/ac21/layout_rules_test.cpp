@@ -28,11 +28,12 @@ namespace {
 
 std::uint64_t round_up(std::uint64_t v, std::uint64_t m) { return (v + m - 1) / m * m; }
 
-// The rules seen in every real AC1021 file. `ours` adds what our writer
-// keeps stricter than the real files: a page of a compressed section is
-// always shorter than its data (real files keep a 6-byte template page raw
-// in a compressed section, which readers that decompress every page of such
-// a section cannot read).
+// The rules seen in every real AC1021 file. `ours` changes one: a page of a
+// compressed section is always a compressed stream, never its raw bytes
+// (real files keep a 6-byte template page raw in a compressed section, which
+// readers that decompress every page of such a section cannot read), so a
+// page that compression does not shorten is stored longer than its data,
+// where real files store no page longer than its data.
 void expect_real_file_rules(const Ac21Layout& l, const std::string& what, bool ours) {
     ASSERT_TRUE(l.ok) << what << ": " << l.error;
     const Ac21Metadata& m = l.meta;
@@ -106,12 +107,12 @@ void expect_real_file_rules(const Ac21Layout& l, const std::string& what, bool o
         std::uint64_t data = 0;
         for (const auto& p : s.pages) {
             const auto& e = p.entry;
-            // No page is stored longer than its data.
-            EXPECT_LE(e.compressed_size, e.uncompressed_size) << where << " page " << e.page_number;
+            if (ours && d.compressed == 4) {
+                EXPECT_NE(e.compressed_size, e.uncompressed_size) << where << " page " << e.page_number;
+            } else {
+                EXPECT_LE(e.compressed_size, e.uncompressed_size) << where << " page " << e.page_number;
+            }
             if (d.compressed == 4) {
-                if (ours) {
-                    EXPECT_LT(e.compressed_size, e.uncompressed_size) << where << " page " << e.page_number;
-                }
                 EXPECT_EQ(p.recorded_size, round_up(p.coded_size, 32)) << where << " page " << e.page_number;
             } else {
                 // Raw: its page size a multiple of 0x80 (0x400 for the
@@ -139,8 +140,8 @@ void expect_real_file_rules(const Ac21Layout& l, const std::string& what, bool o
 
 // A section decoded as a strict reader decodes it: the pages of a section
 // marked uncompressed are its raw bytes; a page of a compressed section is
-// decompressed, and is refused unless its stored form is shorter than its
-// data. Real files keep a page that compression does not shorten (the
+// decompressed, whatever its stored size, and is refused when its stored
+// size equals its data size (readers differ there). Real files keep a page that compression does not shorten (the
 // 6-byte template) raw in a compressed section; `raw_when_equal` reads such
 // a page as its raw bytes.
 Result<Bytes> strict_section(const Bytes& file, const std::string& name, bool raw_when_equal = false) {
@@ -160,7 +161,7 @@ Result<Bytes> strict_section(const Bytes& file, const std::string& name, bool ra
             data.assign(file.begin() + static_cast<std::ptrdiff_t>(pos),
                         file.begin() + static_cast<std::ptrdiff_t>(pos + p.uncompressed_size));
         } else {
-            if (p.compressed_size >= p.uncompressed_size)
+            if (p.compressed_size == p.uncompressed_size)
                 return fail(CadError::parse(fmt::format("page {} of {} stored as {} bytes for {} bytes of data",
                                                         p.page_number, name, p.compressed_size, p.uncompressed_size)));
             const std::uint64_t blocks = (round_up(p.compressed_size, 8) + 250) / 251;
@@ -304,6 +305,7 @@ TEST(Ac21Layout, IncompressiblePagesOfDxfCases) {
         const std::size_t entities = count_kind(*dxf, kind);
         ASSERT_GE(entities, 1u);
         const Bytes file = write_ac1021(*dxf);
+        if (dump_requested()) std::cout << "==== " << name << "\n" << describe_ac21(survey_ac21(file));
         expect_real_file_rules(survey_ac21(file), name, true);
         expect_strictly_readable(file, name);
         auto back = read_back(file);

@@ -100,14 +100,14 @@ void BM_RsDeinterleave(benchmark::State& state) {
 
 // The writer's page stage on the pool: checksum, CRC, compression, coding.
 void BM_EncodePagesOnPool(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(encode_pages_ac21(data(), kPage, 0, 4, false));
+    for (auto _ : state) benchmark::DoNotOptimize(encode_pages_ac21(data(), kPage, 0, 4));
     set_bytes(state, data().size());
     state.counters["workers"] = static_cast<double>(platform::worker_count());
 }
 
 // The reader's page stage on the pool: de-interleaving and decompression.
 void BM_DecodePagesOnPool(benchmark::State& state) {
-    const auto encoded = encode_pages_ac21(data(), kPage, 0, 4, false);
+    const auto encoded = encode_pages_ac21(data(), kPage, 0, 4);
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<Ac21PageJob> jobs;

@@ -92,6 +92,7 @@ public:
     }
 
     std::vector<std::uint8_t> run();
+    std::vector<std::uint8_t> run_literal();
 
 private:
     std::size_t hash(std::size_t p) const {
@@ -244,13 +245,24 @@ std::size_t Compressor::write_match(const Match& m, bool long_length_allowed) {
     return out_.size() - 1;
 }
 
+// Inputs of 1 to 7 bytes: one literal run of 8 bytes, padded with zeros.
+std::vector<std::uint8_t> short_input_stream(std::span<const std::uint8_t> in) {
+    std::vector<std::uint8_t> out(9, 0);
+    std::copy(in.begin(), in.end(), out.begin() + 1);
+    return out;
+}
+
+std::vector<std::uint8_t> Compressor::run_literal() {
+    if (n_ == 0) return {0x00};
+    if (n_ <= 7) return short_input_stream(in_);
+    write_literal_length(n_);
+    write_literal_bytes(0, n_);
+    return std::move(out_);
+}
+
 std::vector<std::uint8_t> Compressor::run() {
     if (n_ == 0) return {0x00};
-    if (n_ <= 7) {
-        std::vector<std::uint8_t> out(9, 0);
-        std::copy(in_.begin(), in_.end(), out.begin() + 1);
-        return out;
-    }
+    if (n_ <= 7) return short_input_stream(in_);
 
     // First literal run: up to the first position from 8 on that has a match.
     std::size_t p = 0;
@@ -333,11 +345,19 @@ std::size_t Compressor::write_matches(std::size_t d, Match m) {
     }
 }
 
+MatchTables& thread_match_tables() {
+    thread_local MatchTables tables;
+    return tables;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> compress_ac21(std::span<const std::uint8_t> input) {
-    thread_local MatchTables tables;
-    return Compressor(input, tables).run();
+    return Compressor(input, thread_match_tables()).run();
+}
+
+std::vector<std::uint8_t> literal_stream_ac21(std::span<const std::uint8_t> input) {
+    return Compressor(input, thread_match_tables()).run_literal();
 }
 
 }  // namespace tessark

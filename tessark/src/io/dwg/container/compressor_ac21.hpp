@@ -23,4 +23,9 @@ inline constexpr std::size_t kAc21MaxMatchLength = 65791;
 // which the caller keeps its own length.
 std::vector<std::uint8_t> compress_ac21(std::span<const std::uint8_t> input);
 
+// The same input as one literal run: a stream that decodes to it and is
+// always longer than it (by its length opcode, a few bytes; inputs of 1 to
+// 7 bytes come out as compress_ac21 gives them).
+std::vector<std::uint8_t> literal_stream_ac21(std::span<const std::uint8_t> input);
+
 }  // namespace tessark

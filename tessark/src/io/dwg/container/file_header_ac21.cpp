@@ -1,7 +1,6 @@
 #include "io/dwg/container/file_header_ac21.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <limits>
 
@@ -102,7 +101,7 @@ std::vector<std::uint8_t> code_stored_bytes(std::span<const std::uint8_t> stored
 }
 
 Ac21EncodedPage encode_page(std::span<const std::uint8_t> page, std::uint64_t index, std::uint64_t page_size,
-                            std::uint64_t encoding, bool no_compression) {
+                            std::uint64_t encoding) {
     Ac21EncodedPage out;
     out.data_offset = index * page_size;
     out.uncompressed_size = page.size();
@@ -113,17 +112,14 @@ Ac21EncodedPage encode_page(std::span<const std::uint8_t> page, std::uint64_t in
         out.coded.assign(page.begin(), page.end());
         return out;
     }
-    // A page of a compressed section is stored compressed, and only when
-    // that makes it shorter: readers take a page whose stored size equals its
-    // size as raw bytes, and some take one whose stored size is larger as
-    // raw bytes too, while others decompress every page of such a section.
-    // A page that compression does not shorten is reported, and the caller
-    // stores the whole section uncompressed instead.
-    std::vector<std::uint8_t> compressed = no_compression ? std::vector<std::uint8_t>{} : compress_ac21(page);
-    if (no_compression || compressed.size() >= page.size()) {
-        out.not_shortened = true;
-        return out;
-    }
+    // A page of a compressed section is always stored as a compressed
+    // stream, and its section stays compressed, as in real files: some
+    // readers decompress every page of such a section and cannot read raw
+    // bytes there. A page that compression does not shorten is written as
+    // one literal run, a stream a few bytes longer than its data: never one
+    // of exactly its length, which other readers take as raw bytes.
+    std::vector<std::uint8_t> compressed = compress_ac21(page);
+    if (compressed.size() >= page.size()) compressed = literal_stream_ac21(page);
     out.stored_size = compressed.size();
     out.crc = crc64_mirrored(crc_seed_for_length(compressed.size()), compressed);
     const std::uint64_t blocks = (round_up(compressed.size(), 8) + kRsDataPageDataBytes - 1) / kRsDataPageDataBytes;
@@ -304,24 +300,12 @@ void fill_random_bytes(Ac21Random& rng, std::span<std::uint8_t> bytes) {
 // ---- data pages ----
 
 std::vector<Ac21EncodedPage> encode_pages_ac21(std::span<const std::uint8_t> run, std::uint64_t page_size,
-                                               std::uint64_t first_index, std::uint64_t encoding, bool no_compression) {
+                                               std::uint64_t first_index, std::uint64_t encoding) {
     const std::size_t count = page_size == 0 ? 0 : static_cast<std::size_t>((run.size() + page_size - 1) / page_size);
-    // One page that compression does not shorten makes the whole section
-    // stored, so the pages not started by then are not compressed: they
-    // come back not shortened too, and the caller stores the section as it
-    // would have for the first one.
-    std::atomic<bool> stored{false};
     return platform::parallel_map<Ac21EncodedPage>(count, [&](std::size_t i) {
-        if (stored.load(std::memory_order_relaxed)) {
-            Ac21EncodedPage skipped;
-            skipped.not_shortened = true;
-            return skipped;
-        }
         const std::size_t start = static_cast<std::size_t>(i * page_size);
         const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(page_size, run.size() - start));
-        Ac21EncodedPage page = encode_page(run.subspan(start, len), first_index + i, page_size, encoding, no_compression);
-        if (page.not_shortened) stored.store(true, std::memory_order_relaxed);
-        return page;
+        return encode_page(run.subspan(start, len), first_index + i, page_size, encoding);
     }, [](std::size_t) {
         Ac21EncodedPage failed;
         failed.failed = true;
@@ -329,11 +313,44 @@ std::vector<Ac21EncodedPage> encode_pages_ac21(std::span<const std::uint8_t> run
     });
 }
 
+namespace {
+
+// Readers disagree on a page of a compressed section whose stored form is
+// not shorter than its data: some decompress it, others take its bytes raw.
+// The objects section can end in zero bytes that no object covers (objects
+// are found through the handle map), so when its last page does not
+// compress shorter, zeros are added in steps of 64 bytes, within the page,
+// until it does; the padded section, or nothing when no padding is needed
+// or none fits the page.
+std::vector<std::uint8_t> objects_padded_to_compress(std::span<const std::uint8_t> bytes, std::uint64_t page_size) {
+    if (bytes.empty() || page_size == 0) return {};
+    const std::size_t last = static_cast<std::size_t>((bytes.size() - 1) / page_size * page_size);
+    const std::size_t last_size = bytes.size() - last;
+    if (compress_ac21(bytes.subspan(last)).size() < last_size) return {};
+    constexpr std::size_t kStep = 64;
+    for (std::size_t pad = kStep; last_size + pad <= page_size; pad += kStep) {
+        std::vector<std::uint8_t> page(bytes.begin() + static_cast<std::ptrdiff_t>(last), bytes.end());
+        page.resize(last_size + pad, 0);
+        if (compress_ac21(page).size() < page.size()) {
+            std::vector<std::uint8_t> padded(bytes.begin(), bytes.end());
+            padded.resize(bytes.size() + pad, 0);
+            return padded;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::string_view name,
                         std::span<const std::uint8_t> bytes) {
     const double started = platform::monotonic_ms();
     const Ac21SectionInfo* info = find_ac21_section_info(name);
     if (info == nullptr) return fail(CadError::invalid_file_format(fmt::format("Unknown AC21 section: {}", name)));
+    std::vector<std::uint8_t> padded;
+    if (name == "AcDb:AcDbObjects" && !writer.no_compression)
+        padded = objects_padded_to_compress(bytes, info->max_page_size);
+    if (!padded.empty()) bytes = padded;
     // Pages per run: two per worker, or one (on the calling thread) for a
     // small section.
     const std::uint64_t run_pages =
@@ -364,37 +381,22 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
     };
     const auto encoding_failed = [] { return fail(CadError::compression("a page could not be encoded (out of memory?)")); };
 
-    // Compressed: every page is compressed (in runs of pages on the pool)
-    // and kept until all are known to be shorter than their data; the first
-    // one that is not ends the attempt. The runs start at two pages and
-    // double up to `run_pages`: where an early page is not shortened, the
-    // pool has compressed little more than that page for nothing.
-    std::uint64_t encoding = info->encoding;
+    // Compressed: every page is compressed and coded in runs of `run_pages`
+    // pages on the pool, each run written before the next is encoded. With
+    // compression off, a section of the compressed kind is stored instead.
+    const std::uint64_t encoding = writer.no_compression ? kAc21EncodingStored : info->encoding;
     if (encoding == kAc21EncodingCoded) {
         const std::uint64_t page_size = std::max<std::uint64_t>(info->max_page_size, 1);
-        std::uint64_t pages_in_run = std::min<std::uint64_t>(2, run_pages);
-        std::vector<Ac21EncodedPage> kept;
-        for (std::uint64_t start = 0; start < bytes.size() && encoding == kAc21EncodingCoded;) {
-            const std::uint64_t run_size = page_size * pages_in_run;
+        section.max_page_size = page_size;
+        const std::uint64_t run_size = page_size * run_pages;
+        for (std::uint64_t start = 0; start < bytes.size(); start += run_size) {
             const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(run_size, bytes.size() - start));
             std::vector<Ac21EncodedPage> encoded = encode_pages_ac21(bytes.subspan(static_cast<std::size_t>(start), len),
-                                                                     page_size, start / page_size, encoding,
-                                                                     writer.no_compression);
+                                                                     page_size, start / page_size, encoding);
             for (Ac21EncodedPage& page : encoded) {
                 if (page.failed) return encoding_failed();
-                if (page.not_shortened) {
-                    encoding = kAc21EncodingStored;
-                    break;
-                }
-                kept.push_back(std::move(page));
-            }
-            start += len;
-            pages_in_run = std::min(pages_in_run * 2, run_pages);
-        }
-        if (encoding == kAc21EncodingCoded) {
-            section.max_page_size = page_size;
-            for (Ac21EncodedPage& page : kept)
                 if (auto st = write_page(page, page_size, round_up(page.coded.size(), 32)); !st) return st;
+            }
         }
     }
     // Stored: raw pages, checksums and CRCs computed on the pool run by run.
@@ -408,7 +410,7 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
         for (std::uint64_t start = 0; start < bytes.size(); start += run_size) {
             const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(run_size, bytes.size() - start));
             std::vector<Ac21EncodedPage> encoded = encode_pages_ac21(bytes.subspan(static_cast<std::size_t>(start), len),
-                                                                     page_size, start / page_size, encoding, false);
+                                                                     page_size, start / page_size, encoding);
             for (Ac21EncodedPage& page : encoded) {
                 if (page.failed) return encoding_failed();
                 const std::uint64_t own_size = std::max<std::uint64_t>(round_up(page.uncompressed_size, unit), unit);

@@ -60,23 +60,21 @@ struct Ac21EncodedPage {
     std::uint64_t checksum = 0;
     std::uint64_t crc = 0;
     bool failed = false;  // the page's job failed; nothing to write
-    // A page of a compressed section that compression does not make shorter
-    // (or compression is off): nothing is coded, its section is stored.
-    bool not_shortened = false;
 };
 
 // Encodes consecutive pages of one section on the global pool, results in
 // page order. `first_index` is the index of the run's first page within the
 // section; `page_size` its maximum page size.
 std::vector<Ac21EncodedPage> encode_pages_ac21(std::span<const std::uint8_t> run, std::uint64_t page_size,
-                                               std::uint64_t first_index, std::uint64_t encoding, bool no_compression);
+                                               std::uint64_t first_index, std::uint64_t encoding);
 
 // Writes a section's pages at the current end of the output and records it.
-// A section of the compressed kind keeps that encoding only when every page
-// compresses shorter than its data; otherwise, and when compression is off,
-// it is stored uncompressed (encoding 1). An uncompressed section of the
-// table is one page, as in real files; one that could not be compressed
-// keeps its pages of the table's size. An unknown name fails with "Unknown
+// A section keeps the table's encoding, also when a page of a compressed
+// section does not compress shorter than its data; with compression off a
+// section of the compressed kind is stored uncompressed (encoding 1) in
+// pages of the table's size. An uncompressed section of the table is one
+// page, as in real files. The objects section may get zero bytes after its
+// end so that its last page compresses shorter than its data. An unknown name fails with "Unknown
 // AC21 section: {}" and writes nothing.
 Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::string_view name,
                         std::span<const std::uint8_t> bytes);
