@@ -341,6 +341,21 @@ TEST(ModelerData, SabBodiesBecomeSatBeforeAc1027) {
     }
 }
 
+// Writes the drawing to every target and calls `check(back)` with the
+// document read back from each (under a trace naming the target).
+template <class Check>
+void through_every_target(Document& doc, const std::string& name, Check&& check) {
+    for (DwgVersion v : conversion_test::kTargets) {
+        SCOPED_TRACE(name + " -> " + std::string(display_dwg_version(v)));
+        const DwgVersion source_version = doc.version;
+        const auto bytes = conversion_test::write_bytes(doc, v);
+        doc.version = source_version;
+        auto back = builder_test::read_bytes(bytes);
+        ASSERT_TRUE(back.has_value());
+        check(back->document);
+    }
+}
+
 // The solids and regions of the fixture drawings through every target: the
 // same bodies, wires and silhouettes under the same handles.
 TEST(ModelerData, FixtureBodiesSurviveEveryTarget) {
@@ -354,15 +369,9 @@ TEST(ModelerData, FixtureBodiesSurviveEveryTarget) {
         for (const SharedEntity& e : doc.entities)
             if (e->is<Solid3D>() || e->is<Region>() || e->is<Body>()) bodies[entity_common(*e).handle] = e.get();
         EXPECT_FALSE(bodies.empty()) << name;
-        for (DwgVersion v : conversion_test::kTargets) {
-            SCOPED_TRACE(name + " -> " + std::string(display_dwg_version(v)));
-            const DwgVersion source_version = doc.version;
-            const auto bytes = conversion_test::write_bytes(doc, v);
-            doc.version = source_version;
-            auto back = builder_test::read_bytes(bytes);
-            ASSERT_TRUE(back.has_value());
+        through_every_target(doc, name, [&](const Document& back) {
             std::size_t found = 0;
-            for (const SharedEntity& e : back->document.entities) {
+            for (const SharedEntity& e : back.entities) {
                 const auto it = bodies.find(entity_common(*e).handle);
                 if (it == bodies.end()) continue;
                 ++found;
@@ -387,7 +396,7 @@ TEST(ModelerData, FixtureBodiesSurviveEveryTarget) {
                 ++compared;
             }
             EXPECT_EQ(found, bodies.size());
-        }
+        });
     }
     EXPECT_GT(compared, 0u);
 }
@@ -410,15 +419,9 @@ TEST(ModelerData, RealSolidWiresSurviveEveryTarget) {
             }
         ASSERT_FALSE(solids.empty()) << name;
         EXPECT_GT(wires, 0u) << name;
-        for (DwgVersion v : conversion_test::kTargets) {
-            SCOPED_TRACE(std::string(name) + " -> " + std::string(display_dwg_version(v)));
-            const DwgVersion source_version = doc.version;
-            const auto bytes = conversion_test::write_bytes(doc, v);
-            doc.version = source_version;
-            auto back = builder_test::read_bytes(bytes);
-            ASSERT_TRUE(back.has_value());
+        through_every_target(doc, name, [&](const Document& back) {
             std::size_t found = 0;
-            for (const SharedEntity& e : back->document.entities) {
+            for (const SharedEntity& e : back.entities) {
                 const Solid3D* out = e->get_if<Solid3D>();
                 if (!out) continue;
                 const auto it = solids.find(out->common.handle);
@@ -446,6 +449,6 @@ TEST(ModelerData, RealSolidWiresSurviveEveryTarget) {
                 EXPECT_EQ(out->silhouettes, in.silhouettes);
             }
             EXPECT_EQ(found, solids.size());
-        }
+        });
     }
 }
