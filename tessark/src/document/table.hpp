@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/handle.hpp"
@@ -58,6 +59,22 @@ inline TableAddResult add_block_record(Table<BlockRecord>& t, BlockRecord e) {
 }
 inline TableAddResult add_dim_style(Table<DimStyle>& t, DimStyle e) { return add_table_entry(t, std::move(e)); }
 inline TableAddResult add_app_id(Table<AppId>& t, AppId e) { return add_table_entry(t, std::move(e)); }
+
+// Gives the entry under `key` the name `new_name` and moves it to that name's
+// key, at the end of the table's order. Returns the entry's former name; none,
+// and the table unchanged, when no entry is under `key` or the new name's key
+// is taken.
+template <typename E>
+std::optional<std::string> rename_table_entry(Table<E>& table, const std::string& key, std::string new_name) {
+    const E* found = table.entries.get(key);
+    if (!found || table.contains(new_name)) return std::nullopt;
+    E entry = *found;
+    table.entries.erase(key);
+    std::string old_name = std::exchange(entry.name, std::move(new_name));
+    std::string new_key = to_upper_full(entry.name);
+    table.entries.try_emplace(std::move(new_key), std::move(entry));
+    return old_name;
+}
 
 // Inserts under the upper-cased name; an entry of the same key is replaced in
 // its position.

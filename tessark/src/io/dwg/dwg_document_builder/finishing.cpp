@@ -589,13 +589,12 @@ void run_symbol_table_repair(BuildState& s) {
             if (h != 0 && b.handle == h) holder_key = key;
         if (holder_key && !equals_ignore_ascii_case(*holder_key, "*MODEL_SPACE") &&
             !equals_ignore_ascii_case(*holder_key, "*PAPER_SPACE")) {
-            BlockRecord renamed = *doc.block_records.entries.get(*holder_key);
-            doc.block_records.entries.erase(*holder_key);
-            push_notification(s.input.notifications, NotificationKind::Info,
-                              fmt::format("The header's {} block record (handle 0x{:X}) is named '{}': renamed {}",
-                                          name, h, renamed.name, name));
-            renamed.name = name;
-            if (add_block_record(doc.block_records, std::move(renamed))) continue;
+            if (const auto old_name = rename_table_entry(doc.block_records, *holder_key, name)) {
+                push_notification(s.input.notifications, NotificationKind::Info,
+                                  fmt::format("The header's {} block record (handle 0x{:X}) is named '{}': renamed {}",
+                                              name, h, *old_name, name));
+                continue;
+            }
         }
         const bool block_holds = holder_key.has_value();
         if (h == 0 || is_damaged_handle(h) || block_holds || held_by_a_record(doc, h)) {

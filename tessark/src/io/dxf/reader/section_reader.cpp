@@ -202,22 +202,21 @@ void settle_entities_section_spaces(Document& doc, const std::vector<std::pair<s
             const Handle old = target->handle;
             std::vector<Handle> joining = std::move(target->entities);
             doc.block_records.entries.erase(to_upper_full(space));
-            BlockRecord renamed = *doc.block_records.entries.get(*holder_key);
-            doc.block_records.entries.erase(*holder_key);
+            const auto old_name = rename_table_entry(doc.block_records, *holder_key, space);
+            BlockRecord* renamed = doc.block_records.get(space);
+            if (!old_name || !renamed) continue;
             push_notification(doc.notifications, NotificationKind::Info,
                               fmt::format("The ENTITIES section's {} entities name block record 0x{:X}, named '{}', "
                                           "as their owner: renamed {}",
-                                          paper ? "paper-space" : "model-space", renamed.handle, renamed.name, space));
-            renamed.name = space;
-            renamed.anonymous = false;
+                                          paper ? "paper-space" : "model-space", renamed->handle, *old_name, space));
+            renamed->anonymous = false;
             for (Handle h : joining) {
-                if (EntityType* e = get_entity_mut(doc, h)) entity_common_mut(*e).owner_handle = renamed.handle;
-                renamed.entities.push_back(h);
+                if (EntityType* e = get_entity_mut(doc, h)) entity_common_mut(*e).owner_handle = renamed->handle;
+                renamed->entities.push_back(h);
             }
             for (auto& [key, object] : doc.objects)
                 if (auto* layout = object.get_if<Layout>(); layout && layout->block_record == old)
-                    layout->block_record = renamed.handle;
-            (void)add_block_record(doc.block_records, std::move(renamed));
+                    layout->block_record = renamed->handle;
             continue;
         }
 
