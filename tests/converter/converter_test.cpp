@@ -182,10 +182,10 @@ TEST_F(Converter, OneFailingTargetIsLoggedAndSkippedAndLeavesNoFile) {
     ASSERT_TRUE(platform::write_file(third, Bytes{1, 2, 3}));
     ConverterServices services = default_services();
     services.write_dwg = [](const std::string& path, const tessark::Document& doc, tessark::DwgVersion version,
-                            const tessark::SharedWriteWork*) -> tessark::Status {
+                            const tessark::SharedWriteWork*, tessark::WriteReport* report) -> tessark::Status {
         // A real write that fails: the writer refuses the version.
         if (version == tessark::DwgVersion::AC1021) return tessark::write_dwg_file(path, doc, tessark::DwgVersion::Unknown);
-        return tessark::write_dwg_file(path, doc, version);
+        return tessark::write_dwg_file(path, doc, version, nullptr, report);
     };
     EXPECT_EQ(converter_main({input, out_}, temp_, services), 0);
     const auto lines = lines_of(log());
@@ -548,8 +548,8 @@ TEST_F(Converter, ExhaustedMemoryEndsWithExit3AndALogLine) {
 
     ConverterServices writing = services;
     writing.write_dwg = [](const std::string& path, const tessark::Document& doc, tessark::DwgVersion version,
-                           const tessark::SharedWriteWork*) -> tessark::Status {
-        if (version != tessark::DwgVersion::AC1021) return tessark::write_dwg_file(path, doc, version);
+                           const tessark::SharedWriteWork*, tessark::WriteReport* report) -> tessark::Status {
+        if (version != tessark::DwgVersion::AC1021) return tessark::write_dwg_file(path, doc, version, nullptr, report);
         // Cut off while the file is being written.
         EXPECT_TRUE(platform::write_file(path + ".part", Bytes{1, 2, 3}));
         throw std::bad_alloc();
@@ -579,7 +579,7 @@ TEST_F(Converter, ExhaustedMemoryEndsWithExit3AndALogLine) {
     ASSERT_TRUE(platform::write_file(output, Bytes{9, 9}));
     ConverterServices other = services;
     other.write_dwg = [](const std::string& path, const tessark::Document&, tessark::DwgVersion,
-                         const tessark::SharedWriteWork*) -> tessark::Status {
+                         const tessark::SharedWriteWork*, tessark::WriteReport*) -> tessark::Status {
         EXPECT_TRUE(platform::write_file(path + ".part", Bytes{1}));
         throw std::length_error("vector too long");
     };

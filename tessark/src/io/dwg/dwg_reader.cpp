@@ -497,7 +497,7 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
     // 9. Objects: extracted and kept, with the map, for the document builder.
     const double t2 = platform::monotonic_ms();
     const std::uint64_t handle_count = handle_map.size();
-    std::uint64_t records_read = 0, records_skipped = 0;
+    std::uint64_t records_read = 0, records_skipped = 0, entities_listed = 0;
     bool objects_built = false;
     if (!handle_map.empty()) {
         if (auto bytes = extract_section(reader, kObjects, header); !bytes) {
@@ -558,6 +558,7 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
                 merge_notifications(reader.notifications, std::move(outcome.notifications));
                 records_read = outcome.records_read;
                 records_skipped = outcome.records_skipped;
+                entities_listed = outcome.entities_listed;
                 objects_built = true;
                 // A drawing that lost most of its records says so at once,
                 // beside the notes on each record.
@@ -646,6 +647,9 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
     result.report = build_read_report(doc, sections_extracted, handle_count, records_read, records_skipped,
                                       objects_built, reader.failsafe, true,
                                       std::move(diagnostics));
+    std::uint64_t block_listed = 0;
+    for (const auto& [block, list] : doc.block_entity_lists) block_listed += list.size();
+    result.report.entities_listed = std::max(entities_listed, block_listed);
     return result;
 }
 

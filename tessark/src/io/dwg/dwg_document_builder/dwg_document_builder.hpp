@@ -48,6 +48,9 @@ struct BuildOutcome {
     std::uint64_t records_read = 0;
     std::uint64_t records_skipped = 0;
     std::uint64_t handle_count = 0;
+    // Records of the catalogue that are entities other than block brackets,
+    // attributes and vertices (read or not).
+    std::uint64_t entities_listed = 0;
     // The object map named records, and not one of them could be read.
     bool nothing_read = false;
 };
