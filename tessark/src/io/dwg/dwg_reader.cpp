@@ -410,6 +410,7 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
                           kClassesEndSentinel, DiagnosticArea::Classes, "classes-frame-damaged");
         file_classes = std::move(*classes);
     }
+    const bool classes_read = file_classes.has_value();
     DwgReadResult result{file_classes ? new_document_with_classes(std::move(*file_classes)) : new_document(), {},
                          std::nullopt};
     Document& doc = result.document;
@@ -544,6 +545,7 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
                 input.failsafe = reader.failsafe;
                 input.workers = reader.workers;
                 input.release_handle_map = !keep_object_section;
+                input.classes_read = classes_read;
                 BuildOutcome outcome = build_dwg_document(std::move(input), doc);
                 objects->handle_map = std::move(input.handle_map);
                 input.bytes.reset();

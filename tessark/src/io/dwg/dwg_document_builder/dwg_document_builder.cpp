@@ -438,6 +438,27 @@ void take_records_under_their_own_handles(BuildState& s) {
                      [](const CatalogEntry& a, const CatalogEntry& b) { return a.handle < b.handle; });
 }
 
+// The class-numbered records of a drawing whose classes were not read are
+// kept as unknown objects with their bits, but no output can number them:
+// its class table is not the file's, and a copy would be read under
+// whatever kind the written table gives its number. They are marked as of
+// no version, which no target takes, and the outputs' counts of records
+// not written name them.
+void keep_class_numbered_records_unwritten(BuildState& s) {
+    std::uint64_t kept = 0;
+    for (auto& [h, object] : s.doc.objects) {
+        auto* u = object.get_if<UnknownObject>();
+        if (!u || u->source.source_bytes.empty()) continue;
+        u->source.source_version = static_cast<std::uint8_t>(DwgVersion::Unknown);
+        ++kept;
+    }
+    if (kept > 0)
+        push_notification(s.input.notifications, NotificationKind::Error,
+                          fmt::format("Classes: without the file's classes {} class-numbered record(s) are kept "
+                                      "unread and left out of the outputs",
+                                      kept));
+}
+
 }  // namespace
 
 BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
@@ -469,7 +490,9 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
     s.outcome.handle_count = s.handles.size();
     s.progress(55);
 
-    s.classes = shared_class_tables(doc.classes);
+    // Without the file's classes a class number names no kind: the default
+    // classes would decode records under kinds the drawing never had.
+    s.classes = input.classes_read ? shared_class_tables(doc.classes) : shared_class_tables(ClassCollection{});
     const auto t_catalog = std::chrono::steady_clock::now();
     s.catalog = catalog_records(s.handles, input, *s.classes);
     report_catalog_failures(s);
@@ -510,6 +533,7 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
         s.perf_line(
             fmt::format("[perf] dwg-build tail={:.1f}ms total={:.1f}ms\n", elapsed_ms(t_tail), elapsed_ms(start)));
 
+    if (!input.classes_read) keep_class_numbered_records_unwritten(s);
     s.outcome.records_skipped = add_saturating_u64(
         add_saturating_u64(s.catalog_failures, s.table_failures), s.record_failures);
     s.outcome.nothing_read = !s.handles.empty() && s.outcome.records_read == 0;

@@ -39,6 +39,10 @@ struct ObjectSectionInput {
     // true, the build empties it once the table pass has run (the records'
     // offsets are in the build's catalogue from then on).
     bool release_handle_map = false;
+    // The document's classes are the file's. When they are not (the
+    // classes section could not be read), no class numbers the records:
+    // class-numbered records are kept unread.
+    bool classes_read = true;
 };
 
 // What the build gives back.
