@@ -226,6 +226,19 @@ VersionFit fit_of(const PagedSections& p, DwgVersion version, std::uint8_t maint
     return fit;
 }
 
+// Whether the header section reads under a version's rules into a seed and
+// table controls that are all there.
+bool header_reads_whole(const std::vector<std::uint8_t>& bytes, DwgVersion version, std::uint8_t maintenance,
+                        Encoding encoding) {
+    auto vars = read_header_section(bytes, version, maintenance, encoding);
+    if (!vars || vars->HANDSEED == 0) return false;
+    for (const Handle h : {vars->block_control_handle, vars->layer_control_handle, vars->style_control_handle,
+                           vars->linetype_control_handle, vars->view_control_handle, vars->ucs_control_handle,
+                           vars->vport_control_handle, vars->appid_control_handle, vars->dimstyle_control_handle})
+        if (h == 0) return false;
+    return true;
+}
+
 // The version whose rules a paged file (AC1018, AC1024 and later) follows.
 // The version bytes decide, unless the header or classes frame fails under
 // them: then each version of the paged layout is tried, and one that fits
@@ -242,7 +255,35 @@ DwgVersion choose_paged_version(DwgReader& reader, DiagnosticList& diagnostics, 
         if (p.classes && check_sized_section_frame(*p.classes, v, maintenance, kClassesEndSentinel)) ++n;
         return n;
     };
-    if (frames_of(claimed) == 2 || (!p.header && !p.classes)) return claimed;
+    if (!p.header && !p.classes) return claimed;
+    if (frames_of(claimed) == 2) {
+        // The versions from AC1024 on share their frames and differ in a few
+        // header and record fields: a version code changed inside the family
+        // shows in a header whose seed or table controls read as none.
+        if (format_family_of(claimed) != FormatFamily::AC24 || !p.header ||
+            header_reads_whole(*p.header, claimed, maintenance, encoding))
+            return claimed;
+        if (auto bytes = extract_section(reader, kHandles, header)) p.handle_map = read_handle_map(*bytes, nullptr);
+        // A neighbour whose header reads whole is taken when its table
+        // controls are listed by the object map at least as well.
+        DwgVersion best = claimed;
+        VersionFit best_fit = fit_of(p, claimed, maintenance, encoding);
+        for (const DwgVersion v : {DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
+            if (v == claimed || frames_of(v) != 2 || !header_reads_whole(*p.header, v, maintenance, encoding)) continue;
+            const VersionFit fit = fit_of(p, v, maintenance, encoding);
+            if (best == claimed ? fit >= best_fit && fit.matches > 0 : fit > best_fit) {
+                best = v;
+                best_fit = fit;
+            }
+        }
+        if (best != claimed)
+            report_section_failure(
+                reader.notifications, diagnostics, "version-mismatch", DiagnosticArea::FileHeader, std::nullopt,
+                fmt::format("The version bytes say {}, but the header section does not read under its rules and "
+                            "reads under those of {}, whose records the object map lists: the file is read as {}",
+                            display_dwg_version(claimed), display_dwg_version(best), display_dwg_version(best)));
+        return best;
+    }
     if (auto bytes = extract_section(reader, kHandles, header)) p.handle_map = read_handle_map(*bytes, nullptr);
     if (header.objects_offset != 0)
         for (auto& [handle, offset] : p.handle_map)
