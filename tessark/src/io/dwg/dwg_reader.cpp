@@ -485,6 +485,7 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
     // 8. Handle map.
     std::uint64_t sections_extracted = 0;
     ObjectHandleMap handle_map;
+    std::size_t map_blocks_damaged = 0;
     if (auto bytes = extract_section(reader, kHandles, header); !bytes) {
         report_section_failure(reader.notifications, diagnostics, "handles-extract-failed", DiagnosticArea::Handles,
                                std::string(kHandles),
@@ -494,8 +495,8 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
     } else {
         ++sections_extracted;
         ++sections_read;
-        std::size_t crc_failures = 0;
-        handle_map = read_handle_map(*bytes, &crc_failures);
+        handle_map = read_handle_map(*bytes, &map_blocks_damaged);
+        const std::size_t crc_failures = map_blocks_damaged;
         if (crc_failures > 0)
             report_section_failure(reader.notifications, diagnostics, "handles-crc-mismatch", DiagnosticArea::Handles,
                                    std::string(kHandles),
@@ -587,6 +588,7 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
                 input.workers = reader.workers;
                 input.release_handle_map = !keep_object_section;
                 input.classes_read = classes_read;
+                input.map_blocks_damaged = map_blocks_damaged;
                 BuildOutcome outcome = build_dwg_document(std::move(input), doc);
                 objects->handle_map = std::move(input.handle_map);
                 input.bytes.reset();

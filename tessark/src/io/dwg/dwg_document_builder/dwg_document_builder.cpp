@@ -367,7 +367,8 @@ bool record_crc_holds(std::span<const std::uint8_t> bytes, std::uint64_t offset,
     return crc16(kCrc16Seed, from.first(end)) == stored;
 }
 
-// A damaged object map lists records under handles they do not store. A
+// A damaged object map (blocks whose CRC fails) lists records under handles
+// they do not store. A
 // record whose CRC holds is sound, and when no entry of the map and no other
 // such record claims the handle it stores, it is taken under that handle,
 // with a note; the others are left as they are listed (and left out by the
@@ -496,7 +497,7 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
     const auto t_catalog = std::chrono::steady_clock::now();
     s.catalog = catalog_records(s.handles, input, *s.classes);
     report_catalog_failures(s);
-    take_records_under_their_own_handles(s);
+    if (input.map_blocks_damaged > 0) take_records_under_their_own_handles(s);
     s.outcome.entities_listed = count_listed_entities(s.catalog, s.classes->maps);
     s.progress(75);
     // The timing lines are formatted only when they are written.

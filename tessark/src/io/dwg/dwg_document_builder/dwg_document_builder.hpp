@@ -43,6 +43,9 @@ struct ObjectSectionInput {
     // classes section could not be read), no class numbers the records:
     // class-numbered records are kept unread.
     bool classes_read = true;
+    // Blocks of the object map whose CRC fails: their keys may be damaged,
+    // and the records they list are then checked for the handles they store.
+    std::size_t map_blocks_damaged = 0;
 };
 
 // What the build gives back.
