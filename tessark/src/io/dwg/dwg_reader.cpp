@@ -241,8 +241,9 @@ bool header_reads_whole(const std::vector<std::uint8_t>& bytes, DwgVersion versi
 
 // The version whose rules a paged file (AC1018, AC1024 and later) follows.
 // The version bytes decide, unless the header or classes frame fails under
-// them: then each version of the paged layout is tried, and one that fits
-// the file's sections better than the claimed one is taken, with a note.
+// them, or (inside the AC1024 family) the header does not read whole: then
+// the other versions are tried, and one that fits the file's sections
+// better than the claimed one is taken, with a note.
 DwgVersion choose_paged_version(DwgReader& reader, DiagnosticList& diagnostics, const DwgFileHeader& header,
                                 DwgVersion claimed, Encoding encoding) {
     PagedSections p;
@@ -256,50 +257,37 @@ DwgVersion choose_paged_version(DwgReader& reader, DiagnosticList& diagnostics, 
         return n;
     };
     if (!p.header && !p.classes) return claimed;
-    if (frames_of(claimed) == 2) {
-        // The versions from AC1024 on share their frames and differ in a few
-        // header and record fields: a version code changed inside the family
-        // shows in a header whose seed or table controls read as none.
-        if (format_family_of(claimed) != FormatFamily::AC24 || !p.header ||
-            header_reads_whole(*p.header, claimed, maintenance, encoding))
-            return claimed;
-        if (auto bytes = extract_section(reader, kHandles, header)) p.handle_map = read_handle_map(*bytes, nullptr);
-        // A neighbour whose header reads whole is taken when its table
-        // controls are listed by the object map at least as well.
-        DwgVersion best = claimed;
-        VersionFit best_fit = fit_of(p, claimed, maintenance, encoding);
-        for (const DwgVersion v : {DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
-            if (v == claimed || frames_of(v) != 2 || !header_reads_whole(*p.header, v, maintenance, encoding)) continue;
-            const VersionFit fit = fit_of(p, v, maintenance, encoding);
-            if (best == claimed ? fit >= best_fit && fit.matches > 0 : fit > best_fit) {
-                best = v;
-                best_fit = fit;
-            }
-        }
-        if (best != claimed)
-            report_section_failure(
-                reader.notifications, diagnostics, "version-mismatch", DiagnosticArea::FileHeader, std::nullopt,
-                fmt::format("The version bytes say {}, but the header section does not read under its rules and "
-                            "reads under those of {}, whose records the object map lists: the file is read as {}",
-                            display_dwg_version(claimed), display_dwg_version(best), display_dwg_version(best)));
-        return best;
-    }
+    // The versions from AC1024 on share their frames and differ in a few
+    // header and record fields: a version code changed inside the family
+    // passes the frame check and shows in a header whose seed or table
+    // controls read as none. A neighbour whose header reads whole is then
+    // taken when the object map lists its table controls at least as well.
+    const bool inside_family = frames_of(claimed) == 2;
+    if (inside_family && (format_family_of(claimed) != FormatFamily::AC24 || !p.header ||
+                          header_reads_whole(*p.header, claimed, maintenance, encoding)))
+        return claimed;
     if (auto bytes = extract_section(reader, kHandles, header)) p.handle_map = read_handle_map(*bytes, nullptr);
-    if (header.objects_offset != 0)
-        for (auto& [handle, offset] : p.handle_map)
-            offset = static_cast<std::int64_t>(static_cast<std::uint64_t>(offset) -
-                                               static_cast<std::uint64_t>(header.objects_offset));
-    for (const auto& [handle, offset] : p.handle_map) p.sample.push_back(handle);
-    std::sort(p.sample.begin(), p.sample.end());
-    if (p.sample.size() > 64) p.sample.resize(64);
-    if (auto bytes = extract_section(reader, kObjects, header)) p.objects = share_bytes(std::move(*bytes));
+    if (!inside_family) {
+        if (header.objects_offset != 0)
+            for (auto& [handle, offset] : p.handle_map)
+                offset = static_cast<std::int64_t>(static_cast<std::uint64_t>(offset) -
+                                                   static_cast<std::uint64_t>(header.objects_offset));
+        for (const auto& [handle, offset] : p.handle_map) p.sample.push_back(handle);
+        std::sort(p.sample.begin(), p.sample.end());
+        if (p.sample.size() > 64) p.sample.resize(64);
+        if (auto bytes = extract_section(reader, kObjects, header)) p.objects = share_bytes(std::move(*bytes));
+    }
 
     DwgVersion best = claimed;
     VersionFit best_fit = fit_of(p, claimed, maintenance, encoding);
     for (const DwgVersion v : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
         if (v == claimed) continue;
+        if (inside_family && (format_family_of(v) != FormatFamily::AC24 || frames_of(v) != 2 ||
+                              !header_reads_whole(*p.header, v, maintenance, encoding)))
+            continue;
         const VersionFit fit = fit_of(p, v, maintenance, encoding);
-        if (fit > best_fit) {
+        const bool as_well = inside_family && best == claimed && fit == best_fit && fit.matches > 0;
+        if (fit > best_fit || as_well) {
             best = v;
             best_fit = fit;
         }
@@ -307,9 +295,14 @@ DwgVersion choose_paged_version(DwgReader& reader, DiagnosticList& diagnostics, 
     if (best != claimed)
         report_section_failure(
             reader.notifications, diagnostics, "version-mismatch", DiagnosticArea::FileHeader, std::nullopt,
-            fmt::format("The version bytes say {}, but the header and classes sections do not check under its "
-                        "rules and the file's sections follow those of {}: the file is read as {}",
-                        display_dwg_version(claimed), display_dwg_version(best), display_dwg_version(best)));
+            inside_family
+                ? fmt::format("The version bytes say {}, but the header section does not read under its rules and "
+                              "reads under those of {}, whose table controls the object map lists: the file is read "
+                              "as {}",
+                              display_dwg_version(claimed), display_dwg_version(best), display_dwg_version(best))
+                : fmt::format("The version bytes say {}, but the header and classes sections do not check under its "
+                              "rules and the file's sections follow those of {}: the file is read as {}",
+                              display_dwg_version(claimed), display_dwg_version(best), display_dwg_version(best)));
     return best;
 }
 
