@@ -125,9 +125,6 @@ TEST(DamagedDrawings, DamagedRecordsAreLeftOutAndTheOutputsAreSound) {
         {"damaged-silent/record_handle_garbage_ac1015.dwg",
          {"Damaged record at handle 0x1FC", "Damaged table record at handle 0x1F"},
          0xFC45144480ull},
-        {"damaged-silent/paper_space_record_damaged_ac1021.dwg",
-         {"Damaged table record at handle 0x50, type_code=49: it stores the handle 0x55", "DWG build summary"},
-         0},
         {"damaged-silent/version_bytes_ac1032_as_ac1018.dwg",
          {"The version bytes say AC1018", "the file is read as AC1032"},
          0},
@@ -221,6 +218,25 @@ TEST(DamagedDrawings, MendedDamageGivesTheFilesOwnEntities) {
             EXPECT_EQ(back->report.records_skipped, 0u);
             expect_sound(back->document, "read back");
         }
+    }
+}
+
+// One byte of an AC1021 page changed: the page's parity mends it, and the
+// drawing reads as the file before the damage.
+TEST(DamagedDrawings, ParityMendsADamagedAc1021Page) {
+    auto real = read_bytes(load(fixture("dwg/ac1021_example.dwg")));
+    auto damaged = read_bytes(load(fixture("damaged-silent/paper_space_record_damaged_ac1021.dwg")));
+    ASSERT_TRUE(real.has_value());
+    ASSERT_TRUE(damaged.has_value());
+    EXPECT_EQ(damaged->report.records_skipped, 0u);
+    EXPECT_EQ(damaged->report.error_count, 0u);
+    EXPECT_EQ(count_drawn_entities(damaged->document), count_drawn_entities(real->document));
+    EXPECT_EQ(damaged->document.objects.size(), real->document.objects.size());
+    for (const DwgVersion v : kTargets) {
+        std::ostringstream a(std::ios::binary), b(std::ios::binary);
+        ASSERT_TRUE(write_dwg(a, real->document, v).has_value());
+        ASSERT_TRUE(write_dwg(b, damaged->document, v).has_value());
+        EXPECT_EQ(a.str(), b.str()) << display_dwg_version(v);
     }
 }
 
