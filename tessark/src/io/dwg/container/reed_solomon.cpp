@@ -166,9 +166,32 @@ RsCorrection rs_correct(std::span<std::uint8_t> coded, std::size_t blocks, std::
     for (std::size_t i = 0; i < n_sym; ++i)
         for (unsigned a = 0; a < 256; ++a)
             by_root[i][a] = field.mul(static_cast<std::uint8_t>(a), field.pow_alpha(k + i));
+    // The code words of a data page (four parity bytes) are checked first by
+    // encoding their data again, all at once in the order the bytes lie in,
+    // with the parity register in one 32-bit word: one look-up per byte.
+    // Only those whose parity differs are decoded.
+    std::vector<std::uint8_t> suspect(blocks, 1);
+    if (n_sym == 4) {
+        const std::vector<std::uint8_t> g = rs_generator(field, k);
+        std::array<std::uint32_t, 256> rows{};
+        for (unsigned m = 1; m < 256; ++m)
+            for (std::size_t i = 0; i < 4; ++i)
+                rows[m] |= std::uint32_t{field.mul(static_cast<std::uint8_t>(m), g[i + 1])} << (24 - 8 * i);
+        std::vector<std::uint32_t> reg(blocks, 0);
+        for (std::size_t t = 0; t < k; ++t) {
+            const std::uint8_t* row = coded.data() + t * blocks;
+            for (std::size_t j = 0; j < blocks; ++j) reg[j] = (reg[j] << 8) ^ rows[row[j] ^ (reg[j] >> 24)];
+        }
+        for (std::size_t j = 0; j < blocks; ++j) {
+            std::uint32_t stored = 0;
+            for (std::size_t i = 0; i < 4; ++i) stored = (stored << 8) | coded[j + (k + i) * blocks];
+            suspect[j] = stored != reg[j];
+        }
+    }
     std::vector<std::uint8_t> syndromes(n_sym);
     std::array<std::uint8_t, kRsCodeWord> word{};
     for (std::size_t j = 0; j < blocks; ++j) {
+        if (!suspect[j]) continue;
         for (std::size_t t = 0; t < kRsCodeWord; ++t) word[t] = coded[j + t * blocks];
         bool clean = true;
         for (std::size_t i = 0; i < n_sym; ++i) {
