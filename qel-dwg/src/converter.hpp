@@ -12,10 +12,7 @@
 #include "document/document.hpp"
 #include "document/version.hpp"
 #include "io/dwg/dwg_reader.hpp"
-
-namespace tessark {
-struct SharedWriteWork;
-}  // namespace tessark
+#include "io/dwg/dwg_writer.hpp"
 
 namespace qel_dwg {
 
@@ -70,7 +67,8 @@ std::vector<std::string> note_lines(const tessark::NotificationList& notes);
 struct ConversionSummary {
     std::string input;
     std::vector<std::string_view> written;  // file names of `converter_outputs`, in order
-    std::uint64_t entities = 0;
+    // Per target written, in order: the version and the entities its file holds.
+    std::vector<std::pair<tessark::DwgVersion, std::uint64_t>> entities;
     std::uint64_t read_notes = 0;
     std::uint64_t read_errors = 0;
     // Per target tried, in order: the version and its records not written.
@@ -88,6 +86,11 @@ std::string summary_lead(std::string_view input);
 // counts; empty when it did not: the object map was not read, or fewer
 // records were read than were skipped.
 std::string lost_most(const tessark::ReadReport& report);
+// The same for what was written: also when an output holds fewer than half
+// of the entities that the file lists (its object map's entity records, its
+// blocks' entity lists) or of the records of its object map.
+std::string lost_most(const tessark::ReadReport& report,
+                      const std::vector<std::pair<tessark::DwgVersion, tessark::WriteReport>>& outputs);
 
 // The DXF reader's capacity hint: file length / 300, at least 16.
 std::uint64_t dxf_capacity_hint(std::uint64_t file_length);
@@ -149,8 +152,10 @@ struct ConverterServices {
     // it for its targets at the same time, from several threads: it must
     // only read the document. `shared` (or null) holds what the writes of
     // the one document share, worked out once before them.
+    // `report` (or null) is told what the written file holds.
     std::function<tessark::Status(const std::string& path, const tessark::Document& document,
-                                  tessark::DwgVersion version, const tessark::SharedWriteWork* shared)>
+                                  tessark::DwgVersion version, const tessark::SharedWriteWork* shared,
+                                  tessark::WriteReport* report)>
         write_dwg;
 };
 

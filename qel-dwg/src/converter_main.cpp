@@ -151,7 +151,7 @@ int run_to_dwg(const Invocation& inv, const std::string& temp_folder, const Conv
     doc->version = DwgVersion::AC1021;
     state.failure_lead = "to-dwg write " + inv.output + " ERR ";
     state.partial_output = inv.output;
-    if (auto st = services.write_dwg(inv.output, *doc, doc->version, nullptr); !st) {
+    if (auto st = services.write_dwg(inv.output, *doc, doc->version, nullptr, nullptr); !st) {
         append_log(temp_folder, "to-dwg write " + inv.output + " ERR " + st.error().to_string());
         return 4;
     }
@@ -191,7 +191,6 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
     log_notes(temp_folder, doc.notifications);
     ConversionSummary& summary = state.summary.emplace();
     summary.input = inv.input;
-    summary.entities = count_entities(doc);
     summary.read_notes = count_notes(doc.notifications);
     summary.read_errors = count_errors(doc.notifications);
     summary.lost = lost_most(read->report);
@@ -205,6 +204,7 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
     struct TargetResult {
         std::map<std::string, std::size_t> not_written;
         tessark::Status status;
+        tessark::WriteReport written;  // what the file holds
         std::exception_ptr failure;  // what cut the write off (memory exhausted, say)
     };
     std::vector<TargetResult> results(targets.size());
@@ -226,12 +226,13 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
             try {
                 const std::string path = platform::join_path(inv.output, targets[i].file_name);
                 r.not_written = tessark::count_records_not_written(doc, targets[i].version, shared.writer_base.get());
-                r.status = services.write_dwg(path, doc, targets[i].version, &shared);
+                r.status = services.write_dwg(path, doc, targets[i].version, &shared, &r.written);
             } catch (...) {
                 r.failure = std::current_exception();
             }
         }
     });
+    std::vector<std::pair<DwgVersion, tessark::WriteReport>> outputs;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const ConverterTarget& target = targets[i];
         TargetResult& r = results[i];
@@ -258,6 +259,8 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
         }
         const std::uint64_t size = platform::file_size(path).value_or(0);
         summary.written.push_back(target.file_name);
+        summary.entities.emplace_back(target.version, r.written.entities);
+        outputs.emplace_back(target.version, r.written);
         append_log(temp_folder, "wrote " + path + " " + version + " (" + std::to_string(size) + " bytes)");
         // Records the target cannot take are left out of the file: they are
         // counted by kind in the notifications and in the log, never dropped
@@ -265,6 +268,7 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
         for (const std::string& line : tessark::report_records_not_written(doc.notifications, r.not_written, target.version))
             append_log(temp_folder, "  " + line);
     }
+    summary.lost = lost_most(read->report, outputs);
     append_log(temp_folder, summary_line(summary));
     return summary.written.empty() ? 4 : 0;
 }
@@ -299,8 +303,8 @@ ConverterServices default_services() {
     s.read_dwg = read_dwg_file;
     s.read_dxf = read_dxf_file;
     s.write_dwg = [](const std::string& path, const Document& doc, DwgVersion version,
-                     const tessark::SharedWriteWork* shared) {
-        return tessark::write_dwg_file(path, doc, version, shared);
+                     const tessark::SharedWriteWork* shared, tessark::WriteReport* report) {
+        return tessark::write_dwg_file(path, doc, version, shared, report);
     };
     return s;
 }

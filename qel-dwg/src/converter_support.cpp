@@ -128,7 +128,21 @@ std::string summary_line(const ConversionSummary& s) {
         if (i > 0) line += ' ';
         line += s.written[i];
     }
-    line += "]; " + std::to_string(s.entities) + " entities; " + std::to_string(s.read_notes) + " read notes (" +
+    line += "]; ";
+    // What the outputs hold: one count when they all hold the same, else
+    // one per target written.
+    const bool same = std::all_of(s.entities.begin(), s.entities.end(),
+                                  [&](const auto& e) { return e.second == s.entities.front().second; });
+    if (same) {
+        line += std::to_string(s.entities.empty() ? 0 : s.entities.front().second) + " entities; ";
+    } else {
+        line += "entities:";
+        for (std::size_t i = 0; i < s.entities.size(); ++i)
+            line += std::string(i == 0 ? " " : ", ") + std::string(tessark::display_dwg_version(s.entities[i].first)) +
+                    " " + std::to_string(s.entities[i].second);
+        line += "; ";
+    }
+    line += std::to_string(s.read_notes) + " read notes (" +
             std::to_string(s.read_errors) + " errors); records not written:";
     if (s.not_written.empty()) line += " none tried";
     for (std::size_t i = 0; i < s.not_written.size(); ++i) {
@@ -146,6 +160,22 @@ std::string lost_most(const tessark::ReadReport& report) {
     if (report.records_skipped > report.records_read)
         return std::to_string(report.records_skipped) + " of " +
                std::to_string(report.records_skipped + report.records_read) + " records could not be read";
+    return {};
+}
+
+std::string lost_most(const tessark::ReadReport& report,
+                      const std::vector<std::pair<DwgVersion, tessark::WriteReport>>& outputs) {
+    if (std::string why = lost_most(report); !why.empty()) return why;
+    // The output that holds the least, against what the file lists.
+    for (const auto& [version, written] : outputs) {
+        const std::string target(tessark::display_dwg_version(version));
+        if (written.entities * 2 < report.entities_listed)
+            return "the " + target + " output holds " + std::to_string(written.entities) + " of the " +
+                   std::to_string(report.entities_listed) + " entities the file lists";
+        if (written.records * 2 < report.handle_count)
+            return "the " + target + " output holds " + std::to_string(written.records) + " of the " +
+                   std::to_string(report.handle_count) + " records of the file's object map";
+    }
     return {};
 }
 

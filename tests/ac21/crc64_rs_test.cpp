@@ -185,6 +185,47 @@ TEST(ReedSolomon, EveryCodeWordHasZeroSyndromesAndIsInterleaved) {
     }
 }
 
+// Each code word mends as many wrong bytes as half its parity counts, in
+// data and parity alike; one with more is counted damaged (or, rarely,
+// taken for another code word) and never mended into other data silently
+// when it is within reach.
+TEST(ReedSolomon, CorrectionMendsUpToHalfTheParity) {
+    struct Case {
+        std::size_t blocks, k;
+        std::uint16_t poly;
+        std::size_t wrong;  // bytes changed in every code word
+        bool mended;
+    };
+    const Case cases[] = {{3, 239, 0x169, 1, true}, {3, 239, 0x169, 8, true}, {5, 251, 0x11D, 1, true},
+                          {5, 251, 0x11D, 2, true}, {5, 251, 0x11D, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.k << " with " << c.wrong << " wrong bytes");
+        const Bytes data = random_bytes(c.blocks * c.k, static_cast<std::uint32_t>(c.k + c.wrong));
+        Bytes coded(c.blocks * 255);
+        ASSERT_TRUE(rs_encode(data, coded, c.blocks, c.k, c.poly));
+        Bytes damaged = coded;
+        for (std::size_t j = 0; j < c.blocks; ++j)
+            for (std::size_t e = 0; e < c.wrong; ++e) {
+                const std::size_t t = (j * 37 + e * 53 + 11) % 255;  // data and parity bytes
+                damaged[j + t * c.blocks] ^= static_cast<std::uint8_t>(0x5A + e);
+            }
+        const RsCorrection r = rs_correct(damaged, c.blocks, c.k, c.poly);
+        if (c.mended) {
+            EXPECT_EQ(r.mended, c.blocks);
+            EXPECT_EQ(r.damaged, 0u);
+            EXPECT_EQ(damaged, coded);
+        } else {
+            EXPECT_EQ(r.mended + r.damaged, c.blocks);
+            EXPECT_NE(damaged, coded);
+        }
+        // A sound page is left as it is.
+        Bytes sound = coded;
+        const RsCorrection none = rs_correct(sound, c.blocks, c.k, c.poly);
+        EXPECT_EQ(none.mended + none.damaged, 0u);
+        EXPECT_EQ(sound, coded);
+    }
+}
+
 TEST(ReedSolomon, SizeErrors) {
     Bytes out;
     EXPECT_TRUE(rs_encode({}, out, 0, 239, 0x169));

@@ -182,10 +182,10 @@ TEST_F(Converter, OneFailingTargetIsLoggedAndSkippedAndLeavesNoFile) {
     ASSERT_TRUE(platform::write_file(third, Bytes{1, 2, 3}));
     ConverterServices services = default_services();
     services.write_dwg = [](const std::string& path, const tessark::Document& doc, tessark::DwgVersion version,
-                            const tessark::SharedWriteWork*) -> tessark::Status {
+                            const tessark::SharedWriteWork*, tessark::WriteReport* report) -> tessark::Status {
         // A real write that fails: the writer refuses the version.
         if (version == tessark::DwgVersion::AC1021) return tessark::write_dwg_file(path, doc, tessark::DwgVersion::Unknown);
-        return tessark::write_dwg_file(path, doc, version);
+        return tessark::write_dwg_file(path, doc, version, nullptr, report);
     };
     EXPECT_EQ(converter_main({input, out_}, temp_, services), 0);
     const auto lines = lines_of(log());
@@ -467,6 +467,45 @@ TEST_F(Converter, HalfAFileSaysSoInItsSummaryLine) {
     EXPECT_TRUE(summary.ends_with("; most of the drawing was lost: its objects could not be read")) << summary;
 }
 
+// The summary counts what the outputs hold, and says that most of the
+// drawing was lost when an output holds fewer than half of the entities the
+// file lists, whatever the count of records skipped.
+TEST_F(Converter, SummaryCountsWhatTheOutputsHold) {
+    struct Case {
+        const char* file;
+        const char* counts;  // the summary's part on entities
+        const char* lost;    // its loss part; empty: none
+    };
+    const Case cases[] = {
+        // The object map is cut short: 25 entities reach the outputs of the
+        // 145 that the blocks list.
+        {"handles_section_truncated_ac1027_stored.dwg", "; 25 entities; ",
+         "; most of the drawing was lost: the AC1015 output holds 25 of the 145 entities the file lists"},
+        // A bit of the object map flipped: every record is kept.
+        {"handle_map_bitflip_ac1014.dwg", "; 17 entities; ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto bytes = platform::read_file(std::string(TESSARK_FIXTURES_DIR) + "/damaged-silent/" + c.file);
+        ASSERT_TRUE(bytes) << "missing fixture " << c.file;
+        const std::string input = file(c.file, *bytes);
+        ASSERT_EQ(converter_main({input, out_}, temp_), 0);
+        const std::string summary = lines_of(log()).back();
+        EXPECT_TRUE(summary.starts_with("done " + input + ": wrote 5 of 5 [")) << summary;
+        EXPECT_NE(summary.find(c.counts), std::string::npos) << summary;
+        if (*c.lost)
+            EXPECT_TRUE(summary.ends_with(c.lost)) << summary;
+        else
+            EXPECT_EQ(summary.find("most of the drawing was lost"), std::string::npos) << summary;
+    }
+    // Outputs that hold different counts are named one by one.
+    ConversionSummary s;
+    s.input = "in.dwg";
+    s.entities = {{tessark::DwgVersion::AC1015, 3}, {tessark::DwgVersion::AC1018, 5}};
+    EXPECT_NE(summary_line(s).find("]; entities: AC1015 3, AC1018 5; 0 read notes"), std::string::npos)
+        << summary_line(s);
+}
+
 // Read notes become single log lines of a bounded length.
 TEST(ConverterNotes, LinesOfTheNotifications) {
     tessark::NotificationList notes;
@@ -548,8 +587,8 @@ TEST_F(Converter, ExhaustedMemoryEndsWithExit3AndALogLine) {
 
     ConverterServices writing = services;
     writing.write_dwg = [](const std::string& path, const tessark::Document& doc, tessark::DwgVersion version,
-                           const tessark::SharedWriteWork*) -> tessark::Status {
-        if (version != tessark::DwgVersion::AC1021) return tessark::write_dwg_file(path, doc, version);
+                           const tessark::SharedWriteWork*, tessark::WriteReport* report) -> tessark::Status {
+        if (version != tessark::DwgVersion::AC1021) return tessark::write_dwg_file(path, doc, version, nullptr, report);
         // Cut off while the file is being written.
         EXPECT_TRUE(platform::write_file(path + ".part", Bytes{1, 2, 3}));
         throw std::bad_alloc();
@@ -579,7 +618,7 @@ TEST_F(Converter, ExhaustedMemoryEndsWithExit3AndALogLine) {
     ASSERT_TRUE(platform::write_file(output, Bytes{9, 9}));
     ConverterServices other = services;
     other.write_dwg = [](const std::string& path, const tessark::Document&, tessark::DwgVersion,
-                         const tessark::SharedWriteWork*) -> tessark::Status {
+                         const tessark::SharedWriteWork*, tessark::WriteReport*) -> tessark::Status {
         EXPECT_TRUE(platform::write_file(path + ".part", Bytes{1}));
         throw std::length_error("vector too long");
     };

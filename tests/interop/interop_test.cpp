@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -47,7 +48,10 @@ const fs::path kInteropCheck = fs::path(TESSARK_INTEROP_DIR) / "interop-check";
 const fs::path kAllowList = fs::path(TESSARK_SOURCE_DIR) / "tests" / "interop" / "allowed_faults.txt";
 const fs::path kOpenFaults = fs::path(TESSARK_SOURCE_DIR) / "tests" / "interop" / "open_faults.txt";
 // The folders whose drawings are converted, below the fixtures.
-constexpr std::array<const char*, 4> kFolders = {"dwg", "dxf", "dxf-cases", "real-faults"};
+constexpr std::array<const char*, 5> kFolders = {"dwg", "dxf", "dxf-cases", "real-faults", "damaged-silent"};
+// Of these, the folders whose DWG drawings alone are converted: the damaged
+// drawings, each of which must be read as the file was before its damage.
+constexpr std::array<const char*, 1> kDwgOnlyFolders = {"damaged-silent"};
 // The version of every --to-dwg output.
 constexpr const char* kToDwgVersion = "AC1021";
 
@@ -74,7 +78,9 @@ std::vector<Fixture> list_fixtures() {
         std::vector<Fixture> here;
         for (const auto& entry : fs::directory_iterator(kFixtures / folder, ec)) {
             bool dxf = false;
-            if (entry.is_regular_file() && is_drawing(entry.path(), dxf))
+            const bool dwg_only = std::find(kDwgOnlyFolders.begin(), kDwgOnlyFolders.end(),
+                                            std::string_view(folder)) != kDwgOnlyFolders.end();
+            if (entry.is_regular_file() && is_drawing(entry.path(), dxf) && !(dxf && dwg_only))
                 here.push_back({std::string(folder) + "/" + entry.path().filename().string(), dxf});
         }
         std::sort(here.begin(), here.end(), [](const Fixture& a, const Fixture& b) { return a.name < b.name; });

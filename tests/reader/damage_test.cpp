@@ -47,7 +47,7 @@ const std::set<std::string> kReaderCodes = {
     "objects-init-failed",     "diagnostic-limit-reached", "classes-frame-damaged", "header-frame-damaged",
     "handles-crc-mismatch",    "handles-above-seed",     "handles-offset-outside", "record-catalog-failed",
     "record-read-failed",      "record-handle-mismatch", "table-record-nameless",  "table-control-duplicate",
-    "handles-past-ceiling",    "handle-seed-damaged",    "version-mismatch"};
+    "handles-past-ceiling",    "handle-seed-damaged",    "version-mismatch",       "record-handle-from-record"};
 
 // Whatever the damage: a failsafe read gives a document, its lists stay
 // within their limits and every diagnostic carries one of the reader's codes.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,9 +125,6 @@ TEST(DamagedDrawings, DamagedRecordsAreLeftOutAndTheOutputsAreSound) {
         {"damaged-silent/record_handle_garbage_ac1015.dwg",
          {"Damaged record at handle 0x1FC", "Damaged table record at handle 0x1F"},
          0xFC45144480ull},
-        {"damaged-silent/paper_space_record_damaged_ac1021.dwg",
-         {"Damaged table record at handle 0x50, type_code=49: it stores the handle 0x55", "DWG build summary"},
-         0},
         {"damaged-silent/version_bytes_ac1032_as_ac1018.dwg",
          {"The version bytes say AC1018", "the file is read as AC1032"},
          0},
@@ -156,6 +154,90 @@ TEST(DamagedDrawings, VersionBytesThatLieGiveWayToTheFilesStructure) {
     EXPECT_EQ(lying->document.objects.size(), real->document.objects.size());
     EXPECT_EQ(lying->document.header.HANDSEED, real->document.header.HANDSEED);
     EXPECT_EQ(lying->report.records_skipped, 0u);
+}
+
+// Drawings whose damage hid or made up records: the read gives exactly the
+// entities that the file holds (those that independent readers read from
+// it), says what it mended, and the outputs read back with them.
+TEST(DamagedDrawings, MendedDamageGivesTheFilesOwnEntities) {
+    struct Case {
+        const char* file;
+        DwgVersion version;  // the version the file is read as
+        std::vector<std::pair<EntityKind, std::size_t>> kinds;  // every drawn entity, by kind
+        std::string note;
+    };
+    const std::vector<Case> cases = {
+        // One bit of the object map flipped: ten records are listed under
+        // handles they do not store.
+        {"damaged-silent/handle_map_bitflip_ac1014.dwg", DwgVersion::AC1014,
+         {{EntityKind::Line, 16}, {EntityKind::Text, 1}},
+         "but the record stores 0x2B: its CRC holds and no other record claims 0x2B, so it is read under 0x2B"},
+        // The classes cannot be read: no class numbers a kind.
+        {"damaged-silent/classes_page_ff_run_phantom_entities_ac1018.dwg", DwgVersion::AC1018,
+         {{EntityKind::MText, 7}},
+         "class-numbered record(s) are kept unread and left out of the outputs"},
+        {"damaged-silent/classes_size_2_phantom_entities_ac1015.dwg", DwgVersion::AC1015,
+         {{EntityKind::Solid3D, 1}},
+         "class-numbered record(s) are kept unread and left out of the outputs"},
+        // An AC1024 file whose version bytes say AC1027.
+        {"damaged-silent/version_ac1024_as_ac1027_mech.dwg", DwgVersion::AC1024,
+         {{EntityKind::Line, 5394}, {EntityKind::Ellipse, 1331}, {EntityKind::Spline, 271}},
+         "The version bytes say AC1027, but the header section does not read under its rules and reads under "
+         "those of AC1024"},
+    };
+    const auto kinds_of = [](const Document& d) {
+        std::map<EntityKind, std::size_t> out;
+        for (const SharedEntity& e : d.entities)
+            if (!e->is<Block>() && !e->is<BlockEnd>()) ++out[e->kind()];
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto read = read_bytes(load(fixture(c.file)));
+        ASSERT_TRUE(read.has_value()) << read.error().to_string();
+        Document& doc = read->document;
+        EXPECT_EQ(doc.version, c.version);
+        EXPECT_TRUE(has_note(doc, c.note)) << c.note;
+        const std::map<EntityKind, std::size_t> expected(c.kinds.begin(), c.kinds.end());
+        // (Kinds of the drawing beside those listed are allowed only for the
+        // large mechanical drawing, whose few other entities are not listed.)
+        const auto found = kinds_of(doc);
+        for (const auto& [kind, n] : expected) EXPECT_EQ(found.count(kind) ? found.at(kind) : 0u, n) << int(kind);
+        if (c.version != DwgVersion::AC1024) EXPECT_EQ(found, expected);
+        EXPECT_EQ(read->report.entities_listed, count_drawn_entities(doc));
+        // Every output holds them all, and the read-back document too.
+        for (const DwgVersion v : kTargets) {
+            SCOPED_TRACE(display_dwg_version(v));
+            std::ostringstream out(std::ios::binary);
+            WriteReport report;
+            ASSERT_TRUE(write_dwg(out, doc, v, nullptr, &report).has_value());
+            EXPECT_EQ(report.entities, count_drawn_entities(doc));
+            auto back = read_bytes(out.str());
+            ASSERT_TRUE(back.has_value()) << back.error().to_string();
+            EXPECT_EQ(kinds_of(back->document), found);
+            EXPECT_EQ(back->report.records_skipped, 0u);
+            expect_sound(back->document, "read back");
+        }
+    }
+}
+
+// One byte of an AC1021 page changed: the page's parity mends it, and the
+// drawing reads as the file before the damage.
+TEST(DamagedDrawings, ParityMendsADamagedAc1021Page) {
+    auto real = read_bytes(load(fixture("dwg/ac1021_example.dwg")));
+    auto damaged = read_bytes(load(fixture("damaged-silent/paper_space_record_damaged_ac1021.dwg")));
+    ASSERT_TRUE(real.has_value());
+    ASSERT_TRUE(damaged.has_value());
+    EXPECT_EQ(damaged->report.records_skipped, 0u);
+    EXPECT_EQ(damaged->report.error_count, 0u);
+    EXPECT_EQ(count_drawn_entities(damaged->document), count_drawn_entities(real->document));
+    EXPECT_EQ(damaged->document.objects.size(), real->document.objects.size());
+    for (const DwgVersion v : kTargets) {
+        std::ostringstream a(std::ios::binary), b(std::ios::binary);
+        ASSERT_TRUE(write_dwg(a, real->document, v).has_value());
+        ASSERT_TRUE(write_dwg(b, damaged->document, v).has_value());
+        EXPECT_EQ(a.str(), b.str()) << display_dwg_version(v);
+    }
 }
 
 // The checks find no damage in sound drawings: no record is left out, no

@@ -359,7 +359,7 @@ int run_one(const std::string& input, std::size_t workers) {
     std::atomic<bool> first_write{true};
     long start_rss_kib = 0;  // resident when the first write starts
     services.write_dwg = [&](const std::string& path, const Document& doc, DwgVersion version,
-                             const SharedWriteWork* shared) {
+                             const SharedWriteWork* shared, WriteReport* report) {
         if (first_write.exchange(false)) {
             std::lock_guard<std::mutex> g(lock);
             phases.end("notes, counts, shared work");
@@ -370,7 +370,7 @@ int run_one(const std::string& input, std::size_t workers) {
         }
         const auto w0 = std::chrono::steady_clock::now();
         const double c0 = thread_cpu_seconds();
-        const Status st = write_dwg_file(path, doc, version, shared);
+        const Status st = write_dwg_file(path, doc, version, shared, report);
         const TargetTime t{"write " + std::string(display_dwg_version(version)),
                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count(),
                            (thread_cpu_seconds() - c0) * 1000};

@@ -226,10 +226,24 @@ VersionFit fit_of(const PagedSections& p, DwgVersion version, std::uint8_t maint
     return fit;
 }
 
+// Whether the header section reads under a version's rules into a seed and
+// table controls that are all there.
+bool header_reads_whole(const std::vector<std::uint8_t>& bytes, DwgVersion version, std::uint8_t maintenance,
+                        Encoding encoding) {
+    auto vars = read_header_section(bytes, version, maintenance, encoding);
+    if (!vars || vars->HANDSEED == 0) return false;
+    for (const Handle h : {vars->block_control_handle, vars->layer_control_handle, vars->style_control_handle,
+                           vars->linetype_control_handle, vars->view_control_handle, vars->ucs_control_handle,
+                           vars->vport_control_handle, vars->appid_control_handle, vars->dimstyle_control_handle})
+        if (h == 0) return false;
+    return true;
+}
+
 // The version whose rules a paged file (AC1018, AC1024 and later) follows.
 // The version bytes decide, unless the header or classes frame fails under
-// them: then each version of the paged layout is tried, and one that fits
-// the file's sections better than the claimed one is taken, with a note.
+// them, or (inside the AC1024 family) the header does not read whole: then
+// the other versions are tried, and one that fits the file's sections
+// better than the claimed one is taken, with a note.
 DwgVersion choose_paged_version(DwgReader& reader, DiagnosticList& diagnostics, const DwgFileHeader& header,
                                 DwgVersion claimed, Encoding encoding) {
     PagedSections p;
@@ -242,23 +256,38 @@ DwgVersion choose_paged_version(DwgReader& reader, DiagnosticList& diagnostics, 
         if (p.classes && check_sized_section_frame(*p.classes, v, maintenance, kClassesEndSentinel)) ++n;
         return n;
     };
-    if (frames_of(claimed) == 2 || (!p.header && !p.classes)) return claimed;
+    if (!p.header && !p.classes) return claimed;
+    // The versions from AC1024 on share their frames and differ in a few
+    // header and record fields: a version code changed inside the family
+    // passes the frame check and shows in a header whose seed or table
+    // controls read as none. A neighbour whose header reads whole is then
+    // taken when the object map lists its table controls at least as well.
+    const bool inside_family = frames_of(claimed) == 2;
+    if (inside_family && (format_family_of(claimed) != FormatFamily::AC24 || !p.header ||
+                          header_reads_whole(*p.header, claimed, maintenance, encoding)))
+        return claimed;
     if (auto bytes = extract_section(reader, kHandles, header)) p.handle_map = read_handle_map(*bytes, nullptr);
-    if (header.objects_offset != 0)
-        for (auto& [handle, offset] : p.handle_map)
-            offset = static_cast<std::int64_t>(static_cast<std::uint64_t>(offset) -
-                                               static_cast<std::uint64_t>(header.objects_offset));
-    for (const auto& [handle, offset] : p.handle_map) p.sample.push_back(handle);
-    std::sort(p.sample.begin(), p.sample.end());
-    if (p.sample.size() > 64) p.sample.resize(64);
-    if (auto bytes = extract_section(reader, kObjects, header)) p.objects = share_bytes(std::move(*bytes));
+    if (!inside_family) {
+        if (header.objects_offset != 0)
+            for (auto& [handle, offset] : p.handle_map)
+                offset = static_cast<std::int64_t>(static_cast<std::uint64_t>(offset) -
+                                                   static_cast<std::uint64_t>(header.objects_offset));
+        for (const auto& [handle, offset] : p.handle_map) p.sample.push_back(handle);
+        std::sort(p.sample.begin(), p.sample.end());
+        if (p.sample.size() > 64) p.sample.resize(64);
+        if (auto bytes = extract_section(reader, kObjects, header)) p.objects = share_bytes(std::move(*bytes));
+    }
 
     DwgVersion best = claimed;
     VersionFit best_fit = fit_of(p, claimed, maintenance, encoding);
     for (const DwgVersion v : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
         if (v == claimed) continue;
+        if (inside_family && (format_family_of(v) != FormatFamily::AC24 || frames_of(v) != 2 ||
+                              !header_reads_whole(*p.header, v, maintenance, encoding)))
+            continue;
         const VersionFit fit = fit_of(p, v, maintenance, encoding);
-        if (fit > best_fit) {
+        const bool as_well = inside_family && best == claimed && fit == best_fit && fit.matches > 0;
+        if (fit > best_fit || as_well) {
             best = v;
             best_fit = fit;
         }
@@ -266,9 +295,14 @@ DwgVersion choose_paged_version(DwgReader& reader, DiagnosticList& diagnostics, 
     if (best != claimed)
         report_section_failure(
             reader.notifications, diagnostics, "version-mismatch", DiagnosticArea::FileHeader, std::nullopt,
-            fmt::format("The version bytes say {}, but the header and classes sections do not check under its "
-                        "rules and the file's sections follow those of {}: the file is read as {}",
-                        display_dwg_version(claimed), display_dwg_version(best), display_dwg_version(best)));
+            inside_family
+                ? fmt::format("The version bytes say {}, but the header section does not read under its rules and "
+                              "reads under those of {}, whose table controls the object map lists: the file is read "
+                              "as {}",
+                              display_dwg_version(claimed), display_dwg_version(best), display_dwg_version(best))
+                : fmt::format("The version bytes say {}, but the header and classes sections do not check under its "
+                              "rules and the file's sections follow those of {}: the file is read as {}",
+                              display_dwg_version(claimed), display_dwg_version(best), display_dwg_version(best)));
     return best;
 }
 
@@ -410,6 +444,7 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
                           kClassesEndSentinel, DiagnosticArea::Classes, "classes-frame-damaged");
         file_classes = std::move(*classes);
     }
+    const bool classes_read = file_classes.has_value();
     DwgReadResult result{file_classes ? new_document_with_classes(std::move(*file_classes)) : new_document(), {},
                          std::nullopt};
     Document& doc = result.document;
@@ -443,6 +478,7 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
     // 8. Handle map.
     std::uint64_t sections_extracted = 0;
     ObjectHandleMap handle_map;
+    std::size_t map_blocks_damaged = 0;
     if (auto bytes = extract_section(reader, kHandles, header); !bytes) {
         report_section_failure(reader.notifications, diagnostics, "handles-extract-failed", DiagnosticArea::Handles,
                                std::string(kHandles),
@@ -452,8 +488,8 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
     } else {
         ++sections_extracted;
         ++sections_read;
-        std::size_t crc_failures = 0;
-        handle_map = read_handle_map(*bytes, &crc_failures);
+        handle_map = read_handle_map(*bytes, &map_blocks_damaged);
+        const std::size_t crc_failures = map_blocks_damaged;
         if (crc_failures > 0)
             report_section_failure(reader.notifications, diagnostics, "handles-crc-mismatch", DiagnosticArea::Handles,
                                    std::string(kHandles),
@@ -497,7 +533,7 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
     // 9. Objects: extracted and kept, with the map, for the document builder.
     const double t2 = platform::monotonic_ms();
     const std::uint64_t handle_count = handle_map.size();
-    std::uint64_t records_read = 0, records_skipped = 0;
+    std::uint64_t records_read = 0, records_skipped = 0, entities_listed = 0;
     bool objects_built = false;
     if (!handle_map.empty()) {
         if (auto bytes = extract_section(reader, kObjects, header); !bytes) {
@@ -544,6 +580,8 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
                 input.failsafe = reader.failsafe;
                 input.workers = reader.workers;
                 input.release_handle_map = !keep_object_section;
+                input.classes_read = classes_read;
+                input.map_blocks_damaged = map_blocks_damaged;
                 BuildOutcome outcome = build_dwg_document(std::move(input), doc);
                 objects->handle_map = std::move(input.handle_map);
                 input.bytes.reset();
@@ -558,6 +596,7 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
                 merge_notifications(reader.notifications, std::move(outcome.notifications));
                 records_read = outcome.records_read;
                 records_skipped = outcome.records_skipped;
+                entities_listed = outcome.entities_listed;
                 objects_built = true;
                 // A drawing that lost most of its records says so at once,
                 // beside the notes on each record.
@@ -646,6 +685,9 @@ Result<DwgReadResult> read_dwg_sections(DwgReader& reader, bool keep_object_sect
     result.report = build_read_report(doc, sections_extracted, handle_count, records_read, records_skipped,
                                       objects_built, reader.failsafe, true,
                                       std::move(diagnostics));
+    std::uint64_t block_listed = 0;
+    for (const auto& [block, list] : doc.block_entity_lists) block_listed += list.size();
+    result.report.entities_listed = std::max(entities_listed, block_listed);
     return result;
 }
 

@@ -33,6 +33,10 @@ struct ReadReport {
     std::uint64_t handle_count = 0;
     std::uint64_t records_read = 0;
     std::uint64_t records_skipped = 0;
+    // Entities other than block brackets, attributes and vertices that the
+    // file lists: the larger of its object map's entity records and the
+    // entries of its blocks' entity lists.
+    std::uint64_t entities_listed = 0;
     std::uint64_t entity_count = 0;
     std::uint64_t object_count = 0;
     std::uint64_t table_entry_count = 0;

@@ -58,10 +58,12 @@ struct Prepared {
     std::uint16_t code_page = 30;
 };
 
-Prepared object_step(const Document& doc, DwgVersion v, const char* format, const SharedWriteWork* shared) {
+Prepared object_step(const Document& doc, DwgVersion v, const char* format, const SharedWriteWork* shared,
+                     WriteReport* report) {
     const double t1 = platform::monotonic_ms();
     Prepared p;
     p.written = write_objects_section(doc, v, shared);
+    if (report) *report = WriteReport{p.written.entities_written, p.written.object_offsets.size()};
     if (perf_enabled())
         std::fprintf(stderr, "[perf] dwg-write objects=%.1fms bytes=%llu handles=%llu format=%s\n",
                      platform::monotonic_ms() - t1, static_cast<unsigned long long>(p.written.objects.size()),
@@ -90,9 +92,10 @@ Status add_objects_beside_map(Prepared& p, std::vector<std::uint8_t>& map, AddOb
     return added;
 }
 
-Status write_flat(std::ostream& out, const Document& doc, DwgVersion v, const SharedWriteWork* shared) {
+Status write_flat(std::ostream& out, const Document& doc, DwgVersion v, const SharedWriteWork* shared,
+                  WriteReport* report) {
     std::vector<FlatSection> table = flat_section_table(v);
-    Prepared p = object_step(doc, v, "ac15", shared);
+    Prepared p = object_step(doc, v, "ac15", shared, report);
     auto set = [&](std::string_view name, std::vector<std::uint8_t> bytes) {
         for (auto& s : table)
             if (s.name == name) {
@@ -160,10 +163,11 @@ std::uint32_t stored_page_size(std::size_t length, std::size_t unit) {
     return static_cast<std::uint32_t>(std::max(unit, (length + unit - 1) / unit * unit));
 }
 
-Status write_paged(std::ostream& out, const Document& doc, DwgVersion v, const SharedWriteWork* shared) {
+Status write_paged(std::ostream& out, const Document& doc, DwgVersion v, const SharedWriteWork* shared,
+                   WriteReport* report) {
     const std::vector<std::uint8_t> head(0x100, 0);
     if (auto st = write_bytes(out, head); !st) return st;
-    Prepared p = object_step(doc, v, "ac18", shared);
+    Prepared p = object_step(doc, v, "ac18", shared, report);
     Ac18ContainerWriter container = new_ac18_container_writer(v, p.code_page);
     const std::uint8_t m = ac18_maintenance_version(v);
     auto add = [&](std::string_view name, const std::vector<std::uint8_t>& bytes, bool compressed,
@@ -214,12 +218,12 @@ Status write_paged(std::ostream& out, const Document& doc, DwgVersion v, const S
     return write_ac18_file_header(container, out);
 }
 
-Status write_ac21(std::ostream& out, const Document& doc, const SharedWriteWork* shared) {
+Status write_ac21(std::ostream& out, const Document& doc, const SharedWriteWork* shared, WriteReport* report) {
     const DwgVersion v = DwgVersion::AC1021;
     const std::vector<std::uint8_t> head(0x480, 0);
     if (auto st = write_bytes(out, head); !st) return st;
     Ac21ContainerWriter container;
-    Prepared p = object_step(doc, v, "ac21", shared);
+    Prepared p = object_step(doc, v, "ac21", shared, report);
     container.code_page = p.code_page;
     auto add = [&](std::string_view name, const std::vector<std::uint8_t>& bytes) {
         return add_section_ac21(container, out, name, bytes);
@@ -294,6 +298,7 @@ WrittenObjects write_objects_section(const Document& document, DwgVersion target
     w.data_store_records = std::move(out.data_store_entries);
     w.not_written = std::move(out.not_written);
     w.references_dropped = out.references_dropped;
+    w.entities_written = out.entities_written;
     w.notes = std::move(out.notes);
     return w;
 }
@@ -305,17 +310,22 @@ Status write_dwg(std::ostream& out, const Document& document, DwgVersion v) {
 }
 
 Status write_dwg(std::ostream& out, const Document& document, DwgVersion v, const SharedWriteWork* shared) {
+    return write_dwg(out, document, v, shared, nullptr);
+}
+
+Status write_dwg(std::ostream& out, const Document& document, DwgVersion v, const SharedWriteWork* shared,
+                 WriteReport* report) {
     const bool perf = perf_enabled();
     const double t0 = platform::monotonic_ms();
     if (v == DwgVersion::Unknown) return fail(CadError::unsupported_version("Unknown version"));
 
     Status result;
     if (v <= DwgVersion::AC1015)
-        result = write_flat(out, document, v, shared);
+        result = write_flat(out, document, v, shared, report);
     else if (v == DwgVersion::AC1021)
-        result = write_ac21(out, document, shared);
+        result = write_ac21(out, document, shared, report);
     else
-        result = write_paged(out, document, v, shared);
+        result = write_paged(out, document, v, shared, report);
 
     if (perf)
         std::fprintf(stderr, "[perf] dwg-write total=%.1fms version=%s entities=%llu objects=%llu\n",
@@ -337,6 +347,11 @@ Status write_dwg_file(const std::string& path, const Document& document, DwgVers
 
 Status write_dwg_file(const std::string& path, const Document& document, DwgVersion version,
                       const SharedWriteWork* shared) {
+    return write_dwg_file(path, document, version, shared, nullptr);
+}
+
+Status write_dwg_file(const std::string& path, const Document& document, DwgVersion version,
+                      const SharedWriteWork* shared, WriteReport* report) {
     const std::filesystem::path target(reinterpret_cast<const char8_t*>(path.c_str()));
     std::filesystem::path temporary = target;
     temporary += u8".part";
@@ -356,7 +371,7 @@ Status write_dwg_file(const std::string& path, const Document& document, DwgVers
             const int code = errno != 0 ? errno : ENOENT;
             return fail(CadError::io(std::generic_category().message(code)));
         }
-        Status written = write_dwg(file, document, version, shared);
+        Status written = write_dwg(file, document, version, shared, report);
         file.close();
         if (written && file.fail()) written = fail(stream_error("close"));
         if (!written) {

@@ -28,6 +28,8 @@ struct WrittenObjects {
     // References to records not in the output, written null or left out of
     // their lists.
     std::uint64_t references_dropped = 0;
+    // Entities other than block-begin and block-end records written.
+    std::uint64_t entities_written = 0;
     // Conditions of the document met while writing.
     std::vector<std::string> notes;
 };
@@ -64,6 +66,15 @@ Status write_dwg(std::ostream& out, const Document& document);
 Status write_dwg(std::ostream& out, const Document& document, DwgVersion target);
 Status write_dwg(std::ostream& out, const Document& document, DwgVersion target, const SharedWriteWork* shared);
 
+// What a written file holds, told by the write that made it.
+struct WriteReport {
+    std::uint64_t entities = 0;  // entities other than block-begin and block-end records
+    std::uint64_t records = 0;   // records of the object map
+};
+// The same, filling `report` (when not null) once the records are written.
+Status write_dwg(std::ostream& out, const Document& document, DwgVersion target, const SharedWriteWork* shared,
+                 WriteReport* report);
+
 // Writes the DWG file at `path` through an 8,192-byte buffer. The file is
 // written under a temporary name beside the target and renamed when it is
 // complete, so that a failed write never leaves a partial file under the
@@ -72,5 +83,7 @@ Status write_dwg_file(const std::string& path, const Document& document);
 Status write_dwg_file(const std::string& path, const Document& document, DwgVersion target);
 Status write_dwg_file(const std::string& path, const Document& document, DwgVersion target,
                       const SharedWriteWork* shared);
+Status write_dwg_file(const std::string& path, const Document& document, DwgVersion target,
+                      const SharedWriteWork* shared, WriteReport* report);
 
 }  // namespace tessark

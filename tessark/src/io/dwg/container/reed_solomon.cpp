@@ -85,6 +85,132 @@ Status rs_encode(std::span<const std::uint8_t> data, std::span<std::uint8_t> out
     return {};
 }
 
+namespace {
+
+// One code word (byte t the coefficient of x^(254 - t)) whose generator has
+// the roots a^k .. a^254. Returns false when it holds more errors than its
+// parity can mend (then it is unchanged).
+bool correct_code_word(const GaloisField& f, std::array<std::uint8_t, kRsCodeWord>& c,
+                       const std::vector<std::uint8_t>& syndromes, std::size_t k) {
+    const std::size_t n_sym = syndromes.size();
+    // Berlekamp-Massey: the error locator, lowest degree first.
+    std::vector<std::uint8_t> locator{1}, previous{1};
+    std::size_t errors = 0;
+    std::uint8_t last_discrepancy = 1;
+    std::size_t shift = 1;
+    const auto inverse = [&](std::uint8_t a) { return f.exp[255 - f.log[a]]; };
+    for (std::size_t r = 0; r < n_sym; ++r) {
+        std::uint8_t d = syndromes[r];
+        for (std::size_t i = 1; i <= errors && i < locator.size(); ++i) d ^= f.mul(locator[i], syndromes[r - i]);
+        if (d == 0) {
+            ++shift;
+            continue;
+        }
+        const std::uint8_t scale = f.mul(d, inverse(last_discrepancy));
+        std::vector<std::uint8_t> next = locator;
+        if (next.size() < previous.size() + shift) next.resize(previous.size() + shift, 0);
+        for (std::size_t i = 0; i < previous.size(); ++i) next[i + shift] ^= f.mul(scale, previous[i]);
+        if (2 * errors <= r) {
+            previous = locator;
+            errors = r + 1 - errors;
+            last_discrepancy = d;
+            shift = 1;
+        } else {
+            ++shift;
+        }
+        locator = std::move(next);
+    }
+    while (locator.size() > 1 && locator.back() == 0) locator.pop_back();
+    if (errors != locator.size() - 1 || 2 * errors > n_sym) return false;
+    // Chien search: byte t is wrong when the locator vanishes at a^-(254 - t).
+    std::vector<std::size_t> positions;
+    for (std::size_t t = 0; t < kRsCodeWord; ++t) {
+        const std::size_t inv = (255 - (254 - t) % 255) % 255;
+        std::uint8_t v = 0;
+        for (std::size_t i = 0; i < locator.size(); ++i) v ^= f.mul(locator[i], f.pow_alpha(inv * i));
+        if (v == 0) positions.push_back(t);
+    }
+    if (positions.size() != errors) return false;
+    // Forney: the magnitudes from the evaluator S(x)L(x) mod x^n_sym.
+    std::vector<std::uint8_t> evaluator(n_sym, 0);
+    for (std::size_t i = 0; i < n_sym; ++i)
+        for (std::size_t j = 0; j < locator.size() && i + j < n_sym; ++j)
+            evaluator[i + j] ^= f.mul(syndromes[i], locator[j]);
+    std::array<std::uint8_t, kRsCodeWord> mended = c;
+    for (const std::size_t t : positions) {
+        const std::size_t e = 254 - t;                 // X = a^e
+        const std::size_t x_inv = (255 - e % 255) % 255;  // X^-1 = a^x_inv
+        std::uint8_t omega = 0;
+        for (std::size_t i = 0; i < evaluator.size(); ++i) omega ^= f.mul(evaluator[i], f.pow_alpha(x_inv * i));
+        std::uint8_t derivative = 0;  // the odd terms of the locator's derivative
+        for (std::size_t i = 1; i < locator.size(); i += 2)
+            derivative ^= f.mul(locator[i], f.pow_alpha(x_inv * (i - 1)));
+        if (derivative == 0) return false;
+        // X^(1 - k) with the first root a^k.
+        const std::uint8_t x_power = f.pow_alpha((e * (255 + 1 - k % 255)) % 255);
+        mended[t] ^= f.mul(f.mul(x_power, omega), inverse(derivative));
+    }
+    c = mended;
+    return true;
+}
+
+}  // namespace
+
+RsCorrection rs_correct(std::span<std::uint8_t> coded, std::size_t blocks, std::size_t k, std::uint16_t polynomial) {
+    RsCorrection result;
+    if (blocks == 0 || k == 0 || k >= kRsCodeWord || coded.size() / kRsCodeWord < blocks) return result;
+    const GaloisField field(polynomial);
+    const std::size_t n_sym = kRsCodeWord - k;
+    // Multiplying by each root, by table: one look-up per byte and root.
+    std::vector<std::array<std::uint8_t, 256>> by_root(n_sym);
+    for (std::size_t i = 0; i < n_sym; ++i)
+        for (unsigned a = 0; a < 256; ++a)
+            by_root[i][a] = field.mul(static_cast<std::uint8_t>(a), field.pow_alpha(k + i));
+    // The code words of a data page (four parity bytes) are checked first by
+    // encoding their data again, all at once in the order the bytes lie in,
+    // with the parity register in one 32-bit word: one look-up per byte.
+    // Only those whose parity differs are decoded.
+    std::vector<std::uint8_t> suspect(blocks, 1);
+    if (n_sym == 4) {
+        const std::vector<std::uint8_t> g = rs_generator(field, k);
+        std::array<std::uint32_t, 256> rows{};
+        for (unsigned m = 1; m < 256; ++m)
+            for (std::size_t i = 0; i < 4; ++i)
+                rows[m] |= std::uint32_t{field.mul(static_cast<std::uint8_t>(m), g[i + 1])} << (24 - 8 * i);
+        std::vector<std::uint32_t> reg(blocks, 0);
+        for (std::size_t t = 0; t < k; ++t) {
+            const std::uint8_t* row = coded.data() + t * blocks;
+            for (std::size_t j = 0; j < blocks; ++j) reg[j] = (reg[j] << 8) ^ rows[row[j] ^ (reg[j] >> 24)];
+        }
+        for (std::size_t j = 0; j < blocks; ++j) {
+            std::uint32_t stored = 0;
+            for (std::size_t i = 0; i < 4; ++i) stored = (stored << 8) | coded[j + (k + i) * blocks];
+            suspect[j] = stored != reg[j];
+        }
+    }
+    std::vector<std::uint8_t> syndromes(n_sym);
+    std::array<std::uint8_t, kRsCodeWord> word{};
+    for (std::size_t j = 0; j < blocks; ++j) {
+        if (!suspect[j]) continue;
+        for (std::size_t t = 0; t < kRsCodeWord; ++t) word[t] = coded[j + t * blocks];
+        bool clean = true;
+        for (std::size_t i = 0; i < n_sym; ++i) {
+            std::uint8_t s = 0;
+            for (const std::uint8_t b : word) s = by_root[i][s] ^ b;
+            syndromes[i] = s;
+            clean = clean && s == 0;
+        }
+        if (clean) continue;
+        if (!correct_code_word(field, word, syndromes, k)) {
+            ++result.damaged;
+            continue;
+        }
+        for (std::size_t t = 0; t < kRsCodeWord; ++t) coded[j + t * blocks] = word[t];
+        ++result.mended;
+    }
+    return result;
+}
+
 std::vector<std::uint8_t> rs_deinterleave(std::span<const std::uint8_t> coded, std::size_t data_length,
                                           std::size_t blocks, std::size_t k) {
     std::vector<std::uint8_t> data(data_length, 0);
@@ -108,9 +234,18 @@ std::uint64_t ac21_max_decoded_size(std::uint64_t compressed_size) {
     return compressed_size * kPerByte + 64;
 }
 
-Result<std::vector<std::uint8_t>> decode_page_ac21(std::span<const std::uint8_t> coded, std::size_t data_length,
+Result<std::vector<std::uint8_t>> decode_page_ac21(std::span<const std::uint8_t> given, std::size_t data_length,
                                                    std::size_t blocks, std::size_t k, std::uint64_t compressed_size,
                                                    std::uint64_t uncompressed_size) {
+    // The parity of each code word mends the few bytes a damaged page may
+    // have wrong before its data are taken.
+    std::vector<std::uint8_t> mended;
+    std::span<const std::uint8_t> coded = given;
+    const std::uint16_t polynomial = k == kRsSystemDataBytes ? kRsSystemPolynomial : kRsDataPagePolynomial;
+    if (blocks > 0 && given.size() / kRsCodeWord >= blocks) {
+        mended.assign(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(blocks * kRsCodeWord));
+        if (rs_correct(mended, blocks, k, polynomial).mended > 0) coded = mended;
+    }
     if (compressed_size == uncompressed_size) {
         const auto keep = static_cast<std::size_t>(std::min<std::uint64_t>(compressed_size, data_length));
         return rs_deinterleave(coded, keep, blocks, k);

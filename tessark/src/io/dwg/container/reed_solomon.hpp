@@ -47,6 +47,17 @@ Status rs_encode(std::span<const std::uint8_t> data, std::span<std::uint8_t> out
 std::vector<std::uint8_t> rs_deinterleave(std::span<const std::uint8_t> coded, std::size_t data_length,
                                           std::size_t blocks, std::size_t k);
 
+// Corrects the interleaved code words in place (code word j holds the bytes
+// j + t*blocks, t = 0..254): each code word whose parity does not check is
+// mended when it holds at most (255 - k) / 2 wrong bytes; one with more is
+// left as it is. Code words cut off by the end of `coded` are not touched.
+// Gives the number of code words mended and of those left damaged.
+struct RsCorrection {
+    std::size_t mended = 0;
+    std::size_t damaged = 0;
+};
+RsCorrection rs_correct(std::span<std::uint8_t> coded, std::size_t blocks, std::size_t k, std::uint16_t polynomial);
+
 // The largest output that `compressed_size` bytes of an AC1021 stream can
 // produce (every five bytes one match of 65791 bytes), plus the 64 bytes of
 // slack that decoders add. A claimed size beyond it can only be damage.

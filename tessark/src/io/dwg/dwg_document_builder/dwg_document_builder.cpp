@@ -8,8 +8,12 @@
 #include "document/unicode_upper.hpp"
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/record_type_codes.hpp"
+#include "io/dwg/container/crc.hpp"
 #include "io/dwg/container/section_reader.hpp"
+#include "io/dwg/dwg_document_builder/record_decoding.hpp"
+#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
 #include "io/workers.hpp"
 #include "platform/thread_pool.hpp"
 
@@ -307,6 +311,18 @@ std::vector<Handle> sorted_handles(const ObjectHandleMap& map) {
     return all;
 }
 
+// The catalogue's entity records that stand for entities of their own:
+// block brackets, attributes, vertices and sequence ends belong to others.
+std::uint64_t count_listed_entities(const Catalog& catalog, const RecordClassMaps& classes) {
+    std::uint64_t n = 0;
+    for (const CatalogEntry& e : catalog.entries) {
+        const std::uint16_t c = e.type_code;
+        const bool part_of_another = c == 2 || c == 4 || c == 5 || c == 6 || (c >= 10 && c <= 14);
+        if (!part_of_another && is_entity_code(c, classes)) ++n;
+    }
+    return n;
+}
+
 void report_catalog_failures(BuildState& s) {
     for (const CatalogFailure& f : s.catalog.failures) {
         s.catalog_failures = add_saturating_u64(s.catalog_failures, 1);
@@ -330,6 +346,118 @@ void report_catalog_failures(BuildState& s) {
         }
         s.record_failure("record-catalog-failed", std::move(message), f.handle, offset, std::nullopt);
     }
+}
+
+// Whether the record at `offset` ends in the CRC of its bytes (its size
+// prefixes and data).
+bool record_crc_holds(std::span<const std::uint8_t> bytes, std::uint64_t offset, FormatFamily family) {
+    if (offset >= bytes.size()) return false;
+    const std::span<const std::uint8_t> from = bytes.subspan(static_cast<std::size_t>(offset));
+    const PrefixNumber size = read_ms_size(from);
+    if (size.overflow || size.length == 0) return false;
+    std::uint64_t prefix = size.length;
+    if (family == FormatFamily::AC24) {
+        const PrefixNumber bits = read_mc_size(from.subspan(size.length));
+        if (bits.overflow || bits.length == 0) return false;
+        prefix += bits.length;
+    }
+    if (size.value > from.size() || prefix + size.value + 2 > from.size()) return false;
+    const std::size_t end = static_cast<std::size_t>(prefix + size.value);
+    const std::uint16_t stored = static_cast<std::uint16_t>(from[end] | (from[end + 1] << 8));
+    return crc16(kCrc16Seed, from.first(end)) == stored;
+}
+
+// A damaged object map (blocks whose CRC fails) lists records under handles
+// they do not store. A
+// record whose CRC holds is sound, and when no entry of the map and no other
+// such record claims the handle it stores, it is taken under that handle,
+// with a note; the others are left as they are listed (and left out by the
+// passes, which find the handles differ).
+void take_records_under_their_own_handles(BuildState& s) {
+    struct Moved {
+        std::size_t index = 0;
+        Handle stored = 0;
+    };
+    std::vector<CatalogEntry>& entries = s.catalog.entries;
+    constexpr std::size_t kPiece = 4096;
+    const std::size_t pieces = (entries.size() + kPiece - 1) / kPiece;
+    std::vector<std::vector<Moved>> parts(pieces);
+    const auto scan = [&](std::size_t p) {
+        std::vector<Moved> out;
+        for (std::size_t i = p * kPiece, end = std::min(entries.size(), (p + 1) * kPiece); i < end; ++i) {
+            auto framed = read_object_record(s.section, entries[i].offset, SectionHold::Caller);
+            if (!framed) continue;
+            const Handle stored = stored_record_handle(s.section.family, framed->reader);
+            if (stored != entries[i].handle) out.push_back({i, stored});
+        }
+        parts[p] = std::move(out);
+    };
+    // A piece whose job fails twice moves none of its records.
+    (void)run_pieces(pieces, entries.size() < kParallelRecords, scan);
+    std::vector<Moved> moved;
+    for (auto& part : parts) moved.insert(moved.end(), part.begin(), part.end());
+    if (moved.empty()) return;
+    std::vector<Handle> claimed;
+    for (const Moved& m : moved) claimed.push_back(m.stored);
+    std::sort(claimed.begin(), claimed.end());
+    const std::span<const std::uint8_t> bytes(*s.section.data);
+    std::vector<Handle> taken, given_up;
+    for (const Moved& m : moved) {
+        CatalogEntry& e = entries[m.index];
+        const auto [lo, hi] = std::equal_range(claimed.begin(), claimed.end(), m.stored);
+        if (m.stored == 0 || m.stored >= kMapHandleLimit || hi - lo != 1 ||
+            std::binary_search(s.handles.begin(), s.handles.end(), m.stored) ||
+            !record_crc_holds(bytes, e.offset, s.section.family))
+            continue;
+        const std::string message =
+            fmt::format("Handle map lists the record at offset {} under 0x{:X}, but the record stores 0x{:X}: its "
+                        "CRC holds and no other record claims 0x{:X}, so it is read under 0x{:X}",
+                        e.offset, e.handle, m.stored, m.stored, m.stored);
+        push_notification(s.input.notifications, NotificationKind::Info, message);
+        ReadDiagnostic d = new_read_diagnostic("record-handle-from-record", DiagnosticArea::Handles, message);
+        d.handle = m.stored;
+        d.position = e.offset;
+        d.section = "AcDb:AcDbObjects";
+        d.location_kind = "object-section-byte";
+        push_diagnostic(s.outcome.diagnostics, std::move(d));
+        given_up.push_back(e.handle);
+        taken.push_back(m.stored);
+        if (s.input.handle_map.contains(e.handle)) {
+            const std::int64_t offset = s.input.handle_map.find(e.handle)->second;
+            s.input.handle_map.erase(e.handle);
+            s.input.handle_map.insert_or_assign(m.stored, offset);
+        }
+        e.handle = m.stored;
+    }
+    if (taken.empty()) return;
+    // The catalogue and the map's handles stay in ascending handle order.
+    std::sort(given_up.begin(), given_up.end());
+    std::erase_if(s.handles, [&](Handle h) { return std::binary_search(given_up.begin(), given_up.end(), h); });
+    s.handles.insert(s.handles.end(), taken.begin(), taken.end());
+    std::sort(s.handles.begin(), s.handles.end());
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const CatalogEntry& a, const CatalogEntry& b) { return a.handle < b.handle; });
+}
+
+// The class-numbered records of a drawing whose classes were not read are
+// kept as unknown objects with their bits, but no output can number them:
+// its class table is not the file's, and a copy would be read under
+// whatever kind the written table gives its number. They are marked as of
+// no version, which no target takes, and the outputs' counts of records
+// not written name them.
+void keep_class_numbered_records_unwritten(BuildState& s) {
+    std::uint64_t kept = 0;
+    for (auto& [h, object] : s.doc.objects) {
+        auto* u = object.get_if<UnknownObject>();
+        if (!u || u->source.source_bytes.empty()) continue;
+        u->source.source_version = static_cast<std::uint8_t>(DwgVersion::Unknown);
+        ++kept;
+    }
+    if (kept > 0)
+        push_notification(s.input.notifications, NotificationKind::Error,
+                          fmt::format("Classes: without the file's classes {} class-numbered record(s) are kept "
+                                      "unread and left out of the outputs",
+                                      kept));
 }
 
 }  // namespace
@@ -363,10 +491,14 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
     s.outcome.handle_count = s.handles.size();
     s.progress(55);
 
-    s.classes = shared_class_tables(doc.classes);
+    // Without the file's classes a class number names no kind: the default
+    // classes would decode records under kinds the drawing never had.
+    s.classes = input.classes_read ? shared_class_tables(doc.classes) : shared_class_tables(ClassCollection{});
     const auto t_catalog = std::chrono::steady_clock::now();
     s.catalog = catalog_records(s.handles, input, *s.classes);
     report_catalog_failures(s);
+    if (input.map_blocks_damaged > 0) take_records_under_their_own_handles(s);
+    s.outcome.entities_listed = count_listed_entities(s.catalog, s.classes->maps);
     s.progress(75);
     // The timing lines are formatted only when they are written.
     if (s.perf)
@@ -402,6 +534,7 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
         s.perf_line(
             fmt::format("[perf] dwg-build tail={:.1f}ms total={:.1f}ms\n", elapsed_ms(t_tail), elapsed_ms(start)));
 
+    if (!input.classes_read) keep_class_numbered_records_unwritten(s);
     s.outcome.records_skipped = add_saturating_u64(
         add_saturating_u64(s.catalog_failures, s.table_failures), s.record_failures);
     s.outcome.nothing_read = !s.handles.empty() && s.outcome.records_read == 0;

@@ -39,6 +39,13 @@ struct ObjectSectionInput {
     // true, the build empties it once the table pass has run (the records'
     // offsets are in the build's catalogue from then on).
     bool release_handle_map = false;
+    // The document's classes are the file's. When they are not (the
+    // classes section could not be read), no class numbers the records:
+    // class-numbered records are kept unread.
+    bool classes_read = true;
+    // Blocks of the object map whose CRC fails: their keys may be damaged,
+    // and the records they list are then checked for the handles they store.
+    std::size_t map_blocks_damaged = 0;
 };
 
 // What the build gives back.
@@ -48,6 +55,9 @@ struct BuildOutcome {
     std::uint64_t records_read = 0;
     std::uint64_t records_skipped = 0;
     std::uint64_t handle_count = 0;
+    // Records of the catalogue that are entities other than block brackets,
+    // attributes and vertices (read or not).
+    std::uint64_t entities_listed = 0;
     // The object map named records, and not one of them could be read.
     bool nothing_read = false;
 };

@@ -731,6 +731,7 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     write_table_controls_and_records(w);
 
     const bool warn_missing = keeps_block_entities(d);
+    std::uint64_t entities_written = 0;
     std::size_t b = 0;
     for (const auto& [key, block] : d.block_records.entries) {
         WrittenBlock& l = written[b];
@@ -740,6 +741,8 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
         // rather than hold that memory through the entities.
         if (l.handles.size() >= kFreshStreamsAfter) w.streams = MergedStreamWriter(w.family, w.version, w.ctx.encoding);
         write_block_entity(w, block, warn_missing);
+        for (const EntityType* e : l.entities)
+            if (e && !e->is<Block>() && !e->is<BlockEnd>() && entity_is_writable(w, *e)) ++entities_written;
         if (!l.handles.empty()) write_block_entities(w, l.handles, l.entities);
         write_block_end(w, block);
         // The block's lists are done with: a large block's go at once rather
@@ -772,6 +775,7 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     out.data_store_entries = std::move(w.data_store_entries);
     out.not_written = std::move(w.not_written);
     out.references_dropped = w.references_dropped;
+    out.entities_written = entities_written;
     out.notes = std::move(w.notes);
     return out;
 }

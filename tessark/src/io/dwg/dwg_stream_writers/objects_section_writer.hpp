@@ -23,6 +23,9 @@ struct ObjectSectionOutput {
     std::map<std::string, std::size_t> not_written;
     // References to records not in the output, written null or left out.
     std::uint64_t references_dropped = 0;
+    // Entities other than block-begin and block-end records that the blocks
+    // of the section hold (their attributes and vertices not counted apart).
+    std::uint64_t entities_written = 0;
     // Conditions of the document met while writing (a block whose BLOCK
     // entity is missing, say).
     std::vector<std::string> notes;
