@@ -97,7 +97,8 @@ std::vector<std::string> target_versions(const Fixture& f) {
     return out;
 }
 
-// One line of the allow-list: "fixture | target | fault | evidence".
+// One line of the allow-list: "fixture | target | fault | evidence", for one
+// target (a line naming several targets, "AC1021, AC1024", gives one each).
 struct Allowance {
     std::string file;  // the list's file name
     bool open = false;  // a known fault of ours, not a reader's
@@ -136,7 +137,20 @@ std::vector<Allowance> read_list(const fs::path& path, bool open, std::vector<st
                              ": not \"fixture | target | fault | evidence\": " + text);
             continue;
         }
-        out.push_back({path.filename().string(), open, number, fields[0], fields[1], fields[2], fields[3]});
+        // The target field may name several versions, separated by commas:
+        // one allowance each, every one of which some output must show.
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t comma = fields[1].find(',', from);
+            const std::string target = trimmed(std::string_view(fields[1]).substr(
+                from, comma == std::string::npos ? std::string::npos : comma - from));
+            if (target.empty())
+                errors.push_back(path.filename().string() + ":" + std::to_string(number) + ": empty target in " + text);
+            else
+                out.push_back({path.filename().string(), open, number, fields[0], target, fields[2], fields[3]});
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
     }
     return out;
 }
