@@ -513,7 +513,7 @@ std::vector<KnownRecord> known_records() {
          reads_as(point_cloud_ex_cropped())},
         {"extended point cloud with its settings", "ACDBPOINTCLOUDEX", point_cloud_ex_settings_bits,
          reads_as(point_cloud_ex_settings())},
-        {"format record", "Format", [](RecordWriteCodec& c) { c.bl(i32(7)); }, kKept},
+        // The format record is read whole (wrapped_records_test.cpp).
         {"grip entity", "VISIBILITYGRIPENTITY", [](RecordWriteCodec&) {}, reads_as(block_parameter_entity(70))},
         {"parameter entity", "ALIGNMENTPARAMETERENTITY", [](RecordWriteCodec&) {}, reads_as(block_parameter_entity(57))},
         // A body it does not describe is kept as read.

@@ -628,6 +628,36 @@ TEST(AssocRecords, EveryBodyWrittenUnderItsClassAndReadBackInEveryTarget) {
         }
 }
 
+// The marker an associative object keeps: its class's program name, or,
+// for a class stored without one, the marker of the class's name.
+TEST(AssocRecords, SubclassMarkerFromTheClassElseFromTheClassName) {
+    const DwgVersion v = DwgVersion::AC1018;
+    for (const BodyCase& t : every_body()) {
+        SCOPED_TRACE(t.class_name);
+        const Document d = document_for(v);
+        const ClassRecord* own = find_class(d.classes, t.class_name);
+        ASSERT_NE(own, nullptr);
+        const NonGraphicalObject object(assoc(std::string(t.class_name), in_form_of(t.body, v)));
+        ObjectWriter w = writer_for(d);
+        write_nongraphical_object(w, object);
+        ASSERT_EQ(w.map_entries.size(), 1u);
+        for (const char* stored : {"AcDbMyOwnName", ""}) {
+            Document named = d;
+            named.classes = {};
+            for (const auto& [key, c] : d.classes) {
+                ClassRecord copy = c;
+                if (copy.class_number == own->class_number) copy.class_name = stored;
+                add_or_update_class(named.classes, std::move(copy));
+            }
+            const DecodeOutput out = read_as_drawing(named, w);
+            ASSERT_EQ(out.objects.size(), 1u);
+            const AssocObject* back = out.objects[0].second.get_if<AssocObject>();
+            ASSERT_NE(back, nullptr) << record_kind_label(out.objects[0].second);
+            EXPECT_EQ(back->subclass_marker, *stored ? std::string(stored) : own->class_name);
+        }
+    }
+}
+
 // Renumbering reaches every reference a body holds.
 TEST(AssocRecords, EveryHandleOfTheBodiesIsRenumbered) {
     std::size_t owners = 0;

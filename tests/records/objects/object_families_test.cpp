@@ -8,6 +8,7 @@
 #include <set>
 
 #include "classes/class_collection.hpp"
+#include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/objects/object_families.hpp"
 #include "records/support/record_round_trip.hpp"
 
@@ -95,13 +96,14 @@ std::optional<Counter> read_counter(const ObjectWriter& w, const RecordClassMaps
 
 }  // namespace
 
-TEST(ObjectFamilies, TheFourTablesAreTheClassRoutesOfTheDispatch) {
+TEST(ObjectFamilies, TheFourTablesAndTheWrappersAreTheClassRoutesOfTheDispatch) {
     const auto routes = class_route_readers();
-    ASSERT_EQ(routes.size(), 4u);
+    ASSERT_EQ(routes.size(), 5u);
     EXPECT_EQ(routes[0], &read_assoc_object);
-    EXPECT_EQ(routes[1], &read_named_object);
-    EXPECT_EQ(routes[2], &read_eval_graph_object);
-    EXPECT_EQ(routes[3], &read_object_context_data);
+    EXPECT_EQ(routes[1], &read_wrapper_class_object);
+    EXPECT_EQ(routes[2], &read_named_object);
+    EXPECT_EQ(routes[3], &read_eval_graph_object);
+    EXPECT_EQ(routes[4], &read_object_context_data);
     // The class-named kinds are written under their kinds' class names;
     // each named row reads its own class, and no two rows write one kind.
     std::set<std::size_t> named_kinds;

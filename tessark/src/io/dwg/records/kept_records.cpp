@@ -124,6 +124,44 @@ std::optional<NonGraphicalObject> read_proxy_object(ObjectReadArgs& a) {
     return NonGraphicalObject(std::move(p));
 }
 
+namespace {
+
+// The object classes of other applications whose records are kept wrapped,
+// by upper-cased DXF name.
+constexpr std::string_view kWrapperObjectClasses[] = {"NPOCOLLECTION",   "MCDBCONTAINER2",
+                                                      "XREFPANELOBJECT", "EXACXREFPANELOBJECT",
+                                                      "ACAD_PROXY_OBJECT_WRAPPER", "AEC_REFEDIT_STATUS_TRACKER"};
+
+bool is_wrapper_object_class(std::string_view upper_dxf_name) {
+    for (std::string_view n : kWrapperObjectClasses)
+        if (n == upper_dxf_name) return true;
+    return false;
+}
+
+}  // namespace
+
+// The record is kept whole for its own version; other targets get its data
+// bits and references under the same class.
+std::optional<NonGraphicalObject> read_wrapper_class_object(ObjectReadArgs& a) {
+    if (!is_wrapper_object_class(a.dxf_name)) return std::nullopt;
+    WrappedObject w;
+    w.dxf_name = a.dxf_name;
+    if (a.context.classes) {
+        const auto& names = a.context.classes->class_names_by_number;
+        if (auto it = names.find(static_cast<std::int16_t>(a.entry.type_code)); it != names.end())
+            w.class_name = it->second;
+    }
+    wrapped_record_fields(a.c, w.data, w.object_references);
+    w.source.source_bytes = a.reader.copy_record_bytes();
+    w.source.handle_stream_bits = a.reader.handle_stream_bits;
+    w.source.source_version = static_cast<std::uint8_t>(a.out.source_version);
+    w.handle = a.entry.handle;
+    w.owner_handle = a.common.owner;
+    w.links.reactors = a.common.reactors;
+    w.links.xdictionary = a.common.xdictionary;
+    return NonGraphicalObject(std::move(w));
+}
+
 // --- writing ---------------------------------------------------------------------
 
 bool unknown_entity_writable(const ObjectWriter& w, const EntityType& e) {
@@ -280,7 +318,8 @@ void write_wrapped_object(ObjectWriter& w, const NonGraphicalObject& o) {
     if (x.values.empty() && class_code) {
         write_common_object_data(w, *class_code, x.handle, x.owner_handle, x.links.reactors, x.links.xdictionary,
                                  std::nullopt, false);
-        write_proxy_data(w, x.data, x.object_references);
+        RecordWriteCodec c = record_codec(w);
+        wrapped_record_fields(c, x.data, x.object_references);
         finish_object_record(w, x.handle);
         return;
     }

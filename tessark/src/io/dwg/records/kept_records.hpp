@@ -6,6 +6,15 @@
 
 namespace tessark {
 
+// What a wrapped record of another application's class holds after its
+// common data: the rest of its main data as bits, then the references that
+// follow, up to the first null one.
+template <class C, class Bits, class Refs>
+void wrapped_record_fields(C& c, Bits& data, Refs& references) {
+    c.rest_bits(data);
+    c.references_before_null(references);
+}
+
 // The fallbacks of the dispatch: an entity or object without a reader, or
 // whose reader declined.
 void keep_unknown_entity(EntityReadArgs& a);
@@ -13,6 +22,9 @@ NonGraphicalObject keep_unknown_object(ObjectReadArgs& a);
 
 void read_proxy_entity(EntityReadArgs& a);
 std::optional<NonGraphicalObject> read_proxy_object(ObjectReadArgs& a);
+// A record of one of the object classes of other applications that are
+// kept wrapped (by the upper-cased DXF name); none for any other class.
+std::optional<NonGraphicalObject> read_wrapper_class_object(ObjectReadArgs& a);
 
 void write_unknown_entity(ObjectWriter& w, const EntityType& e);
 bool unknown_entity_writable(const ObjectWriter& w, const EntityType& e);

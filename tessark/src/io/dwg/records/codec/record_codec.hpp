@@ -269,6 +269,18 @@ public:
             v.push_back({ref.handle, reference_kind_of_code(ref.code)});
         }
     }
+    // The same, up to the first null reference, which ends the list and is
+    // not kept (the trailing references of a wrapped record).
+    void references_before_null(std::vector<ObjectReference>& v) {
+        v.clear();
+        BitReader& h = r_.handle_reader();
+        while (h.remaining_bits() > 7) {
+            const HandleReference ref = h.read_handle_reference_with_code(r_.own_handle);
+            note("references", CodecStream::Handles, ref.code);
+            if (ref.handle == 0) break;
+            v.push_back({ref.handle, reference_kind_of_code(ref.code)});
+        }
+    }
 
     // --- counts ------------------------------------------------------------
     // The count, bounded by the bits left in the main stream divided by
@@ -481,6 +493,8 @@ public:
             handles().write_handle_reference(reference_code_of_kind(r.reference_kind), reference(r.handle));
         }
     }
+    // A list that holds no null reference is written as it is.
+    void references_before_null(const std::vector<ObjectReference>& v) { references(v); }
     void object_bit_size() { note("object_bit_size"); w_.reserve_size_field(); }
 
     std::size_t count_bl(std::size_t n, unsigned) { note("count_bl"); w_.data.write_bit_long(static_cast<std::int32_t>(n)); return n; }

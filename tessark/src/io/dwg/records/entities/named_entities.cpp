@@ -186,8 +186,9 @@ struct LayoutPrintConfigMember {
     }
 };
 
-// Only written (with no body): what its records hold is not described, so
-// they stay kept.
+// Only written by the row, with no body: what its records hold is not
+// described, so a record is read whole (`read_wrapped_entity_record`) and
+// copied back into its own version.
 struct FormatRecordMember {
     using Model = FormatRecord;
     static constexpr std::string_view class_name = "FORMAT";
@@ -287,6 +288,56 @@ std::pair<std::string, std::string> record_class_names(const EntityReadArgs& a) 
     return out;
 }
 
+// The entity classes of other applications whose records are kept wrapped,
+// by program class name (exact): their data bits and references go into
+// every target, their whole record back into its own version.
+constexpr std::string_view kWrappedEntityClasses[] = {"AcDbProxyEntityWrapper", "PtDbWall",
+                                                      "mcsDbObject",            "mcsDbObjectLevelMark",
+                                                      "mcsDbObjectNotePosition", "mcsDbObjectRelationMark"};
+// The format record, kept as its whole record.
+constexpr std::string_view kFormatRecordClass = "mcsDbObjectFormat";
+
+bool is_wrapped_entity_class(std::string_view program_class) {
+    for (std::string_view n : kWrappedEntityClasses)
+        if (n == program_class) return true;
+    return false;
+}
+
+// A record of a wrapped entity class or of the format record's class into
+// an extended entity; false, with nothing added, for any other class.
+bool read_wrapped_entity_record(EntityReadArgs& a) {
+    const auto number = static_cast<std::int16_t>(a.entry.raw_type);
+    if (!a.context.classes || number < 500) return false;
+    const RecordClassMaps& classes = *a.context.classes;
+    const auto program = classes.class_names_by_number.find(number);
+    if (program == classes.class_names_by_number.end()) return false;
+    const std::string& program_class = program->second;
+    ExtendedEntity e;
+    if (program_class == kFormatRecordClass) {
+        FormatRecord k;
+        k.record_bytes = a.reader.copy_record_bytes();
+        k.handle_stream_bits = a.reader.handle_stream_bits;
+        k.source_version = static_cast<std::uint8_t>(a.out.source_version);
+        e.data.value = std::move(k);
+    } else if (is_wrapped_entity_class(program_class)) {
+        WrappedRecord k;
+        const auto dxf = classes.class_dxf_names_by_number.find(number);
+        k.dxf_name = dxf != classes.class_dxf_names_by_number.end() && !dxf->second.empty() ? dxf->second
+                                                                                            : program_class;
+        k.class_name = program_class;
+        wrapped_record_fields(a.c, k.data, k.object_references);
+        k.record_bytes = a.reader.copy_record_bytes();
+        k.handle_stream_bits = a.reader.handle_stream_bits;
+        k.source_version = static_cast<std::uint8_t>(a.out.source_version);
+        e.data.value = std::move(k);
+    } else {
+        return false;
+    }
+    e.common = std::move(a.common);
+    box_entity(a.out, EntityType(std::move(e)));
+    return true;
+}
+
 }  // namespace
 
 std::span<const NamedEntityRow> named_entity_rows() { return kNamedEntityRows; }
@@ -298,6 +349,7 @@ const NamedEntityRow* named_entity_row_for_class(std::string_view upper_dxf_name
 }
 
 bool read_named_entity_record(EntityReadArgs& a) {
+    if (read_wrapped_entity_record(a)) return true;
     const auto [dxf_name, class_name] = record_class_names(a);
     const NamedEntityRow* row = named_entity_row_for_class(dxf_name, class_name);
     if (!row || !row->read) return false;
@@ -352,7 +404,7 @@ void write_named_entity(ObjectWriter& w, const ExtendedEntity& e) {
     if (const auto* frame = std::get_if<OleFrame>(&v)) {
         ole_frame_fields(c, *frame);
     } else if (const auto* k = std::get_if<WrappedRecord>(&v)) {
-        write_proxy_data(w, k->data, k->object_references);
+        wrapped_record_fields(c, k->data, k->object_references);
     } else {
         family_row_of(named_entity_rows(), v)->write(c, w, v);
     }

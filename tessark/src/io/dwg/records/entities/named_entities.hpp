@@ -39,8 +39,9 @@ std::span<const NamedEntityRow> named_entity_rows();
 // name of the record's class, else by its upper-cased program class name.
 const NamedEntityRow* named_entity_row_for_class(std::string_view upper_dxf_name, std::string_view upper_class_name);
 
-// Reads a class-numbered entity record whose class is a row of the table
-// into an extended entity. False, with nothing added, when no row reads the
+// Reads a class-numbered entity record whose class is a row of the table,
+// or one of the wrapped classes of other applications (by program class
+// name), into an extended entity. False, with nothing added, when no row reads the
 // class or the record is not read exactly by the row's fields; the caller
 // then keeps the record as it is.
 bool read_named_entity_record(EntityReadArgs& a);

@@ -3,7 +3,9 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
+#include "classes/class_collection.hpp"
 #include "document/table.hpp"
 #include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/objects/assoc_object_fields.hpp"
@@ -725,6 +727,77 @@ std::string program_class_name(const ObjectReadArgs& a) {
     return it != names.end() ? it->second : std::string();
 }
 
+// The subclass marker of each associative class, by canonical class name.
+constexpr std::pair<std::string_view, std::string_view> kAssocSubclassMarkers[] = {
+    {"ASSOCACTION", "AcDbAssocAction"},
+    {"ASSOCNETWORK", "AcDbAssocNetwork"},
+    {"ASSOCVARIABLE", "AcDbAssocVariable"},
+    {"ASSOCDEPENDENCY", "AcDbAssocDependency"},
+    {"ASSOCVALUEDEPENDENCY", "AcDbAssocValueDependency"},
+    {"ASSOCGEOMDEPENDENCY", "AcDbAssocGeomDependency"},
+    {"ASSOCDIMDEPENDENCYBODY", "AcDbAssocDimDependencyBody"},
+    {"DIMASSOC", "AcDbDimAssoc"},
+    {"PERSUBENTMGR", "AcDbPersSubentManager"},
+    {"ASSOCPERSSUBENTMANAGER", "AcDbAssocPersSubentManager"},
+    {"ASSOCPLANESURFACEACTIONBODY", "AcDbAssocPlaneSurfaceActionBody"},
+    {"ASSOCEXTENDSURFACEACTIONBODY", "AcDbAssocExtendSurfaceActionBody"},
+    {"ASSOCEXTRUDEDSURFACEACTIONBODY", "AcDbAssocExtrudedSurfaceActionBody"},
+    {"ASSOCLOFTEDSURFACEACTIONBODY", "AcDbAssocLoftedSurfaceActionBody"},
+    {"ASSOCNETWORKSURFACEACTIONBODY", "AcDbAssocNetworkSurfaceActionBody"},
+    {"ASSOCOFFSETSURFACEACTIONBODY", "AcDbAssocOffsetSurfaceActionBody"},
+    {"ASSOCREVOLVEDSURFACEACTIONBODY", "AcDbAssocRevolvedSurfaceActionBody"},
+    {"ASSOCTRIMSURFACEACTIONBODY", "AcDbAssocTrimSurfaceActionBody"},
+    {"ASSOCBLENDSURFACEACTIONBODY", "AcDbAssocBlendSurfaceActionBody"},
+    {"ASSOCPATCHSURFACEACTIONBODY", "AcDbAssocPatchSurfaceActionBody"},
+    {"ASSOCFILLETSURFACEACTIONBODY", "AcDbAssocFilletSurfaceActionBody"},
+    {"ASSOCSWEPTSURFACEACTIONBODY", "AcDbAssocSweptSurfaceActionBody"},
+    {"ASSOCEDGECHAMFERACTIONBODY", "AcDbAssocEdgeChamferActionBody"},
+    {"ASSOCEDGEFILLETACTIONBODY", "AcDbAssocEdgeFilletActionBody"},
+    {"ASSOCRESTOREENTITYSTATEACTIONBODY", "AcDbAssocRestoreEntityStateActionBody"},
+    {"ASSOCMLEADERACTIONBODY", "AcDbAssocMLeaderActionBody"},
+    {"ASSOCALIGNEDDIMACTIONBODY", "AcDbAssocAlignedDimActionBody"},
+    {"ASSOC3POINTANGULARDIMACTIONBODY", "AcDbAssoc3PointAngularDimActionBody"},
+    {"ASSOCORDINATEDIMACTIONBODY", "AcDbAssocOrdinateDimActionBody"},
+    {"ASSOCROTATEDDIMACTIONBODY", "AcDbAssocRotatedDimActionBody"},
+    {"ASSOCARRAYACTIONBODY", "AcDbAssocArrayActionBody"},
+    {"ASSOCARRAYMODIFYACTIONBODY", "AcDbAssocArrayModifyActionBody"},
+    {"ASSOCARRAYPATHPARAMETERS", "AcDbAssocArrayPathParameters"},
+    {"ASSOCARRAYPOLARPARAMETERS", "AcDbAssocArrayPolarParameters"},
+    {"ASSOCARRAYRECTANGULARPARAMETERS", "AcDbAssocArrayRectangularParameters"},
+    {"ASSOCARRAYMODIFYPARAMETERS", "AcDbAssocArrayModifyParameters"},
+    {"ASSOCVIEWREPACTIONBODY", "AcDbAssocViewRepActionBody"},
+    {"ASSOCVIEWREPHATCHMANAGER", "AcDbAssocViewRepHatchManager"},
+    {"ASSOC2DCONSTRAINTGROUP", "AcDbAssoc2dConstraintGroup"},
+    {"ASSOCACTIONPARAM", "AcDbAssocActionParam"},
+    {"ASSOCCOMPOUNDACTIONPARAM", "AcDbAssocCompoundActionParam"},
+    {"ASSOCPOINTREFACTIONPARAM", "AcDbAssocPointRefActionParam"},
+    {"ASSOCOSNAPPOINTREFACTIONPARAM", "AcDbAssocOsnapPointRefActionParam"},
+    {"ASSOCOBJECTACTIONPARAM", "AcDbAssocObjectActionParam"},
+    {"ASSOCPATHACTIONPARAM", "AcDbAssocPathActionParam"},
+    {"ASSOCEDGEACTIONPARAM", "AcDbAssocEdgeActionParam"},
+    {"ASSOCFACEACTIONPARAM", "AcDbAssocFaceActionParam"},
+    {"ASSOCVERTEXACTIONPARAM", "AcDbAssocVertexActionParam"},
+    {"ASSOCASMBODYACTIONPARAM", "AcDbAssocAsmbodyActionParam"},
+    {"ASSOCVIEWREPACTIONPARAM", "AcDbAssocViewRepActionParam"},
+    {"ASSOCVIEWBORDERACTIONPARAM", "AcDbAssocViewBorderActionParam"},
+    {"ASSOCVIEWSYMBOLACTIONPARAM", "AcDbAssocViewSymbolActionParam"},
+    {"ASSOCVIEWSTYLEACTIONPARAM", "AcDbAssocViewStyleActionParam"},
+    {"ASSOCVIEWREPHATCHACTIONPARAM", "AcDbAssocViewRepHatchActionParam"},
+    {"ASSOCVIEWLABELACTIONPARAM", "AcDbAssocViewLabelActionParam"},
+};
+
+// The marker an associative object keeps: its class's program name as the
+// drawing stores it, else the marker of its class's canonical name (empty
+// when neither gives one).
+std::string assoc_subclass_marker(const ObjectReadArgs& a, std::string_view upper_name) {
+    std::string own = program_class_name(a);
+    if (!own.empty()) return own;
+    const std::string canonical = canonical_class_name(upper_name);
+    for (const auto& [name, marker] : kAssocSubclassMarkers)
+        if (name == canonical) return std::string(marker);
+    return {};
+}
+
 // Reads the rest of the record by the row that names `upper_name` into an
 // associative object that keeps the name; none when no row reads the name
 // or the record is not read exactly.
@@ -736,7 +809,7 @@ std::optional<NonGraphicalObject> read_assoc(ObjectReadArgs& a, std::string_view
     row->read(a.c, reading, o.body);
     if (!reading.exact || !record_read_exactly(a.c)) return std::nullopt;
     o.dxf_name = std::string(upper_name);
-    o.subclass_marker = program_class_name(a);
+    o.subclass_marker = assoc_subclass_marker(a, upper_name);
     o.source_version = static_cast<std::uint8_t>(a.c.ctx().version);
     o.handle = a.entry.handle;
     o.owner_handle = a.common.owner;

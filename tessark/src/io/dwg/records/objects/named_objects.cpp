@@ -103,8 +103,10 @@ void write_named_object(ObjectWriter& w, const NonGraphicalObject& o) {
         copy_raw_record(w, k.handle, d->source_bytes, d->handle_stream_bits);
         return;
     }
+    // A view representation names its owner relative to its own handle.
+    const bool relative_owner = std::holds_alternative<ViewRep>(k.kind);
     write_common_object_data(w, *code, k.handle, k.owner_handle, k.links.reactors, k.links.xdictionary,
-                             std::nullopt, false);
+                             std::nullopt, relative_owner);
     RecordWriteCodec c = record_codec(w);
     row->write(c, w, k.kind);
     finish_object_record(w, k.handle);

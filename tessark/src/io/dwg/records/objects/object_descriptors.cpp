@@ -198,5 +198,8 @@ static_assert(std::size(StubDescriptor::forms) == static_cast<std::size_t>(StubK
 void StubDescriptor::set_form(StubObject& s, std::size_t form) { s.kind = static_cast<StubKind>(form); }
 
 std::optional<std::size_t> StubDescriptor::form_of(const StubObject& s) { return static_cast<std::size_t>(s.kind); }
+bool StubDescriptor::relative_owner(const ObjectWriter&, const StubObject& s) {
+    return s.kind == StubKind::BreakData && s.owner_handle != 0 && s.owner_handle < s.handle;
+}
 
 }  // namespace tessark::object_descriptors

@@ -207,6 +207,9 @@ struct StubDescriptor {
         {0, "TABLEGEOMETRY"}};
     static void set_form(StubObject& s, std::size_t form);
     static std::optional<std::size_t> form_of(const StubObject& s);
+    // A break data object names an owner of a smaller handle relative to
+    // its own handle.
+    static bool relative_owner(const ObjectWriter& w, const StubObject& s);
 };
 
 }  // namespace tessark::object_descriptors

@@ -61,8 +61,8 @@ constexpr auto kObjectRows = described_object_rows<
 
 // The families of class-named objects, tried in this order (the
 // associative family first: it reads the persistent subentity manager).
-constexpr ObjectReadFn kClassRouteReaders[] = {read_assoc_object, read_named_object, read_eval_graph_object,
-                                               read_object_context_data};
+constexpr ObjectReadFn kClassRouteReaders[] = {read_assoc_object, read_wrapper_class_object, read_named_object,
+                                               read_eval_graph_object, read_object_context_data};
 
 }  // namespace
 
