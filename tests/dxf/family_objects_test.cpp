@@ -832,3 +832,35 @@ TEST(DxfFamilyObjects, LastHandleCodeGivesTheHandle) {
     EXPECT_EQ(object_at<AssocObject>(doc, 0xE7), nullptr);
     EXPECT_NE(object_at<AssocObject>(doc, 0xE8), nullptr);
 }
+
+// The sweep and extrusion steps of a real drawing whose profiles are
+// regions: their options read to the transforms, the curves' part is kept
+// as read, and every target reads them back alike.
+TEST(DxfFamilyObjects, RegionProfileStepsKeepTheirCurvePart) {
+    std::ifstream in(kFixtures / "real-faults" / "ac1021_atmos_3dsolids_acad2009.dwg", std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    DwgReader reader;
+    reader.file = &in;
+    auto read = read_dwg(reader);
+    ASSERT_TRUE(read) << read.error().to_string();
+    const Document& doc = read->document;
+    std::map<Handle, const EvalGraphObject*> steps;
+    for (const auto& [h, o] : doc.objects)
+        if (const auto* e = o.get_if<EvalGraphObject>())
+            if (const auto* n = std::get_if<KindOfSweep>(&e->kind); n && (n->node_kind == 12 || n->node_kind == 13)) {
+                steps[h] = e;
+                EXPECT_NE(n->curve_bits.total_bits, 0u) << std::hex << h;
+                EXPECT_EQ(n->sweep_options.sweep_entity_transform.m[15], 1.0) << std::hex << h;
+                EXPECT_EQ(n->sweep_options.path_entity_transform.m[15], 1.0) << std::hex << h;
+            }
+    EXPECT_EQ(steps.size(), 9u);
+    for (const DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024}) {
+        SCOPED_TRACE(static_cast<int>(target));
+        const Document back = written_and_read(doc, target);
+        for (const auto& [h, e] : steps) {
+            const auto* w = object_at<EvalGraphObject>(back, h);
+            ASSERT_NE(w, nullptr) << std::hex << h;
+            EXPECT_TRUE(w->kind == e->kind) << std::hex << h;
+        }
+    }
+}
