@@ -103,34 +103,6 @@ void history_curve_list_field(C& c, L& list, bool& exact) {
     }
 }
 
-// The sweep options of a sweep or extrusion step, in the order its
-// records hold them (unlike a swept surface's, the reference vector comes
-// between the third and the fourth flag): six BD (draft angle, draft start
-// and end distances, twist angle, scale factor, alignment angle), B solid,
-// BS alignment, BS second alignment option, B align start, B bank, B base
-// point set, 3BD reference vector, B sweep and B path transform computed,
-// then the sweep entity's and the path entity's transforms.
-template <class C, class O>
-void history_sweep_options_fields(C& c, O& o) {
-    c.bd(o.draft_angle);
-    c.bd(o.draft_start_distance);
-    c.bd(o.draft_end_distance);
-    c.bd(o.twist_angle);
-    c.bd(o.scale_factor);
-    c.bd(o.align_angle);
-    c.b(o.is_solid);
-    c.bs(o.sweep_alignment);
-    c.bs(o.alignment_option_2);
-    c.b(o.align_start);
-    c.b(o.bank);
-    c.b(o.base_point_set);
-    c.bd3(o.reference_vector);
-    c.b(o.sweep_transform_computed);
-    c.b(o.path_transform_computed);
-    matrix_fields(c, o.sweep_entity_transform);
-    matrix_fields(c, o.path_entity_transform);
-}
-
 // Whether the main data from the reader's position holds exactly two
 // embedded curves (BL type code, BL bit count, the bits) up to its end.
 inline bool holds_two_embedded_curves(BitReader probe, std::int64_t end) {
@@ -230,7 +202,7 @@ void solid_history_node_fields(C& c, K& k, bool& exact) {
             // 3 BD, the sweep options, then the two curves; a record whose
             // texts or references hold anything is not taken.
             reals(0, 3);
-            history_sweep_options_fields(c, k.sweep_options);
+            sweep_options_fields(c, k.sweep_options, SweepVectorPlace::AfterThirdFlag);
             history_sweep_curves_field(c, k);
             if constexpr (C::kReading) {
                 BinaryChunks texts;
