@@ -360,11 +360,13 @@ TEST(DxfDynamicBlockObjects, SharedPartsAndLists) {
     EXPECT_EQ(user.value_type, 1);
     EXPECT_EQ(user.value, EvalExprValue(std::string("text")));
 
+    // 2 × 3 cells, of which four have pairs: the last two take defaults.
     const auto& lookup = kind_at<53>(doc, 0xC6);
-    ASSERT_EQ(lookup.entries.size(), 4u);
-    EXPECT_EQ(lookup.texts, (std::vector<std::string>{"t1", "t2", "", ""}));
+    ASSERT_EQ(lookup.entries.size(), 6u);
+    EXPECT_EQ(lookup.texts, (std::vector<std::string>{"t1", "t2", "", "", "", ""}));
     EXPECT_EQ(lookup.entries[0].connections[0], (BlockConnection{1, "a"}));
     EXPECT_EQ(lookup.entries[3].connections[0], (BlockConnection{4, ""}));
+    EXPECT_EQ(lookup.entries[5], LookupActionEntry{});
 
     const auto& polar = kind_at<35>(doc, 0xC7);
     EXPECT_EQ(polar.texts, (std::array<std::string, 4>{"first", "f6", "", ""}));

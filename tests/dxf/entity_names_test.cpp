@@ -43,7 +43,9 @@ TEST(DxfEntityNames, EveryAcceptedNameIsARowOrAnAlias) {
         "TOLERANCE", "TRACE",     "VIEWPORT",                  "WIPEOUT",       "XLINE",
         // The modeler-data kinds, lights and OLE frames.
         "3DSOLID", "REGION", "BODY", "SURFACE", "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE",
-        "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSURFACE", "LIGHT", "OLE2FRAME"};
+        "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSURFACE", "LIGHT", "OLE2FRAME",
+        // The section symbols and view borders of drawing views.
+        "SECTIONLINE", "DRAWINGVIEW"};
     EXPECT_EQ(accepted_names(), want);
     for (const std::string& name : want) {
         const EntityRow* row = dxf_entity_row(name);

@@ -146,6 +146,12 @@ std::string describe(const EvalGraphKind& kind) {
                   << k.header.color << k.header.value_3 << k.header.handle << k.first_number << k.second_number
                   << k.integers << k.reals << int(k.byte_value) << k.integer_list;
                 for (const auto& c : k.curves) t << "curve" << c.has_value() << (c ? c->curve.index() : 0);
+                const SweepOptions& o = k.sweep_options;
+                t << "options" << o.draft_angle << o.draft_start_distance << o.draft_end_distance << o.twist_angle
+                  << o.scale_factor << o.align_angle << o.is_solid << o.sweep_alignment << o.alignment_option_2
+                  << o.align_start << o.bank << o.base_point_set << o.reference_vector << o.sweep_transform_computed
+                  << o.path_transform_computed << o.sweep_entity_transform.m << o.path_entity_transform.m
+                  << "curve bits" << k.curve_bits.total_bits;
             }
         },
         kind);
@@ -177,6 +183,17 @@ void take_near_reals(EvalGraphKind& x, const EvalGraphKind& w) {
         if (const auto* b = std::get_if<Node>(&w)) {
             for (std::size_t k = 0; k < 16; ++k) take_near(a->header.matrix[k], b->header.matrix[k]);
             for (std::size_t k = 0; k < a->reals.size() && k < b->reals.size(); ++k) take_near(a->reals[k], b->reals[k]);
+            SweepOptions& o = a->sweep_options;
+            const SweepOptions& p = b->sweep_options;
+            for (std::size_t k = 0; k < 16; ++k) {
+                take_near(o.sweep_entity_transform.m[k], p.sweep_entity_transform.m[k]);
+                take_near(o.path_entity_transform.m[k], p.path_entity_transform.m[k]);
+            }
+            for (auto [x, w] : {std::pair{&o.draft_angle, p.draft_angle}, {&o.draft_start_distance, p.draft_start_distance},
+                                {&o.draft_end_distance, p.draft_end_distance}, {&o.twist_angle, p.twist_angle},
+                                {&o.scale_factor, p.scale_factor}, {&o.align_angle, p.align_angle}})
+                take_near(*x, w);
+            take_near(o.reference_vector, p.reference_vector);
         }
 }
 
@@ -267,15 +284,11 @@ TEST(DxfFamilyObjects, TwinsAgreeWithTheirDwg) {
                 EXPECT_EQ(e->owner_handle, f->owner_handle) << e->dxf_name;
                 EvalGraphKind kind = e->kind;
                 take_near_reals(kind, f->kind);
-                // The DWG reader keeps a sweep's curves and options as bits
-                // of their own; the DXF holds the curves apart.
+                // A sweep's options and curves read alike from both (each
+                // curve's bytes from its own 310 values).
                 using Node = std::variant_alternative_t<74 - kFirstEvalGraphTag, EvalGraphKind>;
-                if (auto* n = std::get_if<Node>(&kind))
-                    if (const auto* m = std::get_if<Node>(&f->kind); m && n->node_kind == 12) {
-                        EXPECT_TRUE(n->curves[0] && n->curves[1]);
-                        n->curves = m->curves;
-                        n->options_bits = m->options_bits;
-                    }
+                if (const auto* n = std::get_if<Node>(&kind); n && n->node_kind == 12)
+                    EXPECT_TRUE(n->curves[0] && n->curves[1]);
                 EXPECT_TRUE(kind == f->kind) << e->dxf_name << " " << std::hex << h << "\n  dxf "
                                                  << describe(e->kind) << "\n  dwg " << describe(f->kind);
             }
@@ -497,8 +510,7 @@ TEST(DxfFamilyObjects, HostileCountsReadInBoundedTime) {
 
 // Converted to each target and read back, the drawings keep these objects
 // where the target holds their classes, and every handle they hold resolves.
-// The sweep step is not written: its DWG record holds parts that a DXF
-// file does not give. The geometry dependency is written where its
+// The geometry dependency is written where its
 // subentity identifier's class has a known form: the AC1015 drawing's
 // (named) before AC1027, the AC1032 drawing's (coded) from AC1027.
 TEST(DxfFamilyObjects, ConvertedDrawingsKeepThem) {
@@ -512,7 +524,6 @@ TEST(DxfFamilyObjects, ConvertedDrawingsKeepThem) {
                                   DwgVersion::AC1027}) {
             SCOPED_TRACE(static_cast<int>(target));
             Counts want = read;
-            want.erase("ACSH_SWEEP_CLASS");
             const bool coded = std::string_view(name) == "ac1032_example.dxf";
             if (coded != (target >= DwgVersion::AC1027)) want.erase("ACDBASSOCGEOMDEPENDENCY");
             std::ostringstream out;
@@ -618,4 +629,238 @@ TEST(DxfFamilyObjects, ModelerAndCurveSteps) {
     // The code-1 lines, then the code-3 one, a line feed between them (the
     // text then ends in a line feed, as every SAT text the reader keeps).
     EXPECT_EQ(p.body.modeler_data.sat_text, "A\nC\nB\n");
+}
+
+namespace {
+
+// The drawing written for `target` and read back.
+Document written_and_read(const Document& doc, DwgVersion target) {
+    std::ostringstream out;
+    const auto written = write_dwg(out, doc, target);
+    EXPECT_TRUE(written) << written.error().to_string();
+    auto back = read_dwg_text(out.str());
+    EXPECT_TRUE(back) << back.error().to_string();
+    return back ? std::move(back->document) : Document{};
+}
+
+constexpr DwgVersion kTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                                   DwgVersion::AC1027};
+
+// The pairs of a sweep or extrusion step with every option set and two line
+// curves of the given encodings.
+std::vector<std::pair<int, std::string>> sweep_step_pairs(const std::string& name, const std::string& handle,
+                                                          const std::pair<std::string, std::uint64_t>& a,
+                                                          const std::pair<std::string, std::uint64_t>& b) {
+    std::vector<std::pair<int, std::string>> p = {
+        {0, name}, {5, handle}, {100, "AcDbEvalExpr"}, {90, "1"}, {98, "33"}, {99, "29"},
+        {100, "AcDbShHistoryNode"}, {90, "33"}, {91, "29"}, {40, "1"}, {62, "256"}, {92, "1"},
+        {100, "AcDbShPrimitive"}, {100, "AcDbShSweepBase"}, {90, "33"}, {91, "29"}, {10, "1"}, {20, "2"}, {30, "3"},
+        {92, "19"}, {90, std::to_string(a.second)}, {310, a.first}, {93, "19"}, {90, std::to_string(b.second)},
+        {310, b.first}, {42, "0.5"}, {43, "1.5"}, {44, "2.5"}, {45, "3.5"}, {48, "4.5"}, {49, "5.5"}};
+    for (int i = 0; i < 16; ++i) p.emplace_back(46, std::to_string(i + 1));
+    for (int i = 0; i < 16; ++i) p.emplace_back(47, std::to_string(-i));
+    for (const auto& [code, value] : std::vector<std::pair<int, std::string>>{
+             {290, "1"}, {70, "2"}, {71, "3"}, {292, "1"}, {293, "0"}, {294, "1"}, {295, "0"}, {296, "1"},
+             {11, "7"}, {21, "8"}, {31, "9"}, {100, name == "ACSH_SWEEP_CLASS" ? "AcDbShSweep" : "AcDbShExtrusion"}})
+        p.emplace_back(code, value);
+    return p;
+}
+
+}  // namespace
+
+// Sweep and extrusion steps read from DXF: their options and both curves
+// are read, and every target gets the step with these values.
+TEST(DxfFamilyObjects, SweepStepsWrittenWithTheirOptionsAndCurves) {
+    const DwgVersion v = DwgVersion::AC1018;
+    const auto a = line_hex(1, v), b = line_hex(2, v);
+    std::vector<std::pair<int, std::string>> objects = sweep_step_pairs("ACSH_SWEEP_CLASS", "D1", a, b);
+    const auto extrusion = sweep_step_pairs("ACSH_EXTRUSION_CLASS", "D2", a, b);
+    objects.insert(objects.end(), extrusion.begin(), extrusion.end());
+    auto read = read_text(drawing({{"HEADER", {{9, "$ACADVER"}, {1, "AC1018"}}}, {"OBJECTS", objects}}));
+    ASSERT_TRUE(read) << read.error().to_string();
+    for (const Handle h : {Handle{0xD1}, Handle{0xD2}}) {
+        SCOPED_TRACE(h);
+        const auto* o = object_at<EvalGraphObject>(*read, h);
+        ASSERT_NE(o, nullptr);
+        const auto& k = std::get<KindOfSweep>(o->kind);
+        EXPECT_EQ(k.node_kind, h == 0xD1 ? 12 : 13);
+        EXPECT_EQ(k.reals, (std::vector<double>{1, 2, 3}));
+        const SweepOptions& s = k.sweep_options;
+        EXPECT_EQ((std::array<double, 6>{s.draft_angle, s.draft_start_distance, s.draft_end_distance, s.twist_angle,
+                                         s.scale_factor, s.align_angle}),
+                  (std::array<double, 6>{0.5, 1.5, 2.5, 3.5, 4.5, 5.5}));
+        EXPECT_TRUE(s.is_solid);
+        EXPECT_EQ(s.sweep_alignment, 2);
+        EXPECT_EQ(s.alignment_option_2, 3);
+        EXPECT_EQ((std::array<bool, 5>{s.align_start, s.bank, s.base_point_set, s.sweep_transform_computed,
+                                       s.path_transform_computed}),
+                  (std::array<bool, 5>{true, false, true, false, true}));
+        EXPECT_EQ(s.reference_vector, (Vector3{7, 8, 9}));
+        EXPECT_EQ(s.sweep_entity_transform.m[15], 16.0);
+        EXPECT_EQ(s.path_entity_transform.m[15], -15.0);
+        ASSERT_TRUE(k.curves[0] && k.curves[1]);
+        EXPECT_EQ(std::get<Line>(k.curves[1]->curve).start_point.x, 2.0);
+        for (const DwgVersion target : kTargets) {
+            SCOPED_TRACE(static_cast<int>(target));
+            const Document back = written_and_read(*read, target);
+            const auto* w = object_at<EvalGraphObject>(back, h);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->kind == o->kind) << "\n  read    " << describe(o->kind) << "\n  written " << describe(w->kind);
+        }
+    }
+}
+
+// A lookup action whose record holds fewer cells than rows × columns gets
+// the missing cells with their defaults and is written; counts that ask for
+// far more cells than the record holds keep the cells present, and that
+// record is not written.
+TEST(DxfFamilyObjects, LookupActionCellsFilledToTheirCount) {
+    const Document doc = read_objects({
+        {0, "BLOCKLOOKUPACTION"}, {5, "D3"}, {100, "AcDbEvalExpr"}, {90, "1"}, {100, "AcDbBlockElement"},
+        {300, "Lookup1"}, {100, "AcDbBlockAction"}, {1010, "0"}, {1020, "0"}, {1030, "0"},
+        {100, "AcDbBlockLookupAction"}, {92, "2"}, {93, "3"}, {302, "a"}, {94, "1"}, {303, "x"}, {302, "b"},
+        {94, "2"}, {94, "3"}, {94, "4"}, {280, "1"},
+        {0, "BLOCKLOOKUPACTION"}, {5, "D4"}, {100, "AcDbBlockLookupAction"}, {92, "2147483647"}, {93, "2"},
+        {302, "a"},
+    });
+    using Lookup = EvalGraphMember<53, LookupActionBody>;
+    const auto* o = object_at<EvalGraphObject>(doc, 0xD3);
+    ASSERT_NE(o, nullptr);
+    const auto& k = std::get<Lookup>(o->kind);
+    EXPECT_EQ(k.texts, (std::vector<std::string>{"a", "b", "", "", "", ""}));
+    ASSERT_EQ(k.entries.size(), 6u);
+    EXPECT_EQ(k.entries[0].connections[0].id, 1);
+    EXPECT_EQ(k.entries[0].connections[0].name, "x");
+    EXPECT_EQ(k.entries[3].connections[0].id, 4);
+    EXPECT_EQ(k.entries[5], LookupActionEntry{});
+    EXPECT_TRUE(k.flag);
+    const auto* damaged = object_at<EvalGraphObject>(doc, 0xD4);
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_EQ(std::get<Lookup>(damaged->kind).texts.size(), 1u);
+    for (const DwgVersion target : kTargets) {
+        SCOPED_TRACE(static_cast<int>(target));
+        const Document back = written_and_read(doc, target);
+        const auto* w = object_at<EvalGraphObject>(back, 0xD3);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->kind == o->kind) << describe(w->kind);
+        EXPECT_EQ(object_at<EvalGraphObject>(back, 0xD4), nullptr);
+    }
+}
+
+// Counted lists have as many entries as their count, those without pairs
+// with their zero values: an action with count 2 and one reference, a
+// compound parameter with count 3 and one parameter, a light list of three
+// with two lights. Written and read back, they keep them.
+TEST(DxfFamilyObjects, CountedListsFilledToTheirCount) {
+    const Document doc = read_objects({
+        {0, "ACDBASSOCACTION"}, {5, "D5"}, {330, "0"}, {100, "AcDbAssocAction"}, {90, "2"}, {90, "0"}, {330, "0"},
+        {360, "0"}, {90, "0"}, {90, "0"}, {90, "2"}, {330, "D5"}, {90, "0"}, {90, "0"}, {90, "0"}, {90, "0"},
+        {0, "ACDBASSOCCOMPOUNDACTIONPARAM"}, {5, "D7"}, {100, "AcDbAssocActionParam"}, {90, "0"}, {1, ""},
+        {100, "AcDbAssocCompoundActionParam"}, {90, "0"}, {90, "0"}, {90, "3"}, {360, "D5"},
+        {0, "LIGHTLIST"}, {5, "D8"}, {100, "AcDbLightList"}, {90, "1"}, {90, "3"}, {5, "D8"}, {1, "L1"}, {5, "D8"},
+        {1, "L2"},
+    });
+    const auto* action = object_at<AssocObject>(doc, 0xD5);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(std::get<AssocActionBody>(action->body).action.handle_entries,
+              (std::vector<AssocHandleEntry>{{0xD5, false}, {0, false}}));
+    const auto* param = object_at<AssocObject>(doc, 0xD7);
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(std::get<CompoundActionParam>(param->body).compound.compound_handles,
+              (std::vector<Handle>{0xD5, 0, 0}));
+    const auto light_names = [](const Document& d) {
+        std::vector<std::string> names;
+        const auto it = d.objects.find(0xD8);
+        if (it == d.objects.end()) return names;
+        if (const auto* n = it->second.get_if<NamedObject>())
+            if (const auto* l = std::get_if<LightList>(&n->kind))
+                for (const LightListEntry& e : l->lights) names.push_back(e.name);
+        return names;
+    };
+    EXPECT_EQ(light_names(doc), (std::vector<std::string>{"L1", "L2", ""}));
+    for (const DwgVersion target : kTargets) {
+        SCOPED_TRACE(static_cast<int>(target));
+        const Document back = written_and_read(doc, target);
+        for (const Handle h : {Handle{0xD5}, Handle{0xD7}}) {
+            const auto* w = object_at<AssocObject>(back, h);
+            ASSERT_NE(w, nullptr) << h;
+            EXPECT_TRUE(w->body == object_at<AssocObject>(doc, h)->body) << describe(w->body);
+        }
+        EXPECT_EQ(light_names(back), light_names(doc));
+    }
+}
+
+// The parameter-based part of an action body is read from a file of any
+// version that holds it (here an AC1032 file), and the targets that hold
+// that part get it.
+TEST(DxfFamilyObjects, ParamBasedPartReadInEveryVersion) {
+    auto read = read_text(drawing({{"HEADER", {{9, "$ACADVER"}, {1, "AC1032"}}},
+                                   {"OBJECTS",
+                                    {{0, "ACDBASSOCALIGNEDDIMACTIONBODY"}, {5, "E1"}, {330, "0"},
+                                     {100, "AcDbAssocActionBody"}, {90, "1"}, {100, "AcDbAssocParamBasedActionBody"},
+                                     {90, "3"}, {90, "4"}, {90, "1"}, {360, "E1"}, {90, "5"}, {90, "0"}, {90, "6"},
+                                     {330, "E1"}, {100, "ACDBASSOCALIGNEDDIMACTIONBODY"}, {90, "7"}, {330, "0"},
+                                     {330, "E1"}}}}));
+    ASSERT_TRUE(read) << read.error().to_string();
+    ASSERT_EQ(read->version, DwgVersion::AC1032);
+    const auto* o = object_at<AssocObject>(*read, 0xE1);
+    ASSERT_NE(o, nullptr);
+    const auto& b = std::get<ParamBasedActionBody>(o->body);
+    EXPECT_EQ(b.body_version, 1);
+    const AssocParamBasedPart want{3, 4, {0xE1}, 5, {}, 6, 0xE1};
+    EXPECT_EQ(b.param_part, want) << describe(o->body);
+    EXPECT_EQ(b.number, 7);
+    EXPECT_EQ(b.handles[1], 0xE1u);
+    for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024}) {
+        SCOPED_TRACE(static_cast<int>(target));
+        const Document back = written_and_read(*read, target);
+        const auto* w = object_at<AssocObject>(back, 0xE1);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->body == o->body) << describe(w->body);
+    }
+}
+
+// Of two code-5 pairs before the first marker of these objects the last
+// gives the handle.
+TEST(DxfFamilyObjects, LastHandleCodeGivesTheHandle) {
+    const Document doc = read_objects({
+        {0, "BLOCKMOVEACTION"}, {5, "E5"}, {5, "E6"}, {100, "AcDbEvalExpr"}, {90, "1"},
+        {0, "ACDBASSOCACTION"}, {5, "E7"}, {5, "E8"}, {100, "AcDbAssocAction"}, {90, "1"},
+    });
+    EXPECT_EQ(object_at<EvalGraphObject>(doc, 0xE5), nullptr);
+    EXPECT_NE(object_at<EvalGraphObject>(doc, 0xE6), nullptr);
+    EXPECT_EQ(object_at<AssocObject>(doc, 0xE7), nullptr);
+    EXPECT_NE(object_at<AssocObject>(doc, 0xE8), nullptr);
+}
+
+// The sweep and extrusion steps of a real drawing whose profiles are
+// regions: their options read to the transforms, the curves' part is kept
+// as read, and every target reads them back alike.
+TEST(DxfFamilyObjects, RegionProfileStepsKeepTheirCurvePart) {
+    std::ifstream in(kFixtures / "real-faults" / "ac1021_atmos_3dsolids_acad2009.dwg", std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    DwgReader reader;
+    reader.file = &in;
+    auto read = read_dwg(reader);
+    ASSERT_TRUE(read) << read.error().to_string();
+    const Document& doc = read->document;
+    std::map<Handle, const EvalGraphObject*> steps;
+    for (const auto& [h, o] : doc.objects)
+        if (const auto* e = o.get_if<EvalGraphObject>())
+            if (const auto* n = std::get_if<KindOfSweep>(&e->kind); n && (n->node_kind == 12 || n->node_kind == 13)) {
+                steps[h] = e;
+                EXPECT_NE(n->curve_bits.total_bits, 0u) << std::hex << h;
+                EXPECT_EQ(n->sweep_options.sweep_entity_transform.m[15], 1.0) << std::hex << h;
+                EXPECT_EQ(n->sweep_options.path_entity_transform.m[15], 1.0) << std::hex << h;
+            }
+    EXPECT_EQ(steps.size(), 9u);
+    for (const DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024}) {
+        SCOPED_TRACE(static_cast<int>(target));
+        const Document back = written_and_read(doc, target);
+        for (const auto& [h, e] : steps) {
+            const auto* w = object_at<EvalGraphObject>(back, h);
+            ASSERT_NE(w, nullptr) << std::hex << h;
+            EXPECT_TRUE(w->kind == e->kind) << std::hex << h;
+        }
+    }
 }

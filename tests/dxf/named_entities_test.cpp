@@ -217,7 +217,8 @@ TEST(DxfNamedEntities, PointCloudsAndTheirCropBoundaries) {
     const PointCloudEx px = inner<PointCloudEx>(read_extended("ACDBPOINTCLOUDEX", ex));
     EXPECT_EQ(px.name, "A");
     EXPECT_EQ(px.setting_texts, (std::vector<std::string>{"B", "C", "D"}));
-    EXPECT_EQ(px.setting_values_16, (std::vector<std::int16_t>{1, 2, 0}));
+    // The 16-bit settings, then the three closing flags 292 to 294 (absent).
+    EXPECT_EQ(px.setting_values_16, (std::vector<std::int16_t>{1, 2, 0, 0, 0, 0}));
     EXPECT_TRUE(px.locked);
     ASSERT_EQ(px.clip_boundaries.size(), 2u);
     const PointCloudClipBoundary& b = px.clip_boundaries[0];

@@ -303,7 +303,7 @@ TEST(DxfNamedObjects, PathsAndDeviceProperties) {
 }
 
 // Counts that the values contradict build only the items present, in
-// bounded time.
+// bounded time; a light list's few missing lights take defaults.
 TEST(DxfNamedObjects, ContradictedCountsBuildOnlyTheItemsPresent) {
     const auto start = std::chrono::steady_clock::now();
     const DataTable table = read_one<DataTable>(
@@ -327,9 +327,11 @@ TEST(DxfNamedObjects, ContradictedCountsBuildOnlyTheItemsPresent) {
 
     const LightList lights = read_one<LightList>(
         "LIGHTLIST", {{100, "AcDbLightList"}, {90, "1"}, {90, "3"}, {5, "2A"}, {1, "one"}, {5, "2B"}, {1, "two"}});
-    ASSERT_EQ(lights.lights.size(), 2u);
+    // A list of three with two lights: the third is none, without a name.
+    ASSERT_EQ(lights.lights.size(), 3u);
     EXPECT_EQ(lights.lights[1].light, 0x2Bu);
     EXPECT_EQ(lights.lights[1].name, "two");
+    EXPECT_EQ(lights.lights[2], LightListEntry{});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 

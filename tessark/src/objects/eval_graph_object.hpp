@@ -15,6 +15,7 @@
 #include "entities/kinds/dynamic_block_element.hpp"
 #include "entities/kinds/embedded_curve.hpp"
 #include "entities/kinds/solid3d.hpp"
+#include "entities/kinds/surface.hpp"
 #include "objects/object_kind.hpp"
 
 namespace tessark {
@@ -375,11 +376,13 @@ struct SolidHistoryNodeBody {
     std::uint8_t byte_value = 0;                    // boolean
     std::vector<std::int32_t> integer_list;         // fillet, chamfer
     std::array<std::vector<double>, 3> real_lists;  // fillet
-    // The sweep and extrusion: their two curves, and the sweep options
-    // after them (reals, bytes and flags, no text or reference), kept as
-    // their bits, which read the same in every version.
+    // The sweep and extrusion: their sweep options (the profile and path
+    // transforms among them) and their two curves. A record whose curves are
+    // not two plain embedded curves (a region profile) keeps the bits after
+    // the options as read in `curve_bits`, and no curves.
+    SweepOptions sweep_options;
     std::array<std::optional<EmbeddedCurve>, 2> curves;
-    BinaryChunks options_bits;
+    BinaryChunks curve_bits;
     // The boundary-representation step: its body and the body's wireframe.
     ModelerGeometry body;
     // The loft: its two lists of curves (cross sections, then guides).

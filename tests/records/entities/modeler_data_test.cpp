@@ -4,6 +4,7 @@
 // and the bodies of the fixture drawings through every target.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -16,6 +17,7 @@
 #include "entities/acis/writer.hpp"
 #include "io/dwg/data_store.hpp"
 #include "io/dwg/records/entities/modeler_entities.hpp"
+#include "io/dxf/reader/section_reader.hpp"
 #include "records/support/record_harness.hpp"
 
 using namespace tessark;
@@ -399,6 +401,42 @@ TEST(ModelerData, FixtureBodiesSurviveEveryTarget) {
         });
     }
     EXPECT_GT(compared, 0u);
+}
+
+// The solids and regions of the fixture DXF files (SAT bodies of an R2000
+// file, SAB bodies in the data store of an AC1032 file) written to AC1027,
+// where the bodies are SAB in the data store: each reads back as the body
+// it was.
+TEST(ModelerData, DxfFixtureBodiesSurviveAc1027) {
+    for (const char* name : {"ac1015_example.dxf", "ac1032_example.dxf"}) {
+        SCOPED_TRACE(name);
+        DxfReadOptions options;
+        options.reader = std::make_unique<AsciiPairReader>(
+            std::make_unique<std::ifstream>(std::string(TESSARK_FIXTURES_DIR) + "/dxf/" + name, std::ios::binary));
+        auto read = read_dxf_document(std::move(options));
+        ASSERT_TRUE(read) << read.error().to_string();
+        Document& doc = *read;
+        std::map<Handle, const ModelerData*> bodies;
+        for (const SharedEntity& e : doc.entities)
+            if (const ModelerData* d = entity_modeler_data(*e); d && (!d->sat_text.empty() || !d->sab_data.empty()))
+                bodies[entity_common(*e).handle] = d;
+        EXPECT_FALSE(bodies.empty());
+        const auto bytes = conversion_test::write_bytes(doc, DwgVersion::AC1027);
+        auto back = builder_test::read_bytes(bytes);
+        ASSERT_TRUE(back.has_value());
+        std::size_t found = 0;
+        for (const SharedEntity& e : back->document.entities) {
+            const auto it = bodies.find(entity_common(*e).handle);
+            if (it == bodies.end()) continue;
+            ++found;
+            const ModelerData* out = entity_modeler_data(*e);
+            ASSERT_NE(out, nullptr);
+            const auto a = canonical_model(*it->second);
+            EXPECT_TRUE(a.has_value()) << std::hex << it->first;
+            EXPECT_EQ(canonical_model(*out), a) << std::hex << it->first;
+        }
+        EXPECT_EQ(found, bodies.size());
+    }
 }
 
 // Real drawings whose solids carry wires (an AC1015 cone with by-layer wires,

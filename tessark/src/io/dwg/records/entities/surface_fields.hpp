@@ -27,8 +27,19 @@ void matrix_fields(C& c, M& m) {
     for (auto& v : m.m) c.bd(v);
 }
 
+// Where the sweep options' reference vector stands: after the five flags
+// that follow the alignments (the surfaces' records), or between the third
+// and the fourth of them (the sweep and extrusion steps of a solid's
+// history).
+enum class SweepVectorPlace : std::uint8_t { AfterFlags, AfterThirdFlag };
+
+// Six BD (draft angle, draft start and end distances, twist angle, scale
+// factor, alignment angle), B solid, BS alignment, BS second alignment
+// option, B align start, B bank, B base point set, B sweep and B path
+// transform computed, the 3BD reference vector at its place, then the
+// sweep entity's and the path entity's transforms.
 template <class C, class O>
-void sweep_options_fields(C& c, O& o) {
+void sweep_options_fields(C& c, O& o, SweepVectorPlace place = SweepVectorPlace::AfterFlags) {
     c.bd(o.draft_angle);
     c.bd(o.draft_start_distance);
     c.bd(o.draft_end_distance);
@@ -41,9 +52,10 @@ void sweep_options_fields(C& c, O& o) {
     c.b(o.align_start);
     c.b(o.bank);
     c.b(o.base_point_set);
+    if (place == SweepVectorPlace::AfterThirdFlag) c.bd3(o.reference_vector);
     c.b(o.sweep_transform_computed);
     c.b(o.path_transform_computed);
-    c.bd3(o.reference_vector);
+    if (place == SweepVectorPlace::AfterFlags) c.bd3(o.reference_vector);
     matrix_fields(c, o.sweep_entity_transform);
     matrix_fields(c, o.path_entity_transform);
 }

@@ -12,6 +12,7 @@
 #include "io/dwg/records/entities/block_parameter_fields.hpp"
 #include "io/dwg/records/entities/embedded_entity_fields.hpp"
 #include "io/dwg/records/entities/modeler_data_fields.hpp"
+#include "io/dwg/records/entities/surface_fields.hpp"
 #include "objects/eval_graph_object.hpp"
 
 namespace tessark {
@@ -102,6 +103,44 @@ void history_curve_list_field(C& c, L& list, bool& exact) {
     }
 }
 
+// Whether the main data from the reader's position holds exactly two
+// embedded curves (BL type code, BL bit count, the bits) up to its end.
+inline bool holds_two_embedded_curves(BitReader probe, std::int64_t end) {
+    for (int i = 0; i < 2; ++i) {
+        const std::int32_t type = probe.read_bit_long();
+        const std::int32_t bits = probe.read_bit_long();
+        if (probe.is_past_end() || bits < 0 || static_cast<std::uint64_t>(bits) > probe.remaining_bits() ||
+            static_cast<std::uint64_t>(bits) > kMaxEmbeddedCurveBits || (type == 0) != (bits == 0))
+            return false;
+        probe.set_position(probe.position() + static_cast<std::uint64_t>(bits));
+    }
+    return end >= 0 && probe.position() == static_cast<std::uint64_t>(end);
+}
+
+// The two curves of a sweep or extrusion step. Curves of another form (a
+// region profile holds its body) keep the bits to the end of the main data
+// as read, and are written back as they were.
+template <class C, class K>
+void history_sweep_curves_field(C& c, K& k) {
+    if constexpr (C::kReading) {
+        ObjectReader& r = c.reader();
+        const std::int64_t end = r.main_end_bit > 0 ? r.main_end_bit : r.handles_start_bit;
+        k.curve_bits = {};
+        if (holds_two_embedded_curves(r.main, end)) {
+            embedded_curve_field(c, k.curves[0]);
+            embedded_curve_field(c, k.curves[1]);
+        } else {
+            k.curves = {};
+            c.rest_bits(k.curve_bits);
+        }
+    } else if (k.curve_bits.total_bits != 0) {
+        c.rest_bits(k.curve_bits);
+    } else {
+        embedded_curve_field(c, k.curves[0]);
+        embedded_curve_field(c, k.curves[1]);
+    }
+}
+
 // The node kinds of a solid's history.
 enum class HistoryNodeKind : std::uint8_t {
     Box = 1, Wedge, Sphere, Cylinder, Cone, Pyramid, Torus, Boolean, Brep, Fillet, Chamfer, Sweep, Extrusion, Loft,
@@ -160,14 +199,11 @@ void solid_history_node_fields(C& c, K& k, bool& exact) {
             break;
         case NK::Sweep:
         case NK::Extrusion:
-            // 3 BD and two curves, then the sweep options: the record's
-            // numbers as far as the main data goes, kept as bits. Their
-            // layout varies with the options a solid was made with; a
-            // record whose rest holds texts or references is not taken.
+            // 3 BD, the sweep options, then the two curves; a record whose
+            // texts or references hold anything is not taken.
             reals(0, 3);
-            history_curve_field(c, k.curves[0], exact);
-            history_curve_field(c, k.curves[1], exact);
-            c.rest_bits(k.options_bits);
+            sweep_options_fields(c, k.sweep_options, SweepVectorPlace::AfterThirdFlag);
+            history_sweep_curves_field(c, k);
             if constexpr (C::kReading) {
                 BinaryChunks texts;
                 std::vector<ObjectReference> references;

@@ -216,13 +216,8 @@ bool eval_graph_object_writable(const ObjectWriter& w, const NonGraphicalObject&
     const EvalGraphObjectRow* row = eval_graph_object_row_of(k);
     if (!row) return false;
     if (w.ctx.version < row->first_version && w.ctx.source_version != w.ctx.version) return false;
-    // The options of a sweep or extrusion step are known only as the bits a
-    // DWG record kept: a step without them (read from a DXF file) has no
-    // record layout that other programs read.
     if (const auto* node = std::get_if<EvalGraphMember<74, SolidHistoryNodeBody>>(&k.kind)) {
         const auto kind = static_cast<HistoryNodeKind>(node->node_kind);
-        if ((kind == HistoryNodeKind::Sweep || kind == HistoryNodeKind::Extrusion) && node->options_bits.total_bits == 0)
-            return false;
         // From AC1027 the records of these objects hold no body (the
         // modeler data of solids lies in the data store, and these have
         // none there): a boundary-representation step with a body is not

@@ -44,6 +44,7 @@ AssocValueParam read_value_param(PairCursor& c) {
         e.handle = c.next_handle_with_code(330);
         p.values.push_back(std::move(e));
     }
+    fill_to_count(p.values, n);
     p.handle = c.next_handle_with_code(330);
     return p;
 }
@@ -64,6 +65,7 @@ AssocActionPart read_action_part(PairCursor& c) {
         if (!p) break;
         a.handle_entries.push_back({parse_hex_handle(p->text), p->code == 360});
     }
+    fill_to_count(a.handle_entries, n);
     if (a.class_version > 1) {
         a.owned_handles_short = static_cast<std::int16_t>(c.next_int_with_code(90));
         const std::size_t m = counted_entries(c.next_int_with_code(90));
@@ -72,9 +74,11 @@ AssocActionPart read_action_part(PairCursor& c) {
             if (!p) break;
             a.owned_handles.push_back(parse_hex_handle(p->text));
         }
+        fill_to_count(a.owned_handles, m);
         a.value_params_short = static_cast<std::int16_t>(c.next_int_with_code(90));
         const std::size_t k = counted_entries(c.next_int_with_code(90));
         for (std::size_t i = 0; i < k && !c.at_end(); ++i) a.value_params.push_back(read_value_param(c));
+        fill_to_count(a.value_params, k);
     }
     return a;
 }
@@ -134,6 +138,7 @@ AssocCompoundParamPart read_compound_part(const AssocSource& s, bool with_point_
         if (!h) break;
         p.compound_handles.push_back(parse_hex_handle(h->text));
     }
+    fill_to_count(p.compound_handles, n);
     if (!with_point_ref || c.at_end()) return p;
     p.ref_short = static_cast<std::int16_t>(c.next_int_with_code(90));
     p.ref_number = c.next_int_with_code(90);
@@ -146,12 +151,14 @@ AssocCompoundParamPart read_compound_part(const AssocSource& s, bool with_point_
     return p;
 }
 
-// The parameter-based part of the action bodies, which drawings before
-// AC1027 hold.
+constexpr std::string_view kParamBasedMarker = "AcDbAssocParamBasedActionBody";
+
+// The parameter-based part of the action bodies, read wherever the record
+// holds it: the DWG records hold it before AC1027 only, but the DXF form
+// is the same in every version, and an AC1027 or later file may carry it.
 AssocParamBasedPart read_param_based_part(const AssocSource& s) {
-    PairCursor c = pairs_of(s.o, "AcDbAssocParamBasedActionBody");
+    PairCursor c = pairs_of(s.o, kParamBasedMarker);
     AssocParamBasedPart p;
-    if (s.r2013()) return p;
     p.first_number = c.next_int_with_code(90);
     p.second_number = c.next_int_with_code(90);
     const std::size_t n = counted_entries(c.next_int_with_code(90));
@@ -160,6 +167,7 @@ AssocParamBasedPart read_param_based_part(const AssocSource& s) {
         if (!h) break;
         p.handles.push_back(parse_hex_handle(h->text));
     }
+    fill_to_count(p.handles, n);
     p.third_number = c.next_int_with_code(90);
     const std::int32_t m = c.next_int_with_code(90);
     if (m < 1) {
@@ -169,6 +177,7 @@ AssocParamBasedPart read_param_based_part(const AssocSource& s) {
     }
     const std::size_t k = counted_entries(m);
     for (std::size_t i = 0; i < k && !c.at_end(); ++i) p.value_params.push_back(read_value_param(c));
+    fill_to_count(p.value_params, k);
     return p;
 }
 
@@ -189,12 +198,14 @@ AssocBody read_network(const AssocSource& s, std::uint8_t) {
         if (!p) break;
         n.network_entries.push_back({parse_hex_handle(p->text), p->code == 360});
     }
+    fill_to_count(n.network_entries, entries);
     const std::size_t handles = counted_entries(c.next_int_with_code(90));
     for (std::size_t i = 0; i < handles; ++i) {
         const CachedPair* p = c.next_with_code(330);
         if (!p) break;
         n.network_handles.push_back(parse_hex_handle(p->text));
     }
+    fill_to_count(n.network_handles, handles);
     n.action = read_action(s);
     return n;
 }
@@ -236,6 +247,7 @@ std::vector<std::int32_t> counted_ints(PairCursor& c) {
         if (!p) break;
         out.push_back(i32_of_text(p->text));
     }
+    fill_to_count(out, n);
     return out;
 }
 
@@ -360,6 +372,7 @@ AssocBody read_constraint_group(const AssocSource& s, std::uint8_t) {
         if (!p) break;
         g.group_handles.push_back(parse_hex_handle(p->text));
     }
+    fill_to_count(g.group_handles, handles);
     const std::int32_t node_count = c.next_int_with_code(90);
     if (node_count >= 1) {
         g.nodes.push_back(read_root_constraint_node(c));
@@ -523,6 +536,7 @@ AssocBody read_assoc_pers_subent_manager(const AssocSource& s, std::uint8_t) {
     for (std::int32_t& n : m.numbers) n = at < values.size() ? values[at++] : 0;
     const std::size_t counted = at < values.size() ? counted_entries(values[at++]) : 0;
     for (std::size_t i = 0; i < counted && at < values.size(); ++i) m.first_list.push_back(values[at++]);
+    fill_to_count(m.first_list, counted);
     m.after_number = at < values.size() ? values[at++] : 0;
     m.tail_list.assign(values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
     m.last_flag = int_at(s.o, own, 290, 0) != 0;
@@ -611,7 +625,9 @@ AssocBody read_param_based_action_body(const AssocSource& s, std::uint8_t kind) 
         b.state_handle = handle_at(s.o, own, 330, 0);
         return b;
     }
-    if (!s.r2013()) {
+    // The form of the files before AC1027 (the body version and the
+    // parameter-based part) wherever the record holds that part.
+    if (!s.r2013() || s.o.pairs_of(kParamBasedMarker)) {
         b.body_version = int_at(s.o, kActionBodyMarker, 90, 0);
         b.param_part = read_param_based_part(s);
     } else {
@@ -629,6 +645,7 @@ AssocBody read_param_based_action_body(const AssocSource& s, std::uint8_t kind) 
         for (std::size_t i = 0; i < n && (i < handles.size() || i + 2 < values.size()); ++i)
             b.leader_entries.emplace_back(i + 2 < values.size() ? i32_of_text(values[i + 2]) : 0,
                                           i < handles.size() ? parse_hex_handle(handles[i]) : 0);
+        fill_to_count(b.leader_entries, n);
         return b;
     }
     for (std::size_t i = 0; i < 3; ++i) b.handles[i] = handle_at(s.o, own, 330, i);
@@ -660,6 +677,7 @@ AssocBody read_array_modify_action_body(const AssocSource& s, std::uint8_t) {
         for (std::int32_t& x : e) x = c.next_int_with_code(90);
         b.modify_entries.push_back(e);
     }
+    fill_to_count(b.modify_entries, n);
     return b;
 }
 
@@ -693,6 +711,7 @@ AssocBody read_array_parameters(const AssocSource& s, std::uint8_t) {
         if (flagged) item.item_handle = c.next_handle_with_code(330);
         a.items.push_back(item);
     }
+    fill_to_count(a.items, n);
     for (std::int32_t& x : a.trailing_numbers) x = c.next_int_with_code(90);
     return a;
 }
@@ -721,6 +740,7 @@ AssocBody read_view_rep_hatch_manager(const AssocSource& s, std::uint8_t) {
         e.entry_handle = c.next_handle_with_code(330);
         m.manager_entries.push_back(e);
     }
+    fill_to_count(m.manager_entries, n);
     m.compound = read_compound_part(s, false);
     return m;
 }

@@ -409,8 +409,11 @@ void fill(const CollectedObject& o, const Takes& own, LookupActionBody& k) {
     k.action = read_action(o);
     k.rows = own.i32(92);
     k.columns = own.i32(93);
-    // Each cell is a text and an entry; the cells built are those that the
-    // pairs present reach, never more than the counts ask for.
+    // Each cell is a text and an entry. The record holds rows × columns
+    // cells: those whose pairs are missing take empty texts, ids 0 and
+    // clear flags. Counts that ask for far more cells than the pairs reach
+    // are damage: then only the cells present are built (and the record is
+    // not written from its fields).
     constexpr std::array<std::int32_t, 9> kCellCodes = {302, 94, 303, 95, 304, 96, 305, 282, 281};
     std::array<std::vector<std::string_view>, kCellCodes.size()> runs;
     std::size_t present = 0;
@@ -418,7 +421,7 @@ void fill(const CollectedObject& o, const Takes& own, LookupActionBody& k) {
         runs[i] = own.all(kCellCodes[i]);
         present = std::max(present, runs[i].size());
     }
-    const std::size_t cells = std::min(lookup_cells(k.rows, k.columns), present);
+    const std::size_t cells = filled_entries(lookup_cells(k.rows, k.columns), present);
     const auto item = [&](std::size_t run, std::size_t i) { return i < runs[run].size() ? runs[run][i] : std::string_view(); };
     k.texts.reserve(cells);
     k.entries.reserve(cells);

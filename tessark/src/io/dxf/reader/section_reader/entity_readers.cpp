@@ -922,6 +922,8 @@ constexpr std::pair<EntityKind, Reader> kKindReaders[] = {
     {EK::Light, whatever_row<read_light_record>},
     {EK::Ole2Frame, whatever_row<read_ole2frame_record>},
     {EK::TableEntity, whatever_row<read_table_record>},
+    {EK::SectionLine, whatever_row<read_section_line_record>},
+    {EK::DrawingView, whatever_row<read_drawing_view_record>},
 };
 
 constexpr std::array<Reader, kEntityKindCount> kReaderOfKind = [] {

@@ -171,12 +171,26 @@ std::vector<double> reals_of(const CollectedObject& o, std::string_view marker, 
 }
 
 // The two curves of a sweep or extrusion: their type codes under 92 and 93,
-// their bit counts the second and third 90 values, their bytes one after the
-// other in the joined code-310 data.
+// their bit counts the second and third 90 values. The drawings write each
+// curve's bytes in the 310 values after its type code, with a byte of
+// filling after the bits: each curve takes its bytes from its own values.
+// A record whose 310 values do not follow the type codes has its bytes
+// joined and cut into runs one after the other.
 void read_step_curves(const CollectedObject& o, std::string_view own, const RecordContext& ctx,
                       SolidHistoryNodeBody& k) {
-    std::vector<std::uint8_t> bytes;
-    for (std::string_view t : texts_with_code(o, own, 310)) append_hex_bytes(bytes, t);
+    std::array<std::vector<std::uint8_t>, 2> own_bytes;
+    std::vector<std::uint8_t> joined;
+    bool grouped = true;
+    int current = -1;
+    if (const std::vector<CachedPair>* pairs = o.pairs_of(own))
+        for (const CachedPair& p : *pairs) {
+            if (p.code == 92) current = 0;
+            if (p.code == 93) current = 1;
+            if (p.code != 310) continue;
+            append_hex_bytes(joined, p.text);
+            if (current < 0) grouped = false;
+            else append_hex_bytes(own_bytes[static_cast<std::size_t>(current)], p.text);
+        }
     const std::vector<std::string_view> nineties = texts_with_code(o, own, 90);
     const auto bits_at = [&](std::size_t i) -> std::uint64_t {
         if (i >= nineties.size()) return 0;
@@ -188,15 +202,48 @@ void read_step_curves(const CollectedObject& o, std::string_view own, const Reco
     for (std::size_t i = 0; i < 2; ++i) {
         const std::uint64_t bits = bits_at(i + 1);
         const std::size_t want = static_cast<std::size_t>((bits + 7) / 8);
-        const std::size_t end = std::min(bytes.size(), at + want);
-        std::vector<std::uint8_t> run(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                      bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        const std::vector<std::uint8_t>& from = grouped ? own_bytes[i] : joined;
+        const std::size_t start = grouped ? 0 : at;
+        const std::size_t end = std::min(from.size(), start + want);
+        std::vector<std::uint8_t> run(from.begin() + static_cast<std::ptrdiff_t>(std::min(start, end)),
+                                      from.begin() + static_cast<std::ptrdiff_t>(end));
         at = end;
         const std::int32_t type = last_i32_of(o, own, type_codes[i]);
         if (type == 0 || bits == 0) continue;
         const std::uint64_t held = std::min<std::uint64_t>(bits, run.size() * 8);
         k.curves[i] = decode_embedded_curve(type, held, std::move(run), ctx);
     }
+}
+
+// A sweep or extrusion step's options: the reals 42 to 45, 48 and 49, the
+// alignments 70 and 71, the flags 290 and 292 to 296, the reference vector
+// 11 and the two transforms 46 and 47 (their values in file order, 0 where
+// a value is missing). A value that is absent reads as 0.
+void read_step_sweep_options(const CollectedObject& o, std::string_view own, SweepOptions& s) {
+    const auto f64 = [&](std::int32_t code) { return last_f64_of(o, own, code); };
+    const auto flag = [&](std::int32_t code) { return last_i32_of(o, own, code) != 0; };
+    s.draft_angle = f64(42);
+    s.draft_start_distance = f64(43);
+    s.draft_end_distance = f64(44);
+    s.twist_angle = f64(45);
+    s.scale_factor = f64(48);
+    s.align_angle = f64(49);
+    s.sweep_alignment = static_cast<std::int16_t>(last_i32_of(o, own, 70));
+    s.alignment_option_2 = static_cast<std::int16_t>(last_i32_of(o, own, 71));
+    s.is_solid = flag(290);
+    s.align_start = flag(292);
+    s.bank = flag(293);
+    s.base_point_set = flag(294);
+    s.sweep_transform_computed = flag(295);
+    s.path_transform_computed = flag(296);
+    s.reference_vector = last_point3_of(o, own, 11);
+    const auto matrix = [&](std::int32_t code, Matrix4& m) {
+        m.m.fill(0.0);
+        const std::vector<std::string_view> values = texts_with_code(o, own, code);
+        for (std::size_t i = 0; i < m.m.size() && i < values.size(); ++i) m.m[i] = f64_of_text(values[i]);
+    };
+    matrix(46, s.sweep_entity_transform);
+    matrix(47, s.path_entity_transform);
 }
 
 EvalGraphKind read_history_step(const CollectedObject& o, const RecordContext& ctx, const HistoryStep& step) {
@@ -239,6 +286,7 @@ EvalGraphKind read_history_step(const CollectedObject& o, const RecordContext& c
             const Vector3 p = last_point3_of(o, own, 10);
             k.reals = {p.x, p.y, p.z};
             read_step_curves(o, own, ctx, k);
+            read_step_sweep_options(o, own, k.sweep_options);
             break;
         }
         default: break;

@@ -112,5 +112,7 @@ EntityResult read_ole2frame_record(DxfPairReader& r);
 // when any piece is bad.
 std::optional<std::vector<std::uint8_t>> ole_line_bytes(std::string_view text);
 EntityResult read_table_record(DxfPairReader& r);
+EntityResult read_section_line_record(DxfPairReader& r);
+EntityResult read_drawing_view_record(DxfPairReader& r);
 
 }  // namespace tessark

@@ -658,7 +658,10 @@ EntityResult read_point_cloud_ex_entity(DxfPairReader& r) {
     k.setting_texts = std::move(w.more_texts);
     k.setting_reals = {w.real_40, w.real_41};
     k.setting_values_32 = {w.value_90, w.value_91};
-    k.setting_values_16 = {w.value_71_first, w.value_71_last, w.value_72};
+    // The record's three closing flags (292 to 294) follow its 16-bit
+    // settings.
+    k.setting_values_16 = {w.value_71_first, w.value_71_last, w.value_72, std::int16_t{flags[2]},
+                           std::int16_t{flags[3]}, std::int16_t{flags[4]}};
     k.name_flags.stored = std::array<bool, 2>{flags[1], flags[5]};
     e.data.value = std::move(w.k);
     return entity_of(st, std::move(e));

@@ -3,6 +3,7 @@
 // render environments, entries and global options, and the backgrounds.
 #include <array>
 
+#include "io/dxf/reader/section_reader/counted_lists.hpp"
 #include "io/dxf/reader/section_reader/named_object_takes.hpp"
 
 namespace tessark {
@@ -108,12 +109,15 @@ NamedObjectKind read_sun_study(GroupBag& bag) {
 NamedObjectKind read_light_list(GroupBag& bag) {
     LightList l;
     l.class_version = bag.take_i32(kLightListMarker, 90);
-    take_counted(bag, kLightListMarker, bag.take_i32(kLightListMarker, 90), kNamedListLimit, {5, 1}, [&] {
+    const std::int32_t count = bag.take_i32(kLightListMarker, 90);
+    take_counted(bag, kLightListMarker, count, kNamedListLimit, {5, 1}, [&] {
         LightListEntry e;
         e.light = bag.take_handle(kLightListMarker, 5);
         e.name = bag.take_text(kLightListMarker, 1);
         l.lights.push_back(std::move(e));
     });
+    // The lights whose pairs are missing are none, without a name.
+    fill_to_count(l.lights, count < 1 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(count), kNamedListLimit));
     return l;
 }
 

@@ -300,6 +300,14 @@ const std::vector<CachedPair>* CollectedObject::pairs_of(std::string_view marker
     return nullptr;
 }
 
+// Of several code-5 pairs before the first marker of an object kept by
+// marker, the last gives its handle; after a marker code 5 is data.
+constexpr RecordLoopOptions kCollectedObjectOptions = [] {
+    RecordLoopOptions o = kObjectRecordOptions;
+    o.handle = HandleRule::Last;
+    return o;
+}();
+
 Result<CollectedObject> collect_object_pairs(DxfObjectCall& call) {
     CollectedObject o;
     std::vector<CachedPair>* current = nullptr;
@@ -322,7 +330,7 @@ Result<CollectedObject> collect_object_pairs(DxfObjectCall& call) {
         if (!current) current = list_of(state.marker);
         current->push_back(CachedPair{p.code, p.text});
         return true;
-    });
+    }, kCollectedObjectOptions);
     if (!st) return fail(st.error());
     return o;
 }

@@ -14,6 +14,7 @@
 #include "document/document.hpp"
 #include "objects/assoc_object.hpp"
 #include "io/dxf/reader/section_reader.hpp"
+#include "io/dxf/reader/section_reader/counted_lists.hpp"
 #include "io/dxf/reader/section_reader/record_loop.hpp"
 
 namespace tessark {
@@ -107,12 +108,13 @@ struct CollectedObject {
 Result<CollectedObject> collect_object_pairs(DxfObjectCall& call);
 
 // The most entries a counted list of these objects keeps; a list is built
-// from the pairs present only, so a large count costs nothing by itself.
+// from the pairs present, so a large count costs nothing by itself.
 inline constexpr std::size_t kCountedListLimit = 100000;
 // The entries a count asks for: none below 1, at most the limit.
 inline std::size_t counted_entries(std::int64_t count) {
     return count < 1 ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(count, kCountedListLimit));
 }
+
 
 // Numbers of these objects: the text trimmed, then read whole; 0 when it is
 // none or does not fit.
