@@ -8,6 +8,7 @@
 
 #include "dxf_support.hpp"
 #include "document/renumber_handles.hpp"
+#include "io/dwg/records/handle_walk.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/registered_class.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
@@ -391,7 +392,7 @@ TEST(DxfNamedEntities, ReferencesToMovedObjectsFollowThem) {
     }
     std::set<Handle> before;
     for (const auto& [key, o] : doc.objects) before.insert(key);
-    ASSERT_TRUE(renumber_handles(doc));
+    ASSERT_TRUE(renumber_handles(doc, record_handle_walk()));
     ASSERT_FALSE(doc.objects.contains(kClash));
     std::vector<Handle> fresh;
     for (const auto& [key, o] : doc.objects)

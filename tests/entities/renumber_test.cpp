@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <set>
 #include <tuple>
 
 #include "document/document.hpp"
 #include "document/object_fixups.hpp"
 #include "document/renumber_handles.hpp"
+#include "io/dwg/records/handle_walk.hpp"
 #include "entities/entity.hpp"
 
 using namespace tessark;
@@ -138,7 +141,7 @@ TEST(RenumberHandlesTest, ClashingHandlesAcrossKindsFollowTheirRecords) {
     // place holder's, which no add-entity call counted).
     ASSERT_LT(doc.next_handle, 0x301u);
     const std::uint64_t next_before = 0x301;
-    renumber_handles(doc);
+    renumber_handles(doc, record_handle_walk());
 
     // Fresh handles: first the control handle, then the block-begin handle,
     // then the objects in ascending order of their old handles.
@@ -218,7 +221,7 @@ TEST(RenumberHandlesTest, SharedRecordsAreCopiedBeforeTheyChange) {
     const Handle sh = add(doc, s, 0x400);  // the entity takes the object's handle
     doc.objects.insert_or_assign(0x400, PlaceHolder{0x400, 0});
     const SharedEntity held = doc.entities.back();
-    renumber_handles(doc);
+    renumber_handles(doc, record_handle_walk());
     EXPECT_EQ(held->get_if<SectionLine>()->view_handle, 0x400u);  // the other holder's value is untouched
     EXPECT_NE(entity_at<SectionLine>(doc, sh).view_handle, 0x400u);
     EXPECT_EQ(entity_at<SectionLine>(doc, sh).view_handle, doc.next_handle - 1);
@@ -278,7 +281,7 @@ TEST(RenumberHandlesTest, NoClashOwnersModesAndImageNames) {
     const Handle dangling_h = add(doc, dangling, 0x702);
 
     const Document before = doc;
-    renumber_handles(doc);
+    renumber_handles(doc, record_handle_walk());
     EXPECT_EQ(doc.objects.size(), before.objects.size());
     for (const auto& [key, o] : doc.objects) EXPECT_TRUE(before.objects.contains(key));
     EXPECT_EQ(doc.next_handle, before.next_handle);
@@ -302,7 +305,7 @@ TEST(RenumberHandlesTest, NoClashOwnersModesAndImageNames) {
     Line l;
     l.common.entity_mode = 1;
     const Handle lh = add(plain, l, 0x800);
-    renumber_handles(plain);
+    renumber_handles(plain, record_handle_walk());
     EXPECT_EQ(entity_common(*get_entity(plain, lh)).owner_handle, plain.header.paper_space_block_handle);
     EXPECT_EQ(entity_common(*get_entity(plain, lh)).entity_mode, 0);
 }
@@ -327,7 +330,7 @@ TEST(RenumberHandlesTest, LayoutPairTexts) {
         l.dxf_pairs = std::vector<std::pair<std::int32_t, std::string>>{{333, c.text}};
         doc.objects.insert_or_assign(0x30, l);
         doc.next_handle = 0x1F4;
-        renumber_handles(doc);
+        renumber_handles(doc, record_handle_walk());
         EXPECT_TRUE(doc.objects.contains(0x1F4));
         EXPECT_EQ((*object_at<Layout>(doc, 0x30).dxf_pairs)[0].second, c.rewritten ? "1F4" : c.text);
     }
@@ -471,7 +474,7 @@ TEST(RenumberHandlesTest, ObjectKindsRewriteTheirListedFields) {
                                  NonGraphicalObject(material), NonGraphicalObject(geo), NonGraphicalObject(fields)})
         doc.objects.insert_or_assign(o.handle(), o);
     doc.next_handle = 0x100;
-    renumber_handles(doc);
+    renumber_handles(doc, record_handle_walk());
     const Handle n = 0x100;
     ASSERT_TRUE(doc.objects.contains(n));
 
@@ -522,7 +525,7 @@ TEST(RenumberHandlesTest, EntityCommonDataFollowsMovedObjects) {
     line.common.set_color_handle(kOld);
     const Handle line_h = add(doc, line, 0x50);
     doc.next_handle = 0x100;
-    ASSERT_TRUE(renumber_handles(doc));
+    ASSERT_TRUE(renumber_handles(doc, record_handle_walk()));
     const Handle n = 0x100;
     ASSERT_TRUE(doc.objects.contains(n));
     const EntityCommon& c = entity_common(*get_entity(doc, line_h));
@@ -535,48 +538,91 @@ TEST(RenumberHandlesTest, EntityCommonDataFollowsMovedObjects) {
 }
 
 // Every entity field that names an object follows the object to its new
-// handle; fields that name table entries keep the handle, whose entry kept it.
+// handle; fields that name table entries, block records and entities keep
+// the handle, whose record kept it. One row per kind: the entity with those
+// fields at the clashing handle, the fields that must follow and those that
+// must stay.
+struct ReferenceCase {
+    const char* kind;
+    std::function<EntityType(Handle)> make;
+    std::function<std::vector<std::optional<Handle>>(const EntityType&)> followed;
+    std::function<std::vector<std::optional<Handle>>(const EntityType&)> kept = [](const EntityType&) {
+        return std::vector<std::optional<Handle>>{};
+    };
+};
+
+template <class K>
+const K& kind_of(const EntityType& e) {
+    return *e.get_if<K>();
+}
+
+// A row of fields of one kind: `model` with every field of `followed` and
+// `kept` at the clashing handle.
+template <class K, class... F, class... S>
+ReferenceCase fields_of(const char* kind, K model, std::tuple<F...> followed, std::tuple<S...> kept = {}) {
+    using Refs = std::vector<std::optional<Handle>>;
+    auto values = [](auto members) {
+        return [members](const EntityType& e) {
+            return std::apply([&](auto... m) { return Refs{std::optional<Handle>(kind_of<K>(e).*m)...}; }, members);
+        };
+    };
+    return {kind,
+            [=](Handle h) {
+                K k = model;
+                std::apply([&](auto... m) { ((k.*m = h), ...); }, followed);
+                std::apply([&](auto... m) { ((k.*m = h), ...); }, kept);
+                return EntityType(k);
+            },
+            values(followed), values(kept)};
+}
+
 TEST(RenumberHandlesTest, EntityObjectReferencesFollowMovedObjects) {
+    using Refs = std::vector<std::optional<Handle>>;
+    using std::tuple;
+    const std::vector<ReferenceCase> cases = {
+        fields_of("MULTILEADER", MultiLeader{}, tuple{&MultiLeader::leader_style_handle},
+                  tuple{&MultiLeader::text_style_handle, &MultiLeader::leader_line_type_handle,
+                        &MultiLeader::arrowhead_handle, &MultiLeader::block_content_handle}),
+        fields_of("MLINE", MLine{}, tuple{&MLine::style_handle}),
+        fields_of("VIEWPORT", Viewport{},
+                  tuple{&Viewport::background_handle, &Viewport::shade_plot_handle, &Viewport::visual_style_handle,
+                        &Viewport::sun_handle},
+                  tuple{&Viewport::named_ucs_handle, &Viewport::clip_boundary_handle}),
+        // A frozen layer keeps its handle, which the layer kept.
+        {"VIEWPORT (frozen layer)",
+         [](Handle h) {
+             Viewport k;
+             k.frozen_layers = {h};
+             return EntityType(k);
+         },
+         [](const EntityType&) { return Refs{}; },
+         [](const EntityType& e) { return Refs{kind_of<Viewport>(e).frozen_layers.at(0)}; }},
+        fields_of("3DSOLID", Solid3D{}, tuple{&Solid3D::history_handle}),
+        fields_of("REGION", Region{}, tuple{&Region::history_handle}),
+        fields_of("BODY", Body{}, tuple{&Body::history_handle}),
+        fields_of("ACAD_TABLE", TableEntity{}, tuple{&TableEntity::table_style_handle}),
+        fields_of("IMAGE", RasterImage{},
+                  tuple{&RasterImage::image_definition_handle, &RasterImage::image_definition_reactor_handle}),
+        fields_of("INSERT (view representation)", new_insert("X", {0, 0, 0}),
+                  tuple{&Insert::view_representation_handle}),
+        fields_of("PDFUNDERLAY", Underlay{}, tuple{&Underlay::definition_handle}),
+        fields_of("SECTIONLINE", SectionLine{}, tuple{&SectionLine::style_handle, &SectionLine::view_handle}),
+        fields_of("ACDBVIEWBORDER", DrawingView{}, tuple{&DrawingView::style_handle, &DrawingView::view_handle}),
+    };
     constexpr Handle kOld = 0x2A;
     Document doc = document_with_clash(kOld);
-    MultiLeader leader;
-    leader.leader_style_handle = kOld;
-    const Handle leader_h = add(doc, leader, 0x50);
-    MLine mline;
-    mline.style_handle = kOld;
-    const Handle mline_h = add(doc, mline, 0x51);
-    Viewport viewport;
-    viewport.background_handle = viewport.shade_plot_handle = viewport.visual_style_handle = viewport.sun_handle =
-        kOld;
-    viewport.frozen_layers = {kOld};  // the layer X
-    const Handle viewport_h = add(doc, viewport, 0x52);
-    Solid3D solid;
-    solid.history_handle = kOld;
-    const Handle solid_h = add(doc, solid, 0x53);
-    Region region;
-    region.history_handle = kOld;
-    const Handle region_h = add(doc, region, 0x54);
-    TableEntity table;
-    table.table_style_handle = kOld;
-    const Handle table_h = add(doc, table, 0x55);
-    RasterImage image;
-    image.image_definition_handle = image.image_definition_reactor_handle = kOld;
-    const Handle image_h = add(doc, image, 0x56);
+    std::vector<Handle> handles;
+    for (std::size_t i = 0; i < cases.size(); ++i) handles.push_back(add(doc, cases[i].make(kOld), 0x50 + i));
     doc.next_handle = 0x100;
-    ASSERT_TRUE(renumber_handles(doc));
+    ASSERT_TRUE(renumber_handles(doc, record_handle_walk()));
     const Handle n = 0x100;
     ASSERT_TRUE(doc.objects.contains(n));
-    EXPECT_EQ(entity_at<MultiLeader>(doc, leader_h).leader_style_handle, n);
-    EXPECT_EQ(entity_at<MLine>(doc, mline_h).style_handle, n);
-    const Viewport& v = entity_at<Viewport>(doc, viewport_h);
-    EXPECT_EQ(std::tuple(v.background_handle, v.shade_plot_handle, v.visual_style_handle, v.sun_handle),
-              std::tuple(n, n, n, n));
-    EXPECT_EQ(v.frozen_layers, (std::vector<Handle>{kOld}));
-    EXPECT_EQ(entity_at<Solid3D>(doc, solid_h).history_handle, n);
-    EXPECT_EQ(entity_at<Region>(doc, region_h).history_handle, n);
-    EXPECT_EQ(entity_at<TableEntity>(doc, table_h).table_style_handle, n);
-    const RasterImage& i = entity_at<RasterImage>(doc, image_h);
-    EXPECT_EQ(std::tuple(i.image_definition_handle, i.image_definition_reactor_handle), std::tuple(n, n));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].kind);
+        const EntityType& e = *get_entity(doc, handles[i]);
+        for (const std::optional<Handle>& h : cases[i].followed(e)) EXPECT_EQ(h, std::optional<Handle>{n});
+        for (const std::optional<Handle>& h : cases[i].kept(e)) EXPECT_EQ(h, std::optional<Handle>{kOld});
+    }
 }
 
 // Fresh handles never take a handle that a table control, a block begin or
@@ -592,7 +638,7 @@ TEST(RenumberHandlesTest, FreshHandlesAvoidEveryHeldHandle) {
     doc.views.control_handle = doc.header.view_control_handle = 0x201;
     doc.header.CMATERIAL = 0x202;
     doc.block_records.get("*Model_Space")->end_block_handle = 0x203;
-    ASSERT_TRUE(renumber_handles(doc));
+    ASSERT_TRUE(renumber_handles(doc, record_handle_walk()));
     EXPECT_FALSE(doc.objects.contains(kOld));
     EXPECT_TRUE(doc.objects.contains(0x204));
     EXPECT_EQ(doc.next_handle, 0x205u);
@@ -608,7 +654,7 @@ TEST(RenumberHandlesTest, NoHandleWrapsAtTheTop) {
         line.common.handle = kTop;
         doc.entities.push_back(std::make_shared<EntityType>(line));
         doc.entity_index.insert_or_assign(kTop, 0);
-        const Status s = renumber_handles(doc);
+        const Status s = renumber_handles(doc, record_handle_walk());
         ASSERT_FALSE(s);
         EXPECT_NE(s.error().to_string().find("0xFFFFFFFFFFFFFFFF"), std::string::npos);
     }
@@ -623,7 +669,7 @@ TEST(RenumberHandlesTest, NoHandleWrapsAtTheTop) {
             doc.objects.insert_or_assign(h, PlaceHolder{h, 0});
         }
         doc.next_handle = kTop;
-        const Status s = renumber_handles(doc);
+        const Status s = renumber_handles(doc, record_handle_walk());
         ASSERT_FALSE(s);
         EXPECT_FALSE(doc.objects.contains(0));
     }
@@ -665,7 +711,7 @@ TEST(RenumberHandlesTest, StubObjectsRewriteTheirHandles) {
     geometry.cells[1].handle = kOld;
     for (const StubObject& s : {breaks, ids, layers, geometry}) doc.objects.insert_or_assign(s.handle, s);
     doc.next_handle = 0x100;
-    ASSERT_TRUE(renumber_handles(doc));
+    ASSERT_TRUE(renumber_handles(doc, record_handle_walk()));
     const Handle n = 0x100;
     ASSERT_TRUE(doc.objects.contains(n));
 
@@ -715,7 +761,7 @@ TEST(RenumberHandlesTest, EntityOwnersStayWithTheirBlockRecordOrEntity) {
     doc.entities.push_back(std::make_shared<EntityType>(odd));
     doc.entity_index.insert_or_assign(0x304, doc.entities.size() - 1);
     const Handle odd_h = 0x304;
-    ASSERT_TRUE(renumber_handles(doc));
+    ASSERT_TRUE(renumber_handles(doc, record_handle_walk()));
 
     ASSERT_FALSE(doc.objects.contains(block));
     ASSERT_FALSE(doc.objects.contains(kInsert));

@@ -154,86 +154,45 @@ void remap_context_kind(const RenameMap& m, ContextDataKind& kind) {
                kind);
 }
 
-void remap_object(const RenameMap& m, NonGraphicalObject& object) {
+// The group-333 pairs a layout read from DXF keeps unread: their texts
+// hold handles.
+void remap_layout_pairs(const RenameMap& m, Layout& l) {
+    if (!l.dxf_pairs) return;
+    for (auto& [code, text] : *l.dxf_pairs) {
+        if (code != 333) continue;
+        const auto h = parse_pair_handle(text);
+        if (!h) continue;
+        const auto it = m.find(*h);
+        if (it != m.end()) text = hex_upper(it->second);
+    }
+}
+
+void remap_object(const RenameMap& m, const RecordHandleWalk& walk, NonGraphicalObject& object) {
+    // A kind the records describe: the references its description names
+    // that name objects, and what a DXF file gave it that no record holds.
+    bool walked = false;
+    auto described = [&](Handle& h, std::uint8_t, ReferenceTarget target) {
+        walked = true;
+        if (target == ReferenceTarget::Object) remap_handle(m, h);
+    };
+    if (walk.object) walk.object(object, HandleVisitor(described));
+    if (walked) {
+        if (Layout* l = object.get_if<Layout>()) remap_layout_pairs(m, *l);
+        if (LineStyleObject* l = object.get_if<LineStyleObject>()) {
+            remap_pairs(m, l->kept_pairs);
+            remap_handles(m, l->handles);
+        }
+        if (ImageDefinitionReactor* r = object.get_if<ImageDefinitionReactor>()) remap_handle(m, r->image);
+        if (UnderlayDefinition* u = object.get_if<UnderlayDefinition>()) remap_handles(m, u->handles);
+        return;
+    }
+    // The families of inner kinds, walked by their own lists of handles.
     std::visit(
         Overload{
-            [&](Dictionary& d) {
-                remap_handle(m, d.owner_handle);
-                for (DictionaryEntry& e : d.entries) remap_handle(m, e.handle);
-            },
-            [&](DictionaryWithDefault& d) {
-                remap_handle(m, d.owner_handle);
-                for (DictionaryEntry& e : d.entries) remap_handle(m, e.handle);
-                remap_handle(m, d.default_entry);  // it names one of the entries
-            },
-            [&](ImageDefinitionReactor& r) {
-                remap_handle(m, r.owner_handle);
-                remap_handle(m, r.image);
-            },
-            [&](UnderlayDefinition& u) {
-                remap_handle(m, u.owner_handle);
-                remap_handles(m, u.handles);
-            },
-            [&](Layout& l) {
-                remap_owner_and_links(m, l);
-                remap_handle(m, l.settings.plot_view);
-                remap_handle(m, l.settings.visual_style);
-                remap_handle(m, l.block_record);
-                remap_handle(m, l.last_active_viewport);
-                remap_handle(m, l.base_ucs);
-                remap_handle(m, l.named_ucs);
-                remap_handles(m, l.viewports);
-                if (l.dxf_pairs)
-                    for (auto& [code, text] : *l.dxf_pairs) {
-                        if (code != 333) continue;
-                        const auto h = parse_pair_handle(text);
-                        if (!h) continue;
-                        const auto it = m.find(*h);
-                        if (it != m.end()) text = hex_upper(it->second);
-                    }
-            },
-            [&](XRecord& x) {
-                remap_owner_and_links(m, x);
-                remap_pairs(m, x.items);
-                remap_handles(m, x.trailing_handles);
-            },
-            [&](MLineStyle& s) { remap_handle(m, s.owner_handle); },
-            [&](PlaceHolder& p) { remap_handle(m, p.owner_handle); },
-            [&](PlotSettings& p) {
-                remap_owner_and_links(m, p);
-                remap_handle(m, p.settings.plot_view);
-                remap_handle(m, p.settings.visual_style);
-            },
             [&](ObjectContextData& c) {
                 remap_owner_and_links(m, c);
                 remap_handle(m, c.scale_handle);
                 remap_context_kind(m, c.kind);
-            },
-            [&](GeoData& g) {
-                remap_owner_and_links(m, g);
-                remap_handle(m, g.host_block);
-            },
-            [&](BlockVisibilityParameter& b) {
-                remap_handle(m, b.handle);
-                remap_handle(m, b.owner_handle);
-                if (auto* h = std::get_if<EvalExprHandle>(&b.eval_expr.value)) remap_handle(m, h->value);
-                remap_handles(m, b.entity_handles);
-                for (VisibilityState& s : b.states) {
-                    remap_handles(m, s.entity_handles);
-                    remap_handles(m, s.other_handles);
-                }
-            },
-            [&](Field& f) {
-                remap_handle(m, f.owner_handle);
-                remap_links(m, f.links);
-                remap_handles(m, f.child_fields);
-                remap_handles(m, f.objects);
-                remap_handle(m, f.value.handle);
-                for (CustomItem& item : f.child_data) remap_handle(m, item.value.handle);
-            },
-            [&](FieldList& f) {
-                remap_handle(m, f.owner_handle);
-                remap_handles(m, f.fields);
             },
             [&](EvalGraphObject& e) {
                 remap_owner_and_links(m, e);
@@ -254,39 +213,12 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
                 remap_values(m, w.values);
                 remap_references(m, w.object_references);
             },
-            [&](LineStyleObject& l) {
-                remap_owner_and_links(m, l);
-                remap_pairs(m, l.kept_pairs);
-                remap_handles(m, l.handles);
-                if (l.proxy) remap_references(m, l.proxy->object_references);
-            },
             [&](ProxyObject& p) {
                 remap_owner_and_links(m, p);
                 remap_references(m, p.object_references);
             },
-            // The light kinds that hold handles of their own; a cell-style
-            // map's cell styles name text styles and line types, which keep
-            // their handles.
-            [&](StubObject& s) {
-                remap_owner_and_links(m, s);
-                switch (s.kind) {
-                    case StubKind::BreakData:
-                        remap_handle(m, s.handle_1);
-                        remap_handle(m, s.handle_2);
-                        break;
-                    case StubKind::IdBuffer: remap_handles(m, s.handles); break;
-                    case StubKind::LayerIndex:
-                        for (LayerIndexEntry& e : s.layer_entries) remap_handle(m, e.handle);
-                        break;
-                    case StubKind::TableGeometry:
-                        for (TableGeometryCell& c : s.cells) remap_handle(m, c.handle);
-                        break;
-                    default: break;
-                }
-            },
             // Every other kind: its owner, and the reactors and extension
-            // dictionary it holds itself (scales, dictionary variables,
-            // groups, image definitions, styles, materials and the rest).
+            // dictionary it holds itself.
             [&](auto& o) {
                 if constexpr (requires { o.owner_handle; }) remap_handle(m, o.owner_handle);
                 if constexpr (requires { o.links; }) remap_links(m, o.links);
@@ -295,11 +227,14 @@ void remap_object(const RenameMap& m, NonGraphicalObject& object) {
         object.value);
 }
 
-// Calls f on every handle field of an entity that renumbering rewrites; E is
-// EntityType or const EntityType, so that a shared record can be checked
-// before it is copied. The owner is among them only when `with_owner`.
+// Calls f on every handle field of an entity that renumbering rewrites: its
+// common data, and the references of its kind that name objects (those
+// naming table entries, block records and entities stay, since those
+// records keep their handles). E is EntityType or const EntityType, so
+// that a shared record can be checked before it is copied (the walk then
+// only reads). The owner is among them only when `with_owner`.
 template <class E, class F>
-void for_each_rewritable_handle(E& entity, bool with_owner, F&& f) {
+void for_each_rewritable_handle(const RecordHandleWalk& walk, E& entity, bool with_owner, F&& f) {
     // The common data: owner, extension dictionary, reactors, and the
     // objects it refers to (colour, material, plot style, visual styles).
     auto& c = [&]() -> auto& {
@@ -315,73 +250,51 @@ void for_each_rewritable_handle(E& entity, bool with_owner, F&& f) {
                         &r->material_handle, &r->plot_style_handle})
             if (*o) f(**o);
     for (auto& r : c.reactors) f(r);
-    visit_entity(
-        [&](auto& k) {
-            using K = std::remove_cvref_t<decltype(k)>;
-            if constexpr (std::is_same_v<K, Insert>) {
-                if (k.view_representation_handle) f(*k.view_representation_handle);
-            } else if constexpr (std::is_same_v<K, RasterImage>) {
-                if (k.image_definition_handle) f(*k.image_definition_handle);
-                if (k.image_definition_reactor_handle) f(*k.image_definition_reactor_handle);
-            } else if constexpr (std::is_same_v<K, MultiLeader>) {
-                if (k.leader_style_handle) f(*k.leader_style_handle);
-            } else if constexpr (std::is_same_v<K, MLine>) {
-                if (k.style_handle) f(*k.style_handle);
-            } else if constexpr (std::is_same_v<K, Viewport>) {
-                // The objects it names; its layers, UCSs and clip boundary
-                // are table entries and entities, which keep their handles.
-                for (auto* h : {&k.background_handle, &k.shade_plot_handle, &k.visual_style_handle, &k.sun_handle})
-                    f(*h);
-            } else if constexpr (std::is_same_v<K, Solid3D> || std::is_same_v<K, Region> || std::is_same_v<K, Body>) {
-                if (k.history_handle) f(*k.history_handle);
-            } else if constexpr (std::is_same_v<K, TableEntity>) {
-                if (k.table_style_handle) f(*k.table_style_handle);
-            } else if constexpr (std::is_same_v<K, Underlay>) {
-                f(k.definition_handle);
-            } else if constexpr (std::is_same_v<K, SectionLine> || std::is_same_v<K, DrawingView>) {
-                f(k.style_handle);
-                f(k.view_handle);
-            } else if constexpr (std::is_same_v<K, ExtendedEntity>) {
-                auto refs = [&](auto& list) {
-                    for (auto& r : list) f(r.handle);
-                };
-                // The records the inner kinds name.
-                std::visit(
-                    [&](auto& v) {
-                        using V = std::remove_cvref_t<decltype(v)>;
-                        if constexpr (std::is_same_v<V, Camera>) {
-                            f(v.view_handle);
-                        } else if constexpr (std::is_same_v<V, SectionObject>) {
-                            f(v.section_settings_handle);
-                        } else if constexpr (std::is_same_v<V, ArcAlignedText>) {
-                            f(v.arc_handle);
-                        } else if constexpr (std::is_same_v<V, RText>) {
-                            f(v.style_handle);
-                        } else if constexpr (std::is_same_v<V, CoordinationModel>) {
-                            f(v.definition_handle);
-                        } else if constexpr (std::is_same_v<V, PointCloud> || std::is_same_v<V, PointCloudEx>) {
-                            f(v.definition_handle);
-                            f(v.reactor_handle);
-                        } else if constexpr (std::is_same_v<V, BlockParameterEntity>) {
-                            if (v.angular_constraint) f(v.angular_constraint->dependency_handle);
-                        }
-                    },
-                    k.data.value);
-                if (auto* proxy = std::get_if<ProxyEntity>(&k.data.value)) {
-                    refs(proxy->object_references);
-                } else if (auto* wrapped = std::get_if<WrappedRecord>(&k.data.value)) {
-                    for (auto& pair : wrapped->kept_pairs)
-                        if (auto* h = std::get_if<HandleValue>(&pair.value)) f(h->value);
-                    for (auto& v : wrapped->values)
-                        if (auto* h = std::get_if<HandleValue>(&v.value)) f(h->value);
-                    refs(wrapped->object_references);
+    if (!walk.entity) return;
+    auto kind = [&](Handle& h, std::uint8_t, ReferenceTarget target) {
+        if (target == ReferenceTarget::Object) f(h);
+    };
+    walk.entity(const_cast<EntityType&>(entity), HandleVisitor(kind));
+    // The inner kinds of extended entities are not yet walked through
+    // their descriptions (their writers consult the output being written).
+    if (auto* k = entity.template get_if<ExtendedEntity>()) {
+        auto refs = [&](auto& list) {
+            for (auto& r : list) f(r.handle);
+        };
+        std::visit(
+            [&](auto& v) {
+                using V = std::remove_cvref_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, Camera>) {
+                    f(v.view_handle);
+                } else if constexpr (std::is_same_v<V, SectionObject>) {
+                    f(v.section_settings_handle);
+                } else if constexpr (std::is_same_v<V, ArcAlignedText>) {
+                    f(v.arc_handle);
+                } else if constexpr (std::is_same_v<V, RText>) {
+                    f(v.style_handle);
+                } else if constexpr (std::is_same_v<V, CoordinationModel>) {
+                    f(v.definition_handle);
+                } else if constexpr (std::is_same_v<V, PointCloud> || std::is_same_v<V, PointCloudEx>) {
+                    f(v.definition_handle);
+                    f(v.reactor_handle);
+                } else if constexpr (std::is_same_v<V, BlockParameterEntity>) {
+                    if (v.angular_constraint) f(v.angular_constraint->dependency_handle);
                 }
-            }
-        },
-        entity);
+            },
+            k->data.value);
+        if (auto* proxy = std::get_if<ProxyEntity>(&k->data.value)) {
+            refs(proxy->object_references);
+        } else if (auto* wrapped = std::get_if<WrappedRecord>(&k->data.value)) {
+            for (auto& pair : wrapped->kept_pairs)
+                if (auto* h = std::get_if<HandleValue>(&pair.value)) f(h->value);
+            for (auto& v : wrapped->values)
+                if (auto* h = std::get_if<HandleValue>(&v.value)) f(h->value);
+            refs(wrapped->object_references);
+        }
+    }
 }
 
-void remap_entities(const RenameMap& m, Document& doc) {
+void remap_entities(const RenameMap& m, const RecordHandleWalk& walk, Document& doc) {
     // An entity is owned by a block record or by another entity (an insert
     // its attributes, a polyline its vertices), and those keep their
     // handles: an owner handle that one of them holds still names it when an
@@ -393,10 +306,10 @@ void remap_entities(const RenameMap& m, Document& doc) {
         const Handle owner = entity_common(*slot).owner_handle;
         const bool with_owner = !block_records.contains(owner) && !doc.entity_index.contains(owner);
         bool touched = false;
-        for_each_rewritable_handle(std::as_const(*slot), with_owner,
+        for_each_rewritable_handle(walk, std::as_const(*slot), with_owner,
                                    [&](const Handle& h) { touched |= m.contains(h); });
         if (!touched) continue;
-        for_each_rewritable_handle(*unshared(slot), with_owner, [&](Handle& h) { remap_handle(m, h); });
+        for_each_rewritable_handle(walk, *unshared(slot), with_owner, [&](Handle& h) { remap_handle(m, h); });
     }
 }
 
@@ -481,7 +394,7 @@ struct FreshHandles {
 
 }  // namespace
 
-Status renumber_handles(Document& doc) {
+Status renumber_handles(Document& doc, const RecordHandleWalk& walk) {
     // 1. The next handle above every handle in use, so that no fresh handle
     // takes the handle of an entity, an object, a table entry, a block
     // record, a table control, a block begin or end, or a header field.
@@ -576,7 +489,7 @@ Status renumber_handles(Document& doc) {
         m.reserve(renames.size());
         for (const auto& [old_h, new_h] : renames) m.emplace(old_h, new_h);
 
-        for (auto& [key, object] : doc.objects) remap_object(m, object);
+        for (auto& [key, object] : doc.objects) remap_object(m, walk, object);
 
         for (const auto& [old_h, new_h] : renames) {
             if (auto node = doc.object_extended_data.extract(old_h)) {
@@ -615,7 +528,7 @@ Status renumber_handles(Document& doc) {
         for (auto& [key, vport] : doc.vports.entries)
             for (Handle* field : {&vport.background, &vport.visual_style, &vport.sun}) remap_handle(m, *field);
 
-        remap_entities(m, doc);
+        remap_entities(m, walk, doc);
     }
 
     // 7. Owners and entity modes.

@@ -5,6 +5,7 @@
 #include "document/cad_error.hpp"
 #include "document/handle.hpp"
 #include "document/header_variables.hpp"
+#include "document/record_handle_walk.hpp"
 #include "platform/ordered_map.hpp"
 
 namespace tessark {
@@ -57,7 +58,8 @@ void for_each_header_handle(H& h, F&& f) {
 // block records never change their handles. Fails, before anything is
 // changed, when a record holds the top handle 0xFFFFFFFFFFFFFFFF (no handle
 // is left above it to give out); fails too when fresh handles would run
-// past the top.
-Status renumber_handles(Document& doc);
+// past the top. The references each record holds come from `walk`, which
+// the layer that describes the records gives.
+Status renumber_handles(Document& doc, const RecordHandleWalk& walk);
 
 }  // namespace tessark

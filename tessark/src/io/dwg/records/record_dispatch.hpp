@@ -63,6 +63,8 @@ struct ObjectReadArgs {
     const ObjectRow* row = nullptr;  // the row whose reader runs (none for the class-route readers)
 };
 
+class RecordHandleCodec;
+
 using EntityReadFn = void (*)(EntityReadArgs&);
 using EntityWriteFn = void (*)(ObjectWriter&, const EntityType&);
 using EntityWritableFn = bool (*)(const ObjectWriter&, const EntityType&);
@@ -70,6 +72,9 @@ using EntityWritableFn = bool (*)(const ObjectWriter&, const EntityType&);
 using ObjectReadFn = std::optional<NonGraphicalObject> (*)(ObjectReadArgs&);
 using ObjectWriteFn = void (*)(ObjectWriter&, const NonGraphicalObject&);
 using ObjectWritableFn = bool (*)(const ObjectWriter&, const NonGraphicalObject&);
+// The kind's description run by the handle-visiting codec over the model.
+using EntityVisitFn = void (*)(RecordHandleCodec&, EntityType&);
+using ObjectVisitFn = void (*)(RecordHandleCodec&, NonGraphicalObject&);
 
 // One stored form of an entity kind. The rows are made from the kinds'
 // descriptors (entities/entity_descriptor.hpp); a kind with several stored
@@ -90,6 +95,7 @@ struct EntityRow {
     EntityReadFn read = nullptr;
     EntityWriteFn write = nullptr;        // the first row of a kind with one writes it
     EntityWritableFn writable = nullptr;  // none: every target takes it
+    EntityVisitFn visit = nullptr;        // the writing row's: the references of its fields
 };
 
 // One stored form of an object kind. The object rows are generated from the
@@ -103,6 +109,7 @@ struct ObjectRow {
     ObjectReadFn read = nullptr;
     ObjectWriteFn write = nullptr;
     ObjectWritableFn writable = nullptr;
+    ObjectVisitFn visit = nullptr;  // the references of its fields (owner and links among them)
     std::uint8_t form = 0;         // the row's place among the rows of its kind
     std::uint16_t fixed_code = 0;  // the code a record of this form stores itself; 0: only its class number
     // Targets before this family number a record that has a fixed code by its

@@ -13,6 +13,7 @@
 #include "document/renumber_handles.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/post_read_fixups.hpp"
+#include "io/dwg/records/handle_walk.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 #include "io/dxf/reader/section_reader/record_codes.hpp"
 #include "platform/ordered_map.hpp"
@@ -404,7 +405,7 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
     apply_acds_modeler_records(doc, acds_records);
     settle_entities_section_spaces(doc, section_entities, default_spaces, block_state.defined);
     give_records_unique_handles(doc);
-    if (auto renumbered = renumber_handles(doc); !renumbered)
+    if (auto renumbered = renumber_handles(doc, record_handle_walk()); !renumbered)
         push_notification(doc.notifications, NotificationKind::Error, renumbered.error().to_string());
     link_spaces_to_layouts(doc);
     resolve_cell_text_styles(doc);

@@ -119,7 +119,9 @@ void mapped_bs(C& c, V& v, Raw& raw, Map map) {
 // table): relative to the record's own handle when read, written with code 0.
 template <class C, class V>
 void main_stream_handle(C& c, V& h) {
-    if constexpr (C::kReading)
+    if constexpr (C::kVisiting)
+        c.h(h, 0, kNamesKeptRecord);  // a sort handle: an entity's, or an order of its own
+    else if constexpr (C::kReading)
         h = c.reader().main.read_handle_reference(c.reader().own_handle);
     else
         c.data().write_handle_reference(0, h);

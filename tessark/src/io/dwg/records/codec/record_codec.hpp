@@ -42,6 +42,7 @@
 #include "document/geometry.hpp"
 #include "document/handle.hpp"
 #include "document/kept_value.hpp"
+#include "document/record_handle_walk.hpp"
 #include "document/version.hpp"
 #include "entities/binary_chunks.hpp"
 #include "objects/typed_value.hpp"
@@ -149,6 +150,7 @@ private:
 class RecordReadCodec {
 public:
     static constexpr bool kReading = true;
+    static constexpr bool kVisiting = false;
 
     RecordReadCodec(ObjectReader& reader, const RecordContext& ctx)
         : r_(reader), ctx_(ctx), trace_(codec_trace_slot()) {}
@@ -222,6 +224,10 @@ public:
         v = r_.read_handle_with_code();
         note("h", CodecStream::Handles, v.code);
     }
+    // What the reference names matters only to walks over references.
+    template <class V>
+    void h(V& v, std::uint8_t code, ReferenceTarget) { h(v, code); }
+    void h(HandleReference& v, ReferenceTarget) { h(v); }
     // A handle stored in the main stream with base 0 (the record's own handle
     // and the extended data's application handles).
     void h_main(Handle& v) { v = trace_ ? traced_handle(r_.main, 0, CodecStream::Main) : r_.main.read_handle_reference(0); }
@@ -333,6 +339,9 @@ public:
         auto item = [&](Handle& e) { h(e, code); };
         fill(v, n, item);
     }
+    void handle_items(std::vector<Handle>& v, std::size_t n, std::uint8_t code, ReferenceTarget) {
+        handle_items(v, n, code);
+    }
 
     // --- kept values ---------------------------------------------------------
     // A value that the model keeps only in its stored form: `step` reads it
@@ -401,6 +410,7 @@ private:
 class RecordWriteCodec {
 public:
     static constexpr bool kReading = false;
+    static constexpr bool kVisiting = false;
 
     RecordWriteCodec(MergedStreamWriter& writer, const RecordContext& ctx, ReferenceFilter filter = {})
         : w_(writer), ctx_(ctx), filter_(filter), trace_(codec_trace_slot()) {}
@@ -476,6 +486,9 @@ public:
         note("h", CodecStream::Handles, v.code);
         handles().write_handle_reference(v.code, v.code > 5 ? v.handle : reference(v.handle));
     }
+    template <class V>
+    void h(const V& v, std::uint8_t code, ReferenceTarget) { h(v, code); }
+    void h(const HandleReference& v, ReferenceTarget) { h(v); }
     std::vector<Handle> live(const std::vector<Handle>& v) const {
         std::vector<Handle> out;
         out.reserve(v.size());
@@ -533,6 +546,9 @@ public:
     // list (a block record's entities) is encoded in slices on the pool
     // and its bytes written at once.
     void handle_items(const std::vector<Handle>& v, std::size_t n, std::uint8_t code);
+    void handle_items(const std::vector<Handle>& v, std::size_t n, std::uint8_t code, ReferenceTarget) {
+        handle_items(v, n, code);
+    }
 
     // --- kept values ---------------------------------------------------------
     template <class T, class Step>
@@ -571,6 +587,12 @@ private:
 
 template <class C>
 concept RecordCodec = std::same_as<C, RecordReadCodec> || std::same_as<C, RecordWriteCodec>;
+
+// Whether `C` is the handle-visiting codec (codec/handle_codec.hpp): a step
+// that works out a reference into a local, or takes the streams directly,
+// gives that codec the model's field instead.
+template <class C>
+inline constexpr bool visits_handles = C::kVisiting;
 
 }  // namespace tessark
 

@@ -43,6 +43,9 @@ void eval_value_fields(C& c, V& v, std::int16_t value_type) {
 
 template <class C, class E>
 void eval_expression_fields(C& c, E& e) {
+    // The model's reference, whatever type code the expression holds.
+    if constexpr (C::kVisiting)
+        if (auto* h = std::get_if<EvalExprHandle>(&e.value)) c.h(h->value, 5);
     c.bl(e.leading_int);
     c.bl(e.int_98);
     c.bl(e.int_99);

@@ -66,7 +66,7 @@ void embedded_curve_field(C& c, V& curve) {
         if (bits % 8 != 0)
             bytes.push_back(static_cast<std::uint8_t>(r.read_bits(static_cast<unsigned>(bits % 8)) << (8 - bits % 8)));
         curve = decode_embedded_curve(type, bits, std::move(bytes), c.ctx());
-    } else {
+    } else if constexpr (!visits_handles<C>) {  // an embedded curve holds no reference
         EncodedCurve e;
         if (curve) e = embedded_curve_for_writing(*curve, c.ctx());
         const std::int32_t count = static_cast<std::int32_t>(e.bit_count);

@@ -30,6 +30,8 @@
 //   writable(writer, model)       a target test besides the first version and the class
 //   read(args)                    a whole reader, for records filed elsewhere than as entities
 //   write(writer, row, code, model)  a whole writer, for records that write more than their fields
+//   visit(codec, model)           with a whole writer: its fields run by the handle-visiting codec
+//                                 over the model (the links the writer works out from it put back)
 //
 // `entity_row<D>()` makes the row; its functions are `read_described<D>`,
 // `write_described<D>` and `writable_described<D>`. A descriptor writes
@@ -42,6 +44,7 @@
 #include <utility>
 
 #include "io/dwg/dwg_stream_writers/object_writer.hpp"
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/record_type_codes.hpp"
@@ -74,6 +77,8 @@ concept HasBeforeWrite =
 template <class D>
 concept HasWritable =
     HasModel<D> && requires(const ObjectWriter& w, const typename D::Model& m) { D::writable(w, m); };
+template <class D>
+concept HasVisit = HasModel<D> && requires(RecordHandleCodec& c, typename D::Model& m) { D::visit(c, m); };
 template <class D>
 concept HasFormOf = HasModel<D> && requires(const typename D::Model& m) { D::form_of(m); };
 template <class D>
@@ -160,6 +165,19 @@ void read_described(EntityReadArgs& a) {
     }
 }
 
+// The references of the model's fields: the description run by the
+// handle-visiting codec.
+template <class D>
+void visit_described(RecordHandleCodec& c, EntityType& e) {
+    using namespace descriptor_detail;
+    auto* m = e.get_if<typename D::Model>();
+    if (!m) return;
+    if constexpr (HasVisit<D>)
+        D::visit(c, *m);
+    else
+        D::fields(c, *m);
+}
+
 template <class D>
 bool writable_described(const ObjectWriter& w, const EntityType& e) {
     using namespace descriptor_detail;
@@ -232,6 +250,7 @@ constexpr EntityRow entity_row() {
     if constexpr (writes<D>) {
         r.write = &write_described<D>;
         r.writable = &writable_described<D>;
+        if constexpr (!HasKind<D> && (HasVisit<D> || HasFields<D>)) r.visit = &visit_described<D>;
     }
     return r;
 }

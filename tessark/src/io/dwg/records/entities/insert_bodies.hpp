@@ -93,7 +93,7 @@ void insert_fields(C& c, K& in, L& links, bool minsert, bool view_representation
     // handles, says how many handles follow.
     std::size_t owned = links.attributes.size();
     if (links.has_attributes && c.ctx().r2004_plus()) owned = c.count_bl_handles(links.attributes.size());
-    c.h(links.block, 5);
+    c.h(links.block, 5, kNamesKeptRecord);
     if (view_representation) c.h(links.view_representation, 4);
     if (minsert) {
         std::uint16_t columns = in.column_count <= 1 ? 1 : in.column_count;
@@ -110,15 +110,15 @@ void insert_fields(C& c, K& in, L& links, bool minsert, bool view_representation
     }
     if (links.has_attributes) {
         if (c.ctx().r2004_plus()) {
-            c.items(links.attributes, owned, [&](auto& h) { c.h(h, 3); });
+            c.items(links.attributes, owned, [&](auto& h) { c.h(h, 3, kNamesKeptRecord); });
         } else {
             Handle first = links.attributes.empty() ? 0 : links.attributes.front();
             Handle last = links.attributes.empty() ? 0 : links.attributes.back();
-            c.h(first, 4);
-            c.h(last, 4);
+            c.h(first, 4, kNamesKeptRecord);
+            c.h(last, 4, kNamesKeptRecord);
             if constexpr (C::kReading) links.attributes = {first, last};
         }
-        c.h(links.seqend, 3);
+        c.h(links.seqend, 3, kNamesKeptRecord);
     }
 }
 

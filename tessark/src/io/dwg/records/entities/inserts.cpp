@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/entities/entity_descriptor.hpp"
 #include "io/dwg/records/entities/entity_names.hpp"
 #include "io/dwg/records/entities/insert_bodies.hpp"
@@ -34,6 +35,18 @@ std::uint8_t InsertDescriptor::form_of(const Insert& in) {
 
 void InsertDescriptor::read(EntityReadArgs& a) { read_insert_form(a, InsertForm::Insert); }
 void MultipleInsertDescriptor::read(EntityReadArgs& a) { read_insert_form(a, InsertForm::MultipleInsert); }
+
+void InsertDescriptor::visit(RecordHandleCodec& c, Insert& in) {
+    const bool view = in.view_representation_handle.has_value();
+    InsertLinks links;
+    links.view_representation = in.view_representation_handle.value_or(0);
+    // The block, attributes and SEQEND are kept records the writer names
+    // by name and by the attributes' own handles: not references the model
+    // holds.
+    links.has_attributes = !in.attributes.empty();
+    insert_fields(c, in, links, is_multiple_insert(in), view);
+    if (view) in.view_representation_handle = links.view_representation;
+}
 
 void InsertDescriptor::write(ObjectWriter& w, const EntityRow& row, std::uint16_t code, const Insert& in) {
     const auto form = static_cast<InsertForm>(row.form);

@@ -25,6 +25,9 @@ struct InsertDescriptor {
     static void read(EntityReadArgs& a);
     // The insert's record, then its attributes and their SEQEND.
     static void write(ObjectWriter& w, const EntityRow& row, std::uint16_t code, const Insert& in);
+    // The fields with the links the writer works out; the view
+    // representation is the only one the model keeps as a handle.
+    static void visit(RecordHandleCodec& c, Insert& in);
 };
 
 struct MultipleInsertDescriptor {

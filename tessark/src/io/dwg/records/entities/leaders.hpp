@@ -39,6 +39,11 @@ struct MLineDescriptor {
     template <class C, class K>
     static void fields(C& c, K& k) {
         // A style handle of 0 means none.
+        Handle none = 0;
+        if constexpr (visits_handles<C>) {
+            mline_fields(c, k, k.style_handle ? *k.style_handle : none);
+            return;
+        }
         Handle style = k.style_handle.value_or(0);
         mline_fields(c, k, style);
         if constexpr (C::kReading) {

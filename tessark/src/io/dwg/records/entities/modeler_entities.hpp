@@ -19,6 +19,11 @@ enum class ModelerEntityForm : std::uint8_t { Region, Solid, Body };
 template <class C, class K>
 void modeler_entity_fields(C& c, K& k, ModelerEntityForm form) {
     modeler_data_fields(c, k, ModelerFieldsContext{.in_data_store = k.common.has_ds_data, .surface = false});
+    // The model's history handle, whichever form stores it.
+    if constexpr (visits_handles<C>) {
+        c.h(k.history_handle, 4);
+        return;
+    }
     // The history handle: the solid's from AC1021, the body's from AC1021
     // when its body is not in the data store.
     const bool history = c.ctx().r2007_plus() &&

@@ -68,8 +68,8 @@ void mapped_code(C& c, V& v, Kept& kept, Map map) {
 
 // A reference the model holds only when it names a record (not 0).
 template <class C, class V>
-void optional_h(C& c, V& v, std::uint8_t code) {
-    c.h(v, code);
+void optional_h(C& c, V& v, std::uint8_t code, ReferenceTarget target = ReferenceTarget::Object) {
+    c.h(v, code, target);
     if constexpr (C::kReading)
         if (v && *v == 0) v.reset();
 }
@@ -125,10 +125,10 @@ void leader_line_fields(C& c, L& line) {
     if (c.ctx().r2010_plus()) {
         mapped_code(c, line.leader_type, line.stored_leader_type, line_type_code);
         c.cmc(line.color);
-        optional_h(c, line.line_type_handle, 5);
+        optional_h(c, line.line_type_handle, 5, kNamesKeptRecord);
         lineweight_bl(c, line.line_weight);
         c.bd(line.arrow_size);
-        optional_h(c, line.arrowhead_handle, 5);
+        optional_h(c, line.arrowhead_handle, 5, kNamesKeptRecord);
         c.bl(line.flags);
     }
 }
@@ -191,7 +191,7 @@ void text_content_fields(C& c, K& k) {
     auto& codes = k.stored_codes;
     c.t(k.default_text);
     c.bd3(k.text_normal);
-    optional_h(c, k.text_style_handle, 5);
+    optional_h(c, k.text_style_handle, 5, kNamesKeptRecord);
     c.bd3(k.text_location);
     c.bd3(k.text_direction);
     c.bd(k.text_rotation);
@@ -219,7 +219,7 @@ void text_content_fields(C& c, K& k) {
 
 template <class C, class K>
 void block_content_fields(C& c, K& k) {
-    optional_h(c, k.block_content_handle, 4);
+    optional_h(c, k.block_content_handle, 4, kNamesKeptRecord);
     c.bd3(k.block_normal);
     c.bd3(k.block_position);
     c.bd3(k.block_scale);
@@ -280,22 +280,22 @@ void multileader_fields(C& c, K& m) {
     c.bl(m.property_override_flags);
     mapped_code(c, m.leader_line_type, codes.leader_line_type, line_type_code);
     c.cmc(m.leader_line_color);
-    optional_h(c, m.leader_line_type_handle, 5);
+    optional_h(c, m.leader_line_type_handle, 5, kNamesKeptRecord);
     lineweight_bl(c, m.leader_line_weight);
     c.b(m.landing_enabled);
     c.b(m.dogleg_enabled);
     c.bd(m.dogleg_length);
-    optional_h(c, m.arrowhead_handle, 5);
+    optional_h(c, m.arrowhead_handle, 5, kNamesKeptRecord);
     c.bd(m.arrowhead_size);
     mapped_code(c, m.content_type, codes.content_type, content_type_code);
-    optional_h(c, m.text_style_handle, 5);
+    optional_h(c, m.text_style_handle, 5, kNamesKeptRecord);
     mapped_code(c, m.left_attachment, codes.left_attachment, attachment_code);
     mapped_code(c, m.right_attachment, codes.right_attachment, attachment_code);
     mapped_code(c, m.text_angle_type, codes.text_angle_type, line_type_code);
     mapped_code(c, m.text_alignment_type, codes.text_alignment_type, text_align_code);
     c.cmc(m.text_color);
     c.b(m.frame_text);
-    optional_h(c, m.block_content_handle, 5);
+    optional_h(c, m.block_content_handle, 5, kNamesKeptRecord);
     c.cmc(m.block_color);
     c.bd3(m.block_scale);
     c.bd(m.block_rotation);
@@ -320,14 +320,14 @@ void multileader_fields(C& c, K& m) {
         std::int32_t index = 0;
         c.items(m.arrowheads, n, [&](auto& a) {
             c.b(a.is_default);
-            optional_h(c, a.handle, 5);
+            optional_h(c, a.handle, 5, kNamesKeptRecord);
             if constexpr (C::kReading) a.index = index++;
         });
     } else if constexpr (C::kReading) {
         m.arrowheads.clear();
     }
     c.list_bl(m.attributes, kLabelBits, [&](auto& a) {
-        optional_h(c, a.handle, 5);
+        optional_h(c, a.handle, 5, kNamesKeptRecord);
         c.t(a.text);
         c.bs(a.index);
         c.bd(a.width);

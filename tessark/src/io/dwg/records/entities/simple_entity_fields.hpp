@@ -144,7 +144,7 @@ void shape_fields(C& c, K& e) {
     c.bd(e.thickness);
     c.bs(e.shape_number);
     c.bd3(e.normal);
-    c.h(e.shape_file_handle, 5);
+    c.h(e.shape_file_handle, 5, kNamesKeptRecord);
 }
 
 // The feature-control frame. R13 and R14 lead with a 16-bit value, the
@@ -161,7 +161,7 @@ void tolerance_fields(C& c, K& e) {
     c.bd3(e.x_axis_direction);
     c.bd3(e.normal);
     c.t(e.text);
-    c.h(e.dimension_style_handle, 5);
+    c.h(e.dimension_style_handle, 5, kNamesKeptRecord);
 }
 
 // The viewport: the main-stream fields, then its handles.
@@ -224,19 +224,19 @@ void viewport_fields(C& c, K& e) {
         e.frozen_layers.clear();
         for (std::size_t i = 0; i < frozen; ++i) {
             Handle h = 0;
-            c.h(h, frozen_code);
+            c.h(h, frozen_code, kNamesKeptRecord);
             if (h != 0) e.frozen_layers.push_back(h);
         }
     } else {
-        for (const Handle h : e.frozen_layers) c.h(h, frozen_code);
+        for (auto& h : e.frozen_layers) c.h(h, frozen_code, kNamesKeptRecord);
     }
-    c.h(e.clip_boundary_handle, 5);
+    c.h(e.clip_boundary_handle, 5, kNamesKeptRecord);
     if (ctx.version == DwgVersion::AC1015) {
         Handle header = 0;  // the viewport entity header, not kept
-        c.h(header, 5);
+        c.h(header, 5, kNamesKeptRecord);
     }
-    c.h(e.named_ucs_handle, 5);
-    c.h(e.base_ucs_handle, 5);
+    c.h(e.named_ucs_handle, 5, kNamesKeptRecord);
+    c.h(e.base_ucs_handle, 5, kNamesKeptRecord);
     if (ctx.r2007_plus()) {
         c.h(e.background_handle, 4);
         c.h(e.visual_style_handle, 5);

@@ -75,11 +75,11 @@ void curve_handles(C& c, V& list, std::size_t n) {
         list.clear();
         for (std::size_t i = 0; i < n; ++i) {
             Handle h = 0;
-            c.h(h, 5);
+            c.h(h, 5, kNamesKeptRecord);
             if (h != 0) list.push_back(h);
         }
     } else {
-        for (const Handle h : list) c.h(h, 5);
+        for (auto& h : list) c.h(h, 5, kNamesKeptRecord);
     }
 }
 

@@ -50,16 +50,16 @@ inline unsigned row_bits(std::size_t columns, bool with_value) {
 
 // A handle that the model holds only when it is not 0.
 template <class C, class V>
-void handle_unless_null(C& c, V& v, std::uint8_t code) {
+void handle_unless_null(C& c, V& v, std::uint8_t code, ReferenceTarget target = ReferenceTarget::Object) {
     if constexpr (C::kReading) {
         Handle h = 0;
-        c.h(h, code);
+        c.h(h, code, target);
         if (h != 0)
             v = h;
         else
             v.reset();
     } else {
-        c.h(v.value_or(0), code);
+        c.h(v, code, target);
     }
 }
 
@@ -84,7 +84,8 @@ void reference_head(C& c, K& t) {
         links.seqend = t.attributes_seqend;
     }
     insert_fields(c, head, links, false, false);
-    if constexpr (C::kReading) {
+    // The visiting codec visited the links: they go back into the model.
+    if constexpr (C::kReading || C::kVisiting) {
         t.insertion_point = head.insertion_point;
         t.reference_scale = {head.x_scale, head.y_scale, head.z_scale};
         t.reference_rotation = head.rotation;
@@ -174,7 +175,7 @@ void cell_override(C& c, Cell& cell) {
     if (mask & 0x2) flag_bit(c, s.background_fill, true);
     if (mask & 0x4) c.cmc(s.background_color);
     if (mask & 0x8) c.cmc(s.content_format.content_color);
-    if (mask & 0x10) c.h(s.content_format.text_style, 5);
+    if (mask & 0x10) c.h(s.content_format.text_style, 5, kNamesKeptRecord);
     if (mask & 0x20) c.bd(s.content_format.text_height);
     auto& raw = cell.raw_border_visibility;
     if (mask & 0x40) c.cmc(s.border_top.color);
@@ -202,7 +203,7 @@ void block_cell(C& c, Cell& cell) {
         cell.raw_attribute_flag.stored = true;
         const std::size_t n = c.count_bs(0, kAttributeBits + (c.ctx().r2007_plus() ? 0 : 2));
         c.items(k.attributes, n, [&](CellAttribute& a) {
-            c.h(a.attdef_handle, 4);
+            c.h(a.attdef_handle, 4, kNamesKeptRecord);
             std::int16_t index = 0;
             c.bs(index);
             a.index = index;
@@ -215,8 +216,8 @@ void block_cell(C& c, Cell& cell) {
         c.b(has);
         if (!has) return;
         c.count_bs(k->attributes.size(), 0);
-        for (const CellAttribute& a : k->attributes) {
-            c.h(a.attdef_handle, 4);
+        for (auto& a : k->attributes) {
+            c.h(a.attdef_handle, 4, kNamesKeptRecord);
             const auto index = static_cast<std::int16_t>(a.index);
             c.bs(index);
             c.t(a.text);
@@ -242,7 +243,8 @@ void cell_fields(C& c, Cell& cell) {
     c.bl(cell.merged_width);
     c.bl(cell.merged_height);
     c.bd(cell.rotation);
-    handle_unless_null(c, cell.cell_handle, 5);
+    // A block cell names its block record; a text cell its field object.
+    handle_unless_null(c, cell.cell_handle, 5, cell.cell_type == 2 ? kNamesKeptRecord : ReferenceTarget::Object);
     if (cell.cell_type == 2) {
         block_cell(c, cell);
     } else if (!cell.cell_handle && !c.ctx().r2007_plus()) {
@@ -323,7 +325,7 @@ void table_override_fields(C& c, O& o) {
     });
     grouped(c, g, 11, o.row_fill_colors, Color::by_block(), [&](Color& v) { c.cmc(v); });
     grouped(c, g, 14, o.row_alignments, std::uint16_t{0}, [&](std::uint16_t& v) { c.bs(v); });
-    grouped(c, g, 17, o.row_text_styles, Handle{0}, [&](Handle& v) { c.h(v, 5); });
+    grouped(c, g, 17, o.row_text_styles, Handle{0}, [&](auto& v) { c.h(v, 5, kNamesKeptRecord); });
     grouped(c, g, 20, o.row_text_heights, 0.0, [&](double& v) { c.bd(v); });
 }
 

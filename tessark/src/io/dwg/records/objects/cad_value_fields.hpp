@@ -134,6 +134,8 @@ void value_text_fields(C& c, S& text) {
 // honoured: always for table data, for fields only from AC1021.
 template <class C, class V>
 void cad_value_fields(C& c, V& v, bool keep_general) {
+    // The model's reference, whatever type the value says it is.
+    if constexpr (C::kVisiting) c.h(v.handle, 4);
     const bool r2007 = c.ctx().r2007_plus();
     if (r2007) c.bl(v.flags);
     std::uint32_t word = 0;
@@ -188,7 +190,7 @@ void cad_value_fields(C& c, V& v, bool keep_general) {
                     c.h(h, 4);
                     v.handle = h;
                 } else {
-                    c.h(v.handle.value_or(0), 4);
+                    c.h(v.handle, 4);
                 }
                 break;
             }

@@ -40,6 +40,7 @@
 #include <string_view>
 
 #include "io/dwg/dwg_stream_writers/object_writer.hpp"
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 
 namespace tessark {
@@ -71,6 +72,8 @@ void fields(C& c, M& m) {
         D::fields(c, m);
     else if constexpr (C::kReading)
         read_body(c, m);
+    else if constexpr (C::kVisiting)
+        visit_body(c, m);
     else
         write_body(c, m);
 }
@@ -191,6 +194,21 @@ void write_described(ObjectWriter& w, const NonGraphicalObject& o) {
     described::write_and_queue<D>(w, *code, held);
 }
 
+// The references of the record: its owner, the reactors and extension
+// dictionary the kind keeps, and its fields, run by the handle-visiting
+// codec (codes as the writer stores them).
+template <class D>
+void visit_described(RecordHandleCodec& c, NonGraphicalObject& o) {
+    auto* m = o.get_if<described::Model<D>>();
+    if (!m) return;
+    c.h(m->owner_handle, 4);
+    if constexpr (requires { m->links; }) {
+        for (Handle& r : m->links.reactors) c.h(r, 4);
+        c.h(m->links.xdictionary, 3);
+    }
+    described::fields<D>(c, *m);
+}
+
 template <class D>
 constexpr ObjectRow object_row(std::size_t form) {
     const ObjectForm& f = D::forms[form];
@@ -201,6 +219,7 @@ constexpr ObjectRow object_row(std::size_t form) {
     r.read = read_described<D>;
     r.write = write_described<D>;
     r.writable = writable_described<D>;
+    r.visit = visit_described<D>;
     r.form = static_cast<std::uint8_t>(form);
     r.fixed_code = f.fixed_code;
     r.class_number_before = f.class_number_before;

@@ -1,3 +1,4 @@
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/objects/dictionaries.hpp"
 
 #include "io/dwg/records/codec/record_codec.hpp"
@@ -87,9 +88,12 @@ Dictionary decode_dictionary(ObjectReader& reader, FormatFamily family) {
 
 void read_body(RecordReadCodec& c, Dictionary& d) { dictionary_fields(c, d); }
 void write_body(RecordWriteCodec& c, const Dictionary& d) { dictionary_fields(c, d); }
+void visit_body(RecordHandleCodec& c, Dictionary& d) { dictionary_fields(c, d); }
 void read_body(RecordReadCodec& c, DictionaryWithDefault& d) { dictionary_with_default_fields(c, d); }
 void write_body(RecordWriteCodec& c, const DictionaryWithDefault& d) { dictionary_with_default_fields(c, d); }
+void visit_body(RecordHandleCodec& c, DictionaryWithDefault& d) { dictionary_with_default_fields(c, d); }
 void read_body(RecordReadCodec& c, DictionaryVariable& v) { dictionary_variable_fields(c, v); }
 void write_body(RecordWriteCodec& c, const DictionaryVariable& v) { dictionary_variable_fields(c, v); }
+void visit_body(RecordHandleCodec& c, DictionaryVariable& v) { dictionary_variable_fields(c, v); }
 
 }  // namespace tessark

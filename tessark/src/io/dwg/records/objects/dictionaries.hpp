@@ -10,6 +10,8 @@
 
 namespace tessark {
 
+class RecordHandleCodec;
+
 // The body of a DICTIONARY record after the common object data: the entries
 // as (name, handle) pairs in record order, repeated names included, and the
 // version-dependent fields: the cloning flag (from AC1015; 0 before) and the
@@ -25,9 +27,12 @@ std::string cut_at_control_character(std::string_view name);
 
 void read_body(RecordReadCodec& c, Dictionary& d);
 void write_body(RecordWriteCodec& c, const Dictionary& d);
+void visit_body(RecordHandleCodec& c, Dictionary& d);
 void read_body(RecordReadCodec& c, DictionaryWithDefault& d);
 void write_body(RecordWriteCodec& c, const DictionaryWithDefault& d);
+void visit_body(RecordHandleCodec& c, DictionaryWithDefault& d);
 void read_body(RecordReadCodec& c, DictionaryVariable& v);
 void write_body(RecordWriteCodec& c, const DictionaryVariable& v);
+void visit_body(RecordHandleCodec& c, DictionaryVariable& v);
 
 }  // namespace tessark

@@ -1,3 +1,4 @@
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/objects/eval_graph_objects.hpp"
 
 #include <array>
@@ -284,6 +285,10 @@ void BlockVisibilityParameterDescriptor::fields(RecordReadCodec& c, BlockVisibil
 }
 
 void BlockVisibilityParameterDescriptor::fields(RecordWriteCodec& c, const BlockVisibilityParameter& m) {
+    block_visibility_parameter_fields(c, m);
+}
+
+void BlockVisibilityParameterDescriptor::fields(RecordHandleCodec& c, BlockVisibilityParameter& m) {
     block_visibility_parameter_fields(c, m);
 }
 

@@ -21,6 +21,8 @@
 
 namespace tessark {
 
+class RecordHandleCodec;
+
 using EvalGraphObjectRow = FamilyRow<EvalGraphObjectFamily>;
 
 // The row that writes an object's kind; none for a kind without one.
@@ -42,6 +44,7 @@ struct BlockVisibilityParameterDescriptor {
     static bool read_fields(ObjectReadArgs& a, BlockVisibilityParameter& m);
     static void fields(RecordReadCodec& c, BlockVisibilityParameter& m);
     static void fields(RecordWriteCodec& c, const BlockVisibilityParameter& m);
+    static void fields(RecordHandleCodec& c, BlockVisibilityParameter& m);
 };
 
 }  // namespace tessark

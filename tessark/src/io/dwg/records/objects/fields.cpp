@@ -1,3 +1,4 @@
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/objects/fields.hpp"
 
 #include <cstdint>
@@ -76,8 +77,10 @@ void field_list_fields(C& c, L& l) {
 
 void read_body(RecordReadCodec& c, Field& f) { field_fields(c, f); }
 void write_body(RecordWriteCodec& c, const Field& f) { field_fields(c, f); }
+void visit_body(RecordHandleCodec& c, Field& f) { field_fields(c, f); }
 void read_body(RecordReadCodec& c, FieldList& l) { field_list_fields(c, l); }
 void write_body(RecordWriteCodec& c, const FieldList& l) { field_list_fields(c, l); }
+void visit_body(RecordHandleCodec& c, FieldList& l) { field_list_fields(c, l); }
 
 namespace object_descriptors {
 

@@ -11,6 +11,8 @@
 
 namespace tessark {
 
+class RecordHandleCodec;
+
 // The fewest main-stream bits one child-data entry of a field takes: before
 // AC1021 its key's length (BS) and its value's data type (BL), from AC1021
 // (the key in the string stream) its value's flags, data type and unit
@@ -23,10 +25,12 @@ inline unsigned field_child_data_min_bits(const RecordContext& ctx) { return ctx
 // and object handles. Values keep the general type (512) from AC1021 only.
 void read_body(RecordReadCodec& c, Field& f);
 void write_body(RecordWriteCodec& c, const Field& f);
+void visit_body(RecordHandleCodec& c, Field& f);
 
 // A FIELDLIST body: the count, a flag, then the field handles.
 void read_body(RecordReadCodec& c, FieldList& l);
 void write_body(RecordWriteCodec& c, const FieldList& l);
+void visit_body(RecordHandleCodec& c, FieldList& l);
 
 namespace object_descriptors {
 

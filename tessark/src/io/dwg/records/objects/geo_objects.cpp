@@ -1,3 +1,4 @@
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/objects/geo_objects.hpp"
 
 #include <cmath>
@@ -184,7 +185,9 @@ void geo_data_fields(C& c, G& g) {
 
 void read_body(RecordReadCodec& c, GeoData& o) { geo_data_fields(c, o); }
 void write_body(RecordWriteCodec& c, const GeoData& o) { geo_data_fields(c, o); }
+void visit_body(RecordHandleCodec& c, GeoData& o) { geo_data_fields(c, o); }
 void read_body(RecordReadCodec& c, SpatialFilter& o) { spatial_filter_fields(c, o); }
 void write_body(RecordWriteCodec& c, const SpatialFilter& o) { spatial_filter_fields(c, o); }
+void visit_body(RecordHandleCodec& c, SpatialFilter& o) { spatial_filter_fields(c, o); }
 
 }  // namespace tessark

@@ -7,10 +7,14 @@
 
 namespace tessark {
 
+class RecordHandleCodec;
+
 void read_body(RecordReadCodec& c, GeoData& o);
 void write_body(RecordWriteCodec& c, const GeoData& o);
+void visit_body(RecordHandleCodec& c, GeoData& o);
 void read_body(RecordReadCodec& c, SpatialFilter& o);
 void write_body(RecordWriteCodec& c, const SpatialFilter& o);
+void visit_body(RecordHandleCodec& c, SpatialFilter& o);
 
 // The north direction that version 1's stored north angle (radians from
 // the Y axis, clockwise) stands for, and the angle a direction is stored as.

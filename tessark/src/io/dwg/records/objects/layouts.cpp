@@ -1,3 +1,4 @@
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/objects/layouts.hpp"
 
 #include <array>
@@ -120,6 +121,8 @@ void read_body(RecordReadCodec& c, PlotSettings& p) {
     p.as_read = std::move(raw);
 }
 
+void visit_body(RecordHandleCodec& c, PlotSettings& p) { plot_settings_fields(c, p.settings); }
+
 void write_body(RecordWriteCodec& c, const PlotSettings& p) {
     const PlotSettingsData data = plot_settings_to_write(p);
     plot_settings_fields(c, data);
@@ -127,6 +130,11 @@ void write_body(RecordWriteCodec& c, const PlotSettings& p) {
 
 void read_body(RecordReadCodec& c, Layout& l) {
     plot_settings_fields(c, l.settings);
+    layout_fields(c, l);
+}
+
+void visit_body(RecordHandleCodec& c, Layout& l) {
+    plot_settings_fields(c, l.settings, l.name == "Model");
     layout_fields(c, l);
 }
 

@@ -6,6 +6,8 @@
 
 namespace tessark {
 
+class RecordHandleCodec;
+
 // The page-setup part that both records begin with, as the record holds it.
 void read_body(RecordReadCodec& c, PlotSettingsData& p);
 void write_body(RecordWriteCodec& c, const PlotSettingsData& p);
@@ -14,11 +16,13 @@ void write_body(RecordWriteCodec& c, const PlotSettingsData& p);
 // order (the values as read kept in `as_read`); written from the held values.
 void read_body(RecordReadCodec& c, PlotSettings& p);
 void write_body(RecordWriteCodec& c, const PlotSettings& p);
+void visit_body(RecordHandleCodec& c, PlotSettings& p);
 
 // A LAYOUT body: the page-setup part as read, then the layout's own fields.
 // Writing sets the model-type flag for a layout named exactly "Model".
 void read_body(RecordReadCodec& c, Layout& l);
 void write_body(RecordWriteCodec& c, const Layout& l);
+void visit_body(RecordHandleCodec& c, Layout& l);
 
 // After reading: an empty plot-view name of a page setup that names a plot
 // view takes that view's name from the lookups.

@@ -1,3 +1,4 @@
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/objects/line_styles_and_stubs.hpp"
 
 #include <array>
@@ -149,8 +150,9 @@ void stub_fields(C& c, O& o) {
             // its name's length.
             const std::size_t n = c.count_bl(o.cell_styles.size(), 2 + 3 * 2 + (c.ctx().r2007_plus() ? 0 : 2));
             c.items(o.cell_styles, n, [&](auto& s) {
+                // Its styles name text styles and line types, kept records.
                 if constexpr (C::kReading) read_body(c, s);
-                else write_body(c, s);
+                else if constexpr (!C::kVisiting) write_body(c, s);
             });
             break;
         }
@@ -231,6 +233,18 @@ std::optional<LineStyleObject> decode_line_style_object(RecordReadCodec& c, std:
     return o;
 }
 
+void visit_body(RecordHandleCodec& c, LineStyleObject& o) {
+    if (o.definition) {
+        line_style_head(c, o);
+        definition_fields(c, *o.definition);
+    } else if (o.component) {
+        line_style_head(c, o);
+        component_fields(c, *o.component);
+    } else if (o.proxy) {
+        proxy_fields(c, *o.proxy);
+    }
+}
+
 void write_body(RecordWriteCodec& c, const LineStyleObject& o) {
     if (o.definition) {
         line_style_head(c, o);
@@ -276,5 +290,6 @@ std::string_view stub_class_name(StubKind kind) {
 
 void read_body(RecordReadCodec& c, StubObject& o) { stub_fields(c, o); }
 void write_body(RecordWriteCodec& c, const StubObject& o) { stub_fields(c, o); }
+void visit_body(RecordHandleCodec& c, StubObject& o) { stub_fields(c, o); }
 
 }  // namespace tessark

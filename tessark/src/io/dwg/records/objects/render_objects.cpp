@@ -1,3 +1,4 @@
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/objects/render_objects.hpp"
 
 #include <array>
@@ -337,7 +338,7 @@ void material_map(C& c, M& m) {
         if constexpr (C::kReading) {
             m.procedural.emplace();
             read_map_value(c, *m.procedural, 0);
-        } else {
+        } else if constexpr (!C::kVisiting) {  // a map value holds no reference
             MapValue fallback;  // a colour pair of method 0 and factor 1.0
             write_map_value(c, m.procedural ? *m.procedural : fallback, 0);
         }
@@ -388,7 +389,9 @@ std::vector<VisualStyleProperty> visual_style_extra_defaults() {
 
 void read_body(RecordReadCodec& c, VisualStyle& s) { visual_style_fields(c, s); }
 void write_body(RecordWriteCodec& c, const VisualStyle& s) { visual_style_fields(c, s); }
+void visit_body(RecordHandleCodec& c, VisualStyle& s) { visual_style_fields(c, s); }
 void read_body(RecordReadCodec& c, Material& m) { material_fields(c, m); }
 void write_body(RecordWriteCodec& c, const Material& m) { material_fields(c, m); }
+void visit_body(RecordHandleCodec& c, Material& m) { material_fields(c, m); }
 
 }  // namespace tessark

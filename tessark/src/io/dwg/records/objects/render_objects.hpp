@@ -6,17 +6,21 @@
 
 namespace tessark {
 
+class RecordHandleCodec;
+
 // Before AC1024 a visual style is a fixed record of 24 values; from AC1024
 // a list of 28 typed properties, 58 from AC1027. Reading fills the property
 // list of the file's layout; writing turns whatever list the style holds into
 // the target's layout, each value written with the code of its position.
 void read_body(RecordReadCodec& c, VisualStyle& s);
 void write_body(RecordWriteCodec& c, const VisualStyle& s);
+void visit_body(RecordHandleCodec& c, VisualStyle& s);
 
 // The 30 properties that AC1027 adds, at their defaults.
 std::vector<VisualStyleProperty> visual_style_extra_defaults();
 
 void read_body(RecordReadCodec& c, Material& m);
 void write_body(RecordWriteCodec& c, const Material& m);
+void visit_body(RecordHandleCodec& c, Material& m);
 
 }  // namespace tessark

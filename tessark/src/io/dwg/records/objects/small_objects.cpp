@@ -1,3 +1,4 @@
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/objects/small_objects.hpp"
 
 #include <cmath>
@@ -61,13 +62,20 @@ std::vector<SortEntry> stored_sort_entries(C& c, const O& o) {
 // the same order.
 template <class C, class O>
 void sort_table_fields(C& c, O& o) {
-    std::vector<SortEntry> entries = stored_sort_entries(c, o);
+    std::vector<SortEntry> stored = stored_sort_entries(c, o);
+    // The visiting codec walks the model's own entries.
+    auto& entries = [&]() -> auto& {
+        if constexpr (C::kVisiting)
+            return o.entries;
+        else
+            return stored;
+    }();
     // Every entry has a sort handle of at least eight bits in the data stream.
     const std::size_t n = capped<C>(c.count_bl(entries.size(), 8), kMaxHandleList);
     if constexpr (C::kReading) entries.resize(n);
     for (std::size_t i = 0; i < n; ++i) main_stream_handle(c, entries[i].sort);
-    c.h(o.block, 4);
-    for (std::size_t i = 0; i < n; ++i) c.h(entries[i].entity, 4);
+    c.h(o.block, 4, kNamesKeptRecord);
+    for (std::size_t i = 0; i < n; ++i) c.h(entries[i].entity, 4, kNamesKeptRecord);
     if constexpr (C::kReading) {
         o.entries.clear();
         o.index.clear();
@@ -136,21 +144,30 @@ void db_color_fields(C& c, O& o) {
 
 void read_body(RecordReadCodec&, PlaceHolder&) {}
 void write_body(RecordWriteCodec&, const PlaceHolder&) {}
+void visit_body(RecordHandleCodec&, PlaceHolder&) {}
 void read_body(RecordReadCodec& c, ImageDefinition& o) { image_definition_fields(c, o); }
 void write_body(RecordWriteCodec& c, const ImageDefinition& o) { image_definition_fields(c, o); }
+void visit_body(RecordHandleCodec& c, ImageDefinition& o) { image_definition_fields(c, o); }
 void read_body(RecordReadCodec& c, ImageDefinitionReactor& o) { image_definition_reactor_fields(c, o); }
 void write_body(RecordWriteCodec& c, const ImageDefinitionReactor& o) { image_definition_reactor_fields(c, o); }
+void visit_body(RecordHandleCodec& c, ImageDefinitionReactor& o) { image_definition_reactor_fields(c, o); }
 void read_body(RecordReadCodec& c, Scale& o) { scale_fields(c, o); }
 void write_body(RecordWriteCodec& c, const Scale& o) { scale_fields(c, o); }
+void visit_body(RecordHandleCodec& c, Scale& o) { scale_fields(c, o); }
 void read_body(RecordReadCodec& c, SortEntitiesTable& o) { sort_table_fields(c, o); }
 void write_body(RecordWriteCodec& c, const SortEntitiesTable& o) { sort_table_fields(c, o); }
+void visit_body(RecordHandleCodec& c, SortEntitiesTable& o) { sort_table_fields(c, o); }
 void read_body(RecordReadCodec& c, RasterVariables& o) { raster_variables_fields(c, o); }
 void write_body(RecordWriteCodec& c, const RasterVariables& o) { raster_variables_fields(c, o); }
+void visit_body(RecordHandleCodec& c, RasterVariables& o) { raster_variables_fields(c, o); }
 void read_body(RecordReadCodec& c, DbColor& o) { db_color_fields(c, o); }
 void write_body(RecordWriteCodec& c, const DbColor& o) { db_color_fields(c, o); }
+void visit_body(RecordHandleCodec& c, DbColor& o) { db_color_fields(c, o); }
 void read_body(RecordReadCodec& c, WipeoutVariables& o) { wipeout_variables_fields(c, o); }
 void write_body(RecordWriteCodec& c, const WipeoutVariables& o) { wipeout_variables_fields(c, o); }
+void visit_body(RecordHandleCodec& c, WipeoutVariables& o) { wipeout_variables_fields(c, o); }
 void read_body(RecordReadCodec& c, UnderlayDefinition& o) { underlay_definition_fields(c, o); }
 void write_body(RecordWriteCodec& c, const UnderlayDefinition& o) { underlay_definition_fields(c, o); }
+void visit_body(RecordHandleCodec& c, UnderlayDefinition& o) { underlay_definition_fields(c, o); }
 
 }  // namespace tessark

@@ -7,24 +7,35 @@
 
 namespace tessark {
 
+class RecordHandleCodec;
+
 void read_body(RecordReadCodec& c, PlaceHolder& o);
 void write_body(RecordWriteCodec& c, const PlaceHolder& o);
+void visit_body(RecordHandleCodec& c, PlaceHolder& o);
 void read_body(RecordReadCodec& c, ImageDefinition& o);
 void write_body(RecordWriteCodec& c, const ImageDefinition& o);
+void visit_body(RecordHandleCodec& c, ImageDefinition& o);
 void read_body(RecordReadCodec& c, ImageDefinitionReactor& o);
 void write_body(RecordWriteCodec& c, const ImageDefinitionReactor& o);
+void visit_body(RecordHandleCodec& c, ImageDefinitionReactor& o);
 void read_body(RecordReadCodec& c, Scale& o);
 void write_body(RecordWriteCodec& c, const Scale& o);
+void visit_body(RecordHandleCodec& c, Scale& o);
 void read_body(RecordReadCodec& c, SortEntitiesTable& o);
 void write_body(RecordWriteCodec& c, const SortEntitiesTable& o);
+void visit_body(RecordHandleCodec& c, SortEntitiesTable& o);
 void read_body(RecordReadCodec& c, RasterVariables& o);
 void write_body(RecordWriteCodec& c, const RasterVariables& o);
+void visit_body(RecordHandleCodec& c, RasterVariables& o);
 void read_body(RecordReadCodec& c, DbColor& o);
 void write_body(RecordWriteCodec& c, const DbColor& o);
+void visit_body(RecordHandleCodec& c, DbColor& o);
 void read_body(RecordReadCodec& c, WipeoutVariables& o);
 void write_body(RecordWriteCodec& c, const WipeoutVariables& o);
+void visit_body(RecordHandleCodec& c, WipeoutVariables& o);
 void read_body(RecordReadCodec& c, UnderlayDefinition& o);
 void write_body(RecordWriteCodec& c, const UnderlayDefinition& o);
+void visit_body(RecordHandleCodec& c, UnderlayDefinition& o);
 
 // An image size in pixels from its stored double: truncated toward zero,
 // negative and not-a-number values 0, values above 4294967295 that value.

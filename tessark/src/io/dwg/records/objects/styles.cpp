@@ -1,3 +1,4 @@
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/objects/styles.hpp"
 
 #include <array>
@@ -51,7 +52,7 @@ void mline_style_fields(C& c, S& s) {
         c.bd(e.offset);
         c.cmc(e.color);
         if (c.ctx().version >= DwgVersion::AC1032)
-            c.h(e.line_type_handle, 5);
+            c.h(e.line_type_handle, 5, kNamesKeptRecord);
         else
             c.bs(e.line_type_index);
     });
@@ -69,7 +70,7 @@ void group_fields(C& c, G& g) {
     }
     auto&& entities = c.live(g.entities);
     const std::size_t n = capped<C>(c.count_bl_handles(entities.size()), 100000);
-    c.items(entities, n, [&](auto& h) { c.h(h, 5); });
+    c.items(entities, n, [&](auto& h) { c.h(h, 5, kNamesKeptRecord); });
 }
 
 std::int16_t attachment(std::int16_t v) { return v >= 0 && v < 11 ? v : 1; }
@@ -93,17 +94,17 @@ void mleader_style_fields(C& c, S& s) {
     mapped_bs(c, s.leader_line_type, raw.leader_line_type,
               [](std::int16_t v) -> std::int16_t { return v == 0 || v == 2 ? v : 1; });
     c.cmc(s.leader_line_color);
-    c.h(s.leader_line_type_handle, 5);
+    c.h(s.leader_line_type_handle, 5, kNamesKeptRecord);
     c.bl(s.leader_line_weight);
     c.b(s.landing_enabled);
     c.bd(s.landing_gap);
     c.b(s.dogleg_enabled);
     c.bd(s.landing_distance);
     c.t(s.description);
-    c.h(s.arrow_handle, 5);
+    c.h(s.arrow_handle, 5, kNamesKeptRecord);
     c.bd(s.arrow_size);
     c.t(s.default_text);
-    c.h(s.text_style_handle, 5);
+    c.h(s.text_style_handle, 5, kNamesKeptRecord);
     mapped_bs(c, s.text_left_attachment, raw.text_left_attachment, attachment);
     mapped_bs(c, s.text_right_attachment, raw.text_right_attachment, attachment);
     mapped_bs(c, s.text_angle_type, raw.text_angle_type,
@@ -115,7 +116,7 @@ void mleader_style_fields(C& c, S& s) {
     c.b(s.text_frame_enabled);
     c.b(s.always_align_text_left);
     c.bd(s.align_space);
-    c.h(s.block_content_handle, 5);
+    c.h(s.block_content_handle, 5, kNamesKeptRecord);
     c.cmc(s.block_content_color);
     c.bd3(s.block_content_scale);
     c.b(s.block_scale_enabled);
@@ -149,10 +150,13 @@ bool is_by_name(std::string_view name) {
 
 void read_body(RecordReadCodec& c, MLineStyle& s) { mline_style_fields(c, s); }
 void write_body(RecordWriteCodec& c, const MLineStyle& s) { mline_style_fields(c, s); }
+void visit_body(RecordHandleCodec& c, MLineStyle& s) { mline_style_fields(c, s); }
 void read_body(RecordReadCodec& c, Group& g) { group_fields(c, g); }
 void write_body(RecordWriteCodec& c, const Group& g) { group_fields(c, g); }
+void visit_body(RecordHandleCodec& c, Group& g) { group_fields(c, g); }
 void read_body(RecordReadCodec& c, MultiLeaderStyle& s) { mleader_style_fields(c, s); }
 void write_body(RecordWriteCodec& c, const MultiLeaderStyle& s) { mleader_style_fields(c, s); }
+void visit_body(RecordHandleCodec& c, MultiLeaderStyle& s) { mleader_style_fields(c, s); }
 
 void resolve_mline_style_line_types(MLineStyle& s, DwgVersion version, const RecordLookups& lookups) {
     for (auto& e : s.elements) {

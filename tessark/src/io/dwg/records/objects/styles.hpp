@@ -9,12 +9,17 @@
 
 namespace tessark {
 
+class RecordHandleCodec;
+
 void read_body(RecordReadCodec& c, MLineStyle& s);
 void write_body(RecordWriteCodec& c, const MLineStyle& s);
+void visit_body(RecordHandleCodec& c, MLineStyle& s);
 void read_body(RecordReadCodec& c, Group& g);
 void write_body(RecordWriteCodec& c, const Group& g);
+void visit_body(RecordHandleCodec& c, Group& g);
 void read_body(RecordReadCodec& c, MultiLeaderStyle& s);
 void write_body(RecordWriteCodec& c, const MultiLeaderStyle& s);
+void visit_body(RecordHandleCodec& c, MultiLeaderStyle& s);
 
 // After reading: each element's line-type name from its index (before
 // AC1032) or handle (AC1032): index 32767 "ByLayer", an index or handle that

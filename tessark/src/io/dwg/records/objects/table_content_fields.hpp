@@ -45,9 +45,13 @@ void handle_if_set(C& c, V& v, std::uint8_t code) {
     }
 }
 
+// (Not yet walked by the handle-visiting codec: the bodies of cell styles
+// and content formats are written for the two stream codecs only.)
 template <class C, class S>
 void style_fields(C& c, S& s) {
-    if constexpr (C::kReading)
+    if constexpr (visits_handles<C>)
+        return;
+    else if constexpr (C::kReading)
         read_body(c, s);
     else
         write_body(c, s);
@@ -107,7 +111,7 @@ void content_fields(C& c, K& k) {
     if (flag != 0) {
         if constexpr (C::kReading)
             read_body(c, k.format);
-        else
+        else if constexpr (!visits_handles<C>)
             write_body(c, k.format);
     }
     if constexpr (C::kReading) {

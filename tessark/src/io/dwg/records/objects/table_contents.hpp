@@ -7,8 +7,11 @@
 
 namespace tessark {
 
+class RecordHandleCodec;
+
 void read_body(RecordReadCodec& c, TableContent& o);
 void write_body(RecordWriteCodec& c, const TableContent& o);
+void visit_body(RecordHandleCodec& c, TableContent& o);
 
 namespace object_descriptors {
 

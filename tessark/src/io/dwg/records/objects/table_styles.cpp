@@ -1,3 +1,4 @@
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/objects/table_styles.hpp"
 
 #include <bit>
@@ -30,7 +31,7 @@ void content_format_fields(C& c, F& f) {
     c.bd(f.block_scale);
     c.bl(f.alignment);
     full_cmc(c, f.content_color);
-    c.h(f.text_style, 5);
+    c.h(f.text_style, 5, kNamesKeptRecord);
     c.bd(f.text_height);
 }
 
@@ -42,7 +43,7 @@ void named_border_fields(C& c, B& b) {
     border_type_bl(c, b.border_type);
     full_cmc(c, b.color);
     lineweight_bl(c, b.line_weight);
-    c.h(b.line_type, 5);
+    c.h(b.line_type, 5, kNamesKeptRecord);
     flag_bl(c, b.visible, true);
     c.bd(b.double_line_spacing);
 }
@@ -93,7 +94,7 @@ void cell_border_fields(C& c, B& b) {
     border_type_bl(c, b.border_type);
     full_cmc(c, b.color);
     lineweight_bl(c, b.line_weight);
-    c.h(b.line_type, 5);
+    c.h(b.line_type, 5, kNamesKeptRecord);
     flag_bl(c, b.visible);
     c.bd(b.double_line_spacing);
 }
@@ -235,7 +236,7 @@ void row_border_fields(C& c, B& b) {
 
 template <class C, class R>
 void row_style_fields(C& c, R& r) {
-    c.h(r.text_style, 5);
+    c.h(r.text_style, 5, kNamesKeptRecord);
     c.bd(r.text_height);
     std::int16_t alignment = r.alignment;
     c.bs(alignment);
@@ -316,6 +317,8 @@ void table_style_fields(C& c, S& s) {
         s.table_cell_style.emplace();
         named_cell_style_fields(c, *s.table_cell_style);
         fill_first_row(s);
+    } else if constexpr (C::kVisiting) {
+        if (s.table_cell_style) named_cell_style_fields(c, *s.table_cell_style);
     } else {
         // An older table style stands for its cell style by its rows.
         named_cell_style_fields(c, s.table_cell_style ? *s.table_cell_style : table_cell_style_from_rows(s));
@@ -385,5 +388,6 @@ void read_body(RecordReadCodec& c, TableStyle& s) {
     table_style_fields(c, s);
 }
 void write_body(RecordWriteCodec& c, const TableStyle& s) { table_style_fields(c, s); }
+void visit_body(RecordHandleCodec& c, TableStyle& s) { table_style_fields(c, s); }
 
 }  // namespace tessark

@@ -6,6 +6,8 @@
 
 namespace tessark {
 
+class RecordHandleCodec;
+
 // The cell style of a table, column, row or cell of table content (the
 // anonymous form): none when its type word and data flags are 0; a type
 // word with data flags 0 is kept as a style of that type whose stored data
@@ -32,6 +34,7 @@ void write_body(RecordWriteCodec& c, const NamedCellStyle& s);
 // further cell styles.
 void read_body(RecordReadCodec& c, TableStyle& s);
 void write_body(RecordWriteCodec& c, const TableStyle& s);
+void visit_body(RecordHandleCodec& c, TableStyle& s);
 
 // The table's cell style that an older table style stands for when written
 // from AC1024: built from its first (data) row style and its margins.

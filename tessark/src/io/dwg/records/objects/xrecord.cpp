@@ -1,3 +1,4 @@
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/objects/xrecord.hpp"
 
 #include <algorithm>
@@ -413,6 +414,13 @@ void xrecord_fields(C& c, X& x) {
 
 void read_body(RecordReadCodec& c, XRecord& x) { xrecord_fields(c, x); }
 void write_body(RecordWriteCodec& c, const XRecord& x) { xrecord_fields(c, x); }
+// The references the record stores after its data are worked out from its
+// pointer items and its trailing list: those are what the model keeps.
+void visit_body(RecordHandleCodec& c, XRecord& x) {
+    for (GroupPair& item : x.items)
+        if (auto* h = std::get_if<HandleValue>(&item.value)) c.h(h->value, 5);
+    for (Handle& h : x.trailing_handles) c.h(h, 5);
+}
 
 bool has_advanced_material_values(const Material& m) {
     if (m.from_advmaterial) return true;

@@ -11,6 +11,8 @@
 
 namespace tessark {
 
+class RecordHandleCodec;
+
 // The kind of value an extended-record item holds, by its group code: one
 // table for the DWG item bytes and the DXF pairs alike.
 enum class XRecordItemForm { Handle, Text, Binary, Int32, Int16, Point, Double, Int64, Byte, Bool, Unknown };
@@ -27,6 +29,7 @@ void read_body(RecordReadCodec& c, XRecord& x);
 // source version and the target is AC1021 or later), else the items encoded
 // anew; the cloning flag from AC1015; then the handle references.
 void write_body(RecordWriteCodec& c, const XRecord& x);
+void visit_body(RecordHandleCodec& c, XRecord& x);
 
 // The typed items of item bytes. `unicode`: texts in the UTF-16 form of
 // AC1021 and later. `complete` tells whether every byte belonged to an item.

@@ -1,0 +1,22 @@
+#pragma once
+// The references of a record, found by running its kind's description with
+// the handle-visiting codec (codec/handle_codec.hpp): renumbering and any
+// other rewrite of references take them from here, so that a field added
+// to a description is walked with no further list to keep.
+#include "document/record_handle_walk.hpp"
+#include "entities/entity_type.hpp"
+#include "objects/non_graphical_object.hpp"
+
+namespace tessark {
+
+// The references of an entity's kind-specific fields, each once, in the
+// order its description first names them (a field that some versions
+// store and others not is visited too).
+void for_each_entity_reference(EntityType& entity, HandleVisitor visit);
+// The references of an object, each once.
+void for_each_object_reference(NonGraphicalObject& object, HandleVisitor visit);
+
+// The two walks for the document operations that take them.
+const RecordHandleWalk& record_handle_walk();
+
+}  // namespace tessark
