@@ -125,4 +125,35 @@ TEST(ConversionRoundTrip, PlanarEntitiesKeepKindsCountsAndGeometry) {
     std::printf("entities compared: %zu\n", checked);
 }
 
+// A lightweight polyline's vertex count is bounded by the bits its record
+// holds, not by a fixed number: a survey contour of hundreds of thousands of
+// vertices comes back whole, with the lists that follow its points.
+TEST(ConversionRoundTrip, LongLightweightPolylinesComeBackWhole) {
+    for (const std::size_t n : {std::size_t{100001}, std::size_t{300000}}) {
+        Document doc = new_document();
+        LwPolyline contour;
+        contour.vertices.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            contour.vertices[i].position = {static_cast<double>(i), static_cast<double>((i * 7) % 13)};
+            contour.vertices[i].bulge = i % 1000 == 0 ? 0.25 : 0.0;
+        }
+        ASSERT_TRUE(add_entity(doc, std::move(contour)));
+        for (const DwgVersion v : kTargets) {
+            SCOPED_TRACE(std::to_string(n) + " vertices -> " + std::string(display_dwg_version(v)));
+            auto back = conversion_test::read_back(write_bytes(doc, v));
+            ASSERT_TRUE(back.has_value()) << back.error().to_string();
+            const LwPolyline* read = nullptr;
+            for (const SharedEntity& e : back->document.entities)
+                if (const auto* p = e->get_if<LwPolyline>()) read = p;
+            ASSERT_NE(read, nullptr);
+            ASSERT_EQ(read->vertices.size(), n);
+            for (const std::size_t i : {std::size_t{0}, std::size_t{100000}, n - 1}) {
+                EXPECT_EQ(read->vertices[i].position.x, static_cast<double>(i));
+                EXPECT_EQ(read->vertices[i].position.y, static_cast<double>((i * 7) % 13));
+                EXPECT_EQ(read->vertices[i].bulge, i % 1000 == 0 ? 0.25 : 0.0);
+            }
+        }
+    }
+}
+
 }  // namespace

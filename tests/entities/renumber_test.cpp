@@ -628,11 +628,16 @@ TEST(RenumberHandlesTest, NoHandleWrapsAtTheTop) {
         EXPECT_FALSE(doc.objects.contains(0));
     }
     {
+        // A kept handle at the top (past the map's limit, which the DXF
+        // reader moves below the limit later) raises no counter, so none
+        // wraps; giving out a handle at the top still fails.
         Document doc = empty_document();
         Line at_top;
         at_top.common.handle = kTop;
-        EXPECT_FALSE(add_entity(doc, at_top));
-        EXPECT_NE(doc.next_handle, 0u);
+        const Handle next = doc.next_handle, seed = doc.header.HANDSEED;
+        EXPECT_TRUE(add_entity(doc, at_top));
+        EXPECT_EQ(doc.next_handle, next);
+        EXPECT_EQ(doc.header.HANDSEED, seed);
         doc.next_handle = kTop;
         EXPECT_FALSE(add_entity(doc, Line{}));
         EXPECT_NE(doc.next_handle, 0u);

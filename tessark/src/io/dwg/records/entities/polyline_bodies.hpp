@@ -40,14 +40,13 @@ void lw_polyline_fields(C& c, K& p, bool all_raw = false) {
     if (flags & 8) c.bd(p.elevation);
     if (flags & 2) c.bd(p.thickness);
     if (flags & 1) c.bd3(p.normal);
-    // Each point takes at least the 128 bits of its first form; the lists
-    // that follow are bounded the same way.
-    // A polyline holds at most 100,000 vertices.
-    constexpr std::size_t kMost = 100000;
-    const std::size_t points = std::min(c.count_bl(p.vertices.size(), 4), kMost);
-    const std::size_t bulges = (flags & 0x10) ? std::min(c.count_bl(p.vertices.size(), 2), kMost) : 0;
-    const std::size_t ids = (flags & 0x400) ? std::min(c.count_bl(p.vertices.size(), 2), kMost) : 0;
-    const std::size_t widths = (flags & 0x20) ? std::min(c.count_bl(p.vertices.size(), 4), kMost) : 0;
+    // Each count is bounded by the bits the record has left: a point takes
+    // at least 4 bits (two unchanged DD values), a bulge or id 2, a pair of
+    // widths 4. No fixed cap: a survey contour holds hundreds of thousands.
+    const std::size_t points = c.count_bl(p.vertices.size(), 4);
+    const std::size_t bulges = (flags & 0x10) ? c.count_bl(p.vertices.size(), 2) : 0;
+    const std::size_t ids = (flags & 0x400) ? c.count_bl(p.vertices.size(), 2) : 0;
+    const std::size_t widths = (flags & 0x20) ? c.count_bl(p.vertices.size(), 4) : 0;
     if constexpr (C::kReading) {
         p.vertices.assign(points, LwPolylineVertex{});
         p.closed = (flags & 512) != 0;
