@@ -794,7 +794,18 @@ HandlesMoved move_handles_below_map_limit(Document& doc) {
         }
     for (auto& [key, object] : doc.objects) {
         remap_object(m, object);
+        // The kinds that name entities, which keep their handles when
+        // renumbering resolves clashes but move here.
         if (Group* group = object.get_if<Group>()) remap_handles(m, group->entities);
+        if (SortEntitiesTable* sort = object.get_if<SortEntitiesTable>()) {
+            remap_handle(m, sort->block);
+            sort->index.clear();
+            for (std::size_t i = 0; i < sort->entries.size(); ++i) {
+                remap_handle(m, sort->entries[i].entity);
+                remap_handle(m, sort->entries[i].sort);
+                sort->index.try_emplace(sort->entries[i].entity, i);
+            }
+        }
     }
     move_keys(m, doc.object_extended_data);
     move_keys(m, doc.object_xdata);
