@@ -156,4 +156,26 @@ TEST(ConversionRoundTrip, LongLightweightPolylinesComeBackWhole) {
     }
 }
 
+// The same for a 2-D polyline, whose vertices are records of their own that
+// the polyline lists from AC1018 on.
+TEST(ConversionRoundTrip, LongPolylinesKeepEveryVertexRecord) {
+    constexpr std::size_t n = 300000;
+    Document doc = new_document();
+    Polyline2D contour;
+    contour.vertices.resize(n);
+    for (std::size_t i = 0; i < n; ++i) contour.vertices[i].position = {static_cast<double>(i), 1.0, 0.0};
+    ASSERT_TRUE(add_entity(doc, std::move(contour)));
+    for (const DwgVersion v : kTargets) {
+        SCOPED_TRACE(display_dwg_version(v));
+        auto back = conversion_test::read_back(write_bytes(doc, v));
+        ASSERT_TRUE(back.has_value()) << back.error().to_string();
+        const Polyline2D* read = nullptr;
+        for (const SharedEntity& e : back->document.entities)
+            if (const auto* p = e->get_if<Polyline2D>()) read = p;
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->vertices.size(), n);
+        EXPECT_EQ(read->vertices.back().position.x, static_cast<double>(n - 1));
+    }
+}
+
 }  // namespace

@@ -737,7 +737,7 @@ TEST(RenumberHandlesTest, EntityOwnersStayWithTheirBlockRecordOrEntity) {
 
 // Records under handles past the map's limit take handles below it, in
 // ascending order of the old ones, above every other handle; the records
-// and fields that name them follow, and a shared handle stays shared.
+// and fields that name them follow.
 TEST(MoveHandlesBelowMapLimit, RecordsAndTheirReferencesMove) {
     constexpr Handle kLine = 0xFF000001, kLayer = 0xFF000002, kObject = 0xFFFFFFFFFFFFFFFFull;
     Document doc = new_document();

@@ -5,6 +5,7 @@
 // per record, used for reading and for writing.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -190,7 +191,9 @@ void polygon_mesh_fields(C& c, K& m) {
 template <class C, class Vec, class H>
 void owned_records_fields(C& c, Vec& owned, H& seqend) {
     if (c.ctx().r2004_plus()) {
-        const std::size_t n = c.count_bl_handles(owned.size());
+        // Bounded by the bits of the handle stream only: a polyline lists
+        // every one of its vertices, however many.
+        const std::size_t n = c.count_bl_handles(owned.size(), SIZE_MAX);
         c.items(owned, n, [&](auto& h) { c.h(h, 3); });
     } else {
         Handle first = owned.empty() ? 0 : owned.front();
