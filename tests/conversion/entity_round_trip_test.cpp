@@ -125,4 +125,51 @@ TEST(ConversionRoundTrip, PlanarEntitiesKeepKindsCountsAndGeometry) {
     std::printf("entities compared: %zu\n", checked);
 }
 
+// A contour of `n` vertices of kind K (x = the vertex's place, y from it,
+// every thousandth a bulge of 0.25 where the kind has bulges), and the check
+// that a read-back polyline holds it whole.
+template <class K>
+K contour_of(std::size_t n) {
+    K contour;
+    contour.vertices.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto& v = contour.vertices[i];
+        v.position.x = static_cast<double>(i);
+        v.position.y = static_cast<double>((i * 7) % 13);
+        v.bulge = i % 1000 == 0 ? 0.25 : 0.0;
+    }
+    return contour;
+}
+
+template <class K>
+void expect_whole_in_every_target(std::size_t n) {
+    Document doc = new_document();
+    ASSERT_TRUE(add_entity(doc, contour_of<K>(n)));
+    const K want = contour_of<K>(n);
+    for (const DwgVersion v : kTargets) {
+        SCOPED_TRACE(std::to_string(n) + " vertices -> " + std::string(display_dwg_version(v)));
+        auto back = conversion_test::read_back(write_bytes(doc, v));
+        ASSERT_TRUE(back.has_value()) << back.error().to_string();
+        const K* read = nullptr;
+        for (const SharedEntity& e : back->document.entities)
+            if (const auto* p = e->get_if<K>()) read = p;
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->vertices.size(), n);
+        for (const std::size_t i : {std::size_t{0}, std::size_t{100000}, n - 1}) {
+            EXPECT_EQ(read->vertices[i].position.x, want.vertices[i].position.x);
+            EXPECT_EQ(read->vertices[i].position.y, want.vertices[i].position.y);
+            EXPECT_EQ(read->vertices[i].bulge, want.vertices[i].bulge);
+        }
+    }
+}
+
+// A polyline's vertex count is bounded by the bits its records hold, not by
+// a fixed number: a survey contour of hundreds of thousands of vertices
+// comes back whole, the lightweight kind with the lists that follow its
+// points, the 2-D kind with every vertex record it lists from AC1018 on.
+TEST(ConversionRoundTrip, LongPolylinesComeBackWhole) {
+    for (const std::size_t n : {std::size_t{100001}, std::size_t{300000}}) expect_whole_in_every_target<LwPolyline>(n);
+    expect_whole_in_every_target<Polyline2D>(300000);
+}
+
 }  // namespace

@@ -5,10 +5,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "dxf_support.hpp"
+#include "document/handle.hpp"
+#include "document/renumber_handles.hpp"
 #include "entities/entity.hpp"
+#include "io/dwg/dwg_reader.hpp"
+#include "io/dwg/dwg_writer.hpp"
 #include "io/dxf/reader/section_reader/entity_readers.hpp"
 
 using namespace tessark;
@@ -278,4 +283,119 @@ TEST(HostileDxf, OlderSpaceBlockSpellingsAreTheSpaces) {
     EXPECT_EQ(model->entities, (std::vector<Handle>{0x30}));
     EXPECT_EQ(doc->header.model_space_block_handle, 0x1Fu);
     EXPECT_EQ(doc->header.paper_space_block_handle, 0x1Bu);
+}
+
+namespace {
+
+// The largest handle a record of the document holds: entities and the
+// records they hold, objects, table controls and entries, block brackets.
+Handle largest_record_handle(Document& d) {
+    Handle largest = 0;
+    const auto see = [&](Handle h) { largest = std::max(largest, h); };
+    for (SharedEntity& e : d.entities) {
+        see(entity_common(*e).handle);
+        for_each_held_record_handle(*e, [&](Handle& h) { see(h); });
+    }
+    for (const auto& [h, o] : d.objects) see(h);
+    const auto table = [&](const auto& t) {
+        see(t.control_handle);
+        for (const auto& [key, entry] : t.entries) see(entry.handle);
+    };
+    table(d.layers), table(d.line_types), table(d.text_styles), table(d.dim_styles), table(d.app_ids);
+    table(d.views), table(d.vports), table(d.ucss), table(d.vp_ent_headers), table(d.block_records);
+    for (const auto& [key, b] : d.block_records.entries) see(b.block_entity_handle), see(b.end_block_handle);
+    return largest;
+}
+
+// Every handle below the map's limit, the seed below 2^32 (and, in a file
+// read back, above every handle), and `drawn` entities in model space. (In
+// the document as read the seed may lag behind the handles that renumbering
+// gave out; the written header takes a seed above them all.)
+void expect_handles_a_dwg_file_keeps(Document& d, std::uint64_t drawn, bool written) {
+    const Handle largest = largest_record_handle(d);
+    EXPECT_LT(largest, kMapHandleLimit);
+    if (written) EXPECT_GT(d.header.HANDSEED, largest);
+    EXPECT_LT(d.header.HANDSEED, kHandleCeiling);
+    EXPECT_EQ(count_drawn_entities(d), drawn);
+    const BlockRecord* model = d.block_records.get("*Model_Space");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->entities.size(), drawn);
+}
+
+}  // namespace
+
+// A DXF file may give a record, or its handle seed, a handle that no DWG
+// file can keep: the record takes a handle below the limit (its references
+// follow it) and the seed stands above the records, in the read document
+// and in every target written from it.
+TEST(HostileDxf, HandlesPastWhatDwgFilesHoldAreMovedBelow) {
+    const struct {
+        const char* file;
+        const char* note;
+    } cases[] = {
+        {"handle_FF000001.dxf", "(0xFF000001 became 0x"},
+        {"handle_FFFFFFFF.dxf", "(0xFFFFFFFF became 0x"},
+        {"handseed_FFFFFFFFFFFFFFF0.dxf", "the handle seed 0xFFFFFFFFFFFFFFF0 lies past"},
+        {"object_handle_FFFFFFFFFFFFFFFF.dxf", "(0xFFFFFFFFFFFFFFFF became 0x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto doc = read_dxf_file((kFixtures / "damaged-silent" / c.file).string());
+        ASSERT_TRUE(doc) << doc.error().to_string();
+        EXPECT_TRUE(has_note(*doc, c.note));
+        for (const Notification& n : doc->notifications.entries)
+            EXPECT_EQ(n.message.find("exhausted"), std::string::npos) << n.message;
+        expect_handles_a_dwg_file_keeps(*doc, 1, false);
+        for (const DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                                   DwgVersion::AC1027}) {
+            SCOPED_TRACE(display_dwg_version(v));
+            doc->version = v;
+            std::ostringstream out(std::ios::binary);
+            ASSERT_TRUE(write_dwg(out, *doc));
+            std::istringstream in(out.str(), std::ios::binary);
+            DwgReader reader;
+            reader.file = &in;
+            auto back = read_dwg(reader);
+            ASSERT_TRUE(back) << back.error().to_string();
+            EXPECT_EQ(back->report.records_skipped, 0u);
+            expect_handles_a_dwg_file_keeps(back->document, 1, true);
+        }
+    }
+    // The object under the top handle keeps its kind and its place.
+    auto doc = read_dxf_file((kFixtures / "damaged-silent" / "object_handle_FFFFFFFFFFFFFFFF.dxf").string());
+    ASSERT_TRUE(doc);
+    std::size_t variables = 0;
+    for (const auto& [h, o] : doc->objects)
+        if (const auto* v = o.get_if<DictionaryVariable>()) {
+            ++variables;
+            EXPECT_EQ(v->handle, h);
+            EXPECT_EQ(v->owner_handle, 0x2Du);
+        }
+    EXPECT_EQ(variables, 2u);
+}
+
+// A section opened inside another closes the open one; a BLOCKS section
+// opened inside ENTITIES holds the rest of that section's entities, which
+// stay in model space. A block left without ENDBLK ends with its section.
+TEST(HostileDxf, SectionOpenedInsideAnotherClosesIt) {
+    auto doc = read_dxf_file((kFixtures / "damaged-silent" / "nested_blocks_section_in_entities.dxf").string());
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    EXPECT_TRUE(has_note(*doc, "1 section(s) not closed by ENDSEC"));
+    EXPECT_TRUE(has_note(*doc, "15 entit(ies) outside any block definition"));
+    std::map<std::string, int> kinds;
+    for (const SharedEntity& e : doc->entities) {
+        if (e->is<Block>() || e->is<BlockEnd>()) continue;
+        ++kinds[std::string(as_entity(*e).object_name())];
+        EXPECT_EQ(entity_common(*e).owner_handle, doc->header.model_space_block_handle);
+    }
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"LINE", 16}, {"TEXT", 1}}));
+
+    auto open_block = read_text(drawing({{"BLOCKS", {{0, "BLOCK"}, {2, "DOOR"}, {0, "LINE"}}},
+                                         {"ENTITIES", {{0, "CIRCLE"}}}}));
+    ASSERT_TRUE(open_block) << open_block.error().to_string();
+    const BlockRecord* door = open_block->block_records.get("DOOR");
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->entities.size(), 1u);
+    EXPECT_EQ(open_block->block_records.get("*Model_Space")->entities.size(), 1u);
+    EXPECT_TRUE(has_note(*open_block, "1 block definition(s) not closed by ENDBLK"));
 }

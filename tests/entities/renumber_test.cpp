@@ -674,11 +674,16 @@ TEST(RenumberHandlesTest, NoHandleWrapsAtTheTop) {
         EXPECT_FALSE(doc.objects.contains(0));
     }
     {
+        // A kept handle at the top (past the map's limit, which the DXF
+        // reader moves below the limit later) raises no counter, so none
+        // wraps; giving out a handle at the top still fails.
         Document doc = empty_document();
         Line at_top;
         at_top.common.handle = kTop;
-        EXPECT_FALSE(add_entity(doc, at_top));
-        EXPECT_NE(doc.next_handle, 0u);
+        const Handle next = doc.next_handle, seed = doc.header.HANDSEED;
+        EXPECT_TRUE(add_entity(doc, at_top));
+        EXPECT_EQ(doc.next_handle, next);
+        EXPECT_EQ(doc.header.HANDSEED, seed);
         doc.next_handle = kTop;
         EXPECT_FALSE(add_entity(doc, Line{}));
         EXPECT_NE(doc.next_handle, 0u);
@@ -774,4 +779,50 @@ TEST(RenumberHandlesTest, EntityOwnersStayWithTheirBlockRecordOrEntity) {
     EXPECT_TRUE(doc.objects.contains(moved_block));
     EXPECT_EQ(entity_common(*get_entity(doc, line_h)).xdictionary, std::optional<Handle>{moved_block});
     EXPECT_EQ(entity_common(*get_entity(doc, odd_h)).owner_handle, doc.next_handle - 1);
+}
+
+// Records under handles past the map's limit take handles below it, in
+// ascending order of the old ones, above every other handle; the records
+// and fields that name them follow.
+TEST(MoveHandlesBelowMapLimit, RecordsAndTheirReferencesMove) {
+    constexpr Handle kLine = 0xFF000001, kLayer = 0xFF000002, kObject = 0xFFFFFFFFFFFFFFFFull;
+    Document doc = new_document();
+    const Handle model = doc.header.model_space_block_handle;
+    Layer walls;
+    walls.name = "WALLS";
+    walls.handle = kLayer;
+    ASSERT_TRUE(add_layer(doc.layers, walls));
+    add(doc, Line{}, kLine);
+    Group group;
+    group.handle = 0x70;
+    group.entities = {kLine, 0x5};
+    doc.objects.insert_or_assign(0x70, group);
+    PlaceHolder holder{kObject, 0x70};
+    doc.objects.insert_or_assign(kObject, holder);
+    doc.object_reactors.insert_or_assign(kObject, std::vector<Handle>{0x70});
+    doc.object_xdictionaries.insert_or_assign(0x70, kObject);
+    doc.header.clayer_handle = kLayer;
+    Handle top = std::max(doc.next_handle, doc.header.HANDSEED) - 1;
+    for (const Handle h : all_record_handles(doc))
+        if (!is_damaged_handle(h)) top = std::max(top, h);
+
+    const HandlesMoved moved = move_handles_below_map_limit(doc);
+    EXPECT_EQ(moved.count, 3u);
+    EXPECT_EQ(moved.first_old, kLine);
+    EXPECT_EQ(moved.first_new, top + 1);
+    for (const Handle h : all_record_handles(doc)) EXPECT_FALSE(is_damaged_handle(h)) << std::hex << h;
+    const Handle line = top + 1, layer = top + 2, object = top + 3;
+    EXPECT_EQ(entity_at<Line>(doc, line).common.owner_handle, model);
+    EXPECT_EQ(doc.block_records.get("*Model_Space")->entities.back(), line);
+    EXPECT_EQ(doc.layers.get("WALLS")->handle, layer);
+    EXPECT_EQ(doc.header.clayer_handle, layer);
+    EXPECT_EQ(object_at<Group>(doc, 0x70).entities, (std::vector<Handle>{line, 0x5}));
+    EXPECT_EQ(object_at<PlaceHolder>(doc, object).handle, object);
+    EXPECT_EQ(doc.object_reactors.at(object), std::vector<Handle>{0x70});
+    EXPECT_EQ(doc.object_xdictionaries.at(0x70), object);
+    EXPECT_GT(doc.next_handle, object);
+    EXPECT_GT(doc.header.HANDSEED, object);
+    // Nothing is past the limit any more: renumbering finds its top free.
+    EXPECT_TRUE(renumber_handles(doc, record_handle_walk()));
+    EXPECT_EQ(move_handles_below_map_limit(doc).count, 0u);
 }

@@ -35,10 +35,13 @@ Result<Handle> add_entity(Document& doc, EntityType entity) {
     // No handle is left above the top one: the next free handle would wrap
     // to 0 and be given to the next record.
     constexpr Handle kTop = std::numeric_limits<Handle>::max();
-    if (handle == kTop || (handle == 0 && std::max<Handle>(doc.next_handle, doc.header.HANDSEED) == kTop))
+    if (handle == 0 && std::max<Handle>(doc.next_handle, doc.header.HANDSEED) == kTop)
         return fail(CadError::other("Handle space exhausted: no handle is left above 0xFFFFFFFFFFFFFFFF"));
     if (handle != 0) {
-        if (handle >= doc.next_handle) {
+        // A handle at or past the map's limit is kept for now (the reader
+        // moves it below the limit when the drawing is complete) but does
+        // not raise the counters: fresh handles stay below the limit.
+        if (handle >= doc.next_handle && !is_damaged_handle(handle)) {
             doc.next_handle = handle + 1;
             doc.header.HANDSEED = handle + 1;
         }

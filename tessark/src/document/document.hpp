@@ -113,9 +113,10 @@ Handle give_out_unused_handle(Document& doc, platform::HashSet<Handle>& used);
 // entity count that the check mode, the read report and the timing lines give.
 std::uint64_t count_drawn_entities(const Document& doc);
 
-// Adds an entity: keeps a handle it has (raising the counters past it) or
-// gives it one, gives it an owner block when it has none, and lists it in
-// its block record. Never fails.
+// Adds an entity: keeps a handle it has (raising the counters past it,
+// unless it lies at or past the map's limit) or gives it one, gives it an
+// owner block when it has none, and lists it in its block record. Fails only
+// when no handle is left to give out.
 Result<Handle> add_entity(Document& doc, EntityType entity);
 
 const EntityType* get_entity(const Document& doc, Handle handle);

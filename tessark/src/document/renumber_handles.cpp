@@ -542,3 +542,205 @@ Status renumber_handles(Document& doc, const RecordHandleWalk& walk) {
 }
 
 }  // namespace tessark
+
+namespace tessark {
+
+void for_each_held_record_handle(EntityType& entity, const std::function<void(Handle&)>& f) {
+    visit_entity(
+        [&](auto& kind) {
+            using K = std::remove_cvref_t<decltype(kind)>;
+            if constexpr (std::is_same_v<K, Insert>) {
+                for (Attribute& a : kind.attributes) f(a.common.handle);
+            } else if constexpr (std::is_same_v<K, Polyline3D>) {
+                for (Vertex3D& v : kind.vertices) f(v.handle);
+            } else if constexpr (std::is_same_v<K, PolygonMesh>) {
+                for (PolygonMeshVertex& v : kind.vertices) f(v.common.handle);
+            } else if constexpr (std::is_same_v<K, PolyfaceMesh>) {
+                for (PolyfaceVertex& v : kind.vertices) f(v.common.handle);
+                for (PolyfaceFace& face : kind.faces) f(face.common.handle);
+            }
+        },
+        entity);
+}
+
+namespace {
+
+// Moves the entry of a map keyed by handle from an old key to its new one.
+template <class Map>
+void move_keys(const RenameMap& m, Map& map) {
+    for (const auto& [old_h, new_h] : m)
+        if (auto node = map.extract(old_h)) {
+            node.key() = new_h;
+            map.insert(std::move(node));
+        }
+}
+
+// The handles that table entries hold of other records (their own handles
+// aside).
+void remap_entry_references(const RenameMap& m, Document& doc) {
+    for (auto& [key, layer] : doc.layers.entries)
+        for (Handle* h : {&layer.xref_block, &layer.plot_style, &layer.material}) remap_handle(m, *h);
+    for (auto& [key, type] : doc.line_types.entries)
+        for (auto& element : type.elements) remap_handle(m, element.style);
+    for (auto& [key, style] : doc.dim_styles.entries)
+        for (Handle* h : {&style.DIMTXSTY, &style.DIMLDRBLK, &style.DIMBLK, &style.DIMBLK1, &style.DIMBLK2,
+                          &style.DIMLTYPE, &style.DIMLTEX1, &style.DIMLTEX2, &style.xref_block})
+            remap_handle(m, *h);
+    for (auto& [key, view] : doc.views.entries)
+        for (Handle* h : {&view.xref_block, &view.background, &view.visual_style, &view.sun, &view.named_ucs,
+                          &view.base_ucs, &view.live_section})
+            remap_handle(m, *h);
+    for (auto& [key, ucs] : doc.ucss.entries)
+        for (Handle* h : {&ucs.xref_block, &ucs.base_ucs, &ucs.named_ucs}) remap_handle(m, *h);
+    for (auto& [key, vport] : doc.vports.entries)
+        for (Handle* h : {&vport.xref_block, &vport.background, &vport.visual_style, &vport.sun, &vport.named_ucs,
+                          &vport.base_ucs})
+            remap_handle(m, *h);
+    for (auto& [key, header] : doc.vp_ent_headers.entries)
+        for (Handle* h : {&header.xref_block, &header.first_reference, &header.second_reference})
+            remap_handle(m, *h);
+    for (auto& [key, record] : doc.block_records.entries) {
+        for (Handle* h : {&record.block_entity_handle, &record.end_block_handle, &record.layout_handle})
+            remap_handle(m, *h);
+        remap_handles(m, record.entities);
+        remap_handles(m, record.insert_handles);
+    }
+}
+
+}  // namespace
+
+HandlesMoved move_handles_below_map_limit(Document& doc) {
+    // The damaged handles that records hold, and the largest sound handle
+    // in the document, references included, so that no fresh handle lands
+    // on a handle that something names.
+    std::vector<Handle> damaged;
+    Handle top = 0;
+    const auto see_record = [&](Handle h) {
+        if (is_damaged_handle(h))
+            damaged.push_back(h);
+        else
+            top = std::max(top, h);
+    };
+    const auto see_reference = [&](Handle h) {
+        if (!is_damaged_handle(h)) top = std::max(top, h);
+    };
+    for (SharedEntity& slot : doc.entities) {
+        const EntityCommon& c = entity_common(*slot);
+        see_record(c.handle);
+        see_reference(c.owner_handle);
+        for_each_held_record_handle(*slot, [&](Handle& h) { see_record(h); });
+    }
+    for (const auto& [key, object] : doc.objects) see_record(key);
+    for_each_table(doc, [&](auto& table, Handle&) {
+        see_record(table.control_handle);
+        for (const auto& [key, entry] : table.entries) {
+            see_record(entry.handle);
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(entry)>, BlockRecord>) {
+                see_record(entry.block_entity_handle);
+                see_record(entry.end_block_handle);
+                for (Handle h : entry.entities) see_reference(h);
+            }
+        }
+    });
+    for_each_header_handle(doc.header, [&](Handle& h) { see_reference(h); });
+    if (damaged.empty()) return {};
+    std::sort(damaged.begin(), damaged.end());
+    damaged.erase(std::unique(damaged.begin(), damaged.end()), damaged.end());
+
+    // Fresh handles above every sound one while they fit below the limit;
+    // else the lowest handles that nothing holds (far fewer records exist
+    // than handles lie below the limit).
+    Handle next = std::max<Handle>(top + 1, 1);
+    if (!is_damaged_handle(doc.next_handle)) next = std::max(next, doc.next_handle);
+    if (!is_damaged_handle(doc.header.HANDSEED)) next = std::max(next, doc.header.HANDSEED);
+    RenameMap m;
+    m.reserve(damaged.size());
+    if (next <= kMapHandleLimit && damaged.size() <= kMapHandleLimit - next) {
+        for (const Handle old_h : damaged) m.emplace(old_h, next++);
+    } else {
+        HandleSet used;
+        for (const SharedEntity& slot : doc.entities) used.insert(entity_common(*slot).handle);
+        for (const auto& [key, object] : doc.objects) used.insert(key);
+        for_each_table(doc, [&](auto& table, Handle&) {
+            used.insert(table.control_handle);
+            for (const auto& [key, entry] : table.entries) used.insert(entry.handle);
+        });
+        for_each_header_handle(doc.header, [&](Handle& h) { used.insert(h); });
+        Handle h = 1;
+        for (const Handle old_h : damaged) {
+            while (used.contains(h)) ++h;
+            m.emplace(old_h, h++);
+        }
+        next = h;
+    }
+    const HandlesMoved moved{damaged.size(), damaged.front(), m.at(damaged.front())};
+
+    // The entities, their held records and the references they hold.
+    for (SharedEntity& slot : doc.entities) {
+        bool touched = false;
+        const auto check = [&](const Handle& h) { touched |= m.contains(h); };
+        for_each_rewritable_handle(std::as_const(*slot), true, check);
+        check(entity_common(*slot).handle);
+        for_each_held_record_handle(*slot, check);
+        if (!touched) continue;
+        EntityType& e = *unshared(slot);
+        for_each_rewritable_handle(e, true, [&](Handle& h) { remap_handle(m, h); });
+        if (Handle h = entity_common(e).handle; m.contains(h)) {
+            remap_handle(m, h);
+            as_entity(e).set_handle(h);
+        }
+        for_each_held_record_handle(e, [&](Handle& h) { remap_handle(m, h); });
+    }
+    for (const Handle old_h : damaged)
+        if (const auto it = doc.entity_index.find(old_h); it != doc.entity_index.end()) {
+            const std::size_t position = it->second;
+            doc.entity_index.erase(old_h);
+            doc.entity_index.insert_or_assign(m.at(old_h), position);
+        }
+
+    // The objects under their new keys, and what they name.
+    for (const Handle old_h : damaged)
+        if (auto node = doc.objects.extract(old_h)) {
+            node.key() = m.at(old_h);
+            node.mapped().set_handle(node.key());
+            doc.objects.insert(std::move(node));
+        }
+    for (auto& [key, object] : doc.objects) {
+        remap_object(m, object);
+        // The kinds that name entities, which keep their handles when
+        // renumbering resolves clashes but move here.
+        if (Group* group = object.get_if<Group>()) remap_handles(m, group->entities);
+        if (SortEntitiesTable* sort = object.get_if<SortEntitiesTable>()) {
+            remap_handle(m, sort->block);
+            sort->index.clear();
+            for (std::size_t i = 0; i < sort->entries.size(); ++i) {
+                remap_handle(m, sort->entries[i].entity);
+                remap_handle(m, sort->entries[i].sort);
+                sort->index.try_emplace(sort->entries[i].entity, i);
+            }
+        }
+    }
+    move_keys(m, doc.object_extended_data);
+    move_keys(m, doc.object_xdata);
+    move_keys(m, doc.object_xdictionaries);
+    move_keys(m, doc.object_reactors);
+    move_keys(m, doc.block_entity_lists);
+    for (auto& [key, xdict] : doc.object_xdictionaries) remap_handle(m, xdict);
+    for (auto& [key, list] : doc.object_reactors) remap_handles(m, list);
+    for (auto& [key, list] : doc.block_entity_lists) remap_handles(m, list);
+
+    // The tables, their entries and the header.
+    for_each_table(doc, [&](auto& table, Handle&) {
+        remap_handle(m, table.control_handle);
+        for (auto& [key, entry] : table.entries) remap_handle(m, entry.handle);
+    });
+    remap_entry_references(m, doc);
+    remap_handles(m, doc.dim_style_control_extras);
+    remap_handles(m, doc.vp_ent_header_control_entries);
+    for_each_header_handle(doc.header, [&](Handle& h) { remap_handle(m, h); });
+    if (is_damaged_handle(doc.next_handle) || doc.next_handle < next) doc.next_handle = next;
+    if (is_damaged_handle(doc.header.HANDSEED) || doc.header.HANDSEED < next) doc.header.HANDSEED = next;
+    return moved;
+}
+
+}  // namespace tessark

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -11,6 +13,7 @@
 namespace tessark {
 
 struct Document;
+struct EntityType;
 
 // Old handle -> new handle of the records that renumbering moved.
 using RenameMap = platform::HashMap<Handle, Handle>;
@@ -61,5 +64,33 @@ void for_each_header_handle(H& h, F&& f) {
 // past the top. The references each record holds come from `walk`, which
 // the layer that describes the records gives.
 Status renumber_handles(Document& doc, const RecordHandleWalk& walk);
+
+// Calls f on the handle of every record that an entity holds inside it and
+// that is written as a record of its own (an insert's attributes, the
+// vertices and faces of polylines and meshes).
+void for_each_held_record_handle(EntityType& entity, const std::function<void(Handle&)>& f);
+
+// The records that `move_handles_below_map_limit` moved.
+struct HandlesMoved {
+    std::size_t count = 0;  // distinct handles moved
+    Handle first_old = 0;   // the lowest of them, and where it went
+    Handle first_new = 0;
+};
+
+// A DXF file may give a record any 64-bit handle, but a DWG file keeps none
+// at or past the map's limit (`is_damaged_handle`): the file reader leaves
+// such records out, and the seed after them would leave 32 bits. Gives
+// every such handle that a record holds (entity, record held inside one,
+// object, table entry, control object, block begin or end) a fresh handle
+// below the limit, above every other handle while there is room (else the
+// lowest unused ones), in ascending order of the old handles; a handle that
+// several records share stays shared. Every reference holding a moved
+// handle follows it: owners, block records' entity lists and layouts,
+// dictionary entries and the other object fields of the rewrite table,
+// groups, the objects that entities and table entries name, extended data,
+// extension dictionaries and reactors kept beside records, and the header's
+// handles; the next free handle and the seed are brought below the limit.
+// Runs before `renumber_handles`, which then sees no damaged handle.
+HandlesMoved move_handles_below_map_limit(Document& doc);
 
 }  // namespace tessark

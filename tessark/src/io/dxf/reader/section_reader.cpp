@@ -93,8 +93,19 @@ Status read_class_record(DxfPairReader& reader, Document& doc) {
     return {};
 }
 
+// The records that a BLOCKS section holds outside its block definitions.
+// When the section opened inside an ENTITIES section, cutting it off, they
+// are that section's entities and are read as such (their stretches of the
+// entity list are added to `entity_stretches`); otherwise they are dropped.
+struct LooseBlockRecords {
+    bool read_as_entities = false;
+    std::vector<std::pair<std::size_t, std::size_t>>* entity_stretches = nullptr;
+    std::uint64_t read = 0;
+    std::uint64_t dropped = 0;
+};
+
 Status read_blocks_section(DxfPairReader& reader, Document& doc, BlockDefinitionState& state,
-                           std::uint64_t& blocks_read, bool& ended_by_next_section) {
+                           std::uint64_t& blocks_read, bool& ended_by_next_section, LooseBlockRecords& loose) {
     for (;;) {
         auto p = next_section_record(reader);
         if (!p) return fail(p.error());
@@ -105,7 +116,24 @@ Status read_blocks_section(DxfPairReader& reader, Document& doc, BlockDefinition
             ended_by_next_section = true;
             return {};
         }
-        if ((*p)->text != "BLOCK") continue;
+        if ((*p)->text != "BLOCK") {
+            if (!loose.read_as_entities) {
+                loose.dropped = saturating_add(loose.dropped, 1);
+                continue;
+            }
+            // The entities up to the next block definition.
+            reader.push_back(std::move(**p));
+            SectionReadContext ctx{reader};
+            ctx.stop_at_block = true;
+            const std::size_t first = doc.entities.size();
+            const Status read = read_entities_section(ctx, doc);
+            loose.entity_stretches->emplace_back(first, doc.entities.size());
+            loose.read = saturating_add(loose.read, ctx.records_read);
+            if (!read) return read;
+            if (ctx.ended_by_next_section) ended_by_next_section = true;
+            if (!ctx.ended_at_block) return {};
+            continue;
+        }
         auto stored = read_block_definition(reader, doc, state);
         if (!stored) return fail(stored.error());
         if (*stored) blocks_read = saturating_add(blocks_read, 1);
@@ -287,6 +315,10 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
     BlockDefinitionState block_state;
     std::vector<AcdsModelerRecord> acds_records;
     std::uint64_t unclosed_sections = 0, unknown_records_cut = 0, unknown_pairs_dropped = 0;
+    // The last section read was an ENTITIES section cut off by the next
+    // SECTION; the entities that BLOCKS sections hold outside their blocks.
+    bool entities_cut_off = false;
+    LooseBlockRecords loose_block_records{.entity_stretches = &section_entities};
 
     // Stream-level failures are forgiven only with failsafe and some record read.
     const auto stream_failure = [&](CadError error, std::string note, std::string code,
@@ -356,7 +388,10 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
             unknown_records_cut = saturating_add(unknown_records_cut, ctx.unknown_records_cut);
             unknown_pairs_dropped = saturating_add(unknown_pairs_dropped, ctx.unknown_pairs_dropped);
         } else if (name == "BLOCKS") {
-            result = read_blocks_section(reader, doc, block_state, section_records, unclosed);
+            loose_block_records.read_as_entities = entities_cut_off;
+            const std::uint64_t loose_before = loose_block_records.read;
+            result = read_blocks_section(reader, doc, block_state, section_records, unclosed, loose_block_records);
+            section_records = saturating_add(section_records, loose_block_records.read - loose_before);
         } else if (name == "OBJECTS") {
             SectionReadContext ctx{reader};
             result = read_objects_section(ctx, doc);
@@ -373,6 +408,7 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
             result = skip_section(reader);
         }
         if (unclosed) unclosed_sections = saturating_add(unclosed_sections, 1);
+        if (name != "BLOCKS") entities_cut_off = name == "ENTITIES" && unclosed;
         if (counted) {
             sections_read = saturating_add(sections_read, 1);
             records_read = saturating_add(records_read, section_records);
@@ -396,6 +432,19 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
         push_notification(doc.notifications, NotificationKind::Error,
                           std::to_string(unclosed_sections) +
                               " section(s) not closed by ENDSEC: each ends where the next SECTION begins");
+    if (block_state.unclosed_blocks != 0)
+        push_notification(doc.notifications, NotificationKind::Error,
+                          std::to_string(block_state.unclosed_blocks) +
+                              " block definition(s) not closed by ENDBLK: each ends where its section does");
+    if (loose_block_records.read != 0)
+        push_notification(doc.notifications, NotificationKind::Error,
+                          std::to_string(loose_block_records.read) +
+                              " entit(ies) outside any block definition of a BLOCKS section that opened inside the "
+                              "ENTITIES section: read as entities of that section");
+    if (loose_block_records.dropped != 0)
+        push_notification(doc.notifications, NotificationKind::Error,
+                          std::to_string(loose_block_records.dropped) +
+                              " record(s) outside any block definition of the BLOCKS section dropped");
     if (unknown_records_cut != 0)
         push_notification(doc.notifications, NotificationKind::Error,
                           std::to_string(unknown_records_cut) + " record(s) without a reader kept only their first " +
@@ -404,9 +453,16 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
                               std::to_string(unknown_pairs_dropped) + " pair(s) dropped");
     apply_acds_modeler_records(doc, acds_records);
     settle_entities_section_spaces(doc, section_entities, default_spaces, block_state.defined);
+    if (const HandlesMoved moved = move_handles_below_map_limit(doc); moved.count != 0)
+        push_notification(doc.notifications, NotificationKind::Error,
+                          fmt::format("{} record handle(s) at or past 0x{:X}, which a DWG file cannot hold, given "
+                                      "new handles below it (0x{:X} became 0x{:X})",
+                                      moved.count, kMapHandleLimit, moved.first_old, moved.first_new));
     give_records_unique_handles(doc);
-    if (auto renumbered = renumber_handles(doc, record_handle_walk()); !renumbered)
-        push_notification(doc.notifications, NotificationKind::Error, renumbered.error().to_string());
+    // Every handle lies below the map's limit by now, so fresh handles cannot
+    // run out; should they, the document is not finished and is not given
+    // back as if it were.
+    if (auto renumbered = renumber_handles(doc, record_handle_walk()); !renumbered) return fail(renumbered.error());
     link_spaces_to_layouts(doc);
     resolve_cell_text_styles(doc);
     if (doc.version == DwgVersion::Unknown || doc.version < DwgVersion::AC1018) {
@@ -562,7 +618,7 @@ void give_records_unique_handles(Document& doc) {
     // The counters pass every handle in use.
     std::uint64_t next = std::max<std::uint64_t>(doc.next_handle, doc.header.HANDSEED);
     const auto raise = [&](Handle h) {
-        if (h != std::numeric_limits<Handle>::max()) next = std::max<std::uint64_t>(next, h + 1);
+        if (!is_damaged_handle(h)) next = std::max<std::uint64_t>(next, h + 1);
     };
     for (const SharedEntity& e : doc.entities) raise(entity_common(*e).handle);
     for (const auto& [key, object] : doc.objects) raise(key);
@@ -598,23 +654,7 @@ void give_records_unique_handles(Document& doc) {
             claimed.insert(h);
         }
     };
-    for (SharedEntity& e : doc.entities) {
-        visit_entity(
-            [&](auto& kind) {
-                using K = std::remove_cvref_t<decltype(kind)>;
-                if constexpr (std::is_same_v<K, Insert>) {
-                    for (Attribute& a : kind.attributes) own_handle(a.common.handle);
-                } else if constexpr (std::is_same_v<K, Polyline3D>) {
-                    for (Vertex3D& v : kind.vertices) own_handle(v.handle);
-                } else if constexpr (std::is_same_v<K, PolygonMesh>) {
-                    for (PolygonMeshVertex& v : kind.vertices) own_handle(v.common.handle);
-                } else if constexpr (std::is_same_v<K, PolyfaceMesh>) {
-                    for (PolyfaceVertex& v : kind.vertices) own_handle(v.common.handle);
-                    for (PolyfaceFace& f : kind.faces) own_handle(f.common.handle);
-                }
-            },
-            *e);
-    }
+    for (SharedEntity& e : doc.entities) for_each_held_record_handle(*e, own_handle);
     for (auto& [key, record] : doc.block_records.entries) {
         for (Handle* h : {&record.block_entity_handle, &record.end_block_handle}) {
             if (*h == 0 || !claimed.insert(*h).second) {

@@ -31,6 +31,10 @@ struct SectionReadContext {
     // The section ended at a 0/SECTION pair (left for the section loop)
     // instead of its 0/ENDSEC.
     bool ended_by_next_section = false;
+    // ENTITIES only: the section ends at a 0/BLOCK record, left for the
+    // caller (entities that a BLOCKS section holds outside its blocks).
+    bool stop_at_block = false;
+    bool ended_at_block = false;
     // Records without a reader that kept only part of their pairs, and the
     // pairs they dropped.
     std::uint64_t unknown_records_cut = 0;
@@ -103,6 +107,7 @@ struct BlockDefinitionState {
     std::set<std::string> defined;
     std::uint64_t unknown_records_cut = 0;
     std::uint64_t unknown_pairs_dropped = 0;
+    std::uint64_t unclosed_blocks = 0;  // ended by their section's end, not by ENDBLK
 };
 Result<bool> read_block_definition(DxfPairReader& reader, Document& doc, BlockDefinitionState& state);
 // The name under which a block of that name is stored: the older spellings

@@ -5,6 +5,7 @@
 // per record, used for reading and for writing.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,14 +41,13 @@ void lw_polyline_fields(C& c, K& p, bool all_raw = false) {
     if (flags & 8) c.bd(p.elevation);
     if (flags & 2) c.bd(p.thickness);
     if (flags & 1) c.bd3(p.normal);
-    // Each point takes at least the 128 bits of its first form; the lists
-    // that follow are bounded the same way.
-    // A polyline holds at most 100,000 vertices.
-    constexpr std::size_t kMost = 100000;
-    const std::size_t points = std::min(c.count_bl(p.vertices.size(), 4), kMost);
-    const std::size_t bulges = (flags & 0x10) ? std::min(c.count_bl(p.vertices.size(), 2), kMost) : 0;
-    const std::size_t ids = (flags & 0x400) ? std::min(c.count_bl(p.vertices.size(), 2), kMost) : 0;
-    const std::size_t widths = (flags & 0x20) ? std::min(c.count_bl(p.vertices.size(), 4), kMost) : 0;
+    // Each count is bounded by the bits the record has left: a point takes
+    // at least 4 bits (two unchanged DD values), a bulge or id 2, a pair of
+    // widths 4. No fixed cap: a survey contour holds hundreds of thousands.
+    const std::size_t points = c.count_bl(p.vertices.size(), 4);
+    const std::size_t bulges = (flags & 0x10) ? c.count_bl(p.vertices.size(), 2) : 0;
+    const std::size_t ids = (flags & 0x400) ? c.count_bl(p.vertices.size(), 2) : 0;
+    const std::size_t widths = (flags & 0x20) ? c.count_bl(p.vertices.size(), 4) : 0;
     if constexpr (C::kReading) {
         p.vertices.assign(points, LwPolylineVertex{});
         p.closed = (flags & 512) != 0;
@@ -191,7 +191,9 @@ void polygon_mesh_fields(C& c, K& m) {
 template <class C, class Vec, class H>
 void owned_records_fields(C& c, Vec& owned, H& seqend) {
     if (c.ctx().r2004_plus()) {
-        const std::size_t n = c.count_bl_handles(owned.size());
+        // Bounded by the bits of the handle stream only: a polyline lists
+        // every one of its vertices, however many.
+        const std::size_t n = c.count_bl_handles(owned.size(), SIZE_MAX);
         c.items(owned, n, [&](auto& h) { c.h(h, 3); });
     } else {
         Handle first = owned.empty() ? 0 : owned.front();

@@ -152,6 +152,11 @@ Status read_entities_section(SectionReadContext& ctx, Document& doc) {
             ctx.ended_by_next_section = true;
             return {};
         }
+        if (ctx.stop_at_block && (*p)->text == "BLOCK") {
+            reader.push_back(std::move(**p));
+            ctx.ended_at_block = true;
+            return {};
+        }
         const std::string name = std::move((*p)->text);
         bool unknown = false;
         std::uint64_t dropped = 0;
@@ -221,11 +226,19 @@ Result<bool> read_block_definition(DxfPairReader& reader, Document& doc, BlockDe
 
     std::vector<EntityType> entities;
     ColumnParts column_parts;
+    bool unclosed = false;
     for (;;) {
         auto p = reader.read_pair();
         if (!p) return fail(p.error());
         if (!*p) return false;
         if ((*p)->code != 0) continue;
+        if ((*p)->text == "ENDSEC" || (*p)->text == "SECTION") {
+            // The block was not closed: it ends where its section does.
+            reader.push_back(std::move(**p));
+            unclosed = true;
+            saturating_increment(state.unclosed_blocks);
+            break;
+        }
         const std::string entity_name = std::move((*p)->text);
         if (entity_name == "ENDBLK") break;
         bool unknown = false;
@@ -246,7 +259,7 @@ Result<bool> read_block_definition(DxfPairReader& reader, Document& doc, BlockDe
         entities.push_back(std::move(**entity));
     }
     // The ENDBLK record: only its handle is kept.
-    for (;;) {
+    while (!unclosed) {
         auto p = next_record_pair(reader);
         if (!p) return fail(p.error());
         if (!*p) break;
@@ -263,7 +276,7 @@ Result<bool> read_block_definition(DxfPairReader& reader, Document& doc, BlockDe
         if (h == 0) {
             h = give_out_handle(doc);
             as_entity(e).set_handle(h);
-        } else if (h >= doc.next_handle) {
+        } else if (h >= doc.next_handle && !is_damaged_handle(h)) {
             doc.next_handle = h + 1;
         }
         doc.entities.push_back(std::make_shared<EntityType>(std::move(e)));

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "document/dimension_variables.hpp"
+#include "document/handle.hpp"
+#include "document/notifications.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "io/dxf/reader/section_reader/record_codes.hpp"
 
@@ -171,7 +173,16 @@ void apply_special(Special s, const DxfPair& pair, DxfPairReader& reader, Docume
                 if (const auto enc = encoding_for_code_page_name(h.DWGCODEPAGE)) reader.set_encoding(*enc);
             break;
         case Special::HandSeed:
-            if (const auto seed = parse_untrimmed_hex_handle(pair.text)) h.HANDSEED = *seed;
+            if (const auto seed = parse_untrimmed_hex_handle(pair.text)) {
+                // A seed at or past the map's limit leaves no handle below it
+                // to give out: the records' handles set the seed instead.
+                if (is_damaged_handle(*seed))
+                    push_notification(doc.notifications, NotificationKind::Error,
+                                      "Header: the handle seed " + hex_form(*seed) +
+                                          " lies past the handles a DWG file holds; the records' handles set it");
+                else
+                    h.HANDSEED = *seed;
+            }
             break;
         case Special::SkPoly:
             if (const auto v = pair.value.as_i16()) h.SKPOLY = std::clamp<std::int16_t>(*v, 0, 2);

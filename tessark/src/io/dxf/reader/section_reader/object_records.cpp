@@ -4,6 +4,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "document/renumber_handles.hpp"
 #include "document/root_dictionary.hpp"
 #include "document/table.hpp"
 #include "entities/entity.hpp"
@@ -162,26 +163,11 @@ void settle_object_handles(Document& doc, SectionReadContext& ctx, ObjectSection
     // Past every handle of the document, so that a fresh one takes nobody's.
     Handle top = std::max<Handle>(doc.next_handle, doc.header.HANDSEED);
     const auto raise = [&](Handle h) {
-        if (h != std::numeric_limits<Handle>::max() && h >= top) top = h + 1;
+        if (!is_damaged_handle(h) && h >= top) top = h + 1;
     };
     for (Handle h : document_handles_in_use(doc)) raise(h);
     // The records that entities hold inside them keep their handles too.
-    for (const SharedEntity& e : doc.entities)
-        visit_entity(
-            [&](const auto& kind) {
-                using K = std::remove_cvref_t<decltype(kind)>;
-                if constexpr (std::is_same_v<K, Insert>) {
-                    for (const Attribute& a : kind.attributes) raise(a.common.handle);
-                } else if constexpr (std::is_same_v<K, Polyline3D>) {
-                    for (const Vertex3D& v : kind.vertices) raise(v.handle);
-                } else if constexpr (std::is_same_v<K, PolygonMesh>) {
-                    for (const PolygonMeshVertex& v : kind.vertices) raise(v.common.handle);
-                } else if constexpr (std::is_same_v<K, PolyfaceMesh>) {
-                    for (const PolyfaceVertex& v : kind.vertices) raise(v.common.handle);
-                    for (const PolyfaceFace& f : kind.faces) raise(f.common.handle);
-                }
-            },
-            *e);
+    for (const SharedEntity& e : doc.entities) for_each_held_record_handle(*e, [&](Handle& h) { raise(h); });
     doc.next_handle = std::max<Handle>(doc.next_handle, top);
     for (std::size_t i = 0; i < section.without_handle.size(); ++i) {
         NonGraphicalObject& object = section.without_handle[i];
