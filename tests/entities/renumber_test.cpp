@@ -806,7 +806,7 @@ TEST(MoveHandlesBelowMapLimit, RecordsAndTheirReferencesMove) {
     for (const Handle h : all_record_handles(doc))
         if (!is_damaged_handle(h)) top = std::max(top, h);
 
-    const HandlesMoved moved = move_handles_below_map_limit(doc);
+    const HandlesMoved moved = move_handles_below_map_limit(doc, record_handle_walk());
     EXPECT_EQ(moved.count, 3u);
     EXPECT_EQ(moved.first_old, kLine);
     EXPECT_EQ(moved.first_new, top + 1);
@@ -824,5 +824,5 @@ TEST(MoveHandlesBelowMapLimit, RecordsAndTheirReferencesMove) {
     EXPECT_GT(doc.header.HANDSEED, object);
     // Nothing is past the limit any more: renumbering finds its top free.
     EXPECT_TRUE(renumber_handles(doc, record_handle_walk()));
-    EXPECT_EQ(move_handles_below_map_limit(doc).count, 0u);
+    EXPECT_EQ(move_handles_below_map_limit(doc, record_handle_walk()).count, 0u);
 }

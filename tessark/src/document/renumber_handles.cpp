@@ -609,7 +609,7 @@ void remap_entry_references(const RenameMap& m, Document& doc) {
 
 }  // namespace
 
-HandlesMoved move_handles_below_map_limit(Document& doc) {
+HandlesMoved move_handles_below_map_limit(Document& doc, const RecordHandleWalk& walk) {
     // The damaged handles that records hold, and the largest sound handle
     // in the document, references included, so that no fresh handle lands
     // on a handle that something names.
@@ -679,12 +679,12 @@ HandlesMoved move_handles_below_map_limit(Document& doc) {
     for (SharedEntity& slot : doc.entities) {
         bool touched = false;
         const auto check = [&](const Handle& h) { touched |= m.contains(h); };
-        for_each_rewritable_handle(std::as_const(*slot), true, check);
+        for_each_rewritable_handle(walk, std::as_const(*slot), true, check);
         check(entity_common(*slot).handle);
         for_each_held_record_handle(*slot, check);
         if (!touched) continue;
         EntityType& e = *unshared(slot);
-        for_each_rewritable_handle(e, true, [&](Handle& h) { remap_handle(m, h); });
+        for_each_rewritable_handle(walk, e, true, [&](Handle& h) { remap_handle(m, h); });
         if (Handle h = entity_common(e).handle; m.contains(h)) {
             remap_handle(m, h);
             as_entity(e).set_handle(h);
@@ -706,7 +706,7 @@ HandlesMoved move_handles_below_map_limit(Document& doc) {
             doc.objects.insert(std::move(node));
         }
     for (auto& [key, object] : doc.objects) {
-        remap_object(m, object);
+        remap_object(m, walk, object);
         // The kinds that name entities, which keep their handles when
         // renumbering resolves clashes but move here.
         if (Group* group = object.get_if<Group>()) remap_handles(m, group->entities);

@@ -91,6 +91,6 @@ struct HandlesMoved {
 // extension dictionaries and reactors kept beside records, and the header's
 // handles; the next free handle and the seed are brought below the limit.
 // Runs before `renumber_handles`, which then sees no damaged handle.
-HandlesMoved move_handles_below_map_limit(Document& doc);
+HandlesMoved move_handles_below_map_limit(Document& doc, const RecordHandleWalk& walk);
 
 }  // namespace tessark

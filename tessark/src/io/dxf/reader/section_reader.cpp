@@ -453,7 +453,7 @@ Result<std::pair<Document, ReadReport>> read_dxf_sections(DxfReadOptions options
                               std::to_string(unknown_pairs_dropped) + " pair(s) dropped");
     apply_acds_modeler_records(doc, acds_records);
     settle_entities_section_spaces(doc, section_entities, default_spaces, block_state.defined);
-    if (const HandlesMoved moved = move_handles_below_map_limit(doc); moved.count != 0)
+    if (const HandlesMoved moved = move_handles_below_map_limit(doc, record_handle_walk()); moved.count != 0)
         push_notification(doc.notifications, NotificationKind::Error,
                           fmt::format("{} record handle(s) at or past 0x{:X}, which a DWG file cannot hold, given "
                                       "new handles below it (0x{:X} became 0x{:X})",
