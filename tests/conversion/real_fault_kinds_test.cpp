@@ -12,6 +12,7 @@
 #include <string>
 
 #include "conversion_support.hpp"
+#include "io/dwg/records/objects/named_objects.hpp"
 #include "objects/assoc_object.hpp"
 
 using namespace tessark;
@@ -26,7 +27,11 @@ namespace {
 std::string class_of(const NonGraphicalObject& o) {
     if (const auto* a = o.get_if<AssocObject>()) return a->dxf_name;
     if (const auto* e = o.get_if<EvalGraphObject>()) return e->dxf_name;
-    if (const auto* n = o.get_if<NamedObject>()) return n->class_name;
+    if (const auto* n = o.get_if<NamedObject>()) {
+        if (!n->class_name.empty()) return n->class_name;
+        const NamedObjectRow* row = named_object_row_of(*n);
+        return row ? std::string(row->class_name) : std::string();
+    }
     if (const auto* u = o.get_if<UnknownObject>()) return u->name;
     return {};
 }
@@ -54,11 +59,12 @@ TEST(RealFaultKinds, EveryRecordOfTheFormerlyKeptKindsReachesEveryTarget) {
         const char* file;
         std::set<std::string> classes;
     } drawings[] = {
-        {"ac1021_atmos_3dsolids_acad2009.dwg", {"ACSH_FILLET_CLASS", "ACSH_BREP_CLASS"}},
+        {"ac1021_atmos_3dsolids_acad2009.dwg", {"ACSH_FILLET_CLASS", "ACSH_BREP_CLASS", "ACDBPERSSUBENTMANAGER"}},
         {"ac1018_surface_mesh_acad2018.dwg",
          {"ACDBASSOCEDGEACTIONPARAM", "ACDBASSOCPLANESURFACEACTIONBODY", "ACDBASSOCREVOLVEDSURFACEACTIONBODY"}},
         {"ac1032_dynblocks_large_acad2018.dwg",
          {"ACDBASSOCGEOMDEPENDENCY", "BLOCKMOVEACTION", "BLOCKSCALEACTION"}},
+        {"ac1024_geodata_attribs.dwg", {"DATATABLE"}},
     };
     for (const auto& t : drawings) {
         SCOPED_TRACE(t.file);

@@ -327,7 +327,6 @@ constexpr std::string_view kStillKeptAsUnknown[] = {
     "ACMECOMMANDHISTORY",          // AC1015 add-on: texts and numbers after the version
     "ACMESCOPE",                   // AC1015 add-on: numbers and 33 owned references after the version
     "ACMESTATEMGR",                // AC1015 add-on: numbers after the version
-    "DATATABLE",                   // AC1024: cells of another layout
 };
 
 // No record of a kind that has a description is kept as an unknown record:
