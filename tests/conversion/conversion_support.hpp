@@ -9,6 +9,7 @@
 
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
+#include "objects/assoc_object.hpp"
 
 namespace conversion_test {
 
@@ -33,6 +34,19 @@ inline auto read_back(const std::vector<std::uint8_t>& bytes) {
     DwgReader reader;
     reader.file = &in;
     return read_dwg(reader);
+}
+
+// The geometry dependencies a target takes: those whose subentity
+// identifier's class has a form in the target's version. No rule is known
+// that turns one form into the other, so a dependency reaches only the
+// targets on its drawing's side of AC1027.
+inline long geometry_dependencies_taken(const Document& doc, DwgVersion target) {
+    long n = 0;
+    for (const auto& [h, o] : doc.objects)
+        if (const auto* a = o.get_if<AssocObject>())
+            if (const auto* g = std::get_if<AssocGeomDependencyBody>(&a->body))
+                n += pers_subent_id_writable(g->geom_text, target) ? 1 : 0;
+    return n;
 }
 
 }  // namespace conversion_test

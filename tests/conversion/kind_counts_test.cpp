@@ -22,24 +22,10 @@
 using namespace tessark;
 using namespace builder_test;
 using conversion_test::kTargets;
+using conversion_test::geometry_dependencies_taken;
 using conversion_test::write_bytes;
 
 namespace {
-
-// The geometry dependencies a target takes: those whose subentity
-// identifier's class has a form in the target's version. The fixtures'
-// dependencies (one per example drawing) hold the simple identifier before
-// AC1027 and the ACIS-based one from AC1027, with other numbers for the same
-// subentity; no rule is known that turns one into the other, so a
-// dependency reaches only the targets on its drawing's side of AC1027.
-long geometry_dependencies_taken(const Document& doc, DwgVersion target) {
-    long n = 0;
-    for (const auto& [h, o] : doc.objects)
-        if (const auto* a = o.get_if<AssocObject>())
-            if (const auto* g = std::get_if<AssocGeomDependencyBody>(&a->body))
-                n += pers_subent_id_writable(g->geom_text, target) ? 1 : 0;
-    return n;
-}
 
 // Kinds that exist only from a version on: an output of an earlier version
 // has none.

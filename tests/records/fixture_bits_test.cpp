@@ -10,7 +10,9 @@
 // inserts with attributes) are compared as the owner record itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -20,6 +22,7 @@
 
 #include "io/dwg/dwg_writer.hpp"
 #include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
+#include "io/dwg/records/objects/object_families.hpp"
 #include "records/support/fixture_records.hpp"
 
 using namespace tessark;
@@ -105,6 +108,35 @@ constexpr Allowed kAllowed[] = {
 };
 // clang-format on
 
+// Kinds of the real-fault drawings whose records of that drawing are not yet
+// written back with their own bits (entity kinds and a dictionary that the
+// item of those drawings leaves to other work). They are compared and
+// counted apart; an entry whose records all match fails the test, so that it
+// is taken off the list.
+struct OpenDifference {
+    std::string_view file;
+    std::string_view kind;
+    std::string_view what;
+};
+constexpr OpenDifference kOpenInRealFaults[] = {
+    {"ac1032_dynblocks_large_acad2018.dwg", "CIRCLE", "a bit of the common entity data written as 1 where read as 0"},
+    {"ac1032_dynblocks_large_acad2018.dwg", "INSERT", "the common entity data written otherwise"},
+    {"ac1032_dynblocks_large_acad2018.dwg", "DIMENSION_LINEAR", "a null reference written as a handle"},
+    {"ac1021_atmos_3dsolids_acad2009.dwg", "DICTIONARY", "string data not written back"},
+    {"ac1021_atmos_3dsolids_acad2009.dwg", "ENDBLK", "the end of one block not written"},
+    {"ac1018_surface_mesh_acad2018.dwg", "EXTRUDEDSURFACE", "modeler data written otherwise"},
+    {"ac1018_surface_mesh_acad2018.dwg", "LOFTEDSURFACE", "modeler data written otherwise"},
+    {"ac1018_surface_mesh_acad2018.dwg", "PLANESURFACE", "modeler data written otherwise"},
+    {"ac1018_surface_mesh_acad2018.dwg", "REVOLVEDSURFACE", "modeler data written otherwise"},
+    {"ac1018_surface_mesh_acad2018.dwg", "SWEPTSURFACE", "modeler data written otherwise"},
+};
+
+bool open_in_real_faults(std::string_view file, std::string_view kind) {
+    for (const OpenDifference& o : kOpenInRealFaults)
+        if (o.file == file && o.kind == kind) return true;
+    return false;
+}
+
 const Allowed* allowed(std::string_view kind, Stream s) {
     for (const Allowed& a : kAllowed)
         if (a.kind == kind && a.stream == s) return &a;
@@ -153,10 +185,11 @@ struct KindCount {
 }  // namespace
 
 TEST(FixtureBits, EveryDescribedRecordWrittenBackForItsOwnVersionGivesItsOwnBits) {
-    std::map<std::string, KindCount> kinds;
+    std::map<std::string, KindCount> kinds, open_kinds;
     std::set<std::pair<std::string, Stream>> used;
     std::size_t drawings = 0;
-    for (const ReadDrawing& d : every_read_drawing()) {
+    for (const ReadDrawing* drawing : every_read_drawing_and_real_fault()) {
+        const ReadDrawing& d = *drawing;
         ASSERT_TRUE(d.result) << d.file;
         ++drawings;
         const Document& doc = d.doc();
@@ -176,7 +209,7 @@ TEST(FixtureBits, EveryDescribedRecordWrittenBackForItsOwnVersionGivesItsOwnBits
             if (!framed) continue;
             const std::string kind = described_kind(d, h, framed->type);
             if (kind.empty()) continue;
-            KindCount& k = kinds[kind];
+            KindCount& k = open_in_real_faults(d.file, kind) ? open_kinds[d.file + " " + kind] : kinds[kind];
             ++k.compared;
             const std::uint16_t code = catalogue_code(d, framed->type);
             const auto at = written_at.find(h);
@@ -240,7 +273,7 @@ TEST(FixtureBits, EveryDescribedRecordWrittenBackForItsOwnVersionGivesItsOwnBits
             if (same && allowed_used) ++k.allowed;
         }
     }
-    EXPECT_EQ(drawings, every_fixture_drawing().size());
+    EXPECT_EQ(drawings, every_fixture_drawing().size() + real_fault_drawings().size());
     std::size_t compared = 0, matched = 0;
     for (const auto& [name, k] : kinds) {
         compared += k.compared;
@@ -254,6 +287,11 @@ TEST(FixtureBits, EveryDescribedRecordWrittenBackForItsOwnVersionGivesItsOwnBits
         for (const auto& e : k.examples) std::printf("    %s\n", e.c_str());
         EXPECT_EQ(k.matched, k.compared) << name;
     }
+    for (const auto& [name, k] : open_kinds) {
+        std::printf("not yet exact: %-40s %6zu compared %6zu matched\n", name.c_str(), k.compared, k.matched);
+        for (const auto& e : k.examples) std::printf("    %s\n", e.c_str());
+        EXPECT_LT(k.matched, k.compared) << name << ": every record matches; take it off the open list";
+    }
     std::printf("records compared %zu, matched %zu\n", compared, matched);
     ::testing::Test::RecordProperty("records_compared", static_cast<int>(compared));
     ::testing::Test::RecordProperty("records_matched", static_cast<int>(matched));
@@ -261,4 +299,90 @@ TEST(FixtureBits, EveryDescribedRecordWrittenBackForItsOwnVersionGivesItsOwnBits
         if (!a.kind.empty() && !used.contains({std::string(a.kind), a.stream}))
             std::printf("allowed difference no longer seen: %s %s\n", std::string(a.kind).c_str(), stream_name(a.stream));
     EXPECT_GT(compared, 10000u);
+}
+
+namespace {
+
+// Whether a class (its upper-case DXF name and program class name) has a
+// description that reads its object records.
+bool object_class_is_described(const std::string& dxf_name, const std::string& program_name) {
+    if (const ObjectRow* row = object_row_for_name(dxf_name); row && row->read) return true;
+    auto in = [&](auto rows) {
+        for (const std::string& n : {dxf_name, program_name}) {
+            if (n.empty()) continue;
+            if (const auto* row = family_row_for_name(rows, n); row && row->read) return true;
+        }
+        return false;
+    };
+    return in(named_object_rows()) || in(assoc_object_rows()) || in(eval_graph_object_rows()) ||
+           in(object_context_data_rows());
+}
+
+}  // namespace
+
+// The kinds whose real records the description does not yet read exactly:
+// a test that finds none of them kept fails, so that the entry is taken off.
+constexpr std::string_view kStillKeptAsUnknown[] = {
+    "ACDBASSOC2DCONSTRAINTGROUP",  // AC1032: node data after the node table
+    "ACMECOMMANDHISTORY",          // AC1015 add-on: texts and numbers after the version
+    "ACMESCOPE",                   // AC1015 add-on: numbers and 33 owned references after the version
+    "ACMESTATEMGR",                // AC1015 add-on: numbers after the version
+};
+
+// No record of a kind that has a description is kept as an unknown record:
+// a record kept so is one that the description does not read exactly, and it
+// is left out of every target but its own version.
+TEST(FixtureBits, NoRecordOfADescribedKindIsKeptAsUnknown) {
+    std::map<std::string, std::vector<std::string>> kept;  // kind -> drawing and handle
+    for (const ReadDrawing* drawing : every_read_drawing_and_real_fault()) {
+        const ReadDrawing& d = *drawing;
+        ASSERT_TRUE(d.result) << d.file;
+        for (const auto& [h, offset] : d.result->object_section->handle_map) {
+            if (offset < 0) continue;
+            auto framed = read_object_record(d.section, static_cast<std::uint64_t>(offset));
+            if (!framed) continue;
+            const std::uint16_t code = catalogue_code(d, framed->type);
+            const Document& doc = d.doc();
+            std::string dxf_name, program_name;
+            if (const auto it = d.classes.maps.class_dxf_names_by_number.find(static_cast<std::int16_t>(framed->type));
+                it != d.classes.maps.class_dxf_names_by_number.end())
+                dxf_name = to_upper_full(it->second);
+            if (const auto it = d.classes.maps.class_names_by_number.find(static_cast<std::int16_t>(framed->type));
+                framed->type >= 500 && it != d.classes.maps.class_names_by_number.end())
+                program_name = to_upper_full(it->second);
+            std::string kind;
+            if (is_entity_code(code, d.classes.maps)) {
+                const auto at = doc.entity_index.find(h);
+                if (at == doc.entity_index.end() || at->second >= doc.entities.size() ||
+                    !doc.entities[at->second]->is<UnknownEntity>())
+                    continue;
+                const EntityRow* row = entity_row_for_code(code);
+                if ((!row || !row->read) && !program_name.empty())
+                    row = entity_row_for_program_class(d.classes.maps.class_names_by_number.at(
+                        static_cast<std::int16_t>(framed->type)));
+                if (row && row->read) kind = dxf_name.empty() ? std::string(row->name) : dxf_name;
+            } else {
+                const auto o = doc.objects.find(h);
+                if (o == doc.objects.end() || !o->second.is<UnknownObject>()) continue;
+                const ObjectRow* row = (code >= 42 && code <= 142) || code == 499 ? object_row_for_code(code) : nullptr;
+                if (row && row->read)
+                    kind = dxf_name.empty() ? std::string(row->dxf_name) : dxf_name;
+                else if (!dxf_name.empty() && object_class_is_described(dxf_name, program_name))
+                    kind = dxf_name;
+            }
+            if (!kind.empty()) kept[kind].push_back(d.file + " " + hex_form(h));
+        }
+    }
+    for (const auto& [kind, records] : kept) {
+        std::string where;
+        for (std::size_t i = 0; i < records.size() && i < 3; ++i) where += "\n    " + records[i];
+        const bool listed = std::find(std::begin(kStillKeptAsUnknown), std::end(kStillKeptAsUnknown), kind) !=
+                            std::end(kStillKeptAsUnknown);
+        if (listed)
+            std::printf("still kept as unknown: %s %zu%s\n", kind.c_str(), records.size(), where.c_str());
+        else
+            ADD_FAILURE() << kind << ": " << records.size() << " record(s) kept as unknown" << where;
+    }
+    for (std::string_view kind : kStillKeptAsUnknown)
+        EXPECT_TRUE(kept.contains(std::string(kind))) << kind << " is read exactly now: take it off the list";
 }

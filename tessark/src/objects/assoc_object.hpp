@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/geometry.hpp"
+#include "entities/binary_chunks.hpp"
 #include "document/handle.hpp"
 #include "document/version.hpp"
 #include "entities/kinds/solid3d.hpp"
@@ -229,10 +230,17 @@ struct PersSubentIdClass {
     bool coded_form = false;
     bool code_flag = false;
     std::int32_t code = 0;
+    std::uint8_t numbers = 3;  // how many of `subent_numbers` its data holds
 };
+// The identifiers of codes 1 and 3 are known from AC1032 records only, by
+// their code: the drawings do not give their class names, so they are held
+// under names of their own and have no named form. Code 3 holds the three
+// numbers (0, then two subentity indices such as 17 and 18), code 1 none.
 inline constexpr PersSubentIdClass kPersSubentIdClasses[] = {
-    {"AcDbAssocSimplePersSubentId", true, false, false, 0},
-    {"AcDbAssocAsmBasedEntityPersSubentId", false, true, false, 5},
+    {"AcDbAssocSimplePersSubentId", true, false, false, 0, 3},
+    {"AcDbAssocAsmBasedEntityPersSubentId", false, true, false, 5, 3},
+    {"PersSubentId code 1", false, true, false, 1, 0},
+    {"PersSubentId code 3", false, true, false, 3, 3},
 };
 inline const PersSubentIdClass* pers_subent_id_class(std::string_view name) {
     for (const PersSubentIdClass& c : kPersSubentIdClasses)
@@ -291,6 +299,9 @@ struct PersSubentManagerBody {
     // Whether the record holds the second list (its count included).
     bool has_second_list = false;
     std::vector<std::int32_t> second_list;
+    // The manager's entries after the lists (numbers only, as many as the
+    // record holds), kept as their bits.
+    BinaryChunks entries;
     bool operator==(const PersSubentManagerBody&) const = default;
 };
 
@@ -508,6 +519,8 @@ struct EdgeActionParam {
     bool edge_flag = false;
     std::int32_t curve_type = 0;
     std::uint8_t curve_kind() const { return edge_curve_kind(curve_type); }
+    // The edge's curve of that type (numbers only), kept as its bits.
+    BinaryChunks curve;
     bool operator==(const EdgeActionParam&) const = default;
 };
 

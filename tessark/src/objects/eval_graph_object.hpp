@@ -227,7 +227,11 @@ struct ParamDependencyBody {  // 47
 struct MoveActionBody {  // 48
     BlockAction action;
     std::array<BlockConnection, 2> connections;
-    Vector3 offset;
+    // As the stretch action: the distance multiplier and the angle offset
+    // (DXF 140 and 141), then the byte that is plausibly the distance type.
+    double distance_multiplier = 0.0;
+    double angle_offset = 0.0;
+    std::uint8_t distance_type = 0;
     bool operator==(const MoveActionBody&) const = default;
 };
 
@@ -246,6 +250,9 @@ struct RotateActionBody {  // 50
 struct ScaleActionBody {  // 51
     BlockActionWithBasePoint action;
     std::array<BlockConnection, 3> connections;
+    // The byte after the connections (0 in the drawings; plausibly the
+    // scale type).
+    std::uint8_t scale_type = 0;
     bool operator==(const ScaleActionBody&) const = default;
 };
 

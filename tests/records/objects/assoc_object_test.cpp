@@ -576,10 +576,26 @@ AssocBody in_form_of(AssocBody body, DwgVersion v) {
 // What a body is after a write into `v`: the parts a version does not
 // store are left out (the parameter-based part from AC1027, the action
 // bodies' version and part from AC1024, the parameter number before AC1027),
-// and an empty body holds the reference count it stored.
+// and an empty body holds the reference count it stored. The number and
+// reference after the parameter-based part are stored by the dimension and
+// multileader bodies before AC1027 only.
 AssocBody as_stored_in(AssocBody body, DwgVersion v) {
     std::visit(
         [&](auto& b) {
+            using Body = std::decay_t<decltype(b)>;
+            constexpr bool kParamBased = std::is_same_v<Body, ParamBasedActionBody>;
+            if constexpr (requires { b.param_part; }) {
+                bool kept = false;
+                if constexpr (kParamBased) kept = b.kind != 0 && v < DwgVersion::AC1027;
+                if (!kept) {
+                    b.param_part.fallback_number = 0;
+                    b.param_part.fallback_handle = 0;
+                }
+            }
+            if constexpr (requires { b.array.param_part; }) {
+                b.array.param_part.fallback_number = 0;
+                b.array.param_part.fallback_handle = 0;
+            }
             if constexpr (requires { b.param_part; })
                 if (v >= DwgVersion::AC1027) b.param_part = {};
             if constexpr (requires { b.array.param_part; })

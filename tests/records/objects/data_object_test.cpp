@@ -304,10 +304,16 @@ std::vector<KnownRecord> known_records() {
         {"data table, three columns and no rows", "DATATABLE", data_table_bits(3, 0, false), data_table(3, 0)},
         {"data table, three columns of two rows", "DATATABLE", data_table_bits(3, 2, true), data_table(3, 2)},
         // Cells of a type not described: the record is kept.
-        {"data table, a column of texts", "DATATABLE", data_table_bits(3, 2, true, 3), std::nullopt},
-        {"data table, a column of texts without rows", "DATATABLE", data_table_bits(3, 0, true, 3), [] {
-             DataTable t = data_table(3, 0);
+        {"data table, a column of texts", "DATATABLE", data_table_bits(3, 2, true, 3), [] {
+             DataTable t = data_table(3, 2);
              t.columns[0].type = 3;
+             for (DataTableCell& cell : t.columns[0].cells) cell = DataTableCell{0.0, "cell", 0};
+             return NamedObjectKind(t);
+         }()},
+        {"data table, a column of type 4", "DATATABLE", data_table_bits(3, 2, true, 4), std::nullopt},
+        {"data table, a column of type 4 without rows", "DATATABLE", data_table_bits(3, 0, true, 4), [] {
+             DataTable t = data_table(3, 0);
+             t.columns[0].type = 4;
              return NamedObjectKind(t);
          }()},
         {"data table, a thousand columns of a thousand rows", "DATATABLE", data_table_bits(1000, 1000, false),

@@ -203,9 +203,10 @@ TEST(EvalGraphObjects, VisibilityStatesWriteTheirCountsAndSoftPointers) {
     EXPECT_FALSE(c.count_was_bounded());
 }
 
-// The fillet reads both of its last counts before either list: with
-// C = 2 and D = 1 the first list holds one BD and the second two.
-TEST(EvalGraphObjects, FilletNodeReadsBothCountsBeforeItsLists) {
+// Each of the fillet's three lists of reals is its count followed by its
+// values (the 50 fillet nodes of a real AC1021 drawing end in "count 1, 0.0,
+// count 1, 0.0", which no reading with both counts first takes exactly).
+TEST(EvalGraphObjects, FilletNodeReadsEachCountBeforeItsList) {
     Kind<74> fillet{};
     fillet.node_kind = static_cast<std::uint8_t>(HistoryNodeKind::Fillet);
     fillet.header.color = Color::by_layer();
@@ -217,7 +218,7 @@ TEST(EvalGraphObjects, FilletNodeReadsBothCountsBeforeItsLists) {
     const RecordContext ctx = context_for(DwgVersion::AC1018);
     bool exact = true;
     const WrittenBody w = write_streams(ctx, [&](RecordWriteCodec& c) { eval_graph_body_fields(c, fillet, exact); });
-    const std::string tail = KnownBits().bl(0).bl(2).bl(1).bd(1.0).bd(2.0).bd(3.0).text();
+    const std::string tail = KnownBits().bl(0).bl(1).bd(1.0).bl(2).bd(2.0).bd(3.0).text();
     const std::string main = bit_text(w.data, w.data_bits);
     ASSERT_GE(main.size(), tail.size());
     EXPECT_EQ(main.substr(main.size() - tail.size()), tail);
@@ -307,7 +308,7 @@ TEST(EvalGraphObjects, BrepLoftAndRevolveStepsRoundTrip) {
         const Kind<74>& step;
         bool before_ac1027_only;
     } cases[] = {
-        {"brep", brep, true}, {"empty brep", empty_brep, false}, {"loft", loft, false},
+        {"brep", brep, false}, {"empty brep", empty_brep, false}, {"loft", loft, false},
         {"revolve", revolve, false}, {"revolve without curve", bare_revolve, false},
     };
     for (const DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,

@@ -130,6 +130,18 @@ inline std::vector<std::string> every_fixture_drawing() {
     return out;
 }
 
+// The real drawings whose records the description once did not read exactly:
+// kept apart from dwg/ (see real-faults/README.md).
+inline std::vector<std::string> real_fault_drawings() {
+    const std::string root = TESSARK_FIXTURES_DIR;
+    std::vector<std::string> out;
+    for (const char* name :
+         {"ac1015_cone_3dsolid.dwg", "ac1015_mech_acadmech6.dwg", "ac1018_surface_mesh_acad2018.dwg",
+          "ac1021_atmos_3dsolids_acad2009.dwg", "ac1024_geodata_attribs.dwg", "ac1032_dynblocks_large_acad2018.dwg"})
+        out.push_back(root + "/real-faults/" + name);
+    return out;
+}
+
 // The table records and controls, by type code.
 inline std::string table_kind_name(std::uint16_t code) {
     static const char* const kNames[] = {
@@ -383,6 +395,24 @@ inline const std::vector<ReadDrawing>& every_read_drawing() {
         return v;
     }();
     return drawings;
+}
+
+// The real-fault drawings read once for the whole test program.
+inline const std::vector<ReadDrawing>& real_fault_read_drawings() {
+    static const std::vector<ReadDrawing> drawings = [] {
+        std::vector<ReadDrawing> v;
+        for (const std::string& path : real_fault_drawings()) v.push_back(read_drawing(path));
+        return v;
+    }();
+    return drawings;
+}
+
+// The fixture drawings and the real-fault drawings.
+inline std::vector<const ReadDrawing*> every_read_drawing_and_real_fault() {
+    std::vector<const ReadDrawing*> out;
+    for (const ReadDrawing& d : every_read_drawing()) out.push_back(&d);
+    for (const ReadDrawing& d : real_fault_read_drawings()) out.push_back(&d);
+    return out;
 }
 
 // Every record of the fixture drawings whose catalogue code is in `codes`.

@@ -101,11 +101,12 @@ struct ContextDataManager {
 
 // The kinds of value a data table's column holds; each cell of the column
 // holds one value of that kind.
-enum class DataTableValue : std::int32_t { Integer = 1, Real = 2, Reference = 6 };
+enum class DataTableValue : std::int32_t { Integer = 1, Real = 2, Text = 3, Reference = 6 };
 
-// One cell: a whole number or a real in `number`, or a reference.
+// One cell: a whole number or a real in `number`, a text, or a reference.
 struct DataTableCell {
     double number = 0.0;
+    std::string text;
     Handle handle = 0;
     bool operator==(const DataTableCell&) const = default;
 };

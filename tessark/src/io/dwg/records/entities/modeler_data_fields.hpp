@@ -39,6 +39,10 @@ struct ModelerFieldsContext {
     // The record is a surface: a second modeler block may follow the
     // wireframe (kept in `ModelerData::nested_data`).
     bool surface = false;
+    // The body of a solid-history node: the empty bit, the version and the
+    // block, in every version, and nothing after the block (no data-store
+    // bit, wireframe, references or trailer).
+    bool body_only = false;
 };
 
 // The most wires, silhouettes, references and points per wire a block holds.
@@ -304,7 +308,7 @@ template <class C, class G>
 void modeler_data_fields(C& c, G& g, const ModelerFieldsContext& x) {
     using namespace modeler_detail;
     auto& md = g.modeler_data;
-    const bool r2013 = c.ctx().r2013_plus();
+    const bool r2013 = c.ctx().r2013_plus() && !x.body_only;
     // 1, 2: the empty bit (before AC1027), else the data-store bit decides.
     bool empty = false;
     if (!r2013) {
@@ -343,7 +347,7 @@ void modeler_data_fields(C& c, G& g, const ModelerFieldsContext& x) {
             rest = sab_block(c, md);
         }
     }
-    if (!rest) return;
+    if (!rest || x.body_only) return;
 
     // 5, 6: the wireframe.
     bool wireframe = false;

@@ -33,6 +33,21 @@ void not_exact(C& c) {
     if constexpr (C::kReading) c.count_cannot_fit();
 }
 
+// The rest of the main data, kept as its bits: data of numbers only, which
+// every version stores alike. A record with string data left is not read
+// exactly.
+template <class C, class V>
+void rest_of_numbers(C& c, V& bits) {
+    c.rest_bits(bits);
+    if constexpr (C::kReading) {
+        if (bits.total_bits == 0) bits = {};
+        const ObjectReader& r = c.reader();
+        if (r.strings && !r.strings->no_string_stream() && r.strings->string_bit_pos() >= 0 &&
+            r.strings->string_end_bit() > r.strings->string_bit_pos())
+            not_exact(c);
+    }
+}
+
 // The main-data bits the record has left (reading only).
 inline std::int64_t main_bits_left(RecordReadCodec& c) {
     ObjectReader& r = c.reader();
@@ -200,13 +215,10 @@ void assoc_param_based_part_fields(C& c, P& p) {
     c.bl(p.second_number);
     handle_list(c, p.handles, 3);
     c.bl(p.third_number);
+    // The value parameters; a count of 0 is followed by nothing more (the
+    // number and reference after the part belong to the body that holds it).
     const std::size_t n = count(c, p.value_params.size(), 6);
-    if (n == 0) {
-        c.bl(p.fallback_number);
-        c.h(p.fallback_handle, 4);
-    } else {
-        assoc_value_params_fields(c, p.value_params, n);
-    }
+    if (n > 0) assoc_value_params_fields(c, p.value_params, n);
 }
 
 template <class C, class P>
@@ -328,8 +340,11 @@ void assoc_geom_dependency_fields(C& c, K& k) {
             not_exact(c);
             return;
         }
+    } else {
+        id = pers_subent_id_class(k.geom_text);
     }
-    for (auto& n : k.subent_numbers) c.bl(n);
+    const std::size_t numbers = id ? std::min<std::size_t>(id->numbers, k.subent_numbers.size()) : k.subent_numbers.size();
+    for (std::size_t i = 0; i < numbers; ++i) c.bl(k.subent_numbers[i]);
     c.b(k.geom_second_flag);
 }
 
@@ -412,6 +427,7 @@ void pers_subent_manager_fields(C& c, K& k) {
     } else {
         if (k.has_second_list || !k.second_list.empty()) bl_list(c, k.second_list);
     }
+    rest_of_numbers(c, k.entries);
 }
 
 template <class C, class K>
@@ -436,7 +452,7 @@ void surface_action_body_fields(C& c, K& k) {
     c.bl(k.body_version);
     assoc_param_based_part_fields(c, k.param_part);
     c.bl(k.surface_number);
-    c.h(k.surface_handle, 5);
+    c.h(k.surface_handle, 4);
     c.b(k.surface_flag_a);
     c.bl(k.surface_number_b);
     c.b(k.surface_flag_b);
@@ -469,6 +485,7 @@ void surface_action_body_fields(C& c, K& k) {
             c.rd2(k.first_point);
             c.rd2(k.second_point);
             break;
+        case 6: c.b(k.flags[0]); break;  // the revolved body closes with a flag
         default: break;
     }
 }
@@ -489,6 +506,10 @@ void param_based_action_body_fields(C& c, K& k) {
     if (!r2013) {
         c.bl(k.body_version);
         assoc_param_based_part_fields(c, k.param_part);
+        // A number and a reference follow the part (the reference is the one
+        // that AC1027 holds after its short).
+        c.bl(k.param_part.fallback_number);
+        c.h(k.param_part.fallback_handle, 4);
     } else {
         c.bs(k.body_short);
         c.h(k.body_handle, 4);
@@ -622,9 +643,10 @@ void object_action_param_fields(C& c, K& k) {
 template <class C, class K>
 void edge_action_param_fields(C& c, K& k) {
     assoc_param_link_part_fields(c, k.link);
-    c.h(k.edge_handle, 3);
+    c.h(k.edge_handle, 4);
     c.b(k.edge_flag);
     c.bl(k.curve_type);
+    assoc_fields_detail::rest_of_numbers(c, k.curve);
 }
 
 template <class C, class K>

@@ -154,8 +154,12 @@ void solid_history_node_fields(C& c, K& k, bool& exact) {
     using eval_graph_detail::value_at;
     using NK = HistoryNodeKind;
     history_node_fields(c, k.header);
-    c.bl(k.first_number);
-    c.bl(k.second_number);
+    // Every kind but the boundary representation begins with two numbers;
+    // its body follows the header at once.
+    if (static_cast<NK>(k.node_kind) != NK::Brep) {
+        c.bl(k.first_number);
+        c.bl(k.second_number);
+    }
     // The kind's own integers and reals, by their place in reading order.
     auto integer = [&](std::size_t i) { value_at(c, k.integers, i, [&](std::int32_t& x) { c.bl(x); }); };
     auto real = [&](std::size_t i) { value_at(c, k.reals, i, [&](double& x) { c.bd(x); }); };
@@ -182,13 +186,8 @@ void solid_history_node_fields(C& c, K& k, bool& exact) {
         case NK::Fillet: {
             integer(0);
             c.list_bl(k.integer_list, 2, [&](auto& x) { c.bl(x); });
-            c.list_bl(k.real_lists[0], 2, [&](auto& x) { c.bd(x); });
-            // Both counts come before either list: the first list takes the
-            // second count, the second list the first.
-            const std::size_t second = c.count_bl(k.real_lists[2].size(), 2);
-            const std::size_t first = c.count_bl(k.real_lists[1].size(), 2);
-            c.items(k.real_lists[1], first, [&](auto& x) { c.bd(x); });
-            c.items(k.real_lists[2], second, [&](auto& x) { c.bd(x); });
+            // Three lists of reals, each its count followed by its values.
+            for (auto& list : k.real_lists) c.list_bl(list, 2, [&](auto& x) { c.bd(x); });
             break;
         }
         case NK::Chamfer:  // BL, BD, BD, a BL count of BL, BL
@@ -213,9 +212,8 @@ void solid_history_node_fields(C& c, K& k, bool& exact) {
             }
             break;
         case NK::Brep:
-            // The body as the records of solids hold it, with nothing in
-            // the data store.
-            modeler_data_fields(c, k.body, ModelerFieldsContext{.in_data_store = false, .surface = false});
+            // The body's block alone: the record ends with the body.
+            modeler_data_fields(c, k.body, ModelerFieldsContext{.in_data_store = false, .surface = false, .body_only = true});
             break;
         case NK::Loft:
             history_curve_list_field(c, k.curve_lists[0], exact);
@@ -332,7 +330,9 @@ void eval_graph_body_fields(C& c, K& k, bool& exact) {
     } else if constexpr (std::is_base_of_v<MoveActionBody, B>) {
         block_action_fields(c, k.action);
         connections(k.connections);
-        c.bd3(k.offset);
+        c.bd(k.distance_multiplier);
+        c.bd(k.angle_offset);
+        c.rc(k.distance_type);
     } else if constexpr (std::is_base_of_v<FlipActionBody, B>) {
         block_action_fields(c, k.action);
         connections(k.connections);
@@ -342,6 +342,7 @@ void eval_graph_body_fields(C& c, K& k, bool& exact) {
     } else if constexpr (std::is_base_of_v<ScaleActionBody, B>) {
         block_action_with_base_point_fields(c, k.action);
         connections(k.connections);
+        c.rc(k.scale_type);
     } else if constexpr (std::is_base_of_v<BlockArrayActionBody, B>) {
         block_action_fields(c, k.action);
         connections(k.connections);

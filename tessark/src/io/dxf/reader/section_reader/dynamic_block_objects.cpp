@@ -372,8 +372,8 @@ void fill(const CollectedObject& o, const Takes&, ParamDependencyBody& k) {
 void fill(const CollectedObject& o, const Takes& own, MoveActionBody& k) {
     k.action = read_action(o);
     k.connections = own.connections<2>(92, 301);
-    // The third offset is not in the DXF form.
-    k.offset = {own.f64(140), own.f64(141), 0.0};
+    k.distance_multiplier = own.f64(140);
+    k.angle_offset = own.f64(141);
 }
 
 void fill(const CollectedObject& o, const Takes& own, FlipActionBody& k) {

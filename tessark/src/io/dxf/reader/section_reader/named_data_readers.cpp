@@ -147,6 +147,7 @@ bool take_data_table_cell(GroupBag& bag, std::string_view m, std::int32_t type, 
             if (!bag.has_group_value(m, 40)) return false;
             cell.number = bag.take_f64(m, 40);
             return true;
+        case DataTableValue::Text: return false;  // no DXF form of a text cell is known
         case DataTableValue::Reference:
             for (const std::int32_t code : kDataTableReferenceCodes)
                 if (bag.has_group_value(m, code)) return cell.handle = bag.take_handle(m, code), true;

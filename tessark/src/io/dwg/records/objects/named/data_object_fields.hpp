@@ -207,10 +207,11 @@ inline std::int32_t data_table_rows(const DataTable& t) {
 constexpr bool data_table_value_known(std::int32_t type) {
     return type == static_cast<std::int32_t>(DataTableValue::Integer) ||
            type == static_cast<std::int32_t>(DataTableValue::Real) ||
+           type == static_cast<std::int32_t>(DataTableValue::Text) ||
            type == static_cast<std::int32_t>(DataTableValue::Reference);
 }
 
-// One cell of a column of `type`: a BL, a BD or a reference.
+// One cell of a column of `type`: a BL, a BD, a text or a reference.
 template <class C, class K>
 void data_table_cell_fields(C& c, K& cell, std::int32_t type) {
     switch (static_cast<DataTableValue>(type)) {
@@ -222,6 +223,7 @@ void data_table_cell_fields(C& c, K& cell, std::int32_t type) {
             break;
         }
         case DataTableValue::Real: c.bd(cell.number); break;
+        case DataTableValue::Text: c.t(cell.text); break;
         case DataTableValue::Reference: c.h(cell.handle, 3); break;
     }
 }
@@ -244,8 +246,9 @@ void data_table_fields(C& c, K& k) {
         // Every column takes at least its type and name, every cell two
         // bits of the data or a reference.
         if (cells > static_cast<std::size_t>(kMaxDataObjectList) ||
-            columns * (2 + std::uint64_t{2} * cells) > c.reader().main.remaining_bits() +
-                                                          c.reader().handle_reader().remaining_bits()) {
+            columns * (2 + std::uint64_t{2} * cells) >
+                c.reader().main.remaining_bits() + c.reader().handle_reader().remaining_bits() +
+                    (c.reader().strings ? c.reader().strings->remaining_bits() : 0)) {
             c.count_cannot_fit();
             cells = 0;
         }
@@ -263,6 +266,8 @@ void data_table_fields(C& c, K& k) {
         if constexpr (C::kReading) {
             const std::uint64_t left = col.type == static_cast<std::int32_t>(DataTableValue::Reference)
                                            ? c.reader().handle_reader().remaining_bits() / 8
+                                       : col.type == static_cast<std::int32_t>(DataTableValue::Text)
+                                           ? c.reader().text_reader().remaining_bits() / 2
                                            : c.reader().main.remaining_bits() / 2;
             if (cells > left) {
                 c.count_cannot_fit();
