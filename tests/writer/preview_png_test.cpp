@@ -49,12 +49,15 @@ struct Picture {
     std::vector<Rgb> pixels;  // top row first
 };
 
-// An 8-bit RGB PNG with unfiltered rows, every chunk's CRC checked.
+// An 8-bit RGB or palette PNG with unfiltered rows, every chunk's CRC
+// checked, as the RGB of its pixels.
 std::optional<Picture> decode_png(const Bytes& png) {
     const Bytes signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (png.size() < 8 || !std::equal(signature.begin(), signature.end(), png.begin())) return std::nullopt;
     Picture pic;
     Bytes idat;
+    Bytes palette;
+    bool indexed = false;
     std::size_t at = 8;
     bool ended = false;
     while (at + 12 <= png.size() && !ended) {
@@ -64,9 +67,14 @@ std::optional<Picture> decode_png(const Bytes& png) {
         if (bitwise_crc32(png.data() + at + 4, n + 4) != be32(png, at + 8 + n)) return std::nullopt;
         const Bytes body(png.begin() + at + 8, png.begin() + at + 8 + n);
         if (type == "IHDR") {
-            if (n != 13 || body[8] != 8 || body[9] != 2 || body[10] || body[11] || body[12]) return std::nullopt;
+            if (n != 13 || body[8] != 8 || (body[9] != 2 && body[9] != 3) || body[10] || body[11] || body[12])
+                return std::nullopt;
+            indexed = body[9] == 3;
             pic.width = be32(body, 0);
             pic.height = be32(body, 4);
+        } else if (type == "PLTE") {
+            if (n % 3 != 0 || n > 768) return std::nullopt;
+            palette = body;
         } else if (type == "IDAT") {
             idat.insert(idat.end(), body.begin(), body.end());
         } else if (type == "IEND") {
@@ -76,13 +84,18 @@ std::optional<Picture> decode_png(const Bytes& png) {
     }
     if (!ended || at != png.size()) return std::nullopt;
     const auto raw = test::zlib_inflate(idat);
-    const std::size_t row = 1 + 3 * std::size_t{pic.width};
+    if (indexed && palette.empty()) return std::nullopt;
+    const std::size_t sample = indexed ? 1 : 3;
+    const std::size_t row = 1 + sample * std::size_t{pic.width};
     if (!raw || raw->size() != row * pic.height) return std::nullopt;
     for (std::size_t y = 0; y < pic.height; ++y) {
         if ((*raw)[y * row] != 0) return std::nullopt;
         for (std::size_t x = 0; x < pic.width; ++x) {
-            const std::size_t p = y * row + 1 + 3 * x;
-            pic.pixels.push_back({(*raw)[p], (*raw)[p + 1], (*raw)[p + 2]});
+            std::size_t p = y * row + 1 + sample * x;
+            const Bytes& from = indexed ? palette : *raw;
+            if (indexed) p = 3 * std::size_t{(*raw)[p]};
+            if (p + 3 > from.size()) return std::nullopt;
+            pic.pixels.push_back({from[p], from[p + 1], from[p + 2]});
         }
     }
     return pic;
@@ -214,6 +227,8 @@ TEST(PreviewPng, BitmapKindsOfPreviews) {
         const Bytes dib = make_dib(c.bits, used, 5, 3, c.top_down, c.header_size, c.state_colour_count);
         const auto png = png_from_dib(dib);
         ASSERT_TRUE(png.has_value());
+        // A palette image stays one, as real previews store it.
+        EXPECT_EQ((*png)[25], c.bits <= 8 ? 3 : 2);
         const auto pic = decode_png(*png);
         ASSERT_TRUE(pic.has_value());
         ASSERT_EQ(pic->width, 5u);

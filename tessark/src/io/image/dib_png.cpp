@@ -1,5 +1,6 @@
 #include "io/image/dib_png.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -66,10 +67,12 @@ std::optional<std::vector<std::uint8_t>> png_from_dib(std::span<const std::uint8
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
     if (pixels_at + stride * height > dib.size()) return std::nullopt;
 
-    // Each PNG row: filter type 0, then the RGB bytes.
+    // Each PNG row: filter type 0, then one palette index per pixel (as real
+    // previews store them) or the RGB bytes.
     const std::size_t w = static_cast<std::size_t>(width);
+    const std::size_t sample_bytes = bits <= 8 ? 1 : 3;
     std::vector<std::uint8_t> raw;
-    raw.reserve(static_cast<std::size_t>(height) * (1 + 3 * w));
+    raw.reserve(static_cast<std::size_t>(height) * (1 + sample_bytes * w));
     for (std::uint64_t y = 0; y < height; ++y) {
         const std::uint64_t source_row = top_down ? y : height - 1 - y;
         const auto row = dib.subspan(static_cast<std::size_t>(pixels_at + source_row * stride),
@@ -82,10 +85,7 @@ std::optional<std::vector<std::uint8_t>> png_from_dib(std::span<const std::uint8
                 continue;
             }
             const std::size_t bit = x * bits;
-            const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-            // An index past the palette shows black rather than reading beyond it.
-            const std::array<std::uint8_t, 3> rgb = index < palette.size() ? palette[index] : std::array<std::uint8_t, 3>{};
-            raw.insert(raw.end(), rgb.begin(), rgb.end());
+            raw.push_back(static_cast<std::uint8_t>((row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1)));
         }
     }
 
@@ -93,8 +93,17 @@ std::optional<std::vector<std::uint8_t>> png_from_dib(std::span<const std::uint8
     std::vector<std::uint8_t> ihdr;
     put_u32_be(ihdr, static_cast<std::uint32_t>(width));
     put_u32_be(ihdr, static_cast<std::uint32_t>(height));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits per sample, RGB, deflate, no filter set, no interlace
+    // 8 bits per sample, palette or RGB, deflate, the standard filters, no interlace.
+    ihdr.insert(ihdr.end(), {8, static_cast<std::uint8_t>(bits <= 8 ? 3 : 2), 0, 0, 0});
     put_chunk(png, "IHDR", ihdr);
+    if (bits <= 8) {
+        // Every index the bits can hold has an entry: those past the
+        // bitmap's own colours show black.
+        std::vector<std::uint8_t> entries(3 * (std::size_t{1} << bits), 0);
+        for (std::size_t k = 0; k < palette.size(); ++k)
+            std::copy(palette[k].begin(), palette[k].end(), entries.begin() + static_cast<std::ptrdiff_t>(3 * k));
+        put_chunk(png, "PLTE", entries);
+    }
     put_chunk(png, "IDAT", zlib_compress(raw));
     put_chunk(png, "IEND", {});
     return png;
