@@ -310,6 +310,10 @@ TEST(PreviewPng, DeflateRoundTrips) {
         const Bytes z = zlib_compress(data);
         EXPECT_EQ(test::zlib_inflate(z), data);
     }
+    // Block type (bits 1-2 of the first deflate byte): the fixed codes for a
+    // byte, codes of its own for data with skewed symbols.
+    EXPECT_EQ((zlib_compress(Bytes{7})[2] >> 1) & 3, 1);
+    EXPECT_EQ((zlib_compress(stripes)[2] >> 1) & 3, 2);
     EXPECT_LT(zlib_compress(Bytes(200000, 0xAB)).size(), 2000u);
     EXPECT_LT(zlib_compress(near_window).size(), near_window.size() * 3 / 4);
 }
