@@ -490,7 +490,8 @@ TEST_P(EveryFixture, RoundTripsThroughTheReader) {
                 EXPECT_EQ(it->second.item_class_id, c.item_class_id);
                 ++it;
             }
-            EXPECT_EQ(got.preview, doc.preview);
+            // As the target stores it: a bitmap becomes a PNG from AC1027.
+            EXPECT_EQ(got.preview, preview_for_version(doc.preview, v));
             expect_preview_where_the_header_says(*bytes);
             // The drawing's properties (the flat layouts have no place for them).
             if (v >= DwgVersion::AC1018) {

@@ -186,7 +186,8 @@ Status write_paged(std::ostream& out, const Document& doc, DwgVersion v, const S
         auto end = end_of_output(out);
         if (!end) return fail(end.error());
         const std::vector<std::uint8_t> preview =
-            build_preview_section(doc.preview, static_cast<std::uint32_t>(*end + kAc18DataPageHeaderSize));
+            build_preview_section(preview_for_version(doc.preview, v),
+                                  static_cast<std::uint32_t>(*end + kAc18DataPageHeaderSize));
         if (auto st = add("AcDb:Preview", preview, false, stored_page_size(preview.size(), 0x400)); !st) return st;
     }
     {

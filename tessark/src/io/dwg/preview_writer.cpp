@@ -1,7 +1,9 @@
-// Writing side of the preview section: the image is carried as read.
+// Writing side of the preview section: the image is carried as read, a
+// bitmap written for AC1027 and later as a PNG.
 #include "io/dwg/preview_writer.hpp"
 
 #include "io/dwg/small_sections.hpp"
+#include "io/image/dib_png.hpp"
 
 namespace tessark {
 
@@ -10,6 +12,13 @@ void write_preview_entry(std::vector<std::uint8_t>& out, std::uint8_t code, std:
     le::put_u8(out, code);
     le::put_u32(out, start);
     le::put_u32(out, size);
+}
+
+std::optional<PreviewImage> preview_for_version(const std::optional<PreviewImage>& image, DwgVersion v) {
+    if (!image || image->kind != PreviewKind::Bmp || v < DwgVersion::AC1027) return image;
+    auto png = png_from_dib(image->data);
+    if (!png) return image;
+    return PreviewImage{std::move(*png), PreviewKind::Png};
 }
 
 std::vector<std::uint8_t> build_preview_section(const std::optional<PreviewImage>& image, std::uint32_t base) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/preview_image.hpp"
+#include "document/version.hpp"
 #include "io/dwg/preview.hpp"
 
 namespace tessark {
@@ -18,6 +19,11 @@ void write_preview_entry(std::vector<std::uint8_t>& out, std::uint8_t code, std:
 // "AcDb:Preview" for the image (its bytes unchanged), placed at file address
 // `base`: 37 bytes without an image; a BMP gets an 80-byte zero header block
 // entry in front of it.
+// The preview as a file of version `v` stores it: from AC1027 real files
+// hold a PNG, so a bitmap is converted there (one that cannot be read is kept
+// as it is); older versions keep every image as read.
+std::optional<PreviewImage> preview_for_version(const std::optional<PreviewImage>& image, DwgVersion v);
+
 std::vector<std::uint8_t> build_preview_section(const std::optional<PreviewImage>& image, std::uint32_t base);
 
 }  // namespace tessark
