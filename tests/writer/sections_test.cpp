@@ -316,12 +316,18 @@ TEST(Header, EveryVersionReadsBackWhatWasWritten) {
     }
 }
 
+// As the search segments of dwg/ac1027_example.dwg and ac1032_example.dwg:
+// schema 0 (empty here) before schema 1, the records numbered from 1 (the
+// data index's entry 0 stays empty). A reader that takes the schemas in
+// order read the store with schema 1 first badly from three records on.
 TEST(DataStore, SearchSegmentSortsByHandle) {
     const std::vector<Handle> handles = {0x30, 0x10, 0x20};
     const Bytes s = build_search_segment(handles);
     EXPECT_EQ(s.size(), 208u);  // 48 + 148 bytes of body, rounded up to 16
-    const std::size_t triples = 48 + 12 + 3 * 8 + 16;
-    const std::uint64_t expected[3][3] = {{0x10, 1, 1}, {0x20, 1, 2}, {0x30, 1, 0}};
+    const std::uint32_t head[] = {2, 0, 0, 0, 1, 0, 0, 1, 3, 0, 1, 0, 2, 0, 3, 0, 1, 0, 3};
+    for (std::size_t k = 0; k < std::size(head); ++k) EXPECT_EQ(u32_at(s, 48 + 4 * k), head[k]) << k;
+    const std::size_t triples = 48 + 4 * std::size(head);
+    const std::uint64_t expected[3][3] = {{0x10, 1, 2}, {0x20, 1, 3}, {0x30, 1, 1}};
     for (int k = 0; k < 3; ++k)
         for (int j = 0; j < 3; ++j) EXPECT_EQ(u32_at(s, triples + 24 * k + 8 * j), expected[k][j]);
 }

@@ -131,13 +131,17 @@ std::vector<std::uint8_t> build_main_data_segment(std::span<const DataStoreRecor
     return out;
 }
 
+// The data index: its entry count, 0, an empty entry 0, then per record the
+// segment, the offset of its entry in the table and 1. Entry 0 stays empty
+// as in real files, whose search segment numbers the records from 1.
 std::vector<std::uint8_t> build_data_index_segment(std::size_t record_count) {
-    const std::size_t size = std::max<std::size_t>(128, round_up16(56 + 12 * record_count));
+    const std::size_t size = std::max<std::size_t>(128, round_up16(68 + 12 * record_count));
     std::vector<std::uint8_t> out;
     out.reserve(size);
     append_segment_header(out, "datidx", 4, size, 0, 0);
-    le::put_u32(out, static_cast<std::uint32_t>(record_count));
+    le::put_u32(out, static_cast<std::uint32_t>(record_count + 1));
     le::put_u32(out, 0);
+    for (int i = 0; i < 3; ++i) le::put_u32(out, 0);
     for (std::size_t k = 0; k < record_count; ++k) {
         le::put_u32(out, 2);
         le::put_u32(out, static_cast<std::uint32_t>(kEntrySize * k));
@@ -152,10 +156,16 @@ std::vector<std::uint8_t> build_data_index_segment(std::size_t record_count) {
 std::vector<std::uint8_t> build_search_segment(std::span<const Handle> handles) {
     const std::size_t m = handles.size();
     std::vector<std::uint8_t> body;
-    for (std::uint32_t v : {2u, 1u, static_cast<std::uint32_t>(m)}) le::put_u32(body, v);
+    // Two schemas in the order of their numbers, as real files hold them:
+    // schema 0 (the thumbnails, none here), then schema 1 (the modeler
+    // data). Each: its number, its record count, per record 0 and its data
+    // index entry (counted from 1), then 0, 1, 0, the count again and per
+    // record, by handle, the handle, 1 and its index entry (64 bits each).
+    for (std::uint32_t v : {2u, 0u, 0u, 0u, 1u, 0u, 0u}) le::put_u32(body, v);
+    for (std::uint32_t v : {1u, static_cast<std::uint32_t>(m)}) le::put_u32(body, v);
     for (std::size_t k = 0; k < m; ++k) {
         le::put_u32(body, 0);
-        le::put_u32(body, static_cast<std::uint32_t>(k));
+        le::put_u32(body, static_cast<std::uint32_t>(k + 1));
     }
     for (std::uint32_t v : {0u, 1u, 0u, static_cast<std::uint32_t>(m)}) le::put_u32(body, v);
     std::vector<std::size_t> order(m);
@@ -166,9 +176,8 @@ std::vector<std::uint8_t> build_search_segment(std::span<const Handle> handles) 
     for (std::size_t k : order) {
         le::put_u64(body, static_cast<std::uint32_t>(handles[k]));
         le::put_u64(body, 1);
-        le::put_u64(body, k);
+        le::put_u64(body, k + 1);
     }
-    for (std::uint32_t v : {0u, 0u, 0u, 1u, 0u, 0u}) le::put_u32(body, v);
 
     const std::size_t size = std::max<std::size_t>(192, round_up16(kSegmentHeaderSize + body.size()));
     std::vector<std::uint8_t> out;
