@@ -77,6 +77,24 @@ TEST(Ac21Compression, InputsWithoutRepeatsAreOneLiteralRun) {
     EXPECT_EQ(out[1 + 0], nine[1]);
 }
 
+// Data whose only repeats are matches that take as many bytes as they
+// cover (three bytes found more than 8 KiB back, which only the four-byte
+// form reaches): the stream is one literal run, no longer than the literal
+// form of the input, where taking those matches made it longer.
+TEST(Ac21Compression, MatchesThatSaveNothingAreNotTaken) {
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        Bytes in = random_bytes(0x3000, seed);
+        // The first bytes again past the three-byte form's reach.
+        in.insert(in.end(), {in[0], in[1], in[2]});
+        const Bytes tail = random_bytes(0x40, seed + 100);
+        in.insert(in.end(), tail.begin(), tail.end());
+        const Bytes out = compress_ac21(in);
+        EXPECT_LE(out.size(), literal_stream_ac21(in).size());
+        EXPECT_EQ(decode(out, in.size()), in);
+    }
+}
+
 TEST(Ac21Compression, ThousandEqualBytesAreOneHugeMatch) {
     const Bytes in(1000, 0x41);
     const Bytes out = compress_ac21(in);
@@ -129,9 +147,9 @@ TEST(Ac21Compression, RoundTripsAndIsDeterministic) {
     }
 }
 
-// Digests of the streams for the corpus, recorded from the compressor
-// before its tables were kept from call to call: the bytes never depend on
-// what was compressed before.
+// Digests of the streams for the corpus, recorded when the compressor began
+// to leave out matches that save nothing: the bytes never depend on what
+// was compressed before.
 TEST(Ac21Compression, StreamsStayTheRecordedBytes) {
     namespace cc = compression_corpus;
     using cc::digest_of;
@@ -143,16 +161,16 @@ TEST(Ac21Compression, StreamsStayTheRecordedBytes) {
         streams.push_back(compress_ac21(in));
         h = digest_of(h, streams.back());
     }
-    EXPECT_EQ(h, 0x0CB9F10714DD7C55ull);
+    EXPECT_EQ(h, 0xDB1E130519E176EDull);
     // Backwards and one in five, each input now after a different one.
     for (std::size_t i = inputs.size(); i-- > 0;)
         if (i % 5 == 0) ASSERT_EQ(compress_ac21(inputs[i]), streams[i]) << i;
 
     const std::pair<const char*, std::uint64_t> files[] = {
-        {"ac1012_example_r13.dwg", 0x35D7F6FC795CDF70ull},
-        {"ac1014_example_r14.dwg", 0x12359BBECE1EAF1Cull},
-        {"ac1015_example.dwg", 0x1FCAF2A5B67B20DFull},
-        {"ac1015_ts1_allentities_acad2000.dwg", 0xDCE857B2CF3BCFDAull},
+        {"ac1012_example_r13.dwg", 0xA9807AEE562C127Aull},
+        {"ac1014_example_r14.dwg", 0x8A1C8F941E73DF20ull},
+        {"ac1015_example.dwg", 0x581FF2821835096Aull},
+        {"ac1015_ts1_allentities_acad2000.dwg", 0xD6E63F79152C3CA7ull},
     };
     for (const auto& [name, expected] : files) {
         const Bytes file = cc::read_file(std::string(TESSARK_FIXTURES_DIR) + "/dwg/" + name);

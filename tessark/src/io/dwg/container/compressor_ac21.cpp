@@ -48,6 +48,10 @@ constexpr std::size_t kHeadSize = 32768;
 constexpr std::size_t kChainSize = 65536;
 constexpr std::size_t kMaxCandidates = 64;
 constexpr std::size_t kMaxDistance = 65536;  // exclusive
+// The bytes a match must save to be taken right after another match, and
+// where it would cut a literal run (see find_match).
+constexpr std::size_t kAfterMatchSaving = 1;
+constexpr std::size_t kInRunSaving = 2;
 
 struct Match {
     std::size_t length = 0;
@@ -112,7 +116,7 @@ private:
         }
     }
 
-    Match find_match(std::size_t p) const;
+    Match find_match(std::size_t p, std::size_t saving) const;
     // The number of equal bytes from a and from b (a < b), at most limit.
     std::size_t common_length(std::size_t a, std::size_t b, std::size_t limit) const {
         return equal_run_length(in_.data() + a, in_.data() + b, limit);
@@ -142,7 +146,20 @@ private:
     std::vector<std::uint8_t> out_;
 };
 
-Match Compressor::find_match(std::size_t p) const {
+// The bytes a match takes in the stream, at most (the three-byte form of
+// lengths 19 to 50 is not always allowed, so it is not counted on).
+constexpr std::size_t match_cost(std::size_t length, std::size_t distance) {
+    if (length < 15 && distance <= 512) return 2;
+    if (length < 19 && distance <= 8192) return 3;
+    return length < 256 ? 4 : 5;
+}
+
+// The longest match at p that takes at least `saving` bytes fewer than it
+// covers. A match that saves nothing only lengthens the stream, and one
+// that starts inside a literal run must also pay for the length opcode of
+// the run after it, so the callers ask for 1 byte after a match and for 2
+// inside a run.
+Match Compressor::find_match(std::size_t p, std::size_t saving) const {
     if (p + 2 >= n_) return {};
     const std::size_t limit = std::min(n_ - p, kAc21MaxMatchLength);
     std::size_t best = 0;
@@ -156,7 +173,7 @@ Match Compressor::find_match(std::size_t p) const {
         if (distance >= kMaxDistance) continue;
         if (best >= 3 && p + best < n_ && in_[c + best] != in_[p + best]) continue;
         const std::size_t count = common_length(c, p, limit);
-        if (count > best) {
+        if (count > best && match_cost(count, distance) + saving <= count) {
             best = count;
             best_distance = distance;
             if (count >= limit) break;
@@ -272,7 +289,7 @@ std::vector<std::uint8_t> Compressor::run() {
         if (n_ >= 11) {
             for (p = 8; p < n_ - 2; ++p) {
                 enter_upto(p + 1);
-                m = find_match(p);
+                m = find_match(p, kInRunSaving);
                 if (m) break;
             }
         }
@@ -293,7 +310,7 @@ std::vector<std::uint8_t> Compressor::run() {
         std::size_t q = s;
         for (; q < n_; ++q) {
             if (q - s >= 8) {
-                m = find_match(q);
+                m = find_match(q, kInRunSaving);
                 if (m) break;
             }
             enter_upto(q + 1);
@@ -312,7 +329,7 @@ std::size_t Compressor::write_matches(std::size_t d, Match m) {
     std::size_t r = d + m.length;
     for (;;) {
         if (r >= n_) return n_;
-        m = find_match(r);
+        m = find_match(r, kAfterMatchSaving);
         if (m) {
             // Right after a match with follow count 0 a byte 0x00-0x0F would
             // start a literal run, so the long-length form is not used here.
@@ -323,7 +340,7 @@ std::size_t Compressor::write_matches(std::size_t d, Match m) {
         }
         std::size_t k = 1;
         for (; k <= 7 && r + k < n_; ++k) {
-            m = find_match(r + k);
+            m = find_match(r + k, kAfterMatchSaving);
             if (m) break;
         }
         if (m) {
