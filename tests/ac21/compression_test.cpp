@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 
 #include "io/dwg/container/compressor_ac21.hpp"
 #include "io/dwg/container/decompressor_ac21.hpp"
@@ -77,22 +78,34 @@ TEST(Ac21Compression, InputsWithoutRepeatsAreOneLiteralRun) {
     EXPECT_EQ(out[1 + 0], nine[1]);
 }
 
-// Data whose only repeats are matches that take as many bytes as they
-// cover (three bytes found more than 8 KiB back, which only the four-byte
-// form reaches): the stream is one literal run, no longer than the literal
-// form of the input, where taking those matches made it longer.
+// Data whose only repeat is one that takes as many bytes as it covers: its
+// first three bytes again 9 KiB on, which only the four-byte match form
+// reaches. The stream is the one literal run of the input, where taking that
+// match made it longer.
 TEST(Ac21Compression, MatchesThatSaveNothingAreNotTaken) {
-    for (std::uint32_t seed : {1u, 2u, 3u}) {
-        SCOPED_TRACE(seed);
-        Bytes in = random_bytes(0x3000, seed);
-        // The first bytes again past the three-byte form's reach.
-        in.insert(in.end(), {in[0], in[1], in[2]});
-        const Bytes tail = random_bytes(0x40, seed + 100);
-        in.insert(in.end(), tail.begin(), tail.end());
-        const Bytes out = compress_ac21(in);
-        EXPECT_LE(out.size(), literal_stream_ac21(in).size());
-        EXPECT_EQ(decode(out, in.size()), in);
+    // Bytes in which no three occur twice: each next byte is the first, from
+    // a running value on, that makes a new triple.
+    std::set<std::uint32_t> seen;
+    Bytes in = {0, 0};
+    std::uint32_t v = 7;
+    while (in.size() < 0x2400 + 0x80) {
+        if (in.size() == 0x2400) {
+            // The first three bytes again, 9 KiB on: the one repeat.
+            in.insert(in.end(), {in[0], in[1], in[2]});
+            continue;
+        }
+        for (;; v = v * 1103515245u + 12345u) {
+            const std::uint8_t b = static_cast<std::uint8_t>(v >> 16);
+            const std::uint32_t triple = (std::uint32_t{in[in.size() - 2]} << 16) | (std::uint32_t{in.back()} << 8) | b;
+            if (seen.insert(triple).second) {
+                in.push_back(b);
+                break;
+            }
+        }
     }
+    const Bytes out = compress_ac21(in);
+    EXPECT_EQ(out, literal_stream_ac21(in));
+    EXPECT_EQ(decode(out, in.size()), in);
 }
 
 TEST(Ac21Compression, ThousandEqualBytesAreOneHugeMatch) {
@@ -161,16 +174,16 @@ TEST(Ac21Compression, StreamsStayTheRecordedBytes) {
         streams.push_back(compress_ac21(in));
         h = digest_of(h, streams.back());
     }
-    EXPECT_EQ(h, 0xDB1E130519E176EDull);
+    EXPECT_EQ(h, 0x7F1A0819F411B498ull);
     // Backwards and one in five, each input now after a different one.
     for (std::size_t i = inputs.size(); i-- > 0;)
         if (i % 5 == 0) ASSERT_EQ(compress_ac21(inputs[i]), streams[i]) << i;
 
     const std::pair<const char*, std::uint64_t> files[] = {
-        {"ac1012_example_r13.dwg", 0xA9807AEE562C127Aull},
-        {"ac1014_example_r14.dwg", 0x8A1C8F941E73DF20ull},
-        {"ac1015_example.dwg", 0x581FF2821835096Aull},
-        {"ac1015_ts1_allentities_acad2000.dwg", 0xD6E63F79152C3CA7ull},
+        {"ac1012_example_r13.dwg", 0x46D078DA96DAE5C3ull},
+        {"ac1014_example_r14.dwg", 0xCE222178BC770957ull},
+        {"ac1015_example.dwg", 0xEB1D60544EA711B4ull},
+        {"ac1015_ts1_allentities_acad2000.dwg", 0x71EDA8FA12C163DFull},
     };
     for (const auto& [name, expected] : files) {
         const Bytes file = cc::read_file(std::string(TESSARK_FIXTURES_DIR) + "/dwg/" + name);

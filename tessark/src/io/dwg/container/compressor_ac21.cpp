@@ -48,10 +48,6 @@ constexpr std::size_t kHeadSize = 32768;
 constexpr std::size_t kChainSize = 65536;
 constexpr std::size_t kMaxCandidates = 64;
 constexpr std::size_t kMaxDistance = 65536;  // exclusive
-// The bytes a match must save to be taken right after another match, and
-// where it would cut a literal run (see find_match).
-constexpr std::size_t kAfterMatchSaving = 1;
-constexpr std::size_t kInRunSaving = 2;
 
 struct Match {
     std::size_t length = 0;
@@ -116,7 +112,7 @@ private:
         }
     }
 
-    Match find_match(std::size_t p, std::size_t saving) const;
+    Match find_match(std::size_t p) const;
     // The number of equal bytes from a and from b (a < b), at most limit.
     std::size_t common_length(std::size_t a, std::size_t b, std::size_t limit) const {
         return equal_run_length(in_.data() + a, in_.data() + b, limit);
@@ -154,12 +150,11 @@ constexpr std::size_t match_cost(std::size_t length, std::size_t distance) {
     return length < 256 ? 4 : 5;
 }
 
-// The longest match at p that takes at least `saving` bytes fewer than it
-// covers. A match that saves nothing only lengthens the stream, and one
-// that starts inside a literal run must also pay for the length opcode of
-// the run after it, so the callers ask for 1 byte after a match and for 2
-// inside a run.
-Match Compressor::find_match(std::size_t p, std::size_t saving) const {
+// The longest match at p that takes fewer bytes than it covers: one that
+// saves nothing only lengthens the stream (and cuts the literal run around
+// it in two). Some readers take a page whose stream is not shorter than its
+// data badly, so such matches are left out even where they cost no more.
+Match Compressor::find_match(std::size_t p) const {
     if (p + 2 >= n_) return {};
     const std::size_t limit = std::min(n_ - p, kAc21MaxMatchLength);
     std::size_t best = 0;
@@ -173,7 +168,7 @@ Match Compressor::find_match(std::size_t p, std::size_t saving) const {
         if (distance >= kMaxDistance) continue;
         if (best >= 3 && p + best < n_ && in_[c + best] != in_[p + best]) continue;
         const std::size_t count = common_length(c, p, limit);
-        if (count > best && match_cost(count, distance) + saving <= count) {
+        if (count > best && match_cost(count, distance) < count) {
             best = count;
             best_distance = distance;
             if (count >= limit) break;
@@ -289,7 +284,7 @@ std::vector<std::uint8_t> Compressor::run() {
         if (n_ >= 11) {
             for (p = 8; p < n_ - 2; ++p) {
                 enter_upto(p + 1);
-                m = find_match(p, kInRunSaving);
+                m = find_match(p);
                 if (m) break;
             }
         }
@@ -310,7 +305,7 @@ std::vector<std::uint8_t> Compressor::run() {
         std::size_t q = s;
         for (; q < n_; ++q) {
             if (q - s >= 8) {
-                m = find_match(q, kInRunSaving);
+                m = find_match(q);
                 if (m) break;
             }
             enter_upto(q + 1);
@@ -329,7 +324,7 @@ std::size_t Compressor::write_matches(std::size_t d, Match m) {
     std::size_t r = d + m.length;
     for (;;) {
         if (r >= n_) return n_;
-        m = find_match(r, kAfterMatchSaving);
+        m = find_match(r);
         if (m) {
             // Right after a match with follow count 0 a byte 0x00-0x0F would
             // start a literal run, so the long-length form is not used here.
@@ -340,7 +335,7 @@ std::size_t Compressor::write_matches(std::size_t d, Match m) {
         }
         std::size_t k = 1;
         for (; k <= 7 && r + k < n_; ++k) {
-            m = find_match(r + k, kAfterMatchSaving);
+            m = find_match(r + k);
             if (m) break;
         }
         if (m) {
