@@ -3,6 +3,8 @@
 // previews hold are read, and a bitmap that cannot be read is kept as it is.
 #include <gtest/gtest.h>
 
+#include "read_path.hpp"
+
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -101,13 +103,7 @@ std::optional<Picture> decode_png(const Bytes& png) {
     return pic;
 }
 
-Result<DwgReadResult> read_path(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(CadError::io("missing fixture " + path.string()));
-    DwgReader reader;
-    reader.file = &in;
-    return read_dwg(reader);
-}
+using writer_test::read_path;
 
 // A DIB of `width` x `height` whose pixel (x, y), y counted from the top,
 // shows colour (x + y) % colours.size(): through a palette of those colours

@@ -2,6 +2,8 @@
 // the DWG reader; the layouts' fixed parts; deterministic output.
 #include <gtest/gtest.h>
 
+#include "read_path.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -44,13 +46,7 @@ Result<DwgReadResult> read_bytes(const Bytes& bytes) {
     return read_dwg(reader);
 }
 
-Result<DwgReadResult> read_path(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(CadError::io("missing fixture " + path.string()));
-    DwgReader reader;
-    reader.file = &in;
-    return read_dwg(reader);
-}
+using writer_test::read_path;
 
 Result<Bytes> write_bytes(const Document& doc) {
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
