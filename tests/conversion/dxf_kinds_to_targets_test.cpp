@@ -6,9 +6,9 @@
 #include <numbers>
 #include <sstream>
 
-#include "../dxf/dxf_fixtures.hpp"
-#include "../dxf/dxf_support.hpp"
-#include "../dxf/twin_compare.hpp"
+#include "dxf/support/dxf_fixtures.hpp"
+#include "dxf/support/dxf_support.hpp"
+#include "dxf/support/twin_compare.hpp"
 #include "conversion_support.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "support/reference_check.hpp"

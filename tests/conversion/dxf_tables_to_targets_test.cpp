@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "../dxf/dxf_fixtures.hpp"
-#include "../dxf/table_summary.hpp"
+#include "dxf/support/dxf_fixtures.hpp"
+#include "dxf/support/table_summary.hpp"
 #include "conversion_support.hpp"
 #include "io/dwg/dwg_reader.hpp"
 

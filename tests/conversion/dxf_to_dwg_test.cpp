@@ -11,7 +11,7 @@
 #include <fstream>
 #include <set>
 
-#include "../dxf/dxf_fixtures.hpp"
+#include "dxf/support/dxf_fixtures.hpp"
 #include "entity_geometry.hpp"
 #include "converter.hpp"
 #include "io/dwg/dwg_reader.hpp"

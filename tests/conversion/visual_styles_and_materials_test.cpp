@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../builder/builder_support.hpp"
-#include "../dxf/dxf_fixtures.hpp"
+#include "dxf/support/dxf_fixtures.hpp"
 #include "conversion_support.hpp"
 #include "objects/non_graphical_object.hpp"
 #include "support/reference_check.hpp"

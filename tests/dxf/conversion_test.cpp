@@ -12,8 +12,8 @@
 #include <set>
 
 #include "converter.hpp"
-#include "dxf_fixtures.hpp"
-#include "dxf_support.hpp"
+#include "dxf/support/dxf_fixtures.hpp"
+#include "dxf/support/dxf_support.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dxf/reader/section_reader.hpp"

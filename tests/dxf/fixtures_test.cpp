@@ -14,7 +14,7 @@
 
 #include "converter.hpp"
 #include "entities/entity.hpp"
-#include "dxf_fixtures.hpp"
+#include "dxf/support/dxf_fixtures.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 

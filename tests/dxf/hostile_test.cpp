@@ -8,13 +8,13 @@
 #include <map>
 #include <sstream>
 
-#include "dxf_support.hpp"
+#include "dxf/support/dxf_support.hpp"
 #include "document/handle.hpp"
 #include "document/renumber_handles.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
-#include "io/dxf/reader/section_reader/entity_readers.hpp"
+#include "io/dxf/reader/entities/entity_readers.hpp"
 
 using namespace tessark;
 using dxf_test::ascii;

@@ -14,8 +14,8 @@
 #include "entities/entity.hpp"
 #include "io/dwg/post_read_fixups.hpp"
 #include "io/dwg/records/handle_walk.hpp"
-#include "io/dxf/reader/section_reader/entity_readers.hpp"
-#include "io/dxf/reader/section_reader/record_codes.hpp"
+#include "io/dxf/reader/entities/entity_readers.hpp"
+#include "io/dxf/reader/loop/record_codes.hpp"
 #include "platform/ordered_map.hpp"
 
 namespace tessark {

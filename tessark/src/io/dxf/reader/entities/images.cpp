@@ -1,0 +1,143 @@
+// The readers of the picture-like kinds: IMAGE and WIPEOUT records (an
+// insertion point, two pixel vectors, a pixel size and a clip boundary in
+// pixels, display settings and the handles of an image definition), and the
+// PDF, DWF and DGN underlays.
+#include <cstdint>
+
+#include "entities/kinds/image_display.hpp"
+#include "entities/kinds/raster_image.hpp"
+#include "entities/kinds/underlay.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
+#include "entities/kinds/wipeout.hpp"
+#include "io/dxf/reader/loop/kind_records.hpp"
+
+namespace tessark {
+
+namespace {
+
+bool take_percent(const DxfPair& p, std::uint8_t& f) {
+    const auto v = p.value.as_i16();
+    if (!v) return false;
+    f = clamp_display_percent(*v);
+    return true;
+}
+bool take_definition_handle(const DxfPair& p, std::optional<Handle>& f) {
+    const Handle h = parse_hex_handle(p.text);
+    if (h == 0) return false;
+    f = h;
+    return true;
+}
+bool take_clip_mode(const DxfPair& p, bool& f) {
+    if (const auto b = p.value.as_bool()) return f = *b, true;
+    return false;
+}
+
+// The codes of the placement that images and wipeouts share.
+template <typename K>
+struct PlacementCodes {
+    using P = ImagePlacement;
+    static constexpr CodeRow<K> rows[] = {
+        Rows<K>::with(13, [](const DxfPair& p, K& e) { return take_real(p, e.image_size.x); }),
+        Rows<K>::with(23, [](const DxfPair& p, K& e) { return take_real(p, e.image_size.y); }),
+        Rows<K>::with(14,
+                               [](const DxfPair& p, K& e) {
+                                   const auto d = p.value.as_double();
+                                   if (d) e.clip_vertices.push_back({*d, 0.0});
+                                   return d.has_value();
+                               }),
+        Rows<K>::with(24,
+                               [](const DxfPair& p, K& e) {
+                                   const auto d = p.value.as_double();
+                                   if (!d || e.clip_vertices.empty()) return false;
+                                   e.clip_vertices.back().y = *d;
+                                   return true;
+                               }),
+        // The vertex count: the boundary read after it replaces the default.
+        Rows<K>::with(91, [](const DxfPair&, K& e) { return e.clip_vertices.clear(), true; }),
+        Rows<K>::with(70,
+                               [](const DxfPair& p, K& e) {
+                                   const auto v = p.value.as_i16();
+                                   if (v) e.display_flags = static_cast<std::uint16_t>(*v & 0x0F);
+                                   return v.has_value();
+                               }),
+        Rows<K>::with(71,
+                               [](const DxfPair& p, K& e) {
+                                   const auto v = p.value.as_i16();
+                                   if (v) e.clip_boundary_type = *v == 2 ? 2 : 1;
+                                   return v.has_value();
+                               }),
+        Rows<K>::template at<&P::class_version, take_i32<std::uint32_t>>(90),
+        Rows<K>::template at<&P::clipping_enabled, take_flag16>(280),
+        Rows<K>::template at<&P::brightness, take_percent>(281),
+        Rows<K>::template at<&P::contrast, take_percent>(282),
+        Rows<K>::template at<&P::fade, take_percent>(283),
+        Rows<K>::template at<&P::clip_mode, take_clip_mode>(290),
+        Rows<K>::template at<&P::image_definition_handle, take_definition_handle>(340),
+        Rows<K>::template at<&P::image_definition_reactor_handle, take_definition_handle>(360),
+    };
+};
+
+bool take_underlay_flags(const DxfPair& p, Underlay& u) {
+    const auto v = p.value.as_i16();
+    if (!v) return false;
+    u.flags = static_cast<std::uint8_t>(*v & 0x1F);
+    u.clip_inverted = (*v & 16) != 0;
+    return true;
+}
+
+constexpr CodeRow<Underlay> kUnderlayCodes[] = {
+    Rows<Underlay>::at<&Underlay::definition_handle, take_handle>(340),
+    Rows<Underlay>::with(41, [](const DxfPair& p, Underlay& u) { return take_real(p, u.scale.x); }),
+    Rows<Underlay>::with(42, [](const DxfPair& p, Underlay& u) { return take_real(p, u.scale.y); }),
+    Rows<Underlay>::with(43, [](const DxfPair& p, Underlay& u) { return take_real(p, u.scale.z); }),
+    Rows<Underlay>::at<&Underlay::rotation, take_real>(50),
+    Rows<Underlay>::with(11,
+                         [](const DxfPair& p, Underlay& u) {
+                             const auto d = p.value.as_double();
+                             if (d) u.clip_vertices.push_back({*d, 0.0});
+                             return d.has_value();
+                         }),
+    Rows<Underlay>::with(21,
+                         [](const DxfPair& p, Underlay& u) {
+                             const auto d = p.value.as_double();
+                             if (!d || u.clip_vertices.empty()) return false;
+                             u.clip_vertices.back().y = *d;
+                             return true;
+                         }),
+    Rows<Underlay>::with(280, take_underlay_flags),
+    Rows<Underlay>::at<&Underlay::contrast, take_percent>(281),
+    Rows<Underlay>::at<&Underlay::fade, take_percent>(282),
+};
+
+}  // namespace
+
+EntityResult read_underlay_record(DxfPairReader& r, const EntityRow& row) {
+    Underlay e;
+    e.underlay_kind = row.dxf_name == "DWFUNDERLAY" ? 1 : row.dxf_name == "DGNUNDERLAY" ? 2 : 0;
+    auto pts = points(10, 210);
+    auto st = read_table_kind<Underlay>(r, e, pts, kUnderlayCodes);
+    pts.assign(e, {&Underlay::insertion_point, &Underlay::normal});
+    return done(st, std::move(e));
+}
+
+EntityResult read_raster_image_record(DxfPairReader& r) {
+    RasterImage e = new_raster_image({}, 1.0, 1.0);
+    auto pts = points(10, 11, 12);
+    auto st = read_table_kind<RasterImage>(r, e, pts, PlacementCodes<RasterImage>::rows);
+    pts.assign(e, {&RasterImage::insertion_point, &RasterImage::u_vector, &RasterImage::v_vector});
+    return done(st, std::move(e));
+}
+
+EntityResult read_wipeout_record(DxfPairReader& r) {
+    Wipeout e = new_wipeout();
+    auto pts = points(10, 11, 12);
+    auto st = read_table_kind<Wipeout>(r, e, pts, PlacementCodes<Wipeout>::rows);
+    pts.assign(e, {&Wipeout::insertion_point, &Wipeout::u_vector, &Wipeout::v_vector});
+    // A DXF file closes a polygon boundary by repeating its first vertex; the
+    // DWG file of the same drawing holds the polygon without it.
+    auto& v = e.clip_vertices;
+    if (e.clip_boundary_type == 2 && v.size() >= 4 && v.back() == v.front()) v.pop_back();
+    return done(st, std::move(e));
+}
+
+}  // namespace tessark

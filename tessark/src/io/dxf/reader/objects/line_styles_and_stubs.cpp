@@ -1,0 +1,264 @@
+// Line-style definitions and their components (symbol, compound, stroke
+// pattern, point, internal), read into the line-style object the DWG reader
+// fills.
+//
+// The record loop puts the pairs into a GroupBag by subclass marker (it keeps
+// the handle, owner, reactors, extension dictionary and extended data); the
+// kind then takes its values out of the bag under its own marker. Repeated
+// codes make lists whose n-th values belong to the n-th entry; a counted
+// list ends where its values run out. The values no field takes stay with
+// the object as typed pairs, in file order.
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "document/unicode_upper.hpp"
+#include "io/dxf/reader/objects/core_object_readers.hpp"
+
+namespace tessark {
+
+namespace dxf_line_style_objects {
+namespace {
+
+struct LineStyleKindName {
+    std::string_view name;    // upper-cased record name
+    std::string_view marker;  // the subclass marker its values stand under
+    int component;            // -1 the definition, else the component kind 0 to 4
+};
+
+constexpr std::array<LineStyleKindName, 6> kLineStyleKinds{{
+    {"LSDEFINITION", "AcDbLSDefinition", -1},
+    {"LSSYMBOLCOMPONENT", "AcDbLSSymbolComponent", 0},
+    {"LSCOMPOUNDCOMPONENT", "AcDbLSCompoundComponent", 1},
+    {"LSSTROKEPATTERNCOMPONENT", "AcDbLSStrokePatternComponent", 2},
+    {"LSPOINTCOMPONENT", "AcDbLSPointComponent", 3},
+    {"LSINTERNALCOMPONENT", "AcDbLSInternalComponent", 4},
+}};
+
+const LineStyleKindName* line_style_kind_of(std::string_view upper) {
+    for (const LineStyleKindName& k : kLineStyleKinds)
+        if (k.name == upper) return &k;
+    return nullptr;
+}
+
+// The takes of one object, all under its marker.
+struct MarkedBag {
+    GroupBag& bag;
+    std::string_view marker;
+
+    bool has(std::int32_t code) const { return bag.has_group_value(marker, code); }
+    std::string text(std::int32_t code) { return bag.take_text(marker, code); }
+    std::int32_t i32(std::int32_t code) { return bag.take_i32(marker, code); }
+    bool flag(std::int32_t code) { return bag.take_i32(marker, code) != 0; }
+    Handle handle(std::int32_t code) { return bag.take_handle(marker, code); }
+    double real(std::int32_t code, double absent) { return has(code) ? bag.take_f64(marker, code) : absent; }
+    // Every value of the code, in file order.
+    template <typename T, typename Take>
+    std::vector<T> all(std::int32_t code, Take take) {
+        std::vector<T> out;
+        out.reserve(bag.group_value_count(marker, code));
+        while (has(code)) out.push_back(take(code));
+        return out;
+    }
+    std::vector<std::int32_t> i32s(std::int32_t code) {
+        return all<std::int32_t>(code, [&](std::int32_t c) { return i32(c); });
+    }
+    std::vector<bool> flags(std::int32_t code) {
+        return all<bool>(code, [&](std::int32_t c) { return flag(c); });
+    }
+    std::vector<double> reals(std::int32_t code) {
+        return all<double>(code, [&](std::int32_t c) { return bag.take_f64(marker, c); });
+    }
+    std::vector<Handle> handles(std::int32_t code) {
+        return all<Handle>(code, [&](std::int32_t c) { return handle(c); });
+    }
+    // The 16-byte id: the first 16 bytes of the binary value, zero-padded.
+    std::array<std::uint8_t, 16> id(std::int32_t code) {
+        std::vector<std::uint8_t> bytes;
+        append_hex_bytes(bytes, text(code));
+        std::array<std::uint8_t, 16> out{};
+        std::copy_n(bytes.begin(), std::min(bytes.size(), out.size()), out.begin());
+        return out;
+    }
+};
+
+template <typename T>
+T nth_or(const std::vector<T>& list, std::size_t i, T absent = T{}) {
+    return i < list.size() ? list[i] : absent;
+}
+
+// The entries a counted list builds: as many as its count asks for, no more
+// than its longest list of values holds.
+std::size_t entries_given(std::int32_t count, std::initializer_list<std::size_t> list_sizes) {
+    const std::size_t longest = list_sizes.size() == 0 ? 0 : std::max(list_sizes);
+    return std::min(counted_entries(count), longest);
+}
+
+LineStyleStrokePattern take_stroke_pattern(MarkedBag& b) {
+    LineStyleStrokePattern p;
+    p.flag_1 = b.flag(290);
+    p.flag_2 = b.flag(291);
+    p.value = b.i32(92);
+    p.double_1 = b.real(41, 0.0);
+    p.double_2 = b.real(42, 0.0);
+    p.mode = static_cast<std::uint8_t>(b.i32(281) & 3);
+    const std::int32_t count = b.i32(93);
+    std::array<std::vector<bool>, 5> flags;
+    for (std::size_t k = 0; k < flags.size(); ++k) flags[k] = b.flags(292 + static_cast<std::int32_t>(k));
+    const std::vector<double> d43 = b.reals(43), d44 = b.reals(44), d45 = b.reals(45);
+    const std::vector<std::int32_t> v94 = b.i32s(94), v95 = b.i32s(95);
+    const std::size_t n = entries_given(count, {flags[0].size(), flags[1].size(), flags[2].size(), flags[3].size(),
+                                                flags[4].size(), d43.size(), d44.size(), d45.size(), v94.size(),
+                                                v95.size()});
+    p.strokes.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        LineStyleStroke s;
+        for (std::size_t k = 0; k < flags.size(); ++k) s.flags[k] = nth_or(flags[k], i);
+        s.double_1 = nth_or(d43, i);
+        s.double_2 = nth_or(d44, i);
+        s.double_3 = nth_or(d45, i);
+        s.value_1 = nth_or(v94, i);
+        s.value_2 = nth_or(v95, i);
+        p.strokes.push_back(s);
+    }
+    return p;
+}
+
+LineStyleCompound take_compound(MarkedBag& b) {
+    LineStyleCompound c;
+    const std::vector<double> offsets = b.reals(41);
+    const std::vector<Handle> parts = b.handles(340);
+    const std::size_t n = std::min(std::max(offsets.size(), parts.size()), kCountedListLimit);
+    c.parts.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) c.parts.emplace_back(nth_or(parts, i), nth_or(offsets, i));
+    return c;
+}
+
+LineStylePoint take_point(MarkedBag& b) {
+    LineStylePoint p;
+    const std::int32_t count = b.i32(93);
+    p.handle = b.handle(340);
+    const std::vector<Handle> h341 = b.handles(341);
+    std::array<std::vector<bool>, 6> flags;
+    for (std::size_t k = 0; k < flags.size(); ++k) flags[k] = b.flags(290 + static_cast<std::int32_t>(k));
+    const std::array<std::vector<std::int32_t>, 3> values{b.i32s(92), b.i32s(94), b.i32s(95)};
+    const std::array<std::vector<double>, 3> doubles{b.reals(41), b.reals(42), b.reals(43)};
+    const std::vector<std::int32_t> v96 = b.i32s(96);
+    std::size_t longest = std::max({h341.size(), v96.size()});
+    for (const auto& f : flags) longest = std::max(longest, f.size());
+    for (const auto& v : values) longest = std::max(longest, v.size());
+    for (const auto& d : doubles) longest = std::max(longest, d.size());
+    const std::size_t n = entries_given(count, {longest});
+    p.entries.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        LineStylePointEntry e;
+        e.entry_handle = nth_or(h341, i);
+        for (std::size_t k = 0; k < flags.size(); ++k) e.flags[k] = nth_or(flags[k], i);
+        for (std::size_t k = 0; k < values.size(); ++k) e.values[k] = nth_or(values[k], i);
+        for (std::size_t k = 0; k < doubles.size(); ++k) e.doubles[k] = nth_or(doubles[k], i);
+        e.value_2 = nth_or(v96, i);
+        p.entries.push_back(e);
+    }
+    return p;
+}
+
+LineStyleComponentData take_component(MarkedBag& b, int kind) {
+    LineStyleComponentData k;
+    k.component_kind = static_cast<std::uint8_t>(kind);
+    k.component_value = b.real(40, 1.0);
+    k.byte = static_cast<std::uint8_t>(b.i32(280));
+    switch (kind) {
+        case 0: {
+            LineStyleSymbol s;
+            s.double_1 = b.real(41, 1.0);
+            s.double_2 = b.real(42, 1.0);
+            s.flag_1 = b.flag(290);
+            s.flag_2 = b.flag(291);
+            s.handle = b.handle(340);
+            k.body = s;
+            break;
+        }
+        case 1: k.body = take_compound(b); break;
+        case 2: k.body = take_stroke_pattern(b); break;
+        case 3: k.body = take_point(b); break;
+        default: {
+            LineStyleInternal in;
+            in.pattern = take_stroke_pattern(b);
+            in.value_1 = b.i32(96);
+            in.value_2 = b.i32(97);
+            in.flag = b.flag(297);
+            in.value_3 = b.i32(98);
+            k.body = std::move(in);
+            break;
+        }
+    }
+    return k;
+}
+
+LineStyleDefinitionData take_definition(MarkedBag& b) {
+    LineStyleDefinitionData d;
+    d.flag_1 = b.flag(290);
+    d.double_1 = b.real(40, 0.0);
+    d.double_2 = b.real(41, 0.0);
+    d.value = b.i32(92);
+    for (std::size_t k = 0; k < d.flags.size(); ++k) d.flags[k] = b.flag(291 + static_cast<std::int32_t>(k));
+    d.handle = b.handle(340);
+    return d;
+}
+
+// One pair as read, under the marker that was current.
+struct MarkedPair {
+    std::string marker;
+    DxfPair pair;
+};
+
+Result<NonGraphicalObject> read_line_style_object(DxfObjectCall& call) {
+    const LineStyleKindName* kind = line_style_kind_of(to_upper_full(call.name));
+    GroupBag bag;
+    std::vector<MarkedPair> in_order;
+    RecordState& state = call.state;
+    auto collect = [&](const DxfPair& p) -> Result<bool> {
+        if (p.code == 100) return true;  // the loop keeps it as the current marker
+        if (left_to_record_loop(p, state)) return false;
+        const GroupValueType t = group_code_value_type(p.code);
+        const bool as_read = t == GroupValueType::String || t == GroupValueType::Unknown;
+        bag.insert_group_value(state.marker, p.code, as_read ? p.text : std::string(trim_unicode_space(p.text)));
+        if (in_order.size() < kUnknownRecordPairLimit) in_order.push_back({state.marker, p});
+        return true;
+    };
+    if (auto st = read_object_record(call.reader, state, collect); !st) return fail(st.error());
+
+    // What each marker and code held before the takes.
+    std::map<std::pair<std::string_view, std::int32_t>, std::size_t> held;
+    for (const MarkedPair& m : in_order) ++held[{m.marker, m.pair.code}];
+
+    LineStyleObject o;
+    MarkedBag b{bag, kind ? kind->marker : std::string_view()};
+    o.name = b.text(1);
+    o.head_value = b.i32(90);
+    o.component_type = b.i32(91);
+    o.id = b.id(310);
+    if (kind && kind->component < 0) o.definition = take_definition(b);
+    else if (kind) o.component = take_component(b, kind->component);
+
+    // Takes go in file order within each marker and code, so the values
+    // taken of a code are its first ones: the rest stay as pairs.
+    std::map<std::pair<std::string_view, std::int32_t>, std::size_t> seen;
+    for (const MarkedPair& m : in_order) {
+        const auto key = std::pair<std::string_view, std::int32_t>{m.marker, m.pair.code};
+        const std::size_t taken = held[key] - bag.group_value_count(m.marker, m.pair.code);
+        if (seen[key]++ < taken) continue;
+        o.kept_pairs.push_back(pair_to_typed_value(m.pair));
+    }
+    return NonGraphicalObject(std::move(o));
+}
+
+}  // namespace
+}  // namespace dxf_line_style_objects
+
+DxfObjectReaderFn line_style_object_reader_of(std::string_view name) {
+    using namespace dxf_line_style_objects;
+    return line_style_kind_of(to_upper_full(name)) ? &read_line_style_object : nullptr;
+}
+
+}  // namespace tessark
