@@ -71,13 +71,12 @@ using DxfObjectReaderFn = Result<NonGraphicalObject> (*)(DxfObjectCall& call);
 
 // The readers of the object families, each family in its own file: the
 // reader of a record name, nullptr when the name is not the family's. The
-// section tries them in this order after its own kinds (dictionaries,
-// records, layouts and the other core objects of objects_section.cpp).
+// section tries them in this order after the names the object files list
+// (objects/object_readers.hpp).
 DxfObjectReaderFn table_content_reader_of(std::string_view name);
 DxfObjectReaderFn evaluation_graph_reader_of(std::string_view name);
 DxfObjectReaderFn assoc_object_reader_of(std::string_view name);
 DxfObjectReaderFn misc_object_reader_of(std::string_view name);
-DxfObjectReaderFn core_object_reader_of(std::string_view name);
 
 // Whether a record name, canonicalised as class names are, names a kind of
 // the associative framework that the associative reader reads.

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "document/unicode_upper.hpp"
-#include "io/dxf/reader/objects/core_object_readers.hpp"
+#include "io/dxf/reader/objects/object_readers.hpp"
 #include "io/dxf/reader/objects/named/named_object_takes.hpp"
 
 namespace tessark {

@@ -1,5 +1,5 @@
 // Geographic data and spatial filters.
-#include "io/dxf/reader/objects/core_object_readers.hpp"
+#include "io/dxf/reader/objects/object_readers.hpp"
 
 namespace tessark {
 

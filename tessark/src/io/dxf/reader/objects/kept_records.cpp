@@ -3,7 +3,7 @@
 
 #include "document/unicode_upper.hpp"
 #include "io/dwg/registered_class.hpp"
-#include "io/dxf/reader/objects/core_object_readers.hpp"
+#include "io/dxf/reader/objects/object_readers.hpp"
 
 namespace tessark {
 
@@ -108,6 +108,33 @@ DxfObjectReaderFn line_style_or_wrapped_reader_of(std::string_view name) {
     for (const std::string_view w : kWrappedNames)
         if (upper == w) return read_raw_object;
     return nullptr;
+}
+
+Result<NonGraphicalObject> read_unknown_object(DxfPairReader& reader, RecordState& state, std::string name,
+                                                      SectionReadContext& ctx) {
+    UnknownObject u;
+    u.name = std::move(name);
+    std::vector<std::pair<std::int32_t, std::string>> pairs;
+    std::size_t bytes = 0;
+    std::uint64_t dropped = 0;
+    auto st = read_object_record(reader, state, [&](const DxfPair& p) -> Result<bool> {
+        if (p.code == 5) return false;
+        if (p.code == 330 && !state.owner) return false;
+        if (pairs.size() >= kUnknownRecordPairLimit || bytes + p.text.size() > kUnknownRecordByteLimit) {
+            ++dropped;
+            return true;
+        }
+        bytes += p.text.size();
+        pairs.emplace_back(p.code, p.text);
+        return true;
+    });
+    if (!st) return fail(st.error());
+    if (dropped != 0) {
+        if (ctx.unknown_records_cut != std::numeric_limits<std::uint64_t>::max()) ++ctx.unknown_records_cut;
+        ctx.unknown_pairs_dropped = std::min(ctx.unknown_pairs_dropped, std::numeric_limits<std::uint64_t>::max() - dropped) + dropped;
+    }
+    if (!pairs.empty()) u.dxf_pairs = std::move(pairs);
+    return NonGraphicalObject(std::move(u));
 }
 
 }  // namespace tessark

@@ -13,7 +13,7 @@
 #include <map>
 
 #include "document/unicode_upper.hpp"
-#include "io/dxf/reader/objects/core_object_readers.hpp"
+#include "io/dxf/reader/objects/object_readers.hpp"
 
 namespace tessark {
 
@@ -260,5 +260,228 @@ DxfObjectReaderFn line_style_object_reader_of(std::string_view name) {
     using namespace dxf_line_style_objects;
     return line_style_kind_of(to_upper_full(name)) ? &read_line_style_object : nullptr;
 }
+
+namespace dxf_stub_objects {
+namespace {
+
+using CoreResult = Result<NonGraphicalObject>;
+
+// The most entries one list of a stub keeps.
+constexpr std::size_t kStubListLimit = 100000;
+
+double real_or_0(const DxfPair& p) { return p.value.as_double().value_or(0.0); }
+std::int32_t int_or_0(const DxfPair& p) { return p.value.as_i32().value_or(0); }
+
+// A Julian date as its day and the milliseconds into that day.
+void split_julian_date(double v, std::int32_t& day, std::int32_t& ms) {
+    const auto clamp32 = [](double d) -> std::int32_t {
+        if (std::isnan(d)) return 0;
+        return static_cast<std::int32_t>(std::clamp(d, -2147483648.0, 2147483647.0));
+    };
+    if (std::isnan(v)) {
+        day = ms = 0;
+        return;
+    }
+    const double whole = std::floor(v);
+    day = clamp32(whole);
+    ms = clamp32(std::nearbyint((v - whole) * 86400000.0));
+}
+
+// A cell style of a cell style map, from the anonymous form its table
+// format block gives.
+void fill_named_cell_style(NamedCellStyle& to, const CellStyle& from) {
+    to.style_type = from.style_type;
+    to.data_flags = 1;
+    to.property_override_flags = from.property_override_flags;
+    to.merge_flags = from.merge_flags;
+    to.background_color = from.background_color;
+    to.content_layout = from.content_layout;
+    to.content_format = from.content_format;
+    to.margin_override_flags = from.margin_override_flags;
+    to.margin_vertical = from.margin_vertical;
+    to.margin_horizontal = from.margin_horizontal;
+    to.margin_bottom = from.margin_bottom;
+    to.margin_right = from.margin_right;
+    to.spacing_horizontal = from.spacing_horizontal;
+    to.spacing_vertical = from.spacing_vertical;
+    to.borders.clear();
+    const auto add = [&](std::uint32_t edge, const CellBorder& b) {
+        if (to.borders.size() >= 6) return;
+        NamedBorder n;
+        n.edge_flags = edge;
+        n.property_overrides = b.property_overrides;
+        n.border_type = b.border_type;
+        n.color = b.color;
+        n.line_weight = b.line_weight;
+        n.line_type = b.line_type;
+        n.visible = b.visible;
+        n.double_line_spacing = b.double_line_spacing;
+        to.borders.push_back(n);
+    };
+    const std::array<std::pair<std::uint32_t, const CellBorder*>, 4> sides{
+        {{1, &from.border_top}, {2, &from.border_right}, {4, &from.border_bottom}, {8, &from.border_left}}};
+    for (const auto& [edge, b] : sides)
+        if (from.edge_mask & edge) add(edge, *b);
+    for (const auto& [edge, b] : from.extra_borders) add(edge, b);
+}
+
+CoreResult read_stub(DxfObjectCall& call, StubKind kind) {
+    StubObject o;
+    o.kind = kind;
+    std::string marker_1;  // the current block marker (code 1)
+    std::optional<std::string> pending_layer;
+    std::int32_t pending_count = 0;
+    bool first_90_seen = false;
+    DxfPairReader& reader = call.reader;
+    RecordState& state = call.state;
+    auto st = read_object_record(reader, state, [&](const DxfPair& p) -> Result<bool> {
+        const int c = p.code;
+        const std::string_view marker = state.marker;
+        if (c == 330 && !state.owner) return false;  // the owner: the loop's
+        if (c == 1 && kind != StubKind::CellStyleMap) {
+            marker_1 = p.text;
+            return true;
+        }
+        switch (kind) {
+            case StubKind::BreakData:
+                if (c == 100 && marker == "AcDbBreakPointRef" && o.break_entries.size() < kStubListLimit)
+                    o.break_entries.emplace_back();
+                if (c == 330 || c == 331) return take_handle(p, o.handle_1), true;
+                if (c == 70 && marker == "AcDbBreakData") return take_i16(p, o.value), true;
+                if (marker == "AcDbBreakPointRef" && !o.break_entries.empty()) {
+                    BreakDataEntry& e = o.break_entries.back();
+                    if (c >= 10 && c <= 31 && c % 10 <= 1) {
+                        const int axis = c / 10 - 1, point = c % 10;
+                        e.doubles[static_cast<std::size_t>(point * 3 + axis)] = real_or_0(p);
+                        return true;
+                    }
+                    if (c == 71) return e.value_2 = int_or_0(p), true;
+                    if (c == 91) return e.value_4 = int_or_0(p), true;
+                    if (c == 72) return e.value_3 = p.value.as_i16().value_or(0), true;
+                }
+                return false;
+            case StubKind::IdBuffer:
+                if (c == 330) {
+                    if (o.handles.size() < kStubListLimit) o.handles.push_back(parse_hex_handle(p.text));
+                    return true;
+                }
+                return false;
+            case StubKind::Index:
+            case StubKind::LayerIndex:
+                if (c == 40) {
+                    if (const auto v = p.value.as_double()) split_julian_date(*v, o.value_1, o.value_2);
+                    return true;
+                }
+                if (kind != StubKind::LayerIndex) return false;
+                if (c == 8) return pending_layer = p.text, true;
+                if (c == 360 && marker == "AcDbLayerIndex") {
+                    if (o.layer_entries.size() < kStubListLimit)
+                        o.layer_entries.push_back({pending_count, pending_layer.value_or(""), parse_hex_handle(p.text)});
+                    pending_layer.reset();
+                    pending_count = 0;
+                    return true;
+                }
+                if (c == 90) {
+                    if (!first_90_seen) first_90_seen = true;
+                    else if (pending_layer) pending_count = int_or_0(p);
+                    else if (!o.layer_entries.empty()) o.layer_entries.back().value = int_or_0(p);
+                    return true;
+                }
+                return false;
+            case StubKind::TableGeometry: {
+                if (c == 90) return o.value_1 = int_or_0(p), true;
+                if (c == 91) return o.value_2 = int_or_0(p), true;
+                if (c == 93) {
+                    if (o.cells.size() < kStubListLimit) {
+                        o.cells.emplace_back();
+                        o.cells.back().flags = int_or_0(p);
+                    }
+                    return true;
+                }
+                if (o.cells.empty()) return false;
+                TableGeometryCell& cell = o.cells.back();
+                if (c == 40) return cell.double_1 = real_or_0(p), true;
+                if (c == 41) return cell.double_2 = real_or_0(p), true;
+                if (c == 330) return cell.handle = parse_hex_handle(p.text), true;
+                if (c == 10) {
+                    if (cell.contents.size() < kStubListLimit) {
+                        cell.contents.emplace_back();
+                        cell.contents.back().doubles[0] = real_or_0(p);
+                    }
+                    return true;
+                }
+                if (cell.contents.empty()) return false;
+                TableGeometryContent& g = cell.contents.back();
+                switch (c) {
+                    case 20: g.doubles[1] = real_or_0(p); return true;
+                    case 30: g.doubles[2] = real_or_0(p); return true;
+                    case 11: g.doubles[3] = real_or_0(p); return true;
+                    case 21: g.doubles[4] = real_or_0(p); return true;
+                    case 31: g.doubles[5] = real_or_0(p); return true;
+                    case 43: g.doubles[6] = real_or_0(p); return true;
+                    case 44: g.doubles[7] = real_or_0(p); return true;
+                    case 45: g.doubles[8] = real_or_0(p); return true;
+                    case 46: g.doubles[9] = real_or_0(p); return true;
+                    case 95: g.value = int_or_0(p); return true;
+                    default: return false;
+                }
+            }
+            case StubKind::CellStyleMap: {
+                // Each style: 300 "CELLSTYLE", its table format block and
+                // its identity block.
+                if (c == 300 && p.text == "CELLSTYLE" && marker_1.empty()) {
+                    if (o.cell_styles.size() < kStubListLimit) o.cell_styles.emplace_back();
+                    return true;
+                }
+                if (c == 1) {
+                    marker_1 = p.text;
+                    if (marker_1 == "TABLEFORMAT_BEGIN") {
+                        auto style = read_cell_style(reader);
+                        if (!style) return fail(style.error());
+                        if (*style && !o.cell_styles.empty()) fill_named_cell_style(o.cell_styles.back(), **style);
+                        marker_1.clear();
+                    }
+                    return true;
+                }
+                if (c == 309) return marker_1.clear(), true;
+                if (marker_1 != "CELLSTYLE_BEGIN" || o.cell_styles.empty()) return false;
+                NamedCellStyle& s = o.cell_styles.back();
+                if (c == 90) return take_i32(p, s.style_id), true;
+                if (c == 91) return take_i32(p, s.style_class), true;
+                if (c == 300) return s.name = p.text, true;
+                return false;
+            }
+            default: return false;
+        }
+    });
+    if (!st) return fail(st.error());
+    return NonGraphicalObject(std::move(o));
+}
+
+template <StubKind K>
+CoreResult read_stub_of(DxfObjectCall& call) {
+    return read_stub(call, K);
+}
+
+constexpr DxfObjectReaderEntry kStubReaders[] = {
+    {"BREAKPOINTREF", read_stub_of<StubKind::BreakPointRef>},
+    {"BREAKDATA", read_stub_of<StubKind::BreakData>},
+    {"CELLSTYLEMAP", read_stub_of<StubKind::CellStyleMap>},
+    {"ACDSRECORD", read_stub_of<StubKind::DataStoreRecord>},
+    {"ACDSSCHEMA", read_stub_of<StubKind::DataStoreSchema>},
+    {"DUMMY", read_stub_of<StubKind::Type75>},
+    {"IDBUFFER", read_stub_of<StubKind::IdBuffer>},
+    {"INDEX", read_stub_of<StubKind::Index>},
+    {"LAYER_INDEX", read_stub_of<StubKind::LayerIndex>},
+    {"LONG_TRANSACTION", read_stub_of<StubKind::LongTransaction>},
+    {"OBJECT_PTR", read_stub_of<StubKind::ObjectPointer>},
+    {"PARTIAL_VIEWING_FILTER", read_stub_of<StubKind::PartialViewingFilter>},
+    {"TABLEGEOMETRY", read_stub_of<StubKind::TableGeometry>},
+};
+
+}  // namespace
+}  // namespace dxf_stub_objects
+
+std::span<const DxfObjectReaderEntry> stub_readers() { return dxf_stub_objects::kStubReaders; }
 
 }  // namespace tessark
