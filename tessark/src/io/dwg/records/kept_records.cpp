@@ -132,6 +132,12 @@ constexpr std::string_view kWrapperObjectClasses[] = {"NPOCOLLECTION",   "MCDBCO
                                                       "XREFPANELOBJECT", "EXACXREFPANELOBJECT",
                                                       "ACAD_PROXY_OBJECT_WRAPPER", "AEC_REFEDIT_STATUS_TRACKER"};
 
+}  // namespace
+
+std::span<const std::string_view> wrapper_object_classes() { return kWrapperObjectClasses; }
+
+namespace {
+
 bool is_wrapper_object_class(std::string_view upper_dxf_name) {
     for (std::string_view n : kWrapperObjectClasses)
         if (n == upper_dxf_name) return true;

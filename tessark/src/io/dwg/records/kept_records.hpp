@@ -26,6 +26,10 @@ std::optional<NonGraphicalObject> read_proxy_object(ObjectReadArgs& a);
 // kept wrapped (by the upper-cased DXF name); none for any other class.
 std::optional<NonGraphicalObject> read_wrapper_class_object(ObjectReadArgs& a);
 
+// The object classes of other applications whose records are kept wrapped,
+// by upper-cased DXF name.
+std::span<const std::string_view> wrapper_object_classes();
+
 void write_unknown_entity(ObjectWriter& w, const EntityType& e);
 bool unknown_entity_writable(const ObjectWriter& w, const EntityType& e);
 void write_extended_entity(ObjectWriter& w, const EntityType& e);

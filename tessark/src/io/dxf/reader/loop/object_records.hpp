@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/document.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
 #include "objects/assoc_object.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "io/dxf/reader/loop/counted_lists.hpp"
@@ -66,21 +67,25 @@ struct DxfObjectCall {
     SectionReadContext& ctx;
     Document& doc;
     std::string_view name;
+    // The object row the name found (its form tells a kind's stored forms
+    // apart); none for the readers of the families of class-named objects.
+    const ObjectRow* row = nullptr;
+    // The family row the name found, by its place in the family's table.
+    std::size_t member = 0;
 };
 using DxfObjectReaderFn = Result<NonGraphicalObject> (*)(DxfObjectCall& call);
 
-// The readers of the object families, each family in its own file: the
-// reader of a record name, nullptr when the name is not the family's. The
-// section tries them in this order after the names the object files list
-// (objects/object_readers.hpp).
-DxfObjectReaderFn table_content_reader_of(std::string_view name);
-DxfObjectReaderFn evaluation_graph_reader_of(std::string_view name);
-DxfObjectReaderFn assoc_object_reader_of(std::string_view name);
-DxfObjectReaderFn misc_object_reader_of(std::string_view name);
+// The DXF reader of one object kind. Which record names reach it comes from
+// the kind's object rows (objects/object_rows.cpp).
+struct DxfKindReader {
+    ObjectKind kind;
+    DxfObjectReaderFn read;
+};
 
-// Whether a record name, canonicalised as class names are, names a kind of
-// the associative framework that the associative reader reads.
-bool is_assoc_class_name(std::string_view name);
+// The reader of a record name of the evaluation-graph family, nullptr when
+// the name is not the family's.
+DxfObjectReaderFn evaluation_graph_reader_of(std::string_view name);
+
 
 // --- the pairs of one object, kept by subclass marker ----------------------------
 

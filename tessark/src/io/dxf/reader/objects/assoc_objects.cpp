@@ -13,7 +13,7 @@
 #include "document/unicode_upper.hpp"
 #include "io/dwg/records/objects/assoc_object_fields.hpp"
 #include "entities/acis/queries.hpp"
-#include "io/dxf/reader/loop/object_records.hpp"
+#include "io/dxf/reader/objects/object_readers.hpp"
 
 namespace tessark {
 
@@ -954,12 +954,6 @@ Result<NonGraphicalObject> read_dxf_assoc_object(DxfObjectCall& call) {
 
 }  // namespace dxf_assoc
 
-bool is_assoc_class_name(std::string_view name) {
-    return dxf_assoc::assoc_kind_of(canonical_class_name(name)) != nullptr;
-}
-
-DxfObjectReaderFn assoc_object_reader_of(std::string_view name) {
-    return is_assoc_class_name(name) ? dxf_assoc::read_dxf_assoc_object : nullptr;
-}
+DxfObjectReaderFn assoc_object_reader() { return dxf_assoc::read_dxf_assoc_object; }
 
 }  // namespace tessark

@@ -3,8 +3,10 @@
 // those of the record's kind are taken in file order.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "document/unicode_upper.hpp"
+#include "io/dwg/records/objects/object_families.hpp"
 #include "io/dxf/reader/objects/object_readers.hpp"
 #include "io/dxf/reader/objects/named/named_object_takes.hpp"
 
@@ -24,35 +26,21 @@ constexpr std::size_t kContextBagLimit = 1000000;
 constexpr std::string_view kObjectContext = "AcDbObjectContextData";
 constexpr std::string_view kAnnotScale = "AcDbAnnotScaleObjectContextData";
 
+// The kind of a context record: the alternative of ContextDataKind and, for
+// the dimension contexts, the dimension class (the row's place among the
+// rows of that alternative, which follow the classes' order).
 struct ContextName {
-    std::string_view name;
-    std::uint8_t kind;          // the alternative of ContextDataKind
-    std::uint8_t dimension = 0;  // the dimension class
-};
-constexpr ContextName kContextNames[] = {
-    {"ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", 0},
-    {"ACDB_BLKREFOBJECTCONTEXTDATA_CLASS", 1},
-    {"ACDB_TEXTOBJECTCONTEXTDATA_CLASS", 2},
-    {"ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", 3},
-    {"ACDB_ALDIMOBJECTCONTEXTDATA_CLASS", 4, 0},
-    {"ACDB_ANGDIMOBJECTCONTEXTDATA_CLASS", 4, 1},
-    {"ACDB_DMDIMOBJECTCONTEXTDATA_CLASS", 4, 2},
-    {"ACDB_RADIMOBJECTCONTEXTDATA_CLASS", 4, 3},
-    {"ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS", 4, 4},
-    {"ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS", 4, 5},
-    {"ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", 5},
-    {"ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS", 6},
-    {"ACDB_LEADEROBJECTCONTEXTDATA_CLASS", 7},
-    {"ACDB_FCFOBJECTCONTEXTDATA_CLASS", 8},
-    {"ACDB_HATCHSCALECONTEXTDATA_CLASS", 9},
-    {"ACDB_HATCHVIEWCONTEXTDATA_CLASS", 10},
+    std::uint8_t kind;
+    std::uint8_t dimension = 0;
 };
 
-const ContextName* context_name_of(std::string_view name) {
-    const std::string upper = to_upper_full(name);
-    for (const ContextName& c : kContextNames)
-        if (c.name == upper) return &c;
-    return nullptr;
+std::optional<ContextName> context_name_of(std::size_t member) {
+    const auto rows = object_context_data_rows();
+    if (member >= rows.size()) return std::nullopt;
+    const std::size_t alternative = rows[member].alternative;
+    std::size_t first = member;
+    while (first > 0 && rows[first - 1].alternative == alternative) --first;
+    return ContextName{static_cast<std::uint8_t>(alternative), static_cast<std::uint8_t>(member - first)};
 }
 
 bool flag_of(GroupBag& bag, std::string_view m, std::int32_t code) { return bag.take_i32(m, code) != 0; }
@@ -247,7 +235,7 @@ ContextDataKind take_kind(GroupBag& bag, const ContextName& name, MultiLeaderCon
 }
 
 Result<NonGraphicalObject> read_context_data(DxfObjectCall& call) {
-    const ContextName* name = context_name_of(call.name);
+    const std::optional<ContextName> name = context_name_of(call.member);
     if (!name) return fail(CadError::parse("not a context data record: " + std::string(call.name)));
     GroupBag bag;
     std::size_t held = 0;
@@ -280,8 +268,6 @@ Result<NonGraphicalObject> read_context_data(DxfObjectCall& call) {
 }  // namespace
 }  // namespace dxf_context_data
 
-DxfObjectReaderFn context_data_reader_of(std::string_view name) {
-    return dxf_context_data::context_name_of(name) ? dxf_context_data::read_context_data : nullptr;
-}
+DxfObjectReaderFn context_data_reader() { return dxf_context_data::read_context_data; }
 
 }  // namespace tessark

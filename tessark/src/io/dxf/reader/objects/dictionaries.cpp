@@ -77,15 +77,15 @@ ObjectResult read_dictionary_variable(DxfPairReader& reader, RecordState& state)
     return read_by_rows(reader, state, kDictionaryVariableRows);
 }
 
-constexpr DxfObjectReaderEntry kDictionaryReaders[] = {
-    {"DICTIONARY", read_with_pairs<read_dictionary>},
-    {"ACDBDICTIONARYWDFLT", read_with_pairs<read_dictionary_with_default>},
-    {"DICTIONARYVAR", read_with_pairs<read_dictionary_variable>},
+constexpr DxfKindReader kDictionaryReaders[] = {
+    {ObjectKind::Dictionary, read_with_pairs<read_dictionary>},
+    {ObjectKind::DictionaryWithDefault, read_with_pairs<read_dictionary_with_default>},
+    {ObjectKind::DictionaryVariable, read_with_pairs<read_dictionary_variable>},
 };
 
 }  // namespace
 }  // namespace dxf_dictionaries
 
-std::span<const DxfObjectReaderEntry> dictionary_readers() { return dxf_dictionaries::kDictionaryReaders; }
+std::span<const DxfKindReader> dictionary_readers() { return dxf_dictionaries::kDictionaryReaders; }
 
 }  // namespace tessark

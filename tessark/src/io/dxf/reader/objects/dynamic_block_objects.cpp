@@ -19,6 +19,7 @@
 #include "io/dwg/records/objects/eval_graph_objects.hpp"
 #include "io/dxf/reader/pair_reader.hpp"
 #include "io/dxf/reader/objects/eval_graph_parts.hpp"
+#include "io/dxf/reader/objects/object_readers.hpp"
 #include "objects/block_visibility_parameter.hpp"
 #include "objects/eval_graph_object.hpp"
 
@@ -658,9 +659,14 @@ Result<NonGraphicalObject> read_visibility_parameter_object(DxfObjectCall& call)
 
 }  // namespace dxf_dynamic_block
 
+std::span<const DxfKindReader> block_visibility_parameter_readers() {
+    static constexpr DxfKindReader kReaders[] = {
+        {ObjectKind::BlockVisibilityParameter, dxf_dynamic_block::read_visibility_parameter_object}};
+    return kReaders;
+}
+
 DxfObjectReaderFn dynamic_block_reader_of(std::string_view name) {
     using namespace dxf_dynamic_block;
-    if (name == "BLOCKVISIBILITYPARAMETER") return read_visibility_parameter_object;
     for (std::size_t i = 0; i < std::size(kDynamicBlockKinds); ++i)
         if (kDynamicBlockKinds[i].name == name) return kDynamicBlockReaders[i];
     return nullptr;

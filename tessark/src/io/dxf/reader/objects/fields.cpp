@@ -184,16 +184,14 @@ CoreResult read_field_list(DxfObjectCall& call) {
     return NonGraphicalObject(std::move(l));
 }
 
-constexpr DxfObjectReaderEntry kFieldReaders[] = {
-    {"FIELD", read_field},
-    {"ACDBFIELD", read_field},
-    {"FIELDLIST", read_field_list},
-    {"ACDBFIELDLIST", read_field_list},
+constexpr DxfKindReader kFieldReaders[] = {
+    {ObjectKind::Field, read_field},
+    {ObjectKind::FieldList, read_field_list},
 };
 
 }  // namespace
 }  // namespace dxf_fields
 
-std::span<const DxfObjectReaderEntry> field_readers() { return dxf_fields::kFieldReaders; }
+std::span<const DxfKindReader> field_readers() { return dxf_fields::kFieldReaders; }
 
 }  // namespace tessark

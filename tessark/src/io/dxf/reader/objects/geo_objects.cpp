@@ -167,11 +167,12 @@ Result<NonGraphicalObject> read_spatial_filter(DxfObjectCall& call) {
 }  // namespace
 }  // namespace dxf_geo_objects
 
-DxfObjectReaderFn geo_object_reader_of(std::string_view name) {
-    using namespace dxf_geo_objects;
-    if (name == "GEODATA") return read_geo_data;
-    if (name == "SPATIAL_FILTER" || name == "SPATIALFILTER") return read_spatial_filter;
-    return nullptr;
+std::span<const DxfKindReader> geo_object_readers() {
+    static constexpr DxfKindReader kReaders[] = {
+        {ObjectKind::GeoData, dxf_geo_objects::read_geo_data},
+        {ObjectKind::SpatialFilter, dxf_geo_objects::read_spatial_filter},
+    };
+    return kReaders;
 }
 
 }  // namespace tessark

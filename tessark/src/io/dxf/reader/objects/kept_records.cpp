@@ -91,23 +91,15 @@ Result<NonGraphicalObject> read_raw_object(DxfObjectCall& call) {
     return NonGraphicalObject(std::move(w));
 }
 
-constexpr std::array<std::string_view, 6> kWrappedNames{
-    "NPOCOLLECTION",       "MCDBCONTAINER2",            "XREFPANELOBJECT",
-    "EXACXREFPANELOBJECT", "ACAD_PROXY_OBJECT_WRAPPER", "AEC_REFEDIT_STATUS_TRACKER",
-};
-
 }  // namespace
 }  // namespace dxf_wrapped_objects
 
-DxfObjectReaderFn line_style_or_wrapped_reader_of(std::string_view name) {
-    using namespace dxf_wrapped_objects;
-    if (const DxfObjectReaderFn read = line_style_object_reader_of(name)) return read;
-    // Only the exact name is a proxy; the wrapped kinds in any case.
-    if (name == "ACAD_PROXY_OBJECT") return read_proxy_object;
-    const std::string upper = to_upper_full(name);
-    for (const std::string_view w : kWrappedNames)
-        if (upper == w) return read_raw_object;
-    return nullptr;
+std::span<const DxfKindReader> kept_record_readers() {
+    static constexpr DxfKindReader kReaders[] = {
+        {ObjectKind::ProxyObject, dxf_wrapped_objects::read_proxy_object},
+        {ObjectKind::WrappedObject, dxf_wrapped_objects::read_raw_object},
+    };
+    return kReaders;
 }
 
 Result<NonGraphicalObject> read_unknown_object(DxfPairReader& reader, RecordState& state, std::string name,

@@ -135,14 +135,14 @@ ObjectResult read_plot_settings(DxfPairReader& reader, RecordState& state) {
     return o;
 }
 
-constexpr DxfObjectReaderEntry kLayoutReaders[] = {
-    {"LAYOUT", read_with_pairs<read_layout>},
-    {"PLOTSETTINGS", read_with_pairs<read_plot_settings>},
+constexpr DxfKindReader kLayoutReaders[] = {
+    {ObjectKind::Layout, read_with_pairs<read_layout>},
+    {ObjectKind::PlotSettings, read_with_pairs<read_plot_settings>},
 };
 
 }  // namespace
 }  // namespace dxf_layouts
 
-std::span<const DxfObjectReaderEntry> layout_readers() { return dxf_layouts::kLayoutReaders; }
+std::span<const DxfKindReader> layout_readers() { return dxf_layouts::kLayoutReaders; }
 
 }  // namespace tessark

@@ -20,26 +20,12 @@ namespace tessark {
 namespace dxf_line_style_objects {
 namespace {
 
-struct LineStyleKindName {
-    std::string_view name;    // upper-cased record name
-    std::string_view marker;  // the subclass marker its values stand under
-    int component;            // -1 the definition, else the component kind 0 to 4
+// The subclass marker the values of each form stand under, in the order of
+// the line-style rows: the definition, then the components of kinds 0 to 4.
+constexpr std::array<std::string_view, 6> kLineStyleMarkers{
+    "AcDbLSDefinition",       "AcDbLSSymbolComponent", "AcDbLSCompoundComponent", "AcDbLSStrokePatternComponent",
+    "AcDbLSPointComponent", "AcDbLSInternalComponent",
 };
-
-constexpr std::array<LineStyleKindName, 6> kLineStyleKinds{{
-    {"LSDEFINITION", "AcDbLSDefinition", -1},
-    {"LSSYMBOLCOMPONENT", "AcDbLSSymbolComponent", 0},
-    {"LSCOMPOUNDCOMPONENT", "AcDbLSCompoundComponent", 1},
-    {"LSSTROKEPATTERNCOMPONENT", "AcDbLSStrokePatternComponent", 2},
-    {"LSPOINTCOMPONENT", "AcDbLSPointComponent", 3},
-    {"LSINTERNALCOMPONENT", "AcDbLSInternalComponent", 4},
-}};
-
-const LineStyleKindName* line_style_kind_of(std::string_view upper) {
-    for (const LineStyleKindName& k : kLineStyleKinds)
-        if (k.name == upper) return &k;
-    return nullptr;
-}
 
 // The takes of one object, all under its marker.
 struct MarkedBag {
@@ -213,7 +199,7 @@ struct MarkedPair {
 };
 
 Result<NonGraphicalObject> read_line_style_object(DxfObjectCall& call) {
-    const LineStyleKindName* kind = line_style_kind_of(to_upper_full(call.name));
+    const std::size_t form = call.row ? call.row->form : kLineStyleMarkers.size();
     GroupBag bag;
     std::vector<MarkedPair> in_order;
     RecordState& state = call.state;
@@ -233,13 +219,13 @@ Result<NonGraphicalObject> read_line_style_object(DxfObjectCall& call) {
     for (const MarkedPair& m : in_order) ++held[{m.marker, m.pair.code}];
 
     LineStyleObject o;
-    MarkedBag b{bag, kind ? kind->marker : std::string_view()};
+    MarkedBag b{bag, form < kLineStyleMarkers.size() ? kLineStyleMarkers[form] : std::string_view()};
     o.name = b.text(1);
     o.head_value = b.i32(90);
     o.component_type = b.i32(91);
     o.id = b.id(310);
-    if (kind && kind->component < 0) o.definition = take_definition(b);
-    else if (kind) o.component = take_component(b, kind->component);
+    if (form == 0) o.definition = take_definition(b);
+    else if (form < kLineStyleMarkers.size()) o.component = take_component(b, static_cast<int>(form) - 1);
 
     // Takes go in file order within each marker and code, so the values
     // taken of a code are its first ones: the rest stay as pairs.
@@ -256,9 +242,9 @@ Result<NonGraphicalObject> read_line_style_object(DxfObjectCall& call) {
 }  // namespace
 }  // namespace dxf_line_style_objects
 
-DxfObjectReaderFn line_style_object_reader_of(std::string_view name) {
-    using namespace dxf_line_style_objects;
-    return line_style_kind_of(to_upper_full(name)) ? &read_line_style_object : nullptr;
+std::span<const DxfKindReader> line_style_readers() {
+    static constexpr DxfKindReader kReaders[] = {{ObjectKind::LineStyleObject, dxf_line_style_objects::read_line_style_object}};
+    return kReaders;
 }
 
 namespace dxf_stub_objects {
@@ -458,30 +444,18 @@ CoreResult read_stub(DxfObjectCall& call, StubKind kind) {
     return NonGraphicalObject(std::move(o));
 }
 
-template <StubKind K>
-CoreResult read_stub_of(DxfObjectCall& call) {
-    return read_stub(call, K);
+// The stub kind is the form of the row the name found.
+CoreResult read_stub_of_row(DxfObjectCall& call) {
+    return read_stub(call, static_cast<StubKind>(call.row ? call.row->form : 0));
 }
 
-constexpr DxfObjectReaderEntry kStubReaders[] = {
-    {"BREAKPOINTREF", read_stub_of<StubKind::BreakPointRef>},
-    {"BREAKDATA", read_stub_of<StubKind::BreakData>},
-    {"CELLSTYLEMAP", read_stub_of<StubKind::CellStyleMap>},
-    {"ACDSRECORD", read_stub_of<StubKind::DataStoreRecord>},
-    {"ACDSSCHEMA", read_stub_of<StubKind::DataStoreSchema>},
-    {"DUMMY", read_stub_of<StubKind::Type75>},
-    {"IDBUFFER", read_stub_of<StubKind::IdBuffer>},
-    {"INDEX", read_stub_of<StubKind::Index>},
-    {"LAYER_INDEX", read_stub_of<StubKind::LayerIndex>},
-    {"LONG_TRANSACTION", read_stub_of<StubKind::LongTransaction>},
-    {"OBJECT_PTR", read_stub_of<StubKind::ObjectPointer>},
-    {"PARTIAL_VIEWING_FILTER", read_stub_of<StubKind::PartialViewingFilter>},
-    {"TABLEGEOMETRY", read_stub_of<StubKind::TableGeometry>},
+constexpr DxfKindReader kStubReaders[] = {
+    {ObjectKind::StubObject, read_stub_of_row},
 };
 
 }  // namespace
 }  // namespace dxf_stub_objects
 
-std::span<const DxfObjectReaderEntry> stub_readers() { return dxf_stub_objects::kStubReaders; }
+std::span<const DxfKindReader> stub_readers() { return dxf_stub_objects::kStubReaders; }
 
 }  // namespace tessark

@@ -11,8 +11,9 @@
 
 #include "classes/class_collection.hpp"
 #include "document/table.hpp"
+#include "io/dwg/records/objects/object_families.hpp"
 #include "io/dxf/reader/objects/named/named_object_takes.hpp"
-#include "io/dxf/reader/loop/object_records.hpp"
+#include "io/dxf/reader/objects/object_readers.hpp"
 
 namespace tessark {
 
@@ -29,9 +30,12 @@ const std::vector<NamedKindReader>& named_kind_readers() {
     return all;
 }
 
-const NamedKindReader* named_kind_reader_of(std::string_view upper_name) {
+// The reader of the family row a record's name found.
+const NamedKindReader* named_kind_reader_of(std::size_t member) {
+    const auto rows = named_object_rows();
+    if (member >= rows.size()) return nullptr;
     for (const NamedKindReader& r : named_kind_readers())
-        if (r.name.size() == upper_name.size() && r.name == upper_name) return &r;
+        if (r.alternative == rows[member].alternative) return &r;
     return nullptr;
 }
 
@@ -56,7 +60,7 @@ std::string named_object_handle_text(Handle h) {
 
 Result<NonGraphicalObject> read_misc_object(DxfObjectCall& call) {
     const std::string upper = to_upper_ascii(call.name);
-    const NamedKindReader* kind_reader = named_kind_reader_of(upper);
+    const NamedKindReader* kind_reader = named_kind_reader_of(call.member);
     GroupBag bag;
     RecordState& state = call.state;
     auto collect = [&](const DxfPair& p) -> Result<bool> {
@@ -101,8 +105,6 @@ SectionViewSettings section_view_settings_of(const SectionViewStyle& s) {
     return out;
 }
 
-DxfObjectReaderFn misc_object_reader_of(std::string_view name) {
-    return named_kind_reader_of(to_upper_ascii(name)) ? &read_misc_object : nullptr;
-}
+DxfObjectReaderFn named_object_reader() { return read_misc_object; }
 
 }  // namespace tessark

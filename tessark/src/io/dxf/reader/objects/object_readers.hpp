@@ -1,7 +1,8 @@
 #pragma once
-// What the object readers of this folder share: each file's table of the
-// record names it reads, the lookups of the files that match names by rules
-// of their own, and the small readers and takers several files use.
+// What the object readers of this folder share: each file's readers by
+// kind, the readers of the families, the index of the record names that
+// reach them (object_rows.cpp), and the small readers and takers several
+// files use.
 #include <array>
 #include <optional>
 #include <span>
@@ -15,33 +16,48 @@
 
 namespace tessark {
 
-// Line-style definitions and components, proxy objects and the records
-// kept wrapped with their pairs (names compared upper-cased where the
-// kinds allow any case).
-DxfObjectReaderFn line_style_or_wrapped_reader_of(std::string_view name);
-// Line-style definitions and components alone (names in any case).
-DxfObjectReaderFn line_style_object_reader_of(std::string_view name);
-// Geographic data and spatial filters.
-DxfObjectReaderFn geo_object_reader_of(std::string_view name);
-// The annotation-scale context data kinds.
-DxfObjectReaderFn context_data_reader_of(std::string_view name);
+// The readers of the kinds of each file, by kind.
+std::span<const DxfKindReader> dictionary_readers();                  // dictionaries.cpp
+std::span<const DxfKindReader> xrecord_readers();                     // xrecord.cpp
+std::span<const DxfKindReader> layout_readers();                      // layouts.cpp
+std::span<const DxfKindReader> style_readers();                       // styles.cpp
+std::span<const DxfKindReader> small_object_readers();                // small_objects.cpp
+std::span<const DxfKindReader> render_object_readers();               // render_objects.cpp
+std::span<const DxfKindReader> table_style_readers();                 // table_styles.cpp
+std::span<const DxfKindReader> field_readers();                       // fields.cpp
+std::span<const DxfKindReader> stub_readers();                        // line_styles_and_stubs.cpp
+std::span<const DxfKindReader> line_style_readers();                  // line_styles_and_stubs.cpp
+std::span<const DxfKindReader> table_content_readers();               // table_contents.cpp
+std::span<const DxfKindReader> geo_object_readers();                  // geo_objects.cpp
+std::span<const DxfKindReader> kept_record_readers();                 // kept_records.cpp
+std::span<const DxfKindReader> block_visibility_parameter_readers();  // dynamic_block_objects.cpp
 
-// One record name and the reader of its records.
-struct DxfObjectReaderEntry {
-    std::string_view name;
-    DxfObjectReaderFn read;
+// The readers of the families of class-named objects: each reads the
+// records of its family's rows (the call's `member` is the row its name
+// found).
+DxfObjectReaderFn named_object_reader();   // named_objects.cpp
+DxfObjectReaderFn assoc_object_reader();   // assoc_objects.cpp
+DxfObjectReaderFn context_data_reader();   // context_data.cpp
+
+// The reader of a DXF record name in the OBJECTS section, with the object
+// row or family row the name found; none for a name without a reader.
+struct DxfObjectReading {
+    DxfObjectReaderFn read = nullptr;
+    const ObjectRow* row = nullptr;
+    std::size_t member = 0;
 };
+DxfObjectReading dxf_object_reader(std::string_view name);
 
-// The names read by each file's readers (compared exactly in their case).
-std::span<const DxfObjectReaderEntry> dictionary_readers();     // dictionaries.cpp
-std::span<const DxfObjectReaderEntry> xrecord_readers();        // xrecord.cpp
-std::span<const DxfObjectReaderEntry> layout_readers();         // layouts.cpp
-std::span<const DxfObjectReaderEntry> style_readers();          // styles.cpp
-std::span<const DxfObjectReaderEntry> small_object_readers();   // small_objects.cpp
-std::span<const DxfObjectReaderEntry> render_object_readers();  // render_objects.cpp
-std::span<const DxfObjectReaderEntry> table_style_readers();    // table_styles.cpp
-std::span<const DxfObjectReaderEntry> field_readers();          // fields.cpp
-std::span<const DxfObjectReaderEntry> stub_readers();           // line_styles_and_stubs.cpp
+// DXF record names that no row carries, and the row they stand for.
+struct DxfObjectAlias {
+    std::string_view dxf_name;
+    ObjectKind kind;
+    std::uint8_t form = 0;
+};
+std::span<const DxfObjectAlias> dxf_object_aliases();
+
+// Whether the DXF reader reads the records of a kind's object rows.
+bool has_dxf_object_reader(ObjectKind kind);
 
 // A record without a reader, kept with its pairs (as many as the limits
 // allow; the pairs dropped are counted in the context).

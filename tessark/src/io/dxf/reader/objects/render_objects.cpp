@@ -234,14 +234,14 @@ ObjectResult read_material(DxfPairReader& reader, RecordState& state) {
     return NonGraphicalObject(std::move(m));
 }
 
-constexpr DxfObjectReaderEntry kRenderObjectReaders[] = {
-    {"VISUALSTYLE", read_with_pairs<read_visual_style>},
-    {"MATERIAL", read_with_pairs<read_material>},
+constexpr DxfKindReader kRenderObjectReaders[] = {
+    {ObjectKind::VisualStyle, read_with_pairs<read_visual_style>},
+    {ObjectKind::Material, read_with_pairs<read_material>},
 };
 
 }  // namespace
 }  // namespace dxf_render_objects
 
-std::span<const DxfObjectReaderEntry> render_object_readers() { return dxf_render_objects::kRenderObjectReaders; }
+std::span<const DxfKindReader> render_object_readers() { return dxf_render_objects::kRenderObjectReaders; }
 
 }  // namespace tessark

@@ -147,10 +147,10 @@ CoreResult read_image_definition_reactor(DxfObjectCall& call) {
     return NonGraphicalObject(std::move(r));
 }
 
-template <std::uint8_t Kind>
+// The underlay kind is the form of the row the name found (PDF, DWF, DGN).
 CoreResult read_underlay_definition(DxfObjectCall& call) {
     UnderlayDefinition d;
-    d.kind = Kind;
+    d.kind = call.row ? call.row->form : 0;
     auto st = read_object_record(call.reader, call.state, [&](const DxfPair& p) -> Result<bool> {
         if (p.code == 1) return d.file_path = p.text, true;
         if (p.code == 2) return d.name = p.text, true;
@@ -160,23 +160,21 @@ CoreResult read_underlay_definition(DxfObjectCall& call) {
     return NonGraphicalObject(std::move(d));
 }
 
-constexpr DxfObjectReaderEntry kSmallObjectReaders[] = {
-    {"SCALE", read_with_pairs<read_scale>},
-    {"DBCOLOR", read_with_pairs<read_db_color>},
-    {"ACDBPLACEHOLDER", read_with_pairs<read_placeholder>},
-    {"SORTENTSTABLE", read_with_pairs<read_sort_entities_table>},
-    {"RASTERVARIABLES", read_with_pairs<read_raster_variables>},
-    {"WIPEOUTVARIABLES", read_with_pairs<read_wipeout_variables>},
-    {"IMAGEDEF", read_with_pairs<read_image_definition>},
-    {"IMAGEDEF_REACTOR", read_image_definition_reactor},
-    {"PDFDEFINITION", read_underlay_definition<0>},
-    {"DWFDEFINITION", read_underlay_definition<1>},
-    {"DGNDEFINITION", read_underlay_definition<2>},
+constexpr DxfKindReader kSmallObjectReaders[] = {
+    {ObjectKind::Scale, read_with_pairs<read_scale>},
+    {ObjectKind::DbColor, read_with_pairs<read_db_color>},
+    {ObjectKind::PlaceHolder, read_with_pairs<read_placeholder>},
+    {ObjectKind::SortEntitiesTable, read_with_pairs<read_sort_entities_table>},
+    {ObjectKind::RasterVariables, read_with_pairs<read_raster_variables>},
+    {ObjectKind::WipeoutVariables, read_with_pairs<read_wipeout_variables>},
+    {ObjectKind::ImageDefinition, read_with_pairs<read_image_definition>},
+    {ObjectKind::ImageDefinitionReactor, read_image_definition_reactor},
+    {ObjectKind::UnderlayDefinition, read_underlay_definition},
 };
 
 }  // namespace
 }  // namespace dxf_small_objects
 
-std::span<const DxfObjectReaderEntry> small_object_readers() { return dxf_small_objects::kSmallObjectReaders; }
+std::span<const DxfKindReader> small_object_readers() { return dxf_small_objects::kSmallObjectReaders; }
 
 }  // namespace tessark

@@ -195,15 +195,15 @@ ObjectResult read_mline_style(DxfPairReader& reader, RecordState& state) {
     return NonGraphicalObject(std::move(s));
 }
 
-constexpr DxfObjectReaderEntry kStyleReaders[] = {
-    {"GROUP", read_with_pairs<read_group_object>},
-    {"MLINESTYLE", read_with_pairs<read_mline_style>},
-    {"MLEADERSTYLE", read_mleader_style},
+constexpr DxfKindReader kStyleReaders[] = {
+    {ObjectKind::Group, read_with_pairs<read_group_object>},
+    {ObjectKind::MLineStyle, read_with_pairs<read_mline_style>},
+    {ObjectKind::MultiLeaderStyle, read_mleader_style},
 };
 
 }  // namespace
 }  // namespace dxf_styles
 
-std::span<const DxfObjectReaderEntry> style_readers() { return dxf_styles::kStyleReaders; }
+std::span<const DxfKindReader> style_readers() { return dxf_styles::kStyleReaders; }
 
 }  // namespace tessark

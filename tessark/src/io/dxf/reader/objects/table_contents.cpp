@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "document/notifications.hpp"
-#include "io/dxf/reader/loop/object_records.hpp"
+#include "io/dxf/reader/objects/object_readers.hpp"
 #include "io/dxf/reader/objects/table_content_fields.hpp"
 #include "objects/table_content.hpp"
 
@@ -173,8 +173,9 @@ Result<NonGraphicalObject> read_table_content_object(DxfObjectCall& call) {
     return NonGraphicalObject(std::move(object));
 }
 
-DxfObjectReaderFn table_content_reader_of(std::string_view name) {
-    return name == "TABLECONTENT" ? read_table_content_object : nullptr;
+std::span<const DxfKindReader> table_content_readers() {
+    static constexpr DxfKindReader kReaders[] = {{ObjectKind::TableContent, read_table_content_object}};
+    return kReaders;
 }
 
 }  // namespace tessark

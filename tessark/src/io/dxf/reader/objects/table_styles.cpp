@@ -178,13 +178,13 @@ CoreResult read_table_style(DxfObjectCall& call) {
     return NonGraphicalObject(std::move(s));
 }
 
-constexpr DxfObjectReaderEntry kTableStyleReaders[] = {
-    {"TABLESTYLE", read_table_style},
+constexpr DxfKindReader kTableStyleReaders[] = {
+    {ObjectKind::TableStyle, read_table_style},
 };
 
 }  // namespace
 }  // namespace dxf_table_styles
 
-std::span<const DxfObjectReaderEntry> table_style_readers() { return dxf_table_styles::kTableStyleReaders; }
+std::span<const DxfKindReader> table_style_readers() { return dxf_table_styles::kTableStyleReaders; }
 
 }  // namespace tessark

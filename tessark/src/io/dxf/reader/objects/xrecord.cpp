@@ -42,13 +42,13 @@ ObjectResult read_xrecord(DxfPairReader& reader, RecordState& state) {
     return NonGraphicalObject(std::move(x));
 }
 
-constexpr DxfObjectReaderEntry kXRecordReaders[] = {
-    {"XRECORD", read_with_pairs<read_xrecord>},
+constexpr DxfKindReader kXRecordReaders[] = {
+    {ObjectKind::XRecord, read_with_pairs<read_xrecord>},
 };
 
 }  // namespace
 }  // namespace dxf_xrecord
 
-std::span<const DxfObjectReaderEntry> xrecord_readers() { return dxf_xrecord::kXRecordReaders; }
+std::span<const DxfKindReader> xrecord_readers() { return dxf_xrecord::kXRecordReaders; }
 
 }  // namespace tessark

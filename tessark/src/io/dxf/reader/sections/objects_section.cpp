@@ -14,21 +14,6 @@
 
 namespace tessark {
 
-namespace {
-
-// The reader of a record name that one of the object files lists, compared
-// exactly in its case.
-DxfObjectReaderFn listed_object_reader_of(std::string_view name) {
-    for (const auto part : {dictionary_readers(), xrecord_readers(), layout_readers(), style_readers(),
-                            small_object_readers(), render_object_readers(), table_style_readers(), field_readers(),
-                            stub_readers()})
-        for (const DxfObjectReaderEntry& e : part)
-            if (e.name == name) return e.read;
-    return nullptr;
-}
-
-}  // namespace
-
 Status read_objects_section(SectionReadContext& ctx, Document& doc) {
     DxfPairReader& reader = ctx.reader;
     ObjectSectionState section;
@@ -76,13 +61,9 @@ Status read_objects_section(SectionReadContext& ctx, Document& doc) {
         std::string name = std::move((*p)->text);
         RecordState state;
         Result<NonGraphicalObject> object = [&]() -> Result<NonGraphicalObject> {
-            for (const auto family : {listed_object_reader_of, table_content_reader_of, evaluation_graph_reader_of,
-                                      assoc_object_reader_of, misc_object_reader_of, line_style_or_wrapped_reader_of,
-                                      geo_object_reader_of, context_data_reader_of}) {
-                if (const DxfObjectReaderFn read = family(name)) {
-                    DxfObjectCall call{reader, state, ctx, doc, name};
-                    return read(call);
-                }
+            if (const DxfObjectReading found = dxf_object_reader(name); found.read) {
+                DxfObjectCall call{reader, state, ctx, doc, name, found.row, found.member};
+                return found.read(call);
             }
             push_notification(doc.notifications, NotificationKind::NotSupported,
                               "Object not supported, read as Unknown: " + name);

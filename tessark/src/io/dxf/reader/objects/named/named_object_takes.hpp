@@ -16,6 +16,7 @@
 #include "document/section_view_settings.hpp"
 #include "io/dxf/reader/pair_reader.hpp"
 #include "io/dxf/reader/loop/record_codes.hpp"
+#include "io/dwg/records/family_table.hpp"
 #include "objects/named_object.hpp"
 
 namespace tessark {
@@ -123,10 +124,15 @@ void take_counted(GroupBag& bag, std::string_view marker, std::int64_t count, st
     }
 }
 
-// The kind readers of the class-named objects, by the upper-cased names
-// their objects are read under; each family's table is in its own file.
+// The place of a kind among the class-named kinds (its family member).
+template <class K>
+inline constexpr std::size_t named_kind = family_detail::AlternativeIndex<K, NamedObjectKind>::value;
+
+// The kind readers of the class-named objects, by the kind they read (the
+// record names that reach them come from the family's rows); each part's
+// table is in its own file.
 struct NamedKindReader {
-    std::string_view name;
+    std::size_t alternative;
     NamedObjectKind (*read)(GroupBag& bag);
 };
 std::span<const NamedKindReader> named_render_kind_readers();

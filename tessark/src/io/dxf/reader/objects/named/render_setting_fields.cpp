@@ -345,22 +345,21 @@ NamedObjectKind read_ibl_background(GroupBag& bag) {
 }
 
 constexpr NamedKindReader kRenderKindReaders[] = {
-    {"SUN", read_sun},
-    {"SUNSTUDY", read_sun_study},
-    {"LIGHTLIST", read_light_list},
-    {"RENDERSETTINGS", read_render_settings},
-    {"MENTALRAYRENDERSETTINGS", read_mental_ray_render_settings},
-    {"RAPIDRTRENDERSETTINGS", read_rapid_rt_render_settings},
-    {"RENDERENVIRONMENT", read_render_environment},
-    {"RENDERENTRY", read_render_entry},
-    {"RENDERGLOBAL", read_render_global},
-    {"SOLID_BACKGROUND", read_solid_background},
-    {"GRADIENT_BACKGROUND", read_gradient_background},
-    {"GROUND_PLANE_BACKGROUND", read_ground_plane_background},
-    {"IMAGE_BACKGROUND", read_image_background},
-    {"SKYLIGHT_BACKGROUND", read_skylight_background},
-    {"RAPIDRTRENDERENVIRONMENT", read_ibl_background},
-    {"IBL_BACKGROUND", read_ibl_background},
+    {named_kind<Sun>, read_sun},
+    {named_kind<SunStudy>, read_sun_study},
+    {named_kind<LightList>, read_light_list},
+    {named_kind<RenderSettings>, read_render_settings},
+    {named_kind<MentalRayRenderSettings>, read_mental_ray_render_settings},
+    {named_kind<RapidRtRenderSettings>, read_rapid_rt_render_settings},
+    {named_kind<RenderEnvironment>, read_render_environment},
+    {named_kind<RenderEntry>, read_render_entry},
+    {named_kind<RenderGlobal>, read_render_global},
+    {named_kind<SolidBackground>, read_solid_background},
+    {named_kind<GradientBackground>, read_gradient_background},
+    {named_kind<GroundPlaneBackground>, read_ground_plane_background},
+    {named_kind<ImageBackground>, read_image_background},
+    {named_kind<SkylightBackground>, read_skylight_background},
+    {named_kind<RapidRtRenderEnvironment>, read_ibl_background},
 };
 
 }  // namespace

@@ -414,20 +414,18 @@ NamedObjectKind read_view_rep_model_space_source(GroupBag& bag) {
 }
 
 constexpr NamedKindReader kViewKindReaders[] = {
-    {"SECTION_MANAGER", read_section_manager},
-    {"SECTION_SETTINGS", read_section_settings},
-    {"DETAILVIEWSTYLE", read_detail_view_style},
-    {"ACDBDETAILVIEWSTYLE", read_detail_view_style},
-    {"SECTIONVIEWSTYLE", read_section_view_style},
-    {"ACDBSECTIONVIEWSTYLE", read_section_view_style},
-    {"ACDBVIEWREPSOURCEMGR", read_view_rep_source_manager},
-    {"ACDBVIEWREPSTANDARD", read_view_rep_standard},
-    {"ACDBVIEWREPORIENTATIONDEF", read_view_rep_orientation_definition},
-    {"ACDBVIEWREPORIENTATION", read_view_rep_orientation},
-    {"ACDBVIEWREPSECTIONDEFINITION", read_view_rep_section_definition},
-    {"ACDBSYMODELSPACEVIEWSELSET", read_model_space_view_selection_set},
-    {"ACDBVIEWREP", read_view_rep},
-    {"ACDBVIEWREPMODELSPACESOURCE", read_view_rep_model_space_source},
+    {named_kind<SectionManager>, read_section_manager},
+    {named_kind<SectionSettings>, read_section_settings},
+    {named_kind<DetailViewStyle>, read_detail_view_style},
+    {named_kind<SectionViewStyle>, read_section_view_style},
+    {named_kind<ViewRepSourceManager>, read_view_rep_source_manager},
+    {named_kind<ViewRepStandard>, read_view_rep_standard},
+    {named_kind<ViewRepOrientationDefinition>, read_view_rep_orientation_definition},
+    {named_kind<ViewRepOrientation>, read_view_rep_orientation},
+    {named_kind<ViewRepSectionDefinition>, read_view_rep_section_definition},
+    {named_kind<ModelSpaceViewSelectionSet>, read_model_space_view_selection_set},
+    {named_kind<ViewRep>, read_view_rep},
+    {named_kind<ViewRepModelSpaceSource>, read_view_rep_model_space_source},
 };
 
 }  // namespace
