@@ -1,17 +1,25 @@
 // The entity readers of the ENTITIES and BLOCKS sections: per kind a list
-// of group code -> field and rule, run by the one entity record loop.
-#include "io/dxf/reader/entities/entity_readers.hpp"
-
+// of group code -> field and rule, run by the one entity record loop. This
+// file holds the simple kinds (points, lines, circles, the solids, texts,
+// inserts, polylines, construction lines, shapes, tolerances, the viewport
+// and the OLE frame) and the table of the readers by kind.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
+#include "compound_file/ole2frame_data.hpp"
 #include "document/geometry_helpers.hpp"
 #include "document/table.hpp"
 #include "document/unicode_upper.hpp"
+#include "entities/kinds/ole2frame.hpp"
+#include "entities/kinds/viewport.hpp"
 #include "entities/text_alignment.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dxf/reader/entities/entity_readers.hpp"
 #include "io/dxf/reader/loop/kind_records.hpp"
 
 namespace tessark {
@@ -1079,6 +1087,226 @@ Result<std::optional<EntityType>> read_named_entity(DxfPairReader& reader, const
     auto u = read_unknown_entity(reader, name, pairs_dropped);
     if (!u) return fail(u.error());
     return std::optional<EntityType>(EntityType(std::move(*u)));
+}
+
+// The reader of VIEWPORT records: the rectangle on the sheet, the view it
+// shows, its snap, grid and coordinate system, its display settings and its
+// frozen layers.
+
+namespace {
+
+// A per-axis value (snap base, snap and grid spacing): a value that is no
+// real clears what an earlier pair set, so that the default comes back.
+struct AxisValue {
+    std::optional<double> v;
+};
+bool take_axis_value(const DxfPair& p, AxisValue& f) {
+    f.v = p.value.as_double();
+    return f.v.has_value();
+}
+
+struct ViewportRead {
+    Viewport e = new_viewport();
+    std::array<AxisValue, 6> axes{};  // 13, 23, 14, 24, 15, 25
+};
+
+template <std::size_t I>
+bool take_axis(const DxfPair& p, ViewportRead& s) {
+    return take_axis_value(p, s.axes[I]);
+}
+
+using VR = Rows<ViewportRead>;
+template <auto M, auto T>
+constexpr CodeRow<ViewportRead> vp(std::int32_t code) {
+    return VR::with(code, [](const DxfPair& p, ViewportRead& s) { return T(p, s.e.*M); });
+}
+
+bool take_status(const DxfPair& p, ViewportStatus& f) {
+    const auto v = p.value.as_i32();
+    if (v) f = ViewportStatus::from_word(static_cast<std::uint32_t>(*v));
+    return v.has_value();
+}
+bool take_render_mode(const DxfPair& p, std::uint8_t& f) {
+    const auto v = p.value.as_i16();
+    if (v) f = (*v >= 0 && *v <= 6) ? static_cast<std::uint8_t>(*v) : 0;
+    return v.has_value();
+}
+bool take_lighting_flag(const DxfPair& p, bool& f) {
+    if (const auto b = p.value.as_bool()) return f = *b, true;
+    return false;
+}
+bool append_frozen_layer(const DxfPair& p, std::vector<Handle>& f) {
+    if (const auto h = try_parse_hex_handle(p.text)) return f.push_back(*h), true;
+    return false;
+}
+bool take_ambient_number(const DxfPair& p, Color& f) {
+    const auto v = parse_integer_text(trim_unicode_space(p.text));
+    if (!v || *v < -32768 || *v > 32767) return false;
+    f = color_from_index(static_cast<std::int16_t>(*v));
+    return true;
+}
+bool take_ambient_rgb(const DxfPair& p, Color& f) {
+    const auto v = parse_integer_text(trim_unicode_space(p.text));
+    if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max())
+        return false;
+    f = true_color(*v);
+    return true;
+}
+
+constexpr CodeRow<ViewportRead> kViewportCodes[] = {
+    vp<&Viewport::style_sheet, take_text>(1),
+    VR::with(13, take_axis<0>),
+    VR::with(23, take_axis<1>),
+    VR::with(14, take_axis<2>),
+    VR::with(24, take_axis<3>),
+    VR::with(15, take_axis<4>),
+    VR::with(25, take_axis<5>),
+    vp<&Viewport::width, take_real>(40),
+    vp<&Viewport::height, take_real>(41),
+    vp<&Viewport::lens_length, take_real>(42),
+    vp<&Viewport::front_clip_z, take_real>(43),
+    vp<&Viewport::back_clip_z, take_real>(44),
+    vp<&Viewport::view_height, take_real>(45),
+    vp<&Viewport::snap_angle, take_degrees>(50),
+    vp<&Viewport::twist_angle, take_degrees>(51),
+    vp<&Viewport::major_grid_frequency, take_i16<std::int16_t>>(61),
+    vp<&Viewport::ambient_color, take_ambient_number>(63),
+    vp<&Viewport::viewport_id, take_i16<std::int16_t>>(69),
+    vp<&Viewport::ucs_per_viewport, take_flag16>(71),
+    vp<&Viewport::circle_zoom, take_i16<std::int16_t>>(72),
+    vp<&Viewport::ucs_ortho_type, take_i16<std::int16_t>>(79),
+    vp<&Viewport::status, take_status>(90),
+    vp<&Viewport::brightness, take_real>(141),
+    vp<&Viewport::contrast, take_real>(142),
+    vp<&Viewport::elevation, take_real>(146),
+    vp<&Viewport::shade_plot_mode, take_i16<std::int16_t>>(170),
+    vp<&Viewport::render_mode, take_render_mode>(281),
+    vp<&Viewport::default_lighting_type, take_i16<std::int16_t>>(282),
+    vp<&Viewport::default_lighting, take_lighting_flag>(292),
+    vp<&Viewport::frozen_layers, append_frozen_layer>(331),
+    vp<&Viewport::background_handle, take_handle>(332),
+    vp<&Viewport::shade_plot_handle, take_handle>(333),
+    vp<&Viewport::clip_boundary_handle, take_handle>(340),
+    vp<&Viewport::named_ucs_handle, take_handle>(345),
+    vp<&Viewport::base_ucs_handle, take_handle>(346),
+    vp<&Viewport::visual_style_handle, take_handle>(348),
+    vp<&Viewport::sun_handle, take_handle>(361),
+    vp<&Viewport::ambient_color, take_ambient_rgb>(421),
+};
+
+}  // namespace
+
+EntityResult read_viewport_record(DxfPairReader& r) {
+    ViewportRead s;
+    Viewport& e = s.e;
+    auto pts = points(10, 12, 16, 17, 110, 111, 112);
+    auto st = read_kind_record<ViewportRead>(r, e.common, pts, {}, kViewportCodes, s);
+    if (!st) return fail(st.error());
+    e.center = pts.get(0, e.center);
+    if (pts.acc[1].complete()) e.view_center = {*pts.acc[1].x, *pts.acc[1].y, 0.0};
+    e.view_direction = pts.get(2, e.view_direction);
+    e.view_target = pts.get(3, e.view_target);
+    e.ucs_origin = pts.get(4, e.ucs_origin);
+    e.ucs_x_axis = pts.get(5, e.ucs_x_axis);
+    e.ucs_y_axis = pts.get(6, e.ucs_y_axis);
+    const auto axis = [&](std::size_t i, double& f) {
+        if (s.axes[i].v) f = *s.axes[i].v;
+    };
+    axis(0, e.snap_base.x);
+    axis(1, e.snap_base.y);
+    axis(2, e.snap_spacing.x);
+    axis(3, e.snap_spacing.y);
+    axis(4, e.grid_spacing.x);
+    axis(5, e.grid_spacing.y);
+    return std::optional<EntityType>(EntityType(std::move(e)));
+}
+
+// The reader of OLE2FRAME records: the frame's corners and settings, and
+// its OLE data as 310 lines of hexadecimal text, which the compound-file
+// reader takes apart once the record is read.
+
+namespace {
+
+int ole_hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// One piece of a 310 line (two characters, or the odd last one): an
+// optional "+", then hexadecimal digits. None when it holds anything else.
+std::optional<std::uint8_t> ole_piece(std::string_view piece) {
+    if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
+    if (piece.empty()) return std::nullopt;
+    unsigned v = 0;
+    for (const char c : piece) {
+        const int d = ole_hex_digit(c);
+        if (d < 0) return std::nullopt;
+        v = v * 16 + static_cast<unsigned>(d);
+    }
+    return static_cast<std::uint8_t>(v);
+}
+
+}  // namespace
+
+// The bytes of one 310 line, or none when any piece of it is bad (the whole
+// line is then dropped).
+std::optional<std::vector<std::uint8_t>> ole_line_bytes(std::string_view text) {
+    const std::string_view t = trim_unicode_space(text);
+    std::vector<std::uint8_t> out;
+    out.reserve((t.size() + 1) / 2);
+    for (std::size_t i = 0; i < t.size(); i += 2) {
+        const auto b = ole_piece(t.substr(i, 2));
+        if (!b) return std::nullopt;
+        out.push_back(*b);
+    }
+    return out;
+}
+
+EntityResult read_ole2frame_record(DxfPairReader& r) {
+    Ole2Frame e = new_ole2frame();
+    std::vector<std::uint8_t> data;
+    constexpr CodeRow<Ole2Frame> kNoCodes[] = {
+        Rows<Ole2Frame>::with(-1, [](const DxfPair&, Ole2Frame&) { return false; })};
+    PointSet<0> none{};
+    auto st = read_kind_record<Ole2Frame>(r, e.common, none, {}, kNoCodes, e, [&](const DxfPair& p) -> Result<bool> {
+        switch (p.code) {
+            case 3: e.description = p.text; return true;
+            // Each coordinate on its own: a corner given in part keeps the
+            // rest of its default.
+            case 10: take_real(p, e.upper_left_corner.x); return true;
+            case 20: take_real(p, e.upper_left_corner.y); return true;
+            case 30: take_real(p, e.upper_left_corner.z); return true;
+            case 11: take_real(p, e.lower_right_corner.x); return true;
+            case 21: take_real(p, e.lower_right_corner.y); return true;
+            case 31: take_real(p, e.lower_right_corner.z); return true;
+            case 70: take_i16(p, e.ole_version); return true;
+            case 71:
+                if (const auto v = p.value.as_i16()) e.object_type = (*v == 1 || *v == 3) ? *v : 2;
+                return true;
+            case 72:
+                if (const auto v = p.value.as_i16()) {
+                    e.tile_mode = *v != 0 ? 1 : 0;
+                    e.in_paper_space = *v != 0;
+                }
+                return true;
+            case 73:
+                if (const auto v = p.value.as_i16()) e.trailing_byte = static_cast<std::uint8_t>(std::clamp<int>(*v, 0, 255));
+                return true;
+            case 310:
+                if (auto bytes = ole_line_bytes(p.text)) data.insert(data.end(), bytes->begin(), bytes->end());
+                return true;
+            case 1:
+            case 90: return true;  // the data's length is neither kept nor checked
+            default: return false;
+        }
+    });
+    if (!st) return fail(st.error());
+    Ole2FrameData parsed = parse_ole2frame_data(data);
+    e.compound_file = std::move(parsed.compound_file);
+    e.frame_header = std::move(parsed.header);
+    return std::optional<EntityType>(EntityType(std::move(e)));
 }
 
 }  // namespace tessark
