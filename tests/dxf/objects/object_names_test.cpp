@@ -154,9 +154,9 @@ TEST(DxfObjectNames, NamesOutsideTheRowsStayUnknown) {
 }
 
 // No DXF reader source quotes the record name of an object row or family
-// row: the names come from the rows. The evaluation-graph and associative
-// readers keep their own member lists for now, as does the table of wrapper
-// program class names of the record codes.
+// row: the names come from the rows. The evaluation-graph readers keep
+// their own member lists for now, as does the table of wrapper program class
+// names of the record codes.
 TEST(DxfObjectNames, ReadersQuoteNoRecordNameOfTheRows) {
     std::set<std::string> names;
     for (const ObjectRow& row : object_rows())
@@ -166,12 +166,12 @@ TEST(DxfObjectNames, ReadersQuoteNoRecordNameOfTheRows) {
     for (const auto& [name, member] : family_names(eval_graph_object_rows())) names.insert(name);
     for (const auto& [name, member] : family_names(object_context_data_rows())) names.insert(name);
     ASSERT_GT(names.size(), 250u);
-    const std::set<std::string> skipped = {"assoc_objects.cpp", "eval_graph_objects.cpp", "dynamic_block_objects.cpp",
-                                           "record_codes.cpp"};
+    const std::set<std::string> skipped = {"eval_graph_objects.cpp", "dynamic_block_objects.cpp", "record_codes.cpp"};
     const std::filesystem::path root = std::filesystem::path(TESSARK_SOURCE_DIR) / "tessark/src/io/dxf/reader";
     static const std::regex kQuoted("\"([A-Z0-9_$]+)\"");
     // Subclass markers spelled as a record name is.
-    const std::set<std::string> kMarkers = {"ACDBDATATABLE"};
+    const std::set<std::string> kMarkers = {"ACDBDATATABLE", "ACDBASSOCALIGNEDDIMACTIONBODY",
+                                            "ACDBASSOCOSNAPPOINTREFACTIONPARAM"};
     std::vector<std::string> hits;
     std::size_t files = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {

@@ -12,6 +12,7 @@
 #include "classes/class_collection.hpp"
 #include "document/unicode_upper.hpp"
 #include "io/dwg/records/objects/assoc_object_fields.hpp"
+#include "io/dwg/records/objects/object_families.hpp"
 #include "entities/acis/queries.hpp"
 #include "io/dxf/reader/objects/object_readers.hpp"
 
@@ -545,26 +546,27 @@ AssocBody read_assoc_pers_subent_manager(const AssocSource& s, std::uint8_t) {
 
 // --- action bodies ----------------------------------------------------------------------
 
+// The subclass marker of each row of a body that several rows share, in the
+// rows' order.
 struct SubKindMarker {
-    std::string_view canonical;
     std::string_view marker;
 };
 
 constexpr SubKindMarker kSurfaceBodies[] = {
-    {"ASSOCPLANESURFACEACTIONBODY", "AcDbAssocPlaneSurfaceActionBody"},
-    {"ASSOCEXTENDSURFACEACTIONBODY", "AcDbAssocExtendSurfaceActionBody"},
-    {"ASSOCEXTRUDEDSURFACEACTIONBODY", "AcDbAssocExtrudedSurfaceActionBody"},
-    {"ASSOCLOFTEDSURFACEACTIONBODY", "AcDbAssocLoftedSurfaceActionBody"},
-    {"ASSOCNETWORKSURFACEACTIONBODY", "AcDbAssocNetworkSurfaceActionBody"},
-    {"ASSOCOFFSETSURFACEACTIONBODY", "AcDbAssocOffsetSurfaceActionBody"},
-    {"ASSOCREVOLVEDSURFACEACTIONBODY", "AcDbAssocRevolvedSurfaceActionBody"},
-    {"ASSOCTRIMSURFACEACTIONBODY", "AcDbAssocTrimSurfaceActionBody"},
-    {"ASSOCBLENDSURFACEACTIONBODY", "AcDbAssocBlendSurfaceActionBody"},
-    {"ASSOCPATCHSURFACEACTIONBODY", "AcDbAssocPatchSurfaceActionBody"},
-    {"ASSOCFILLETSURFACEACTIONBODY", "AcDbAssocFilletSurfaceActionBody"},
-    {"ASSOCSWEPTSURFACEACTIONBODY", "AcDbAssocSweptSurfaceActionBody"},
-    {"ASSOCEDGECHAMFERACTIONBODY", "AcDbAssocEdgeChamferActionBody"},
-    {"ASSOCEDGEFILLETACTIONBODY", "AcDbAssocEdgeFilletActionBody"},
+    {"AcDbAssocPlaneSurfaceActionBody"},
+    {"AcDbAssocExtendSurfaceActionBody"},
+    {"AcDbAssocExtrudedSurfaceActionBody"},
+    {"AcDbAssocLoftedSurfaceActionBody"},
+    {"AcDbAssocNetworkSurfaceActionBody"},
+    {"AcDbAssocOffsetSurfaceActionBody"},
+    {"AcDbAssocRevolvedSurfaceActionBody"},
+    {"AcDbAssocTrimSurfaceActionBody"},
+    {"AcDbAssocBlendSurfaceActionBody"},
+    {"AcDbAssocPatchSurfaceActionBody"},
+    {"AcDbAssocFilletSurfaceActionBody"},
+    {"AcDbAssocSweptSurfaceActionBody"},
+    {"AcDbAssocEdgeChamferActionBody"},
+    {"AcDbAssocEdgeFilletActionBody"},
 };
 
 AssocBody read_surface_action_body(const AssocSource& s, std::uint8_t kind) {
@@ -607,12 +609,12 @@ AssocBody read_surface_action_body(const AssocSource& s, std::uint8_t kind) {
 }
 
 constexpr SubKindMarker kParamBasedBodies[] = {
-    {"ASSOCRESTOREENTITYSTATEACTIONBODY", "AcDbAssocRestoreEntityStateActionBody"},
-    {"ASSOCMLEADERACTIONBODY", "AcDbAssocMLeaderActionBody"},
-    {"ASSOCALIGNEDDIMACTIONBODY", "ACDBASSOCALIGNEDDIMACTIONBODY"},
-    {"ASSOC3POINTANGULARDIMACTIONBODY", "Assoc3PointAngularDimActionBody"},
-    {"ASSOCORDINATEDIMACTIONBODY", "AssocOrdinatedDimActionBody"},
-    {"ASSOCROTATEDDIMACTIONBODY", "AssocRotatedDimActionBody"},
+    {"AcDbAssocRestoreEntityStateActionBody"},
+    {"AcDbAssocMLeaderActionBody"},
+    {"ACDBASSOCALIGNEDDIMACTIONBODY"},
+    {"Assoc3PointAngularDimActionBody"},
+    {"AssocOrdinatedDimActionBody"},
+    {"AssocRotatedDimActionBody"},
 };
 
 AssocBody read_param_based_action_body(const AssocSource& s, std::uint8_t kind) {
@@ -824,10 +826,10 @@ AssocBody read_asm_body_action_param(const AssocSource& s, std::uint8_t) {
 }
 
 constexpr SubKindMarker kViewParams[] = {
-    {"ASSOCVIEWBORDERACTIONPARAM", "AcDbAssocViewBorderActionParam"},
-    {"ASSOCVIEWREPACTIONPARAM", "AcDbAssocViewRepActionParam"},
-    {"ASSOCVIEWSYMBOLACTIONPARAM", "AcDbAssocViewSymbolActionParam"},
-    {"ASSOCVIEWSTYLEACTIONPARAM", "AcDbAssocViewStyleActionParam"},
+    {"AcDbAssocViewBorderActionParam"},
+    {"AcDbAssocViewRepActionParam"},
+    {"AcDbAssocViewSymbolActionParam"},
+    {"AcDbAssocViewStyleActionParam"},
 };
 
 AssocBody read_view_action_param(const AssocSource& s, std::uint8_t kind) {
@@ -864,81 +866,66 @@ AssocBody read_view_label_action_param(const AssocSource& s, std::uint8_t) {
 
 using AssocBodyReader = AssocBody (*)(const AssocSource&, std::uint8_t);
 
+// The place of a body among the associative bodies (its family member).
+template <class B>
+inline constexpr std::size_t assoc_member = family_detail::AlternativeIndex<B, AssocBody>::value;
+
+// The reader of each body, by the body it reads. A body that several family
+// rows share (the surface and parameter-based action bodies, the view
+// action parameters) is told the row's place among them.
 struct AssocKindEntry {
-    std::string_view canonical;
+    std::size_t alternative;
     AssocBodyReader read;
-    std::uint8_t sub_kind = 0;
 };
 
 constexpr AssocKindEntry kAssocKinds[] = {
-    {"ASSOCACTION", read_action_body},
-    {"ASSOCNETWORK", read_network},
-    {"ASSOCVARIABLE", read_variable},
-    {"ASSOC2DCONSTRAINTGROUP", read_constraint_group},
-    {"ASSOCDEPENDENCY", read_dependency},
-    {"ASSOCVALUEDEPENDENCY", read_value_dependency},
-    {"ASSOCGEOMDEPENDENCY", read_geom_dependency},
-    {"ASSOCDIMDEPENDENCYBODY", read_dim_dependency_body},
-    {"DIMASSOC", read_dim_assoc},
-    {"PERSUBENTMGR", read_pers_subent_manager},
-    {"ASSOCPERSSUBENTMANAGER", read_assoc_pers_subent_manager},
-    {"ASSOCPLANESURFACEACTIONBODY", read_surface_action_body, 0},
-    {"ASSOCEXTENDSURFACEACTIONBODY", read_surface_action_body, 1},
-    {"ASSOCEXTRUDEDSURFACEACTIONBODY", read_surface_action_body, 2},
-    {"ASSOCLOFTEDSURFACEACTIONBODY", read_surface_action_body, 3},
-    {"ASSOCNETWORKSURFACEACTIONBODY", read_surface_action_body, 4},
-    {"ASSOCOFFSETSURFACEACTIONBODY", read_surface_action_body, 5},
-    {"ASSOCREVOLVEDSURFACEACTIONBODY", read_surface_action_body, 6},
-    {"ASSOCTRIMSURFACEACTIONBODY", read_surface_action_body, 7},
-    {"ASSOCBLENDSURFACEACTIONBODY", read_surface_action_body, 8},
-    {"ASSOCPATCHSURFACEACTIONBODY", read_surface_action_body, 9},
-    {"ASSOCFILLETSURFACEACTIONBODY", read_surface_action_body, 10},
-    {"ASSOCSWEPTSURFACEACTIONBODY", read_surface_action_body, 11},
-    {"ASSOCEDGECHAMFERACTIONBODY", read_surface_action_body, 12},
-    {"ASSOCEDGEFILLETACTIONBODY", read_surface_action_body, 13},
-    {"ASSOCRESTOREENTITYSTATEACTIONBODY", read_param_based_action_body, 0},
-    {"ASSOCMLEADERACTIONBODY", read_param_based_action_body, 1},
-    {"ASSOCALIGNEDDIMACTIONBODY", read_param_based_action_body, 2},
-    {"ASSOC3POINTANGULARDIMACTIONBODY", read_param_based_action_body, 3},
-    {"ASSOCORDINATEDIMACTIONBODY", read_param_based_action_body, 4},
-    {"ASSOCROTATEDDIMACTIONBODY", read_param_based_action_body, 5},
-    {"ASSOCARRAYACTIONBODY", read_array_action_body},
-    {"ASSOCARRAYMODIFYACTIONBODY", read_array_modify_action_body},
-    {"ASSOCARRAYPATHPARAMETERS", read_array_parameters},
-    {"ASSOCARRAYPOLARPARAMETERS", read_array_parameters},
-    {"ASSOCARRAYRECTANGULARPARAMETERS", read_array_parameters},
-    {"ASSOCARRAYMODIFYPARAMETERS", read_array_parameters},
-    {"ASSOCVIEWREPACTIONBODY", read_view_rep_action_body},
-    {"ASSOCVIEWREPHATCHMANAGER", read_view_rep_hatch_manager},
-    {"ASSOCACTIONPARAM", read_action_param},
-    {"ASSOCCOMPOUNDACTIONPARAM", read_compound_action_param},
-    {"ASSOCPOINTREFACTIONPARAM", read_point_ref_action_param},
-    {"ASSOCOSNAPPOINTREFACTIONPARAM", read_osnap_point_ref_action_param},
-    {"ASSOCOBJECTACTIONPARAM", read_object_action_param},
-    {"ASSOCPATHACTIONPARAM", read_path_action_param},
-    {"ASSOCEDGEACTIONPARAM", read_edge_action_param},
-    {"ASSOCFACEACTIONPARAM", read_face_action_param},
-    {"ASSOCVERTEXACTIONPARAM", read_vertex_action_param},
-    {"ASSOCVIEWBORDERACTIONPARAM", read_view_action_param, 0},
-    {"ASSOCVIEWREPACTIONPARAM", read_view_action_param, 1},
-    {"ASSOCVIEWSYMBOLACTIONPARAM", read_view_action_param, 2},
-    {"ASSOCVIEWSTYLEACTIONPARAM", read_view_action_param, 3},
-    {"ASSOCVIEWREPHATCHACTIONPARAM", read_view_rep_hatch_action_param},
-    {"ASSOCVIEWLABELACTIONPARAM", read_view_label_action_param},
-    {"ASSOCASMBODYACTIONPARAM", read_asm_body_action_param},
+    {assoc_member<AssocActionBody>, read_action_body},
+    {assoc_member<AssocNetworkBody>, read_network},
+    {assoc_member<AssocVariableBody>, read_variable},
+    {assoc_member<ConstraintGroup>, read_constraint_group},
+    {assoc_member<AssocDependencyBody>, read_dependency},
+    {assoc_member<AssocValueDependencyBody>, read_value_dependency},
+    {assoc_member<AssocGeomDependencyBody>, read_geom_dependency},
+    {assoc_member<AssocDimDependencyBody>, read_dim_dependency_body},
+    {assoc_member<DimAssocBody>, read_dim_assoc},
+    {assoc_member<PersSubentManagerBody>, read_pers_subent_manager},
+    {assoc_member<AssocPersSubentManagerBody>, read_assoc_pers_subent_manager},
+    {assoc_member<SurfaceActionBody>, read_surface_action_body},
+    {assoc_member<ParamBasedActionBody>, read_param_based_action_body},
+    {assoc_member<ArrayActionBody>, read_array_action_body},
+    {assoc_member<ArrayModifyActionBody>, read_array_modify_action_body},
+    {assoc_member<ArrayParameters>, read_array_parameters},
+    {assoc_member<ViewRepActionBody>, read_view_rep_action_body},
+    {assoc_member<ViewRepHatchManager>, read_view_rep_hatch_manager},
+    {assoc_member<ActionParam>, read_action_param},
+    {assoc_member<CompoundActionParam>, read_compound_action_param},
+    {assoc_member<PointRefActionParam>, read_point_ref_action_param},
+    {assoc_member<OsnapPointRefActionParam>, read_osnap_point_ref_action_param},
+    {assoc_member<ObjectActionParam>, read_object_action_param},
+    {assoc_member<PathActionParam>, read_path_action_param},
+    {assoc_member<EdgeActionParam>, read_edge_action_param},
+    {assoc_member<FaceActionParam>, read_face_action_param},
+    {assoc_member<VertexActionParam>, read_vertex_action_param},
+    {assoc_member<ViewActionParam>, read_view_action_param},
+    {assoc_member<ViewRepHatchActionParam>, read_view_rep_hatch_action_param},
+    {assoc_member<ViewLabelActionParam>, read_view_label_action_param},
+    {assoc_member<AsmBodyActionParam>, read_asm_body_action_param},
 };
 
-const AssocKindEntry* assoc_kind_of(std::string_view canonical) {
+const AssocKindEntry* assoc_kind_of(std::size_t alternative) {
     for (const AssocKindEntry& e : kAssocKinds)
-        if (e.canonical == canonical) return &e;
+        if (e.alternative == alternative) return &e;
     return nullptr;
 }
 
 Result<NonGraphicalObject> read_dxf_assoc_object(DxfObjectCall& call) {
     auto pairs = collect_object_pairs(call);
     if (!pairs) return fail(pairs.error());
-    const std::string canonical = canonical_class_name(call.name);
-    const AssocKindEntry* entry = assoc_kind_of(canonical);
+    const auto rows = assoc_object_rows();
+    const AssocKindEntry* entry = call.member < rows.size() ? assoc_kind_of(rows[call.member].alternative) : nullptr;
+    // The row's place among the rows of its body.
+    std::size_t first = call.member;
+    while (entry && first > 0 && rows[first - 1].alternative == rows[call.member].alternative) --first;
     AssocObject o;
     o.dxf_name = to_upper_ascii(call.name);
     // The program class name the drawing's class gives, as the DWG reader
@@ -948,7 +935,7 @@ Result<NonGraphicalObject> read_dxf_assoc_object(DxfObjectCall& call) {
     // Not read from a DWG record: the writer knows the fields alone.
     o.source_version = kNoDwgVersion;
     take_record_common(o, call.state);
-    if (entry) o.body = entry->read(AssocSource{*pairs, call.doc.version}, entry->sub_kind);
+    if (entry) o.body = entry->read(AssocSource{*pairs, call.doc.version}, static_cast<std::uint8_t>(call.member - first));
     return NonGraphicalObject(std::move(o));
 }
 
