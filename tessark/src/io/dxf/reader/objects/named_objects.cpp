@@ -23,7 +23,8 @@ namespace {
 const std::vector<NamedKindReader>& named_kind_readers() {
     static const std::vector<NamedKindReader> all = [] {
         std::vector<NamedKindReader> out;
-        for (const auto part : {named_render_kind_readers(), named_data_kind_readers(), named_view_kind_readers()})
+        for (const auto part : {named_render_kind_readers(), named_data_kind_readers(), named_view_kind_readers(),
+                                named_point_cloud_kind_readers(), named_view_rep_kind_readers(), named_sun_kind_readers()})
             out.insert(out.end(), part.begin(), part.end());
         return out;
     }();

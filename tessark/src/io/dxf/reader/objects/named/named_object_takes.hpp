@@ -4,6 +4,7 @@
 // file order) by a constexpr table of rows {marker, code, member, taker},
 // run in table order; counted lists are small loops on the same takers.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -124,6 +125,15 @@ void take_counted(GroupBag& bag, std::string_view marker, std::int64_t count, st
     }
 }
 
+// Three coordinates from codes c, c + 10 and c + 20 into out[at..at + 2].
+inline void take_extents_corner(GroupBag& bag, std::string_view m, std::int32_t c, std::array<double, 6>& out,
+                                std::size_t at) {
+    const Vector3 p = bag.take_point3(m, c);
+    out[at] = p.x;
+    out[at + 1] = p.y;
+    out[at + 2] = p.z;
+}
+
 // The place of a kind among the class-named kinds (its family member).
 template <class K>
 inline constexpr std::size_t named_kind = family_detail::AlternativeIndex<K, NamedObjectKind>::value;
@@ -138,6 +148,9 @@ struct NamedKindReader {
 std::span<const NamedKindReader> named_render_kind_readers();
 std::span<const NamedKindReader> named_data_kind_readers();
 std::span<const NamedKindReader> named_view_kind_readers();
+std::span<const NamedKindReader> named_point_cloud_kind_readers();
+std::span<const NamedKindReader> named_view_rep_kind_readers();
+std::span<const NamedKindReader> named_sun_kind_readers();
 
 // The drawing's section view settings that a section view style gives.
 SectionViewSettings section_view_settings_of(const SectionViewStyle& style);
