@@ -1,6 +1,7 @@
 // Which DXF record names reach the object readers: every object row and
 // family row finds its reader, each name reads the kind (and form or member)
-// of its row, and the readers' sources name no record outside the rows.
+// of its row, and the readers' sources quote no record name of an entity,
+// object or family row outside the rows.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -153,25 +154,45 @@ TEST(DxfObjectNames, NamesOutsideTheRowsStayUnknown) {
     }
 }
 
-// No DXF reader source quotes the record name of an object row or family
-// row: the names come from the rows. The evaluation-graph readers keep
-// their own member lists for now, as does the table of wrapper program class
-// names of the record codes.
+// No DXF reader source quotes the record name of an entity row, object row
+// or family row: the names come from the rows. The evaluation-graph readers
+// keep their own member lists for now, as does the table of wrapper program
+// class names of the record codes.
 TEST(DxfObjectNames, ReadersQuoteNoRecordNameOfTheRows) {
     std::set<std::string> names;
+    for (const EntityRow& row : entity_rows())
+        if (!row.dxf_name.empty()) names.emplace(row.dxf_name);
     for (const ObjectRow& row : object_rows())
         if (!row.dxf_name.empty()) names.emplace(row.dxf_name);
     for (const auto& [name, member] : family_names(named_object_rows())) names.insert(name);
     for (const auto& [name, member] : family_names(assoc_object_rows())) names.insert(name);
     for (const auto& [name, member] : family_names(eval_graph_object_rows())) names.insert(name);
     for (const auto& [name, member] : family_names(object_context_data_rows())) names.insert(name);
-    ASSERT_GT(names.size(), 250u);
+    ASSERT_GT(names.size(), 300u);
+    // The records that frame others (a block's brackets, a polyline's
+    // vertices, an insert's attributes and the end of both), read where
+    // their owner is, not looked up.
+    const std::set<std::string> framing = {"BLOCK", "ENDBLK", "VERTEX", "SEQEND", "ATTRIB"};
+    // Names that stand for something else where they are quoted: subclass
+    // markers spelt as a record name is, the entity aliases' rows (checked
+    // by the entity names test), the multi-leader context's LEADER blocks,
+    // and the kinds the extended entity's name table adds to its family.
+    const std::set<std::string> elsewhere = {
+        "objects/named/data_object_fields.cpp ACDBDATATABLE",
+        "objects/assoc_objects.cpp ACDBASSOCALIGNEDDIMACTIONBODY",
+        "objects/assoc_objects.cpp ACDBASSOCOSNAPPOINTREFACTIONPARAM",
+        "entities/simple_entities.cpp LINE",
+        "entities/simple_entities.cpp INSERT",
+        "entities/simple_entities.cpp MULTILEADER",
+        "entities/simple_entities.cpp ACAD_TABLE",
+        "entities/simple_entities.cpp MINSERT",
+        "entities/multileaders.cpp LEADER",
+        "entities/named_entities.cpp OLEFRAME",
+        "entities/named_entities.cpp ACAD_PROXY_ENTITY",
+    };
     const std::set<std::string> skipped = {"eval_graph_objects.cpp", "dynamic_block_objects.cpp", "record_codes.cpp"};
     const std::filesystem::path root = std::filesystem::path(TESSARK_SOURCE_DIR) / "tessark/src/io/dxf/reader";
     static const std::regex kQuoted("\"([A-Z0-9_$]+)\"");
-    // Subclass markers spelled as a record name is.
-    const std::set<std::string> kMarkers = {"ACDBDATATABLE", "ACDBASSOCALIGNEDDIMACTIONBODY",
-                                            "ACDBASSOCOSNAPPOINTREFACTIONPARAM"};
     std::vector<std::string> hits;
     std::size_t files = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
@@ -179,13 +200,15 @@ TEST(DxfObjectNames, ReadersQuoteNoRecordNameOfTheRows) {
         if (ext != ".cpp" && ext != ".hpp") continue;
         ++files;
         if (skipped.contains(e.path().filename().string())) continue;
+        const std::string file = std::filesystem::relative(e.path(), root).generic_string();
         std::istringstream in(read_file(e.path()));
         std::string line;
         for (int n = 1; std::getline(in, line); ++n)
-            for (std::sregex_iterator it(line.begin(), line.end(), kQuoted), end; it != end; ++it)
-                if (names.contains((*it)[1]) && !kMarkers.contains((*it)[1]))
-                    hits.push_back(std::filesystem::relative(e.path(), root).string() + ":" + std::to_string(n) + " " +
-                                   (*it)[1].str());
+            for (std::sregex_iterator it(line.begin(), line.end(), kQuoted), end; it != end; ++it) {
+                const std::string name = (*it)[1];
+                if (names.contains(name) && !framing.contains(name) && !elsewhere.contains(file + " " + name))
+                    hits.push_back(file + ":" + std::to_string(n) + " " + name);
+            }
     }
     ASSERT_GT(files, 40u);
     EXPECT_EQ(hits, std::vector<std::string>{});

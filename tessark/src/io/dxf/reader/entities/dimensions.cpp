@@ -8,6 +8,7 @@
 #include "entities/kinds/dimension.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dxf/reader/loop/kind_records.hpp"
+#include "io/dwg/records/entities/dimensions.hpp"
 
 namespace tessark {
 
@@ -251,8 +252,8 @@ Dimension build_special_dimension(const DimensionRead& s, const PointSet<8>& pts
 }  // namespace
 
 EntityResult read_dimension_record(DxfPairReader& r, const EntityRow& row) {
-    const bool special = row.dxf_name != "DIMENSION";
-    const bool arc = equals_ignore_ascii_case(row.dxf_name, "ARC_DIMENSION");
+    const bool arc = row.form == ArcDimensionDescriptor::form;
+    const bool special = arc || row.form == LargeRadialDimensionDescriptor::form;
     DimensionRead s;
     EntityCommon common;
     auto pts = points(10, 11, 13, 14, 15, 16, 17, 210);

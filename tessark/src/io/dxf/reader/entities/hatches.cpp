@@ -9,6 +9,7 @@
 #include "entities/kinds/hatch.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dxf/reader/loop/kind_records.hpp"
+#include "io/dwg/records/entities/hatches.hpp"
 
 namespace tessark {
 
@@ -356,7 +357,7 @@ Status append_edge(Result<E> edge, HatchRead& s) {
 EntityResult read_hatch_record(DxfPairReader& r, const EntityRow& row) {
     HatchRead s;
     Hatch& h = s.h;
-    h.is_mpolygon = row.dxf_name == "MPOLYGON";
+    h.is_mpolygon = row.form == MPolygonDescriptor::form;
     PointAccumulator elevation, offset;
     auto pts = points(210);
     struct Nothing {} nothing;

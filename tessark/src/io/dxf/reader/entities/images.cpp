@@ -12,6 +12,7 @@
 #include "entities/kinds/wipeout.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dxf/reader/loop/kind_records.hpp"
+#include "io/dwg/records/entities/underlays.hpp"
 
 namespace tessark {
 
@@ -115,7 +116,8 @@ constexpr CodeRow<Underlay> kUnderlayCodes[] = {
 
 EntityResult read_underlay_record(DxfPairReader& r, const EntityRow& row) {
     Underlay e;
-    e.underlay_kind = row.dxf_name == "DWFUNDERLAY" ? 1 : row.dxf_name == "DGNUNDERLAY" ? 2 : 0;
+    // The stored form of each underlay kind is its kind (PDF, DWF, DGN).
+    e.underlay_kind = row.form == DwfUnderlayDescriptor::form ? 1 : row.form == DgnUnderlayDescriptor::form ? 2 : 0;
     auto pts = points(10, 210);
     auto st = read_table_kind<Underlay>(r, e, pts, kUnderlayCodes);
     pts.assign(e, {&Underlay::insertion_point, &Underlay::normal});

@@ -21,6 +21,7 @@
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dxf/reader/entities/entity_readers.hpp"
 #include "io/dxf/reader/loop/kind_records.hpp"
+#include "io/dwg/records/entities/simple_entities.hpp"
 
 namespace tessark {
 
@@ -881,7 +882,7 @@ EntityResult whatever_row(DxfPairReader& r, const EntityRow&) {
 // SOLID and TRACE are two stored forms of one kind; a trace keeps its form.
 EntityResult read_solid_or_trace(DxfPairReader& r, const EntityRow& row) {
     auto e = read_four_corners<Solid>(r);
-    if (e && *e && row.dxf_name == "TRACE") (*e)->get_if<Solid>()->is_trace = true;
+    if (e && *e && row.form == TraceDescriptor::form) (*e)->get_if<Solid>()->is_trace = true;
     return e;
 }
 
