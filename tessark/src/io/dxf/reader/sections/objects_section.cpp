@@ -1,16 +1,13 @@
 // The OBJECTS section: each record is read by the reader its name selects
 // and stored under its handle; records without a reader are kept with their
 // pairs.
-#include <algorithm>
-#include <array>
-#include <limits>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "document/root_dictionary.hpp"
-#include "document/table.hpp"
-#include "document/unicode_upper.hpp"
-#include "io/dxf/reader/section_reader.hpp"
 #include "io/dxf/reader/objects/object_readers.hpp"
+#include "io/dxf/reader/section_reader.hpp"
 
 namespace tessark {
 
