@@ -441,8 +441,9 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
         for (std::size_t c = 0; c < chunks; ++c) count_fresh(c);
     fresh_start[0] = w.next_free_handle;
     for (std::size_t c = 0; c < chunks; ++c) fresh_start[c + 1] += fresh_start[c];
-    // The written handles, the fresh ones too, fall into the bitmap.
-    w.written_handles.cover(fresh_start[chunks]);
+    // The written handles, the fresh ones too, fall into the bitmap where
+    // the set keeps one.
+    w.written_handles.widen(fresh_start[chunks], n + (fresh_start[chunks] - fresh_start[0]));
     // The records given fresh handles have map entries beside those of the
     // records the target receives, which the map's room holds already.
     w.map_entries.reserve(w.map_entries.capacity() + (fresh_start[chunks] - fresh_start[0]));
@@ -470,9 +471,16 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
             const std::size_t from = first + c * chunk, to = std::min(end, from + chunk);
             ObjectWriter cw = new_chunk_writer(main, fresh_start[c], to - from, bytes_per_record,
                                                std::move(spare_output[i]), std::move(spare_entries[i]));
-            Handle last = fresh_start[c + 1];
-            for (std::size_t k = from; k < to; ++k) last = std::max(last, list[k]);
-            cw.written_handles.cover(last + 1);
+            // The chunk's set of written handles spans its own entities'
+            // handles (and the records they bring along, which follow them),
+            // never the drawing's: its fresh handles, far above, go to its
+            // table.
+            Handle least = ~Handle{0}, last = 0;
+            for (std::size_t k = from; k < to; ++k) {
+                least = std::min(least, list[k]);
+                last = std::max(last, list[k]);
+            }
+            cw.written_handles.size_for(least, last + 1, (to - from) + (fresh_start[c + 1] - fresh_start[c]));
             for (std::size_t k = from; k < to; ++k) write_serial(cw, list, entities, k);
             // The record streams' buffers are not needed past the chunk.
             cw.streams = MergedStreamWriter(cw.family, cw.version, cw.ctx.encoding);
@@ -724,6 +732,10 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     // moving what it holds: most records are far smaller than the estimate,
     // and the part of the room that is never written is never touched.
     const std::size_t received = std::max(records, w.written->handles.size() + kRecordsAdded);
+    // The written handles' bitmap covers the handles below the first fresh
+    // one (as a rule the drawing's own) where they are dense; a drawing
+    // whose handles lie far apart keeps them in the table.
+    if (w.written_handles.empty()) w.written_handles.size_for(0, w.next_free_handle, received);
     w.map_entries.reserve(received);
     w.output.reserve(std::max<std::size_t>(w.output.capacity(), received * kReservedBytesPerRecord));
     if (w.family >= FormatFamily::AC18) le::put_u32(w.output, 0x0DCA);
