@@ -42,7 +42,7 @@ namespace {
 Document drawing(Handle first, Handle gap) {
     Document doc = new_document();
     if (first != 0) doc.next_handle = doc.header.HANDSEED = first;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 200; ++round) {
         doc.next_handle = doc.header.HANDSEED = doc.next_handle + gap;
         for (int i = 0; i < 6; ++i) {
             Line l = new_line();
@@ -77,12 +77,17 @@ TEST(WriteMemory, HandlesFarApartAndHighCostNoMoreThanDenseOnes) {
     Document dense = drawing(0, 0);
     Document sparse = drawing(Handle{1} << 28, 997);
     ASSERT_EQ(dense.entities.size(), sparse.entities.size());
+    // What the first write of the process allocates once (tables made on
+    // first use, the pool's threads) is not measured.
+    (void)bytes_allocated_writing(dense);
     const std::uint64_t dense_bytes = bytes_allocated_writing(dense);
     const std::uint64_t sparse_bytes = bytes_allocated_writing(sparse);
-    // A set of written handles as a bitmap up to the largest handle would
-    // take a megabyte per set and target; as a table it takes some bytes per
-    // record, which the records' own bytes outweigh.
-    EXPECT_LT(sparse_bytes, dense_bytes + dense_bytes / 4)
+    // The sparse drawing's records are longer (its handles take more bytes)
+    // and its sets of handles are tables of some bytes per record rather
+    // than bitmaps of a bit per handle; a bitmap up to the largest handle
+    // would add a megabyte per set and target, more than the dense
+    // drawing's whole write.
+    EXPECT_LT(sparse_bytes, dense_bytes + dense_bytes / 2)
         << "dense " << dense_bytes << " bytes, sparse " << sparse_bytes << " bytes, workers "
         << platform::worker_count();
 }

@@ -355,6 +355,16 @@ void append_wave(ObjectWriter& w, const std::vector<std::optional<ObjectWriter>>
     const std::size_t count = slots.size();
     grow_section_for(w.output, bytes);
     w.map_entries.reserve(w.map_entries.size() + entries);
+    if (bytes < kParallelAppendBytes || count < 2 || platform::worker_count() < 2) {
+        // A small wave is appended in place, its room never zero-filled
+        // before the records are copied into it.
+        for (const auto& slot : slots) {
+            const std::uint64_t base = w.output.size();
+            w.output.insert(w.output.end(), slot->output.begin(), slot->output.end());
+            for (const ObjectOffset& e : slot->map_entries) w.map_entries.push_back({e.handle, e.offset + base});
+        }
+        return;
+    }
     const std::size_t byte_start = w.output.size(), entry_start = w.map_entries.size();
     std::vector<std::size_t> byte_base(count), entry_base(count);
     for (std::size_t i = 0, b = byte_start, e = entry_start; i < count; ++i) {
@@ -370,25 +380,21 @@ void append_wave(ObjectWriter& w, const std::vector<std::optional<ObjectWriter>>
         ObjectOffset* to = w.map_entries.data() + entry_base[i];
         for (const ObjectOffset& e : cw.map_entries) *to++ = {e.handle, e.offset + base};
     };
-    const bool parallel = bytes >= kParallelAppendBytes && count >= 2 && platform::worker_count() >= 2;
-    if (parallel) {
-        // The room of the section and of the map entries is reserved
-        // already: its pages are made resident slice by slice, so that the
-        // zero-fill of the resizes below takes no page faults.
-        const auto prepare = [count](void* room, std::size_t length, std::size_t k) {
-            const std::size_t slice = (length + count - 1) / count, from = k * slice;
-            if (from < length)
-                platform::make_resident_for_writing(static_cast<std::uint8_t*>(room) + from,
-                                                    std::min(slice, length - from));
-        };
-        (void)platform::parallel_for(count, [&](std::size_t k) {
-            prepare(w.output.data() + byte_start, bytes, k);
-            prepare(w.map_entries.data() + entry_start, entries * sizeof(ObjectOffset), k);
-        });
-    }
+    // The room of the section and of the map entries is reserved already:
+    // its pages are made resident slice by slice, so that the zero-fill of
+    // the resizes below takes no page faults.
+    const auto prepare = [count](void* room, std::size_t length, std::size_t k) {
+        const std::size_t slice = (length + count - 1) / count, from = k * slice;
+        if (from < length)
+            platform::make_resident_for_writing(static_cast<std::uint8_t*>(room) + from, std::min(slice, length - from));
+    };
+    (void)platform::parallel_for(count, [&](std::size_t k) {
+        prepare(w.output.data() + byte_start, bytes, k);
+        prepare(w.map_entries.data() + entry_start, entries * sizeof(ObjectOffset), k);
+    });
     w.output.resize(byte_start + bytes);
     w.map_entries.resize(entry_start + entries);
-    if (!parallel || !platform::parallel_for(count, copy_chunk))
+    if (!platform::parallel_for(count, copy_chunk))
         for (std::size_t i = 0; i < count; ++i) copy_chunk(i);
 }
 
