@@ -90,6 +90,13 @@ namespace {
 // back. Its default, 128 KiB, has a worker's heap shrink and fault its pages
 // in again many times over in one conversion.
 constexpr std::size_t kKeptHeapTop = 2 * 1024 * 1024;
+// How much more than an allocation needs a heap grows by: the workers'
+// heaps otherwise grow a few pages at a time, each step a system call that
+// holds the address space locked against every other thread's page faults
+// (a conversion of 81k records made about 2,000 of them), and glibc keeps
+// the pad when it trims a heap, so that the next target's write finds its
+// pages already faulted in.
+constexpr std::size_t kHeapGrowth = 4 * 1024 * 1024;
 // Blocks below the fixed mmap threshold that a worker takes and frees at its
 // start: together a little less than the space a heap keeps, so that the
 // freeing gives nothing back.
@@ -106,6 +113,7 @@ void return_large_blocks_to_system() {
     // whose freed space it keeps.
     (void)mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     (void)mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptHeapTop));
+    (void)mallopt(M_TOP_PAD, static_cast<int>(kHeapGrowth));
 #endif
 }
 

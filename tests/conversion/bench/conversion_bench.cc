@@ -6,15 +6,20 @@
 // them), and the total; beside each phase's peak, the allocator's bytes in
 // use at its end (glibc's count, which includes the untouched part of large
 // reserved buffers), and the memory resident when the first write starts.
+// Each run ends with a summary line of the whole process: wall and CPU
+// time, kernel time and its share of the CPU time, page faults and peak
+// memory.
 // Drawings: the largest fixture, a generated drawing of about 81,000 records
-// of mixed kinds, generated drawings of 10^5 and 10^6 records of mixed kinds,
-// and one of 10^6 lines, all generated ones saved as AC1027.
-// Each drawing is converted with 1, 2 and 8 workers, one process per run (the
-// worker pool is sized once per process). Not a test; run by hand:
+// of mixed kinds, the same with sparse handles reaching about 0x5000000,
+// generated drawings of 10^5 and 10^6 records of mixed kinds, and one of
+// 10^6 lines, all generated ones saved as AC1027.
+// Each drawing is converted with 1, 2, 4, 8, 10 and 15 workers, one process
+// per run (the worker pool is sized once per process). Not a test; run by
+// hand:
 //   tests/conversion/bench/build.sh && build/bench/conversion_bench
 // Options:
-//   --cases fixture,81k,1e5,1e6,lines1e6   the drawings (all by default)
-//   --workers 1,2,8        the worker counts (these by default)
+//   --cases fixture,81k,81k-sparse,1e5,1e6,lines1e6   the drawings (all by default)
+//   --workers 1,2,4,8,10,15   the worker counts (these by default)
 //   --generate FOLDER      only write the generated drawings there
 //   --run FILE WORKERS     one conversion in this process (what the driver
 //                          starts for each drawing and count)
@@ -127,6 +132,10 @@ struct MixedSpec {
     int layers;
     int blocks;  // block definitions with attribute definitions, inserted in turn
     bool lines_only = false;  // model space holds lines only (the blocks are kept)
+    // Handles left unused before each round of model-space entities: the
+    // drawing's handles then reach far past its record count, as those of a
+    // drawing edited for years do.
+    Handle handle_gap = 0;
 };
 
 std::string layer_name(int i) { return "Layer " + std::to_string(i); }
@@ -271,7 +280,10 @@ Document mixed_drawing(const MixedSpec& spec) {
         }
         return doc;
     }
-    for (std::size_t r = 0; r < rounds; ++r) add_round(doc, spec, r);
+    for (std::size_t r = 0; r < rounds; ++r) {
+        if (spec.handle_gap != 0) doc.next_handle = doc.header.HANDSEED = doc.next_handle + spec.handle_gap;
+        add_round(doc, spec, r);
+    }
     return doc;
 }
 
@@ -284,6 +296,7 @@ struct Case {
 constexpr Case kCases[] = {
     {"fixture", "ac1015_example.dwg (largest fixture)", {0, 0, 0}},
     {"81k", "fixture-like, 81,195 records (AC1027)", {81195, 60, 40}},
+    {"81k-sparse", "81,195 records, handles up to about 0x5000000 (AC1027)", {81195, 60, 40, false, 23700}},
     {"1e5", "10^5 records of mixed kinds (AC1027)", {100000, 20, 8}},
     {"1e6", "10^6 records of mixed kinds (AC1027)", {1000000, 20, 8}},
     {"lines1e6", "10^6 lines (AC1027)", {1000000, 20, 8, true}},
@@ -400,10 +413,20 @@ int run_one(const std::string& input, std::size_t workers) {
         std::printf("  %-22s %10.1f %10.1f %10.1f %10.1f\n", p.name.c_str(), p.wall_ms, p.cpu_ms, p.peak_kib / 1024.0,
                     p.heap_kib / 1024.0);
     }
-    std::printf("  %-22s %10.1f %10.1f %10.1f   (minor faults %ld, system %.1f ms)\n", "total",
-                std::chrono::duration<double, std::milli>(t1.wall - t0.wall).count(), (t1.cpu - t0.cpu) * 1000,
-                peak / 1024.0, use.ru_minflt,
-                static_cast<double>(use.ru_stime.tv_sec) * 1000 + static_cast<double>(use.ru_stime.tv_usec) / 1000);
+    const double system_ms =
+        static_cast<double>(use.ru_stime.tv_sec) * 1000 + static_cast<double>(use.ru_stime.tv_usec) / 1000;
+    const double user_ms =
+        static_cast<double>(use.ru_utime.tv_sec) * 1000 + static_cast<double>(use.ru_utime.tv_usec) / 1000;
+    const double wall_ms = std::chrono::duration<double, std::milli>(t1.wall - t0.wall).count();
+    std::printf("  %-22s %10.1f %10.1f %10.1f   (minor faults %ld, system %.1f ms)\n", "total", wall_ms,
+                (t1.cpu - t0.cpu) * 1000, peak / 1024.0, use.ru_minflt, system_ms);
+    // One line per run to gather into a table (the process's own figures,
+    // the program's start included).
+    std::printf("  summary workers=%zu wall_ms=%.1f cpu_ms=%.1f system_ms=%.1f kernel_share=%.1f%% faults=%ld "
+                "peak_mib=%.1f\n",
+                platform::worker_count(), wall_ms, user_ms + system_ms, system_ms,
+                user_ms + system_ms > 0 ? 100 * system_ms / (user_ms + system_ms) : 0.0, use.ru_minflt,
+                peak / 1024.0);
     std::printf("    %-20s %10.1f MiB\n", "resident at 1st write", static_cast<double>(start_rss_kib) / 1024.0);
     std::sort(target_times.begin(), target_times.end(),
               [](const TargetTime& a, const TargetTime& b) { return a.name < b.name; });
@@ -440,7 +463,7 @@ std::string quoted(const std::string& s) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string cases = "fixture,81k,1e5,1e6,lines1e6", workers = "1,2,8";
+    std::string cases = "fixture,81k,81k-sparse,1e5,1e6,lines1e6", workers = "1,2,4,8,10,15";
     const std::string folder = platform::join_path(platform::temp_folder(), "tessark_conversion_bench");
     (void)platform::create_directories(folder);
     for (std::size_t i = 0; i < args.size(); ++i) {

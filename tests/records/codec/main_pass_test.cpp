@@ -399,6 +399,30 @@ TEST(WrittenHandles, BitmapAndTableHoldTheSameSet) {
     EXPECT_FALSE(a == b);
 }
 
+// A set readied for a range far from handle 0 keeps its bits over that
+// range only when the handles expected there are dense: either way it holds
+// what a set without a bitmap holds, the handles below, inside, just past
+// and far past the range too, and takes them out again.
+TEST(WrittenHandles, RangeBitmapHoldsTheSameSetAsTheTable) {
+    constexpr Handle first = (Handle{1} << 28) + 100;
+    for (const std::size_t expected : {std::size_t{4000}, std::size_t{10}}) {
+        FlatHandleSet ranged, plain;
+        ranged.size_for(first, first + 5000, expected);
+        const std::vector<Handle> handles = {1, first - 1, first, first + 63, first + 64, first + 4999,
+                                             first + 5000, first + 9000, Handle{1} << 40, ~Handle{0}};
+        for (const Handle h : handles) {
+            EXPECT_TRUE(ranged.insert(h)) << std::hex << h;
+            EXPECT_FALSE(ranged.insert(h)) << std::hex << h;
+            EXPECT_TRUE(plain.insert(h));
+        }
+        EXPECT_EQ(ranged, plain);
+        EXPECT_FALSE(ranged.contains(first + 1));
+        EXPECT_FALSE(ranged.contains(first - 64));
+        for (const Handle h : handles) EXPECT_TRUE(ranged.erase(h)) << std::hex << h;
+        EXPECT_TRUE(ranged.empty());
+    }
+}
+
 // A handle taken out of the set is gone, and every other stays found: in
 // the bitmap, and in a table crowded enough that probing runs pass over
 // the freed slots.

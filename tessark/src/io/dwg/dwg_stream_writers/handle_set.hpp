@@ -1,9 +1,12 @@
 #pragma once
 // A set of record handles for the writer's per-record bookkeeping. The
-// handles of a drawing are mostly dense, so those below a limit chosen once
-// (`cover`) are bits of one bitmap; others go to an open-addressing table
-// with linear probing. Inserting allocates nothing while the table is less
-// than half full, and a lookup touches one place of memory.
+// handles of a drawing are mostly dense, so those of a range chosen once
+// (`cover`, `size_for`) are bits of one bitmap over that range; others go to
+// an open-addressing table with linear probing. Inserting allocates nothing
+// while the table is less than half full, and a lookup touches one place of
+// memory. A set costs what it holds: its bitmap spans a range only where
+// the handles expected in it are dense enough that the bits take no more
+// room than the table would.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +22,36 @@ public:
     // The most handles the bitmap covers (1 MB of bits).
     static constexpr std::uint64_t kMaxBitmapHandles = std::uint64_t{1} << 23;
 
-    // Lets the bitmap cover the handles below `limit` (capped); handles
-    // already in the table stay there.
+    // Lets the bitmap cover the handles below `limit` (capped) from where it
+    // starts (handle 0 for a set without one); handles already in the table
+    // stay there.
     void cover(std::uint64_t limit) {
-        limit = std::min(limit, kMaxBitmapHandles);
+        limit = std::min(limit - std::min(limit, first_), kMaxBitmapHandles);
         const std::size_t words = static_cast<std::size_t>((limit + 63) / 64);
         if (words > bits_.size()) bits_.resize(words, 0);
+    }
+
+    // Widens the bitmap, where the set has one, to the handles below `limit`
+    // when `more` handles are about to join: as far as the widened range
+    // stays as dense as `size_for` asks.
+    void widen(std::uint64_t limit, std::size_t more) {
+        if (bits_.empty() || limit <= first_) return;
+        if ((limit - first_) / kBitsPerHandle <= count_ + more) cover(limit);
+    }
+
+    // Readies an empty set for about `expected` handles, most of them in
+    // [first, limit): a bitmap over that range where its bits take no more
+    // room than the table's slots for them would (`kBitsPerHandle`) and it
+    // stays within the cap; else room in the table.
+    void size_for(Handle first, Handle limit, std::size_t expected) {
+        const std::uint64_t span = limit > first ? limit - first : 0;
+        const std::uint64_t table_bits = std::uint64_t{kBitsPerHandle} * std::max<std::size_t>(expected, 1);
+        if (empty() && bits_.empty() && span <= std::min(table_bits, kMaxBitmapHandles)) {
+            first_ = first / 64 * 64;
+            cover(limit);
+        } else {
+            reserve(expected);
+        }
     }
 
     // True when the handle was not in the set.
@@ -38,10 +65,11 @@ public:
         // A handle a little past the bitmap (the writer's fresh handles, given
         // out above the drawing's own) widens it rather than entering the
         // table; only handles far past it go there.
-        if (!in_bitmap(h) && h < kMaxBitmapHandles && h / 64 < 2 * bits_.size() + kGrowthWords)
-            cover(std::max<std::uint64_t>(h + 1, 2 * 64 * bits_.size()));
+        if (!in_bitmap(h) && h >= first_ && h - first_ < kMaxBitmapHandles &&
+            (h - first_) / 64 < 2 * bits_.size() + kGrowthWords)
+            cover(first_ + std::max<std::uint64_t>(h - first_ + 1, 2 * 64 * bits_.size()));
         if (in_bitmap(h)) {
-            std::uint64_t& word = bits_[static_cast<std::size_t>(h / 64)];
+            std::uint64_t& word = bits_[word_of(h)];
             const std::uint64_t bit = std::uint64_t{1} << (h % 64);
             if (word & bit) return false;
             if (in_table(h)) return false;
@@ -72,7 +100,7 @@ public:
             return true;
         }
         if (in_bitmap(h)) {
-            std::uint64_t& word = bits_[static_cast<std::size_t>(h / 64)];
+            std::uint64_t& word = bits_[word_of(h)];
             const std::uint64_t bit = std::uint64_t{1} << (h % 64);
             if (word & bit) {
                 word &= ~bit;
@@ -106,7 +134,7 @@ public:
 
     bool contains(Handle h) const {
         if (h == kEmpty) return has_max_;
-        if (in_bitmap(h) && (bits_[static_cast<std::size_t>(h / 64)] >> (h % 64) & 1u)) return true;
+        if (in_bitmap(h) && (bits_[word_of(h)] >> (h % 64) & 1u)) return true;
         return in_table(h);
     }
 
@@ -122,7 +150,7 @@ public:
         if (count_ != o.count_ || has_max_ != o.has_max_) return false;
         for (std::size_t w = 0; w < bits_.size(); ++w)
             for (std::uint64_t word = bits_[w]; word != 0; word &= word - 1)
-                if (!o.contains(w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(word)))) return false;
+                if (!o.contains(first_ + w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(word)))) return false;
         for (const Handle h : slots_)
             if (h != kEmpty && !o.contains(h)) return false;
         return true;
@@ -130,11 +158,15 @@ public:
 
 private:
     static constexpr Handle kEmpty = ~Handle{0};
+    // The most bits of a bitmap's range per handle expected in it: what a
+    // table slot takes at most half full.
+    static constexpr std::uint64_t kBitsPerHandle = 128;
     // How far past the bitmap's end (in words of 64 handles) a handle may
     // lie and still widen it.
     static constexpr std::size_t kGrowthWords = 64;
 
-    bool in_bitmap(Handle h) const { return h / 64 < bits_.size(); }
+    bool in_bitmap(Handle h) const { return h >= first_ && (h - first_) / 64 < bits_.size(); }
+    std::size_t word_of(Handle h) const { return static_cast<std::size_t>((h - first_) / 64); }
 
     bool in_table(Handle h) const {
         if (slots_.empty() || h == kEmpty || h < table_min_) return false;
@@ -161,7 +193,8 @@ private:
         }
     }
 
-    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint64_t> bits_;  // from handle `first_` on
+    Handle first_ = 0;                 // a multiple of 64
     std::vector<Handle> slots_;
     std::size_t count_ = 0;        // handles in the set
     std::size_t table_count_ = 0;  // of them in `slots_`

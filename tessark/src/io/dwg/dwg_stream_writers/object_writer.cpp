@@ -159,13 +159,21 @@ Result<ObjectWriter> new_object_writer(const Document& document, DwgVersion vers
     w.output.reserve(65536);
     w.map_entries.reserve(1024);
     w.next_free_handle = base.next_free_handle;
-    // The bitmap covers the handles below the first fresh one (as a rule the
-    // drawing's own).
-    w.written_handles.cover(base.next_free_handle);
     if (base.indexes) w.indexes = base.indexes;
     w.block_entities = base.block_entities;
     if (const AppId* app = document.app_ids.get("AcadAnnotative")) w.acad_annotative_app = app->handle;
     return w;
+}
+
+std::size_t expected_records(const Document& d) {
+    // Each entity is counted twice: as a rule about as many records come
+    // along with the entities (attributes, vertices, their ends) as there
+    // are entities.
+    std::size_t n = 2 * d.entities.size() + d.objects.size() + 10 + 3 * d.block_records.entries.size();
+    n += d.layers.entries.size() + d.line_types.entries.size() + d.text_styles.entries.size() +
+         d.dim_styles.entries.size() + d.app_ids.entries.size() + d.views.entries.size() + d.vports.entries.size() +
+         d.ucss.entries.size() + d.vp_ent_headers.entries.size();
+    return n;
 }
 
 ObjectWriter new_chunk_writer(const ObjectWriter& main, Handle next_free_handle, std::size_t entities,

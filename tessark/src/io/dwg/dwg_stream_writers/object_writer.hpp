@@ -124,6 +124,12 @@ struct ObjectWriterBase {
 };
 ObjectWriterBase object_writer_base(const Document& document);
 
+// About how many records a write of the document gives map entries to: its
+// entities and objects, the table entries and controls, each block's begin
+// and end, and as many records brought along by the entities as there are
+// entities. Sizes the writer's handle sets.
+std::size_t expected_records(const Document& document);
+
 // A writer for the document's version; Unknown gives UnsupportedVersion "Unknown".
 Result<ObjectWriter> new_object_writer(const Document& document);
 // A writer for the given target version of the document (the document's own

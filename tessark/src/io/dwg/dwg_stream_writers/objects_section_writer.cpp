@@ -355,6 +355,16 @@ void append_wave(ObjectWriter& w, const std::vector<std::optional<ObjectWriter>>
     const std::size_t count = slots.size();
     grow_section_for(w.output, bytes);
     w.map_entries.reserve(w.map_entries.size() + entries);
+    if (bytes < kParallelAppendBytes || count < 2 || platform::worker_count() < 2) {
+        // A small wave is appended in place, its room never zero-filled
+        // before the records are copied into it.
+        for (const auto& slot : slots) {
+            const std::uint64_t base = w.output.size();
+            w.output.insert(w.output.end(), slot->output.begin(), slot->output.end());
+            for (const ObjectOffset& e : slot->map_entries) w.map_entries.push_back({e.handle, e.offset + base});
+        }
+        return;
+    }
     const std::size_t byte_start = w.output.size(), entry_start = w.map_entries.size();
     std::vector<std::size_t> byte_base(count), entry_base(count);
     for (std::size_t i = 0, b = byte_start, e = entry_start; i < count; ++i) {
@@ -370,25 +380,21 @@ void append_wave(ObjectWriter& w, const std::vector<std::optional<ObjectWriter>>
         ObjectOffset* to = w.map_entries.data() + entry_base[i];
         for (const ObjectOffset& e : cw.map_entries) *to++ = {e.handle, e.offset + base};
     };
-    const bool parallel = bytes >= kParallelAppendBytes && count >= 2 && platform::worker_count() >= 2;
-    if (parallel) {
-        // The room of the section and of the map entries is reserved
-        // already: its pages are made resident slice by slice, so that the
-        // zero-fill of the resizes below takes no page faults.
-        const auto prepare = [count](void* room, std::size_t length, std::size_t k) {
-            const std::size_t slice = (length + count - 1) / count, from = k * slice;
-            if (from < length)
-                platform::make_resident_for_writing(static_cast<std::uint8_t*>(room) + from,
-                                                    std::min(slice, length - from));
-        };
-        (void)platform::parallel_for(count, [&](std::size_t k) {
-            prepare(w.output.data() + byte_start, bytes, k);
-            prepare(w.map_entries.data() + entry_start, entries * sizeof(ObjectOffset), k);
-        });
-    }
+    // The room of the section and of the map entries is reserved already:
+    // its pages are made resident slice by slice, so that the zero-fill of
+    // the resizes below takes no page faults.
+    const auto prepare = [count](void* room, std::size_t length, std::size_t k) {
+        const std::size_t slice = (length + count - 1) / count, from = k * slice;
+        if (from < length)
+            platform::make_resident_for_writing(static_cast<std::uint8_t*>(room) + from, std::min(slice, length - from));
+    };
+    (void)platform::parallel_for(count, [&](std::size_t k) {
+        prepare(w.output.data() + byte_start, bytes, k);
+        prepare(w.map_entries.data() + entry_start, entries * sizeof(ObjectOffset), k);
+    });
     w.output.resize(byte_start + bytes);
     w.map_entries.resize(entry_start + entries);
-    if (!parallel || !platform::parallel_for(count, copy_chunk))
+    if (!platform::parallel_for(count, copy_chunk))
         for (std::size_t i = 0; i < count; ++i) copy_chunk(i);
 }
 
@@ -441,8 +447,9 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
         for (std::size_t c = 0; c < chunks; ++c) count_fresh(c);
     fresh_start[0] = w.next_free_handle;
     for (std::size_t c = 0; c < chunks; ++c) fresh_start[c + 1] += fresh_start[c];
-    // The written handles, the fresh ones too, fall into the bitmap.
-    w.written_handles.cover(fresh_start[chunks]);
+    // The written handles, the fresh ones too, fall into the bitmap where
+    // the set keeps one.
+    w.written_handles.widen(fresh_start[chunks], n + (fresh_start[chunks] - fresh_start[0]));
     // The records given fresh handles have map entries beside those of the
     // records the target receives, which the map's room holds already.
     w.map_entries.reserve(w.map_entries.capacity() + (fresh_start[chunks] - fresh_start[0]));
@@ -470,9 +477,16 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
             const std::size_t from = first + c * chunk, to = std::min(end, from + chunk);
             ObjectWriter cw = new_chunk_writer(main, fresh_start[c], to - from, bytes_per_record,
                                                std::move(spare_output[i]), std::move(spare_entries[i]));
-            Handle last = fresh_start[c + 1];
-            for (std::size_t k = from; k < to; ++k) last = std::max(last, list[k]);
-            cw.written_handles.cover(last + 1);
+            // The chunk's set of written handles spans its own entities'
+            // handles (and the records they bring along, which follow them),
+            // never the drawing's: its fresh handles, far above, go to its
+            // table.
+            Handle least = ~Handle{0}, last = 0;
+            for (std::size_t k = from; k < to; ++k) {
+                least = std::min(least, list[k]);
+                last = std::max(last, list[k]);
+            }
+            cw.written_handles.size_for(least, last + 1, (to - from) + (fresh_start[c + 1] - fresh_start[c]));
             for (std::size_t k = from; k < to; ++k) write_serial(cw, list, entities, k);
             // The record streams' buffers are not needed past the chunk.
             cw.streams = MergedStreamWriter(cw.family, cw.version, cw.ctx.encoding);
@@ -724,6 +738,10 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     // moving what it holds: most records are far smaller than the estimate,
     // and the part of the room that is never written is never touched.
     const std::size_t received = std::max(records, w.written->handles.size() + kRecordsAdded);
+    // The written handles' bitmap covers the handles below the first fresh
+    // one (as a rule the drawing's own) where they are dense; a drawing
+    // whose handles lie far apart keeps them in the table.
+    if (w.written_handles.empty()) w.written_handles.size_for(0, w.next_free_handle, received);
     w.map_entries.reserve(received);
     w.output.reserve(std::max<std::size_t>(w.output.capacity(), received * kReservedBytesPerRecord));
     if (w.family >= FormatFamily::AC18) le::put_u32(w.output, 0x0DCA);

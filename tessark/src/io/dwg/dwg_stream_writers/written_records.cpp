@@ -134,7 +134,7 @@ WrittenRecords decide_records(const ObjectWriter& w, std::span<const std::span<c
     WrittenRecords r;
     r.fresh_from = w.next_free_handle;
     FlatHandleSet& s = r.handles;
-    s.cover(w.next_free_handle);
+    s.size_for(0, w.next_free_handle, expected_records(d));
     add_table(s, d.block_records);
     add_table(s, d.layers);
     add_table(s, d.text_styles);
