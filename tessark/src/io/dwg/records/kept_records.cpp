@@ -2,16 +2,17 @@
 
 #include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
 
-#include "io/dwg/records/codec/kind_io.hpp"
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/codec/record_common.hpp"
+#include "io/dwg/records/entities/entity_descriptor.hpp"
 #include "io/dwg/records/entities/named_entities.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
 #include "io/dwg/registered_class.hpp"
 
 namespace tessark {
 
 namespace {
 
-constexpr std::uint16_t kProxyEntityCode = 498;
 constexpr std::uint16_t kProxyObjectCode = 499;
 
 // The fields of a proxy entity or proxy object after the common data:
@@ -78,6 +79,32 @@ NonGraphicalObject keep_unknown_object(ObjectReadArgs& a) {
 
 // A proxy entity whose data carries a registered-class payload is that
 // class's entity (the wrapped form); any other stays a proxy entity.
+void visit_extended_entity(RecordHandleCodec& c, EntityType& e) {
+    ExtendedEntity* x = e.get_if<ExtendedEntity>();
+    if (!x) return;
+    if (auto* q = std::get_if<ProxyEntity>(&x->data.value)) {
+        proxy_fields(c, q->proxy_class_id, q->proxy_text, q->drawing_format, q->maintenance_version,
+                     q->original_data_is_dxf, q->proxy_data, q->string_data, q->object_references);
+        return;
+    }
+    visit_named_entity(c, *x);
+}
+
+void visit_proxy_object(RecordHandleCodec& c, NonGraphicalObject& o) {
+    ProxyObject& p = *o.get_if<ProxyObject>();
+    visit_object_frame(c, p);
+    proxy_fields(c, p.class_id, p.proxy_text, p.version, p.maintenance_version, p.from_dxf, p.data, p.string_data,
+                 p.object_references);
+}
+
+void visit_wrapped_object(RecordHandleCodec& c, NonGraphicalObject& o) {
+    WrappedObject& x = *o.get_if<WrappedObject>();
+    visit_object_frame(c, x);
+    wrapped_record_fields(c, x.data, x.object_references);
+}
+
+void visit_unknown_object(RecordHandleCodec& c, NonGraphicalObject& o) { visit_object_frame(c, *o.get_if<UnknownObject>()); }
+
 void read_proxy_entity(EntityReadArgs& a) {
     ProxyEntity p;
     proxy_fields(a.c, p.proxy_class_id, p.proxy_text, p.drawing_format, p.maintenance_version,
@@ -253,7 +280,7 @@ void write_proxy_entity(ObjectWriter& w, const ExtendedEntity& x) {
     if (w.ctx.r2004_plus() && q.proxy_text.empty())
         if (const ClassRecord* c = find_class_by_number(w.doc().classes, static_cast<std::int16_t>(q.proxy_class_id)))
             q.proxy_text = c->dxf_name;
-    write_entity_kind(w, kProxyEntityCode, x, [&](auto& c, auto&) {
+    write_entity_fields(w, kProxyEntityCode, x, [&](auto& c, const auto&) {
         proxy_fields(c, q.proxy_class_id, q.proxy_text, q.drawing_format, q.maintenance_version,
                      q.original_data_is_dxf, q.proxy_data, q.string_data, q.object_references);
     });
