@@ -233,6 +233,8 @@ struct BlockParameterEntityMember {
         if constexpr (Kind == kAngularConstraintParameterEntity) {
             if constexpr (C::kReading) {
                 angular_constraint_parameter_fields(c, k.angular_constraint.emplace());
+            } else if constexpr (visits_handles<C>) {
+                if (k.angular_constraint) angular_constraint_parameter_fields(c, *k.angular_constraint);
             } else {
                 const BlockAngularConstraintParameter none;
                 angular_constraint_parameter_fields(c, k.angular_constraint ? *k.angular_constraint : none);
