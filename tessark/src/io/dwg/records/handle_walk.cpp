@@ -125,6 +125,9 @@ void visit_dxf_only(HandleVisitor visit, EntityType& entity) {
 
 }  // namespace
 
+void for_each_dxf_only_reference(EntityType& entity, HandleVisitor visit) { visit_dxf_only(visit, entity); }
+void for_each_dxf_only_reference(NonGraphicalObject& object, HandleVisitor visit) { visit_dxf_only(visit, object); }
+
 void for_each_entity_reference(EntityType& entity, HandleVisitor visit) {
     const EntityRow* row = entity_writer_row(entity.kind());
     if (row && row->visit) visit_once(visit, [&](RecordHandleCodec& c) { row->visit(c, entity); });

@@ -18,6 +18,13 @@ void for_each_entity_reference(EntityType& entity, HandleVisitor visit);
 // that only a DXF file gives the model.
 void for_each_object_reference(NonGraphicalObject& object, HandleVisitor visit);
 
+// The references that only a DXF file gives a record, which no description
+// stores (kept group pairs, a registered class's named values, handles a
+// kind keeps beside its fields): the last part of the walks above, for a
+// writer that puts such values into a record of its own making.
+void for_each_dxf_only_reference(EntityType& entity, HandleVisitor visit);
+void for_each_dxf_only_reference(NonGraphicalObject& object, HandleVisitor visit);
+
 // The two walks for the document operations that take them.
 const RecordHandleWalk& record_handle_walk();
 

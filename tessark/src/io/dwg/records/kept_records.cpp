@@ -6,6 +6,7 @@
 #include "io/dwg/records/codec/record_common.hpp"
 #include "io/dwg/records/entities/entity_descriptor.hpp"
 #include "io/dwg/records/entities/named_entities.hpp"
+#include "io/dwg/records/handle_walk.hpp"
 #include "io/dwg/records/record_type_codes.hpp"
 #include "io/dwg/registered_class.hpp"
 
@@ -239,6 +240,17 @@ const WrappedRecord* carried_registered_class(const ExtendedEntity& x) {
     return k && !k->values.empty() ? k : nullptr;
 }
 
+// A record whose DXF-only references go into a payload of the writer's own
+// making, with those references the target does not receive made null, as
+// the record codec writes every other reference.
+template <class Record>
+Record with_received_references(ObjectWriter& w, Record record) {
+    RecordWriteCodec c = record_codec(w);
+    auto keep = [&](Handle& h, std::uint8_t, ReferenceTarget) { h = c.reference(h); };
+    for_each_dxf_only_reference(record, HandleVisitor(keep));
+    return record;
+}
+
 ExtendedEntity carrying_proxy_entity(const ExtendedEntity& x, const WrappedRecord& k) {
     ProxyEntity p;
     p.proxy_class_id = kProxyEntityCode;
@@ -264,7 +276,9 @@ bool extended_entity_writable(const ObjectWriter& w, const EntityType& e) {
 void write_extended_entity(ObjectWriter& w, const EntityType& e) {
     const ExtendedEntity& x = *e.get_if<ExtendedEntity>();
     if (const WrappedRecord* k = carried_registered_class(x)) {
-        write_proxy_entity(w, carrying_proxy_entity(x, *k));
+        const EntityType received = with_received_references(w, e);
+        const ExtendedEntity& r = *received.get_if<ExtendedEntity>();
+        write_proxy_entity(w, carrying_proxy_entity(r, std::get<WrappedRecord>(r.data.value)));
         return;
     }
     std::uint64_t bits = 0;
@@ -357,7 +371,8 @@ void write_wrapped_object(ObjectWriter& w, const NonGraphicalObject& o) {
     p.class_id = kProxyObjectCode;
     p.proxy_text = x.dxf_name;
     p.from_dxf = true;
-    p.data = write_registered_class_payload(x.dxf_name, x.class_name, x.values, x.data);
+    const NonGraphicalObject received = with_received_references(w, o);
+    p.data = write_registered_class_payload(x.dxf_name, x.class_name, received.get_if<WrappedObject>()->values, x.data);
     p.object_references = x.object_references;
     write_proxy_object(w, NonGraphicalObject(std::move(p)));
 }
