@@ -7,7 +7,8 @@
 // process, so that no two runs write it at once), then commits it with the
 // change:
 //   TESSARK_RECORD_OUTPUT_DIGESTS=1 build/test/tests/test_conversion --gtest_filter='*OutputDigest*'
-// The same table is checked with a pool of one worker by test_one_worker_pool.
+// The same table is checked with a pool of one worker by
+// test_conversion_one_worker (one_worker/).
 // The Windows build converts two DXF fixtures into other bytes than the
 // native one; data/output_digests_windows.tsv holds those outputs, and a run
 // of the Windows build in record mode records there only what differs from

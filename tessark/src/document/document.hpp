@@ -59,7 +59,6 @@ struct Document {
     ClassCollection classes;
     NotificationList notifications;
     std::vector<SharedEntity> entities;        // insertion order
-    std::vector<Handle> pending_modeler_handles;  // ascending
     std::vector<DataStoreFingerprint> data_store_fingerprints;
     std::optional<PreviewImage> preview;
     std::optional<SummaryInfo> summary_info;  // from a DWG file's summary section
@@ -72,10 +71,7 @@ struct Document {
     HandleMap<Handle> object_xdictionaries;
     HandleMap<std::vector<Handle>> object_reactors;
     HandleMap<std::vector<Handle>> block_entity_lists;  // block record -> entities as the source listed them
-    HandleMap<Handle> block_representation_links;       // block-representation record -> its block
     HandleMap<Handle> context_scale_handles;            // annotation context data -> its scale
-    std::vector<Handle> section_definition_handles;     // named by view-representation section definitions
-    std::optional<std::vector<std::uint8_t>> section_view_style;  // the first such record's body
     // The settings of new section views, mirrored from a section view style.
     std::optional<SectionViewSettings> section_view_settings;
     std::shared_ptr<const std::vector<std::uint8_t>> source_data_store;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -15,13 +16,6 @@
 namespace tessark {
 
 namespace {
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 
 using HandleSet = platform::HashSet<Handle>;
 
@@ -71,170 +65,66 @@ std::size_t checked_position(const Document& doc, std::size_t pos) {
     return pos;
 }
 
-// A typed value that holds a handle.
-void remap_group_value(const RenameMap& m, GroupValue& v) {
-    if (auto* h = std::get_if<HandleValue>(&v)) remap_handle(m, h->value);
-}
-void remap_pairs(const RenameMap& m, std::vector<GroupPair>& pairs) {
-    for (GroupPair& p : pairs) remap_group_value(m, p.value);
-}
-// The handle values among a registered class's named values.
-void remap_values(const RenameMap& m, std::vector<RegisteredClassItem>& values) {
-    for (auto& v : values)
-        if (auto* h = std::get_if<HandleValue>(&v.value)) remap_handle(m, h->value);
-}
-void remap_references(const RenameMap& m, std::vector<ObjectReference>& refs) {
-    for (ObjectReference& r : refs) remap_handle(m, r.handle);
-}
-void remap_links(const RenameMap& m, ObjectLinks& links) {
-    remap_handles(m, links.reactors);
-    remap_handle(m, links.xdictionary);
-}
-
-// The text of a group-333 pair read as a hexadecimal handle: an optional
-// "+" and one or more hexadecimal digits, at most 64 bits.
-std::optional<Handle> parse_pair_handle(const std::string& text) {
-    std::size_t i = (!text.empty() && text[0] == '+') ? 1 : 0;
-    if (i == text.size()) return std::nullopt;
-    Handle value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
-            return std::nullopt;
-        if (value >> 60) return std::nullopt;  // a fifth hexadecimal digit beyond 64 bits
-        value = (value << 4) | digit;
-    }
-    return value;
-}
-
-std::string hex_upper(Handle h) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(h));
-    return buf;
-}
-
-// The owner and the reactors and extension dictionary that a kind holds
-// itself.
-template <class O>
-void remap_owner_and_links(const RenameMap& m, O& o) {
-    remap_handle(m, o.owner_handle);
-    remap_links(m, o.links);
-}
-
-// The references that an annotation-scale context holds in its kind.
-void remap_context_kind(const RenameMap& m, ContextDataKind& kind) {
-    std::visit(Overload{
-                   [&](DimensionContext& d) { remap_handle(m, d.block_handle); },
-                   [&](MTextAttributeContext& a) {
-                       if (!a.mtext) return;
-                       remap_handle(m, a.mtext->first_handle);
-                       remap_handles(m, a.mtext->handles);
-                       remap_handle(m, a.mtext->extra_handle);
-                       remap_handle(m, a.mtext->last_handle);
-                   },
-                   [&](HatchViewContext& h) { remap_handle(m, h.handle); },
-                   [&](MultiLeaderContext& l) {
-                       remap_handle(m, l.text_style_handle);
-                       remap_handle(m, l.block_content_handle);
-                       for (MultiLeaderRoot& r : l.roots)
-                           for (MultiLeaderLine& line : r.lines) {
-                               remap_handle(m, line.line_type_handle);
-                               remap_handle(m, line.arrowhead_handle);
-                           }
-                   },
-                   [](auto&) {},
-               },
-               kind);
-}
-
-// The group-333 pairs a layout read from DXF keeps unread: their texts
-// hold handles.
-void remap_layout_pairs(const RenameMap& m, Layout& l) {
-    if (!l.dxf_pairs) return;
-    for (auto& [code, text] : *l.dxf_pairs) {
-        if (code != 333) continue;
-        const auto h = parse_pair_handle(text);
-        if (!h) continue;
-        const auto it = m.find(*h);
-        if (it != m.end()) text = hex_upper(it->second);
-    }
-}
-
-void remap_object(const RenameMap& m, const RecordHandleWalk& walk, NonGraphicalObject& object) {
-    // A kind the records describe: the references its description names
-    // that name objects, and what a DXF file gave it that no record holds.
-    bool walked = false;
-    auto described = [&](Handle& h, std::uint8_t, ReferenceTarget target) {
-        walked = true;
-        if (target == ReferenceTarget::Object) remap_handle(m, h);
+// The references that table entries hold of other records (their own
+// handles aside), each with what it names: f(Handle&, ReferenceTarget).
+// Table entries are described as the records they are stored as, not as
+// the document holds them, so their references are listed here.
+template <class F>
+void for_each_entry_reference(Document& doc, F&& f) {
+    constexpr ReferenceTarget kObject = ReferenceTarget::Object, kKept = ReferenceTarget::KeptRecord;
+    const auto each = [&](std::initializer_list<Handle*> fields, ReferenceTarget target) {
+        for (Handle* h : fields) f(*h, target);
     };
-    if (walk.object) walk.object(object, HandleVisitor(described));
-    if (walked) {
-        if (Layout* l = object.get_if<Layout>()) remap_layout_pairs(m, *l);
-        if (LineStyleObject* l = object.get_if<LineStyleObject>()) {
-            remap_pairs(m, l->kept_pairs);
-            remap_handles(m, l->handles);
-        }
-        if (ImageDefinitionReactor* r = object.get_if<ImageDefinitionReactor>()) remap_handle(m, r->image);
-        if (UnderlayDefinition* u = object.get_if<UnderlayDefinition>()) remap_handles(m, u->handles);
-        return;
+    for (auto& [key, layer] : doc.layers.entries) {
+        each({&layer.xref_block}, kKept);
+        each({&layer.plot_style, &layer.material}, kObject);
     }
-    // The families of inner kinds, walked by their own lists of handles.
-    std::visit(
-        Overload{
-            [&](ObjectContextData& c) {
-                remap_owner_and_links(m, c);
-                remap_handle(m, c.scale_handle);
-                remap_context_kind(m, c.kind);
-            },
-            [&](EvalGraphObject& e) {
-                remap_owner_and_links(m, e);
-                for_each_eval_graph_handle(e.kind, [&](Handle& h) { remap_handle(m, h); });
-            },
-            [&](NamedObject& n) {
-                remap_owner_and_links(m, n);
-                for_each_named_object_handle(n.kind, [&](Handle& h) { remap_handle(m, h); });
-            },
-            [&](AssocObject& a) {
-                remap_owner_and_links(m, a);
-                for_each_assoc_handle(a.body, [&](Handle& h) { remap_handle(m, h); });
-            },
-            [&](WrappedObject& w) {
-                remap_owner_and_links(m, w);
-                remap_pairs(m, w.kept_pairs);
-                remap_handles(m, w.handles);
-                remap_values(m, w.values);
-                remap_references(m, w.object_references);
-            },
-            [&](ProxyObject& p) {
-                remap_owner_and_links(m, p);
-                remap_references(m, p.object_references);
-            },
-            // Every other kind: its owner, and the reactors and extension
-            // dictionary it holds itself.
-            [&](auto& o) {
-                if constexpr (requires { o.owner_handle; }) remap_handle(m, o.owner_handle);
-                if constexpr (requires { o.links; }) remap_links(m, o.links);
-            },
-        },
-        object.value);
+    for (auto& [key, type] : doc.line_types.entries)
+        for (auto& element : type.elements) f(element.style, kKept);
+    for (auto& [key, style] : doc.dim_styles.entries)
+        each({&style.DIMTXSTY, &style.DIMLDRBLK, &style.DIMBLK, &style.DIMBLK1, &style.DIMBLK2, &style.DIMLTYPE,
+              &style.DIMLTEX1, &style.DIMLTEX2, &style.xref_block},
+             kKept);
+    for (auto& [key, view] : doc.views.entries) {
+        each({&view.xref_block, &view.named_ucs, &view.base_ucs}, kKept);
+        each({&view.background, &view.visual_style, &view.sun, &view.live_section}, kObject);
+    }
+    for (auto& [key, ucs] : doc.ucss.entries) each({&ucs.xref_block, &ucs.base_ucs, &ucs.named_ucs}, kKept);
+    for (auto& [key, vport] : doc.vports.entries) {
+        each({&vport.xref_block, &vport.named_ucs, &vport.base_ucs}, kKept);
+        each({&vport.background, &vport.visual_style, &vport.sun}, kObject);
+    }
+    for (auto& [key, header] : doc.vp_ent_headers.entries)
+        each({&header.xref_block, &header.first_reference, &header.second_reference}, kKept);
+    for (auto& [key, record] : doc.block_records.entries) {
+        each({&record.block_entity_handle, &record.end_block_handle}, kKept);
+        f(record.layout_handle, kObject);
+        for (Handle& h : record.entities) f(h, kKept);
+        for (Handle& h : record.insert_handles) f(h, kKept);
+    }
+    // The references the DIMSTYLE control counts after its entries.
+    for (Handle& h : doc.dim_style_control_extras) f(h, kObject);
+}
+
+// Rewrites the references an object holds through the map: those naming
+// objects, or with `every_target` those naming any record.
+void remap_object(const RenameMap& m, const RecordHandleWalk& walk, NonGraphicalObject& object, bool every_target) {
+    if (!walk.object) return;
+    auto follow = [&](Handle& h, std::uint8_t, ReferenceTarget target) {
+        if (every_target || target == ReferenceTarget::Object) remap_handle(m, h);
+    };
+    walk.object(object, HandleVisitor(follow));
 }
 
 // Calls f on every handle field of an entity that renumbering rewrites: its
 // common data, and the references of its kind that name objects (those
 // naming table entries, block records and entities stay, since those
-// records keep their handles). E is EntityType or const EntityType, so
-// that a shared record can be checked before it is copied (the walk then
-// only reads). The owner is among them only when `with_owner`.
+// records keep their handles), or with `every_target` all of them. E is
+// EntityType or const EntityType, so that a shared record can be checked
+// before it is copied (the walk then only reads). The owner is among them
+// only when `with_owner`.
 template <class E, class F>
-void for_each_rewritable_handle(const RecordHandleWalk& walk, E& entity, bool with_owner, F&& f) {
+void for_each_rewritable_handle(const RecordHandleWalk& walk, E& entity, bool with_owner, bool every_target, F&& f) {
     // The common data: owner, extension dictionary, reactors, and the
     // objects it refers to (colour, material, plot style, visual styles).
     auto& c = [&]() -> auto& {
@@ -252,46 +142,9 @@ void for_each_rewritable_handle(const RecordHandleWalk& walk, E& entity, bool wi
     for (auto& r : c.reactors) f(r);
     if (!walk.entity) return;
     auto kind = [&](Handle& h, std::uint8_t, ReferenceTarget target) {
-        if (target == ReferenceTarget::Object) f(h);
+        if (every_target || target == ReferenceTarget::Object) f(h);
     };
     walk.entity(const_cast<EntityType&>(entity), HandleVisitor(kind));
-    // The inner kinds of extended entities are not yet walked through
-    // their descriptions (their writers consult the output being written).
-    if (auto* k = entity.template get_if<ExtendedEntity>()) {
-        auto refs = [&](auto& list) {
-            for (auto& r : list) f(r.handle);
-        };
-        std::visit(
-            [&](auto& v) {
-                using V = std::remove_cvref_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, Camera>) {
-                    f(v.view_handle);
-                } else if constexpr (std::is_same_v<V, SectionObject>) {
-                    f(v.section_settings_handle);
-                } else if constexpr (std::is_same_v<V, ArcAlignedText>) {
-                    f(v.arc_handle);
-                } else if constexpr (std::is_same_v<V, RText>) {
-                    f(v.style_handle);
-                } else if constexpr (std::is_same_v<V, CoordinationModel>) {
-                    f(v.definition_handle);
-                } else if constexpr (std::is_same_v<V, PointCloud> || std::is_same_v<V, PointCloudEx>) {
-                    f(v.definition_handle);
-                    f(v.reactor_handle);
-                } else if constexpr (std::is_same_v<V, BlockParameterEntity>) {
-                    if (v.angular_constraint) f(v.angular_constraint->dependency_handle);
-                }
-            },
-            k->data.value);
-        if (auto* proxy = std::get_if<ProxyEntity>(&k->data.value)) {
-            refs(proxy->object_references);
-        } else if (auto* wrapped = std::get_if<WrappedRecord>(&k->data.value)) {
-            for (auto& pair : wrapped->kept_pairs)
-                if (auto* h = std::get_if<HandleValue>(&pair.value)) f(h->value);
-            for (auto& v : wrapped->values)
-                if (auto* h = std::get_if<HandleValue>(&v.value)) f(h->value);
-            refs(wrapped->object_references);
-        }
-    }
 }
 
 void remap_entities(const RenameMap& m, const RecordHandleWalk& walk, Document& doc) {
@@ -306,10 +159,11 @@ void remap_entities(const RenameMap& m, const RecordHandleWalk& walk, Document& 
         const Handle owner = entity_common(*slot).owner_handle;
         const bool with_owner = !block_records.contains(owner) && !doc.entity_index.contains(owner);
         bool touched = false;
-        for_each_rewritable_handle(walk, std::as_const(*slot), with_owner,
+        for_each_rewritable_handle(walk, std::as_const(*slot), with_owner, false,
                                    [&](const Handle& h) { touched |= m.contains(h); });
         if (!touched) continue;
-        for_each_rewritable_handle(walk, *unshared(slot), with_owner, [&](Handle& h) { remap_handle(m, h); });
+        for_each_rewritable_handle(walk, *unshared(slot), with_owner, false,
+                                   [&](Handle& h) { remap_handle(m, h); });
     }
 }
 
@@ -489,7 +343,7 @@ Status renumber_handles(Document& doc, const RecordHandleWalk& walk) {
         m.reserve(renames.size());
         for (const auto& [old_h, new_h] : renames) m.emplace(old_h, new_h);
 
-        for (auto& [key, object] : doc.objects) remap_object(m, walk, object);
+        for (auto& [key, object] : doc.objects) remap_object(m, walk, object, false);
 
         for (const auto& [old_h, new_h] : renames) {
             if (auto node = doc.object_extended_data.extract(old_h)) {
@@ -520,13 +374,9 @@ Status renumber_handles(Document& doc, const RecordHandleWalk& walk) {
                               &h.visualstyle_dictionary_handle})
             remap_handle(m, *field);
 
-        remap_handles(m, doc.dim_style_control_extras);
-        for (auto& [key, record] : doc.block_records.entries) remap_handle(m, record.layout_handle);
-        for (auto& [key, view] : doc.views.entries)
-            for (Handle* field : {&view.background, &view.visual_style, &view.sun, &view.live_section})
-                remap_handle(m, *field);
-        for (auto& [key, vport] : doc.vports.entries)
-            for (Handle* field : {&vport.background, &vport.visual_style, &vport.sun}) remap_handle(m, *field);
+        for_each_entry_reference(doc, [&](Handle& h, ReferenceTarget target) {
+            if (target == ReferenceTarget::Object) remap_handle(m, h);
+        });
 
         remap_entities(m, walk, doc);
     }
@@ -573,38 +423,6 @@ void move_keys(const RenameMap& m, Map& map) {
             node.key() = new_h;
             map.insert(std::move(node));
         }
-}
-
-// The handles that table entries hold of other records (their own handles
-// aside).
-void remap_entry_references(const RenameMap& m, Document& doc) {
-    for (auto& [key, layer] : doc.layers.entries)
-        for (Handle* h : {&layer.xref_block, &layer.plot_style, &layer.material}) remap_handle(m, *h);
-    for (auto& [key, type] : doc.line_types.entries)
-        for (auto& element : type.elements) remap_handle(m, element.style);
-    for (auto& [key, style] : doc.dim_styles.entries)
-        for (Handle* h : {&style.DIMTXSTY, &style.DIMLDRBLK, &style.DIMBLK, &style.DIMBLK1, &style.DIMBLK2,
-                          &style.DIMLTYPE, &style.DIMLTEX1, &style.DIMLTEX2, &style.xref_block})
-            remap_handle(m, *h);
-    for (auto& [key, view] : doc.views.entries)
-        for (Handle* h : {&view.xref_block, &view.background, &view.visual_style, &view.sun, &view.named_ucs,
-                          &view.base_ucs, &view.live_section})
-            remap_handle(m, *h);
-    for (auto& [key, ucs] : doc.ucss.entries)
-        for (Handle* h : {&ucs.xref_block, &ucs.base_ucs, &ucs.named_ucs}) remap_handle(m, *h);
-    for (auto& [key, vport] : doc.vports.entries)
-        for (Handle* h : {&vport.xref_block, &vport.background, &vport.visual_style, &vport.sun, &vport.named_ucs,
-                          &vport.base_ucs})
-            remap_handle(m, *h);
-    for (auto& [key, header] : doc.vp_ent_headers.entries)
-        for (Handle* h : {&header.xref_block, &header.first_reference, &header.second_reference})
-            remap_handle(m, *h);
-    for (auto& [key, record] : doc.block_records.entries) {
-        for (Handle* h : {&record.block_entity_handle, &record.end_block_handle, &record.layout_handle})
-            remap_handle(m, *h);
-        remap_handles(m, record.entities);
-        remap_handles(m, record.insert_handles);
-    }
 }
 
 }  // namespace
@@ -679,12 +497,12 @@ HandlesMoved move_handles_below_map_limit(Document& doc, const RecordHandleWalk&
     for (SharedEntity& slot : doc.entities) {
         bool touched = false;
         const auto check = [&](const Handle& h) { touched |= m.contains(h); };
-        for_each_rewritable_handle(walk, std::as_const(*slot), true, check);
+        for_each_rewritable_handle(walk, std::as_const(*slot), true, true, check);
         check(entity_common(*slot).handle);
         for_each_held_record_handle(*slot, check);
         if (!touched) continue;
         EntityType& e = *unshared(slot);
-        for_each_rewritable_handle(walk, e, true, [&](Handle& h) { remap_handle(m, h); });
+        for_each_rewritable_handle(walk, e, true, true, [&](Handle& h) { remap_handle(m, h); });
         if (Handle h = entity_common(e).handle; m.contains(h)) {
             remap_handle(m, h);
             as_entity(e).set_handle(h);
@@ -706,18 +524,13 @@ HandlesMoved move_handles_below_map_limit(Document& doc, const RecordHandleWalk&
             doc.objects.insert(std::move(node));
         }
     for (auto& [key, object] : doc.objects) {
-        remap_object(m, walk, object);
-        // The kinds that name entities, which keep their handles when
-        // renumbering resolves clashes but move here.
-        if (Group* group = object.get_if<Group>()) remap_handles(m, group->entities);
+        // Entities, table entries and block records move here too: every
+        // reference follows, whatever it names.
+        remap_object(m, walk, object, true);
+        // A sort table's lookup by entity follows its entries.
         if (SortEntitiesTable* sort = object.get_if<SortEntitiesTable>()) {
-            remap_handle(m, sort->block);
             sort->index.clear();
-            for (std::size_t i = 0; i < sort->entries.size(); ++i) {
-                remap_handle(m, sort->entries[i].entity);
-                remap_handle(m, sort->entries[i].sort);
-                sort->index.try_emplace(sort->entries[i].entity, i);
-            }
+            for (std::size_t i = 0; i < sort->entries.size(); ++i) sort->index.try_emplace(sort->entries[i].entity, i);
         }
     }
     move_keys(m, doc.object_extended_data);
@@ -734,8 +547,7 @@ HandlesMoved move_handles_below_map_limit(Document& doc, const RecordHandleWalk&
         remap_handle(m, table.control_handle);
         for (auto& [key, entry] : table.entries) remap_handle(m, entry.handle);
     });
-    remap_entry_references(m, doc);
-    remap_handles(m, doc.dim_style_control_extras);
+    for_each_entry_reference(doc, [&](Handle& h, ReferenceTarget) { remap_handle(m, h); });
     remap_handles(m, doc.vp_ent_header_control_entries);
     for_each_header_handle(doc.header, [&](Handle& h) { remap_handle(m, h); });
     if (is_damaged_handle(doc.next_handle) || doc.next_handle < next) doc.next_handle = next;

@@ -611,10 +611,4 @@ struct AssocObject {
     bool operator==(const AssocObject&) const = default;
 };
 
-// Calls f(Handle&) on every handle the body holds.
-template <class F>
-void for_each_assoc_handle(AssocBody& body, F&& f);
-
 }  // namespace tessark
-
-#include "objects/assoc_object_handles.hpp"

@@ -52,15 +52,4 @@ struct NamedObject {
     bool operator==(const NamedObject&) const = default;
 };
 
-// Calls f(Handle&) on every handle the kind holds (kinds that hold handles
-// give themselves a `for_each_handle` member template).
-template <class F>
-void for_each_named_object_handle(NamedObjectKind& kind, F&& f) {
-    std::visit(
-        [&](auto& k) {
-            if constexpr (requires { k.for_each_handle(f); }) k.for_each_handle(f);
-        },
-        kind);
-}
-
 }  // namespace tessark

@@ -14,6 +14,7 @@
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "io/dwg/records/entities/embedded_entity_fields.hpp"
+#include "io/dwg/records/handle_walk.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "io/dxf/reader/loop/object_records.hpp"
 #include "document/root_dictionary.hpp"
@@ -538,11 +539,12 @@ TEST(DxfFamilyObjects, ConvertedDrawingsKeepThem) {
             const auto held_before = document_handles_in_use(*doc);
             for (const auto& [h, o] : b.objects) {
                 if (const auto* a = o.get_if<AssocObject>()) {
-                    AssocBody body = a->body;
-                    for_each_assoc_handle(body, [&](Handle& r) {
+                    NonGraphicalObject copy = o;
+                    auto check = [&](Handle& r, std::uint8_t, ReferenceTarget) {
                         EXPECT_TRUE(r == 0 || held.contains(r) || !held_before.contains(r))
                             << a->dxf_name << " " << std::hex << r;
-                    });
+                    };
+                    for_each_object_reference(copy, HandleVisitor(check));
                 }
             }
         }

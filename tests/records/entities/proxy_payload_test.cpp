@@ -79,6 +79,29 @@ TEST(ProxyPayload, WrappedObjectTravelsInAProxyObject) {
     }
 }
 
+// A named value that names a record the target does not receive is written
+// null, as every other reference of the record is: the payload's values go
+// through the writer's filter of references like the record's own.
+TEST(ProxyPayload, ValuesNamingRecordsNotWrittenAreNull) {
+    Document d = document_for(DwgVersion::AC1018);
+    ObjectWriter w = writer_for(d);
+    auto received = std::make_shared<WrittenRecords>();
+    received->handles.cover(0x4000);
+    received->handles.insert(kOwner);
+    received->handles.insert(0x3001);
+    received->fresh_from = 0x4000;
+    w.written = received;
+    write_nongraphical_object(w, NonGraphicalObject(sample_wrapped(d)));
+    ASSERT_EQ(w.map_entries.size(), 1u);
+    const NonGraphicalObject back = read_one(d, w);
+    const WrappedObject* got = back.get_if<WrappedObject>();
+    ASSERT_NE(got, nullptr);
+    std::vector<RegisteredClassItem> want = sample_values();
+    want[3].value = RegisteredValue(std::in_place_index<7>, HandleValue{0});
+    EXPECT_EQ(got->values, want);
+    EXPECT_GE(w.references_dropped, 1u);
+}
+
 // The proxy object's own fields around the payload: class id 499, the class
 // name as text from AC1018, version words of 0 (two of them in AC1032) and
 // the DXF flag set from R2000.

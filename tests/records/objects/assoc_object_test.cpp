@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/dwg/records/handle_walk.hpp"
 #include "io/dwg/records/objects/assoc_object_fields.hpp"
 #include "io/dwg/records/objects/assoc_objects.hpp"
 #include "records/support/fixture_records.hpp"
@@ -678,12 +679,17 @@ TEST(AssocRecords, SubclassMarkerFromTheClassElseFromTheClassName) {
 TEST(AssocRecords, EveryHandleOfTheBodiesIsRenumbered) {
     std::size_t owners = 0;
     for (BodyCase& t : every_body()) {
+        AssocObject a;
+        a.body = std::move(t.body);
+        NonGraphicalObject object(std::move(a));
         std::size_t left = 0;
-        for_each_assoc_handle(t.body, [&](Handle& h) {
+        auto rewrite = [&](Handle& h, std::uint8_t, ReferenceTarget) {
             owners += h == kOwner;
             if (h == kOwner) h = 0x999;
-        });
-        for_each_assoc_handle(t.body, [&](Handle& h) { left += h == kOwner; });
+        };
+        for_each_object_reference(object, HandleVisitor(rewrite));
+        auto count = [&](Handle& h, std::uint8_t, ReferenceTarget) { left += h == kOwner; };
+        for_each_object_reference(object, HandleVisitor(count));
         EXPECT_EQ(left, 0u) << t.class_name;
     }
     EXPECT_GT(owners, 40u);

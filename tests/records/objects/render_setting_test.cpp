@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classes/class_collection.hpp"
+#include "io/dwg/records/handle_walk.hpp"
 #include "io/dwg/records/objects/named/render_setting_fields.hpp"
 #include "io/dwg/records/objects/named_objects.hpp"
 #include "records/support/record_harness.hpp"
@@ -326,12 +327,17 @@ TEST(RenderRecords, ImageEnvironmentKeepsTheClassNameItWasReadUnder) {
 TEST(RenderRecords, HandlesOfTheKindsAreRenumbered) {
     for (NamedObjectKind k : {NamedObjectKind(RapidRtRenderEnvironment{1, true, "", 0, false, 0x31}),
                               NamedObjectKind(SkylightBackground{1, 0x31})}) {
+        NamedObject n;
+        n.owner_handle = 0x30;
+        n.kind = std::move(k);
+        NonGraphicalObject object(std::move(n));
         std::vector<Handle> seen;
-        for_each_named_object_handle(k, [&](Handle& h) {
+        auto rewrite = [&](Handle& h, std::uint8_t, ReferenceTarget) {
             seen.push_back(h);
             h = 0x99;
-        });
-        EXPECT_EQ(seen, std::vector<Handle>{0x31});
+        };
+        for_each_object_reference(object, HandleVisitor(rewrite));
+        EXPECT_EQ(seen, (std::vector<Handle>{0x30, 0x31}));
         std::visit(
             [](const auto& x) {
                 if constexpr (requires { x.background; }) {
@@ -341,7 +347,7 @@ TEST(RenderRecords, HandlesOfTheKindsAreRenumbered) {
                     EXPECT_EQ(x.sun, 0x99u);
                 }
             },
-            k);
+            object.get_if<NamedObject>()->kind);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/dwg/records/handle_walk.hpp"
 #include "io/dwg/records/objects/named/render_setting_fields.hpp"
 #include "io/dwg/records/objects/named/sun_and_path_fields.hpp"
 #include "io/dwg/records/objects/named_objects.hpp"
@@ -349,21 +350,25 @@ TEST(SunRecords, EveryKindWrittenUnderItsClassAndReadBackInEveryTarget) {
         }
 }
 
-// Renumbering reaches every reference a kind holds (null ones too).
+// Renumbering reaches every reference a kind holds (null ones too), beside
+// the object's owner and extension dictionary.
 TEST(SunRecords, EveryHandleOfTheKindsIsRenumbered) {
     const std::map<std::string_view, std::size_t> references = {
         {"SUN", 0}, {"SUNSTUDY", 4}, {"LIGHTLIST", 2}, {"ACDBMOTIONPATH", 3},
         {"ACDBCURVEPATH", 1}, {"ACDBPOINTPATH", 0}, {"GEOMAPIMAGE", 0}};
     for (KindCase t : every_kind()) {
         SCOPED_TRACE(t.class_name);
+        NonGraphicalObject object(named(t.kind));
         std::size_t seen = 0;
-        for_each_named_object_handle(t.kind, [&](Handle& h) {
+        auto rewrite = [&](Handle& h, std::uint8_t, ReferenceTarget) {
             ++seen;
             if (h == kOwner) h = 0x999;
-        });
-        EXPECT_EQ(seen, references.at(t.class_name));
+        };
+        for_each_object_reference(object, HandleVisitor(rewrite));
+        EXPECT_EQ(seen, references.at(t.class_name) + 2);
         std::size_t left = 0;
-        for_each_named_object_handle(t.kind, [&](Handle& h) { left += h == kOwner; });
+        auto count = [&](Handle& h, std::uint8_t, ReferenceTarget) { left += h == kOwner; };
+        for_each_object_reference(object, HandleVisitor(count));
         EXPECT_EQ(left, 0u);
     }
 }

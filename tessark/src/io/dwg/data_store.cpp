@@ -289,7 +289,6 @@ bool attach_modeler_blob(EntityType& entity, std::span<const std::uint8_t> bytes
 
 std::size_t apply_acds_blobs(Document& doc, const std::vector<DataStoreRecord>& records,
                              std::vector<Handle>* unmatched) {
-    doc.pending_modeler_handles.clear();
     std::size_t count = 0;
     for (const DataStoreRecord& r : records) {
         if (EntityType* e = get_entity_mut(doc, r.handle); e && attach_modeler_blob(*e, r.bytes))

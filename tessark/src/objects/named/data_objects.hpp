@@ -25,10 +25,6 @@ struct SpatialIndex {
     KeptValue<std::vector<std::uint8_t>> handle_codes;
     // The bytes stored after the handles, kept as read (none when made anew).
     KeptValue<std::vector<std::uint8_t>> trailing_bytes;
-    template <class F>
-    void for_each_handle(F&& f) {
-        for (Handle& h : handles) f(h);
-    }
     bool operator==(const SpatialIndex&) const = default;
 };
 
@@ -46,10 +42,6 @@ struct PartialViewingEntry {
 struct PartialViewingIndex {
     bool flag = false;  // stored only when there are entries
     std::vector<PartialViewingEntry> entries;
-    template <class F>
-    void for_each_handle(F&& f) {
-        for (PartialViewingEntry& e : entries) f(e.handle);
-    }
     bool operator==(const PartialViewingIndex&) const = default;
 };
 
@@ -88,14 +80,6 @@ struct ContextDataEntry {
 struct ContextDataManager {
     Handle handle = 0;
     std::vector<ContextDataEntry> entries;
-    template <class F>
-    void for_each_handle(F&& f) {
-        f(handle);
-        for (ContextDataEntry& e : entries) {
-            f(e.handle);
-            for (ContextDataItem& i : e.items) f(i.handle);
-        }
-    }
     bool operator==(const ContextDataManager&) const = default;
 };
 
@@ -126,11 +110,6 @@ struct DataTable {
     std::int32_t row_count = 0;
     std::string name;
     std::vector<DataTableColumn> columns;
-    template <class F>
-    void for_each_handle(F&& f) {
-        for (DataTableColumn& col : columns)
-            for (DataTableCell& cell : col.cells) f(cell.handle);
-    }
     bool operator==(const DataTable&) const = default;
 };
 
@@ -153,11 +132,6 @@ struct DataLink {
     std::string update_message;
     std::vector<DataLinkCustomData> custom_data;
     Handle last_handle = 0;
-    template <class F>
-    void for_each_handle(F&& f) {
-        for (DataLinkCustomData& d : custom_data) f(d.handle);
-        f(last_handle);
-    }
     bool operator==(const DataLink&) const = default;
 };
 

@@ -83,10 +83,6 @@ struct RapidRtRenderEnvironment {
     double rotation = 0.0;
     bool display_image = false;
     Handle background = 0;
-    template <class F>
-    void for_each_handle(F&& f) {
-        f(background);
-    }
     bool operator==(const RapidRtRenderEnvironment&) const = default;
 };
 
@@ -104,10 +100,6 @@ struct ImageBackground {
 struct SkylightBackground {
     std::int32_t class_version = 0;
     Handle sun = 0;
-    template <class F>
-    void for_each_handle(F&& f) {
-        f(sun);
-    }
     bool operator==(const SkylightBackground&) const = default;
 };
 

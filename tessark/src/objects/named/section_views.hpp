@@ -15,8 +15,6 @@ namespace tessark {
 struct SectionManager {
     bool requires_full_update = false;
     std::vector<Handle> sections;
-    template <class F>
-    void for_each_handle(F&& f) { for (Handle& h : sections) f(h); }
     bool operator==(const SectionManager&) const = default;
 };
 
@@ -58,13 +56,6 @@ inline constexpr std::size_t kMaxSectionTypes = 4;
 struct SectionSettings {
     std::int32_t current_section_type = 0;
     std::vector<SectionTypeSettings> type_settings;
-    template <class F>
-    void for_each_handle(F&& f) {
-        for (SectionTypeSettings& t : type_settings) {
-            for (Handle& h : t.source_objects) f(h);
-            f(t.destination_block);
-        }
-    }
     bool operator==(const SectionSettings&) const = default;
 };
 
@@ -108,15 +99,6 @@ struct DetailViewStyle {
     std::int32_t border_line_weight = 0;
     Color border_line_color;
     std::uint8_t model_edge = 0;
-    template <class F>
-    void for_each_handle(F&& f) {
-        f(identifier_text_style);
-        f(arrow_symbol);
-        f(boundary_line_type);
-        f(view_label_text_style);
-        f(connection_line_type);
-        f(border_line_type);
-    }
     bool operator==(const DetailViewStyle&) const = default;
 };
 
@@ -160,15 +142,6 @@ struct SectionViewStyle {
     std::int32_t arrow_position = 0;
     double end_line_length = 0.0;
     std::vector<double> hatch_angles;
-    template <class F>
-    void for_each_handle(F&& f) {
-        f(identifier_text_style);
-        f(arrow_start_symbol);
-        f(arrow_end_symbol);
-        f(plane_line_type);
-        f(bend_line_type);
-        f(view_label_text_style);
-    }
     bool operator==(const SectionViewStyle&) const = default;
 };
 

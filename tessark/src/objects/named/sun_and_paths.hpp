@@ -20,10 +20,6 @@ struct LightListEntry {
 struct LightList {
     std::int32_t class_version = 0;
     std::vector<LightListEntry> lights;
-    template <class F>
-    void for_each_handle(F&& f) {
-        for (LightListEntry& e : lights) f(e.light);
-    }
     bool operator==(const LightList&) const = default;
 };
 
@@ -52,12 +48,6 @@ struct MotionPath {
     std::int16_t frames = 0;
     std::int16_t frame_rate = 0;
     bool corner_deceleration = false;
-    template <class F>
-    void for_each_handle(F&& f) {
-        f(camera_path);
-        f(target_path);
-        f(view_table_record);
-    }
     bool operator==(const MotionPath&) const = default;
 };
 
@@ -65,10 +55,6 @@ struct MotionPath {
 struct CurvePath {
     std::int32_t class_version = 0;
     Handle entity = 0;
-    template <class F>
-    void for_each_handle(F&& f) {
-        f(entity);
-    }
     bool operator==(const CurvePath&) const = default;
 };
 
@@ -107,10 +93,6 @@ struct SunStudy {
     bool lock_viewports = false;
     bool label_viewports = false;
     std::array<Handle, 4> handles{};
-    template <class F>
-    void for_each_handle(F&& f) {
-        for (Handle& h : handles) f(h);
-    }
     bool operator==(const SunStudy&) const = default;
 };
 

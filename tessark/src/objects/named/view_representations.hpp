@@ -31,8 +31,6 @@ struct ViewRepSourceManager {
     bool flag = false;
     Handle handle = 0;
     std::int32_t value = 0;
-    template <class F>
-    void for_each_handle(F&& f) { f(handle); }
     bool operator==(const ViewRepSourceManager&) const = default;
 };
 
@@ -61,8 +59,6 @@ struct ViewRepSectionDefinition {
 struct ModelSpaceViewSelectionSet {
     std::int32_t value = 0;
     std::vector<Handle> handles;
-    template <class F>
-    void for_each_handle(F&& f) { for (Handle& h : handles) f(h); }
     bool operator==(const ModelSpaceViewSelectionSet&) const = default;
 };
 
@@ -167,22 +163,6 @@ struct ViewRep {
     std::optional<ViewRepExtra> extra;
     Handle last_handle = 0;
 
-    template <class F>
-    void for_each_handle(F&& f) {
-        for (ViewRepRecord& r : records)
-            for (ViewRepHandleFlag& x : r.handle_flags) f(x.handle);
-        for (Handle& h : handles_1) f(h);
-        f(handle_2);
-        f(handle_3);
-        f(handle_4);
-        for (ViewRepHandleGroup& g : handle_groups)
-            for (Handle& h : g.handles) f(h);
-        f(link_handle);
-        f(handle_5);
-        if (extra)
-            for (ViewRepExtraEntry& e : extra->entries) f(e.handle);
-        f(last_handle);
-    }
     bool operator==(const ViewRep&) const = default;
 };
 
@@ -199,13 +179,6 @@ struct ViewRepModelSpaceSource {
     std::int32_t value_4 = 0;
     std::int32_t value_5 = 0;
     Handle handle_4 = 0;
-    template <class F>
-    void for_each_handle(F&& f) {
-        f(handle_1);
-        f(handle_2);
-        f(handle_3);
-        f(handle_4);
-    }
     bool operator==(const ViewRepModelSpaceSource&) const = default;
 };
 

@@ -163,7 +163,6 @@ void run_ownership_phase(BuildState& s);
 void run_handle_and_root_repair(BuildState& s);
 void run_annotative_phase(BuildState& s);
 void run_extended_data_phase(BuildState& s);
-void run_modeler_order_phase(BuildState& s);
 void run_symbol_table_repair(BuildState& s);
 
 

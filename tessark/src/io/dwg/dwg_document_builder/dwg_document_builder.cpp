@@ -528,7 +528,6 @@ BuildOutcome build_dwg_document(ObjectSectionInput&& input, Document& doc) {
     };
     timed("annotative", run_annotative_phase);
     timed("eed", run_extended_data_phase);
-    timed("acis-order", run_modeler_order_phase);
     timed("repair", run_symbol_table_repair);
     if (s.perf)
         s.perf_line(

@@ -405,17 +405,6 @@ void run_extended_data_phase(BuildState& s) {
 }
 
 // ---------------------------------------------------------------------------
-// Modeler-data order
-
-void run_modeler_order_phase(BuildState& s) {
-    std::vector<Handle> order = gather_entity_handles(s.entity_briefs(), [] {
-        return [](const EntityBrief& b) { return (b.flags & EntityBrief::kModelerData) != 0; };
-    });
-    std::sort(order.begin(), order.end());
-    s.doc.pending_modeler_handles = std::move(order);
-}
-
-// ---------------------------------------------------------------------------
 // Symbol-table repair
 
 namespace {

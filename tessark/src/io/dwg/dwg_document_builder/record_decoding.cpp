@@ -33,16 +33,9 @@ std::optional<RecordFailure> decode_record(const RecordDecodeContext& context, c
 }
 
 void commit_side_maps(Document& doc, DecodeOutput& out) {
-    for (auto& [h, v] : out.visibility_parameters) doc.objects.insert_or_assign(h, NonGraphicalObject(std::move(v)));
     for (auto& [h, v] : out.fields) doc.objects.insert_or_assign(h, NonGraphicalObject(std::move(v)));
     for (auto& [h, v] : out.line_style_components) doc.objects.insert_or_assign(h, NonGraphicalObject(std::move(v)));
-    for (auto& [h, v] : out.block_representation_links) doc.block_representation_links.insert_or_assign(h, v);
     for (auto& [h, v] : out.context_scale_handles) doc.context_scale_handles.insert_or_assign(h, v);
-    for (Handle h : out.section_definition_handles)
-        if (std::find(doc.section_definition_handles.begin(), doc.section_definition_handles.end(), h) ==
-            doc.section_definition_handles.end())
-            doc.section_definition_handles.push_back(h);
-    if (out.section_view_style && !doc.section_view_style) doc.section_view_style = std::move(out.section_view_style);
 }
 
 }  // namespace tessark

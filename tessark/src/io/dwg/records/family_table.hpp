@@ -34,7 +34,11 @@
 //     };
 //
 // Reading a record of a family looks its class name up in the table; writing
-// a value looks up the row of its alternative. Adding a member is one
+// a value looks up the row of its alternative, and so does the walk over a
+// value's references, which runs the member's fields with the
+// handle-visiting codec and a `FamilyVisiting` environment (a member whose
+// writing branch consults the writer takes the model's own fields there
+// when `visits_handles<C>`). Adding a member is one
 // descriptor and one `family_row<Family, Member>()` line in the table.
 #include <cstddef>
 #include <span>
@@ -43,9 +47,14 @@
 #include <variant>
 
 #include "document/version.hpp"
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 
 namespace tessark {
+
+// What a member's fields see while their references are visited: nothing
+// besides the model.
+struct FamilyVisiting {};
 
 template <class Family>
 struct FamilyRow {
@@ -62,6 +71,8 @@ struct FamilyRow {
     void (*read)(RecordReadCodec&, ReadEnv&, Value&) = nullptr;
     void (*write)(RecordWriteCodec&, const WriteEnv&, const Value&) = nullptr;
     bool (*holds)(const Value&) = nullptr;  // whether a value is this row's member
+    // The references of the member's fields, each where the model holds it.
+    void (*visit)(RecordHandleCodec&, Value&) = nullptr;
 
     bool reads_name(std::string_view upper_name) const {
         if (upper_name.empty()) return false;
@@ -123,6 +134,14 @@ void write_member(RecordWriteCodec& c, const typename Family::WriteEnv& env, con
 }
 
 template <class Family, class M>
+void visit_member(RecordHandleCodec& c, typename Family::Value& value) {
+    auto* k = std::get_if<typename M::Model>(&value);
+    if (!k) return;
+    FamilyVisiting env;
+    M::fields(c, *k, env);
+}
+
+template <class Family, class M>
 bool holds_member(const typename Family::Value& value) {
     const auto* k = std::get_if<typename M::Model>(&value);
     if (!k) return false;
@@ -145,6 +164,7 @@ constexpr FamilyRow<Family> family_row() {
     if constexpr (family_detail::is_readable<M>()) r.read = &family_detail::read_member<Family, M>;
     r.write = &family_detail::write_member<Family, M>;
     r.holds = &family_detail::holds_member<Family, M>;
+    r.visit = &family_detail::visit_member<Family, M>;
     return r;
 }
 

@@ -2,16 +2,18 @@
 
 #include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
 
-#include "io/dwg/records/codec/kind_io.hpp"
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/codec/record_common.hpp"
+#include "io/dwg/records/entities/entity_descriptor.hpp"
 #include "io/dwg/records/entities/named_entities.hpp"
+#include "io/dwg/records/handle_walk.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
 #include "io/dwg/registered_class.hpp"
 
 namespace tessark {
 
 namespace {
 
-constexpr std::uint16_t kProxyEntityCode = 498;
 constexpr std::uint16_t kProxyObjectCode = 499;
 
 // The fields of a proxy entity or proxy object after the common data:
@@ -78,6 +80,32 @@ NonGraphicalObject keep_unknown_object(ObjectReadArgs& a) {
 
 // A proxy entity whose data carries a registered-class payload is that
 // class's entity (the wrapped form); any other stays a proxy entity.
+void visit_extended_entity(RecordHandleCodec& c, EntityType& e) {
+    ExtendedEntity* x = e.get_if<ExtendedEntity>();
+    if (!x) return;
+    if (auto* q = std::get_if<ProxyEntity>(&x->data.value)) {
+        proxy_fields(c, q->proxy_class_id, q->proxy_text, q->drawing_format, q->maintenance_version,
+                     q->original_data_is_dxf, q->proxy_data, q->string_data, q->object_references);
+        return;
+    }
+    visit_named_entity(c, *x);
+}
+
+void visit_proxy_object(RecordHandleCodec& c, NonGraphicalObject& o) {
+    ProxyObject& p = *o.get_if<ProxyObject>();
+    visit_object_frame(c, p);
+    proxy_fields(c, p.class_id, p.proxy_text, p.version, p.maintenance_version, p.from_dxf, p.data, p.string_data,
+                 p.object_references);
+}
+
+void visit_wrapped_object(RecordHandleCodec& c, NonGraphicalObject& o) {
+    WrappedObject& x = *o.get_if<WrappedObject>();
+    visit_object_frame(c, x);
+    wrapped_record_fields(c, x.data, x.object_references);
+}
+
+void visit_unknown_object(RecordHandleCodec& c, NonGraphicalObject& o) { visit_object_frame(c, *o.get_if<UnknownObject>()); }
+
 void read_proxy_entity(EntityReadArgs& a) {
     ProxyEntity p;
     proxy_fields(a.c, p.proxy_class_id, p.proxy_text, p.drawing_format, p.maintenance_version,
@@ -218,6 +246,17 @@ const WrappedRecord* carried_registered_class(const ExtendedEntity& x) {
     return k && !k->values.empty() ? k : nullptr;
 }
 
+// A record whose DXF-only references go into a payload of the writer's own
+// making, with those references the target does not receive made null, as
+// the record codec writes every other reference.
+template <class Record>
+Record with_received_references(ObjectWriter& w, Record record) {
+    RecordWriteCodec c = record_codec(w);
+    auto keep = [&](Handle& h, std::uint8_t, ReferenceTarget) { h = c.reference(h); };
+    for_each_dxf_only_reference(record, HandleVisitor(keep));
+    return record;
+}
+
 ExtendedEntity carrying_proxy_entity(const ExtendedEntity& x, const WrappedRecord& k) {
     ProxyEntity p;
     p.proxy_class_id = kProxyEntityCode;
@@ -243,7 +282,9 @@ bool extended_entity_writable(const ObjectWriter& w, const EntityType& e) {
 void write_extended_entity(ObjectWriter& w, const EntityType& e) {
     const ExtendedEntity& x = *e.get_if<ExtendedEntity>();
     if (const WrappedRecord* k = carried_registered_class(x)) {
-        write_proxy_entity(w, carrying_proxy_entity(x, *k));
+        const EntityType received = with_received_references(w, e);
+        const ExtendedEntity& r = *received.get_if<ExtendedEntity>();
+        write_proxy_entity(w, carrying_proxy_entity(r, std::get<WrappedRecord>(r.data.value)));
         return;
     }
     std::uint64_t bits = 0;
@@ -259,7 +300,7 @@ void write_proxy_entity(ObjectWriter& w, const ExtendedEntity& x) {
     if (w.ctx.r2004_plus() && q.proxy_text.empty())
         if (const ClassRecord* c = find_class_by_number(w.doc().classes, static_cast<std::int16_t>(q.proxy_class_id)))
             q.proxy_text = c->dxf_name;
-    write_entity_kind(w, kProxyEntityCode, x, [&](auto& c, auto&) {
+    write_entity_fields(w, kProxyEntityCode, x, [&](auto& c, const auto&) {
         proxy_fields(c, q.proxy_class_id, q.proxy_text, q.drawing_format, q.maintenance_version,
                      q.original_data_is_dxf, q.proxy_data, q.string_data, q.object_references);
     });
@@ -336,7 +377,8 @@ void write_wrapped_object(ObjectWriter& w, const NonGraphicalObject& o) {
     p.class_id = kProxyObjectCode;
     p.proxy_text = x.dxf_name;
     p.from_dxf = true;
-    p.data = write_registered_class_payload(x.dxf_name, x.class_name, x.values, x.data);
+    const NonGraphicalObject received = with_received_references(w, o);
+    p.data = write_registered_class_payload(x.dxf_name, x.class_name, received.get_if<WrappedObject>()->values, x.data);
     p.object_references = x.object_references;
     write_proxy_object(w, NonGraphicalObject(std::move(p)));
 }

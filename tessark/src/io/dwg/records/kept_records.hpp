@@ -43,6 +43,16 @@ void write_proxy_object(ObjectWriter& w, const NonGraphicalObject& o);
 void write_wrapped_object(ObjectWriter& w, const NonGraphicalObject& o);
 bool wrapped_object_writable(const ObjectWriter& w, const NonGraphicalObject& o);
 
+// The references of the kinds kept as read, as their writers store them:
+// an extended entity's by its inner kind (a proxy's and a wrapped record's
+// kept references among them); a proxy or wrapped object's common data and
+// kept references; an unknown object's common data (the references inside
+// its kept bytes are not the model's).
+void visit_extended_entity(RecordHandleCodec& c, EntityType& e);
+void visit_proxy_object(RecordHandleCodec& c, NonGraphicalObject& o);
+void visit_wrapped_object(RecordHandleCodec& c, NonGraphicalObject& o);
+void visit_unknown_object(RecordHandleCodec& c, NonGraphicalObject& o);
+
 // Whether bytes kept from a record of `source_version` (255 none) may be
 // copied unchanged into the writer's target.
 bool source_bytes_fit(const ObjectWriter& w, std::uint8_t source_version);

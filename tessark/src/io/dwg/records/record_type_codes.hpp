@@ -13,6 +13,11 @@
 
 namespace tessark {
 
+// The fixed type codes of the proxy entity and of the VBA project record,
+// named by their readers, writers and dispatch rows.
+inline constexpr std::uint16_t kProxyEntityCode = 498;
+inline constexpr std::uint16_t kVbaProjectCode = 81;
+
 struct ClassTypeCode {
     std::string_view dxf_name;  // the class's DXF name, upper case
     std::uint16_t code = 0;     // the type code its records are read under

@@ -94,6 +94,8 @@ public:
         for (ObjectReference& r : v) visit_(r.handle, reference_code_of_kind(r.reference_kind), ReferenceTarget::Object);
     }
     void references(const std::vector<ObjectReference>&) {}
+    void references_before_null(std::vector<ObjectReference>& v) { references(v); }
+    void references_before_null(const std::vector<ObjectReference>&) {}
 
     // --- counts: the model's ------------------------------------------------------
     std::size_t count_bl(std::size_t n, unsigned) { return n; }
@@ -150,5 +152,17 @@ private:
 // A colour step that takes the streams directly: nothing to visit.
 template <class V>
 void full_cmc(RecordHandleCodec&, V&) {}
+
+// The references of an object's common data that its model holds: the
+// owner, and the reactors and extension dictionary of a kind that keeps
+// them itself (codes as the writer stores them).
+template <class O>
+void visit_object_frame(RecordHandleCodec& c, O& o) {
+    c.h(o.owner_handle, 4);
+    if constexpr (requires { o.links; }) {
+        for (Handle& r : o.links.reactors) c.h(r, 4);
+        c.h(o.links.xdictionary, 3);
+    }
+}
 
 }  // namespace tessark

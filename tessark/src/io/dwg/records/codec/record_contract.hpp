@@ -103,13 +103,8 @@ struct DecodeOutput {
     std::vector<std::pair<Handle, std::vector<RawXData>>> object_raw_xdata;
     std::vector<std::pair<Handle, Handle>> object_xdictionaries;
     std::vector<std::pair<Handle, std::vector<Handle>>> object_reactors;
-    std::vector<std::pair<Handle, Handle>> block_representation_links;  // record -> block
-    std::optional<std::vector<std::uint8_t>> section_view_style;        // the first such record's body
-    std::vector<Handle> section_definition_handles;                     // without repeats
     std::vector<std::pair<Handle, Field>> fields;
-    std::vector<std::pair<Handle, BlockVisibilityParameter>> visibility_parameters;
     std::vector<std::pair<Handle, Handle>> context_scale_handles;  // context data -> scale
-    std::vector<std::pair<Handle, std::string>> line_style_definitions;
     std::vector<std::pair<Handle, LineStyleObject>> line_style_components;
     // Records that could not be decoded, for the notes (handle, message).
     std::vector<std::pair<Handle, std::string>> failures;

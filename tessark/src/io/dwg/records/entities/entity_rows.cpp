@@ -117,13 +117,14 @@ constexpr EntityRow kEntityRows[] = {
     entity_row<RevolvedSurfaceDescriptor>(),
     entity_row<SweptSurfaceDescriptor>(),
     entity_row<NurbsSurfaceDescriptor>(),
-    {.type_code = 498,
+    {.type_code = kProxyEntityCode,
      .name = "ACAD_PROXY_ENTITY",
      .dxf_name = "ACAD_PROXY_ENTITY",
      .kind = EK::ExtendedEntity,
      .read = read_proxy_entity,
      .write = write_extended_entity,
-     .writable = extended_entity_writable},
+     .writable = extended_entity_writable,
+     .visit = visit_extended_entity},
     {.kind = EK::UnknownEntity, .write = write_unknown_entity, .writable = unknown_entity_writable},
 };
 

@@ -5,17 +5,16 @@
 #include <type_traits>
 
 #include "document/unicode_upper.hpp"
-#include "io/dwg/records/codec/kind_io.hpp"
 #include "io/dwg/records/entities/named_entity_fields.hpp"
 #include "io/dwg/records/entities/text_bodies.hpp"
 #include "io/dwg/records/kept_records.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
 
 namespace tessark {
 
 namespace {
 
 constexpr std::uint16_t kOleFrameCode = 43;
-constexpr std::uint16_t kProxyEntityCode = 498;
 
 // The inner kinds have no version of their own: a target takes them while
 // its drawing has their class.
@@ -78,6 +77,8 @@ struct RTextMember {
             const auto& names = lookups_of(env.args).text_style_names;
             const auto it = names.find(k.style_handle);
             k.style_name = it != names.end() ? it->second : std::string("Standard");
+        } else if constexpr (visits_handles<C>) {
+            rtext_fields(c, k, k.style_handle);
         } else {
             Handle style = k.style_handle != 0 ? k.style_handle : text_style_entry(env, k.style_name);
             rtext_fields(c, k, style);
@@ -124,6 +125,11 @@ struct GeoPositionMarkerMember {
             embedded_mtext_fields(c, f, full_background);
             k.mtext = build_embedded_mtext(lookups_of(env.args).text_style_names, f.text);
             if (!(mtext_to_fields(*k.mtext, f.text.style_handle) == f)) env.exact = false;
+        } else if constexpr (visits_handles<C>) {
+            // The text's style is written as the entry of its name: the
+            // model holds no reference there.
+            bool has_text = k.flag_2 || k.mtext.has_value();
+            position_marker_fields(c, k, has_text);
         } else {
             bool has_text = k.flag_2 || k.mtext.has_value();
             position_marker_fields(c, k, has_text);
@@ -227,6 +233,8 @@ struct BlockParameterEntityMember {
         if constexpr (Kind == kAngularConstraintParameterEntity) {
             if constexpr (C::kReading) {
                 angular_constraint_parameter_fields(c, k.angular_constraint.emplace());
+            } else if constexpr (visits_handles<C>) {
+                if (k.angular_constraint) angular_constraint_parameter_fields(c, *k.angular_constraint);
             } else {
                 const BlockAngularConstraintParameter none;
                 angular_constraint_parameter_fields(c, k.angular_constraint ? *k.angular_constraint : none);
@@ -409,6 +417,17 @@ void write_named_entity(ObjectWriter& w, const ExtendedEntity& e) {
         family_row_of(named_entity_rows(), v)->write(c, w, v);
     }
     finish_object_record(w, e.common.handle);
+}
+
+void visit_named_entity(RecordHandleCodec& c, ExtendedEntity& e) {
+    ExtendedEntityData::Value& v = e.data.value;
+    if (auto* frame = std::get_if<OleFrame>(&v)) {
+        ole_frame_fields(c, *frame);
+    } else if (auto* k = std::get_if<WrappedRecord>(&v)) {
+        wrapped_record_fields(c, k->data, k->object_references);
+    } else if (const NamedEntityRow* row = family_row_of(named_entity_rows(), v)) {
+        row->visit(c, v);
+    }
 }
 
 void read_ole_frame(EntityReadArgs& a) {

@@ -55,6 +55,9 @@ std::optional<std::uint16_t> named_entity_type_code(const ObjectWriter& w, const
 // Writes the whole record of an extended entity by its inner kind; writes
 // nothing when `named_entity_type_code` gives none.
 void write_named_entity(ObjectWriter& w, const ExtendedEntity& e);
+// The references of an extended entity's inner kind as `write_named_entity`
+// stores them (a proxy entity's are the proxy's own).
+void visit_named_entity(RecordHandleCodec& c, ExtendedEntity& e);
 
 // OLEFRAME (type 43) read into an extended entity.
 void read_ole_frame(EntityReadArgs& a);

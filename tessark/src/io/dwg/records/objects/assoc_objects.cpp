@@ -887,6 +887,12 @@ bool assoc_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
     return assoc_object_code(w, k).has_value();
 }
 
+void visit_assoc_object(RecordHandleCodec& c, NonGraphicalObject& o) {
+    AssocObject& k = *o.get_if<AssocObject>();
+    visit_object_frame(c, k);
+    if (const AssocObjectRow* row = assoc_object_row_of(k)) row->visit(c, k.body);
+}
+
 void write_assoc_object(ObjectWriter& w, const NonGraphicalObject& o) {
     const AssocObject& k = *o.get_if<AssocObject>();
     const AssocObjectRow* row = assoc_object_row_of(k);

@@ -28,5 +28,7 @@ std::string_view assoc_object_class_name(const ObjectWriter& w, const AssocObjec
 // numbers its class.
 bool assoc_object_writable(const ObjectWriter& w, const NonGraphicalObject& o);
 void write_assoc_object(ObjectWriter& w, const NonGraphicalObject& o);
+// The references of the object: its common data and its body's fields.
+void visit_assoc_object(RecordHandleCodec& c, NonGraphicalObject& o);
 
 }  // namespace tessark

@@ -212,6 +212,13 @@ bool object_context_data_writable(const ObjectWriter& w, const NonGraphicalObjec
     return object_class_number(w, row->class_name).has_value();
 }
 
+void visit_object_context_data(RecordHandleCodec& c, NonGraphicalObject& o) {
+    ObjectContextData& k = *o.get_if<ObjectContextData>();
+    visit_object_frame(c, k);
+    context_data_head_fields(c, k);
+    if (const ContextDataRow* row = context_row_of(k)) row->visit(c, k.kind);
+}
+
 void write_object_context_data(ObjectWriter& w, const NonGraphicalObject& o) {
     const ObjectContextData& k = *o.get_if<ObjectContextData>();
     const ContextDataRow* row = context_row_of(k);

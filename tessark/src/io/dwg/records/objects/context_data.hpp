@@ -18,5 +18,8 @@ std::string_view context_data_class_name(const ObjectContextData& o);
 // drawing has the row's class to number it by.
 bool object_context_data_writable(const ObjectWriter& w, const NonGraphicalObject& o);
 void write_object_context_data(ObjectWriter& w, const NonGraphicalObject& o);
+// The references of a context: its common data, its scale and its kind's
+// fields.
+void visit_object_context_data(RecordHandleCodec& c, NonGraphicalObject& o);
 
 }  // namespace tessark

@@ -201,11 +201,7 @@ template <class D>
 void visit_described(RecordHandleCodec& c, NonGraphicalObject& o) {
     auto* m = o.get_if<described::Model<D>>();
     if (!m) return;
-    c.h(m->owner_handle, 4);
-    if constexpr (requires { m->links; }) {
-        for (Handle& r : m->links.reactors) c.h(r, 4);
-        c.h(m->links.xdictionary, 3);
-    }
+    visit_object_frame(c, *m);
     described::fields<D>(c, *m);
 }
 

@@ -60,6 +60,8 @@ void history_curve_field(C& c, V& curve, bool& exact) {
         std::vector<std::uint8_t> data = r.read_raw_bytes(static_cast<std::size_t>(bytes));
         curve = decode_embedded_curve(type, bytes * 8, std::move(data), c.ctx());
         if (!curve) exact = false;
+    } else if constexpr (visits_handles<C>) {
+        // A curve's bytes hold no reference.
     } else {
         EncodedCurve e;
         if (curve) e = embedded_curve_for_writing(*curve, c.ctx());

@@ -231,6 +231,12 @@ bool eval_graph_object_writable(const ObjectWriter& w, const NonGraphicalObject&
     return object_class_number(w, eval_graph_object_class_name(w, k)).has_value();
 }
 
+void visit_eval_graph_object(RecordHandleCodec& c, NonGraphicalObject& o) {
+    EvalGraphObject& k = *o.get_if<EvalGraphObject>();
+    visit_object_frame(c, k);
+    if (const EvalGraphObjectRow* row = eval_graph_object_row_of(k)) row->visit(c, k.kind);
+}
+
 void write_eval_graph_object(ObjectWriter& w, const NonGraphicalObject& o) {
     const EvalGraphObject& k = *o.get_if<EvalGraphObject>();
     const EvalGraphObjectRow* row = eval_graph_object_row_of(k);

@@ -34,6 +34,8 @@ std::string_view eval_graph_object_class_name(const ObjectWriter& w, const EvalG
 
 bool eval_graph_object_writable(const ObjectWriter& w, const NonGraphicalObject& o);
 void write_eval_graph_object(ObjectWriter& w, const NonGraphicalObject& o);
+// The references of the object: its common data and its kind's fields.
+void visit_eval_graph_object(RecordHandleCodec& c, NonGraphicalObject& o);
 
 // The block visibility parameter, filed under its own object kind.
 struct BlockVisibilityParameterDescriptor {

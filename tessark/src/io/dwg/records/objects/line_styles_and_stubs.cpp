@@ -7,7 +7,6 @@
 #include "document/table.hpp"
 #include "document/unicode_upper.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
-#include "io/dwg/records/codec/field_helpers.hpp"
 #include "io/dwg/records/codec/kept_steps.hpp"
 #include "io/dwg/records/objects/object_descriptors.hpp"
 #include "io/dwg/records/objects/table_styles.hpp"

@@ -4,12 +4,12 @@
 
 #include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/objects/object_families.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
 
 namespace tessark {
 
 namespace {
 
-constexpr std::uint16_t kVbaProjectType = 81;
 
 // The family's table: the family files' rows joined once, in a fixed order.
 const std::vector<NamedObjectRow>& joined_rows() {
@@ -77,7 +77,7 @@ namespace {
 // VBA project of an output without the class, its fixed type.
 std::optional<std::uint16_t> named_object_code(const ObjectWriter& w, const NamedObject& k) {
     if (const auto number = object_class_number(w, named_object_class_name(w, k))) return number;
-    if (std::holds_alternative<VbaProject>(k.kind) && w.ctx.version >= DwgVersion::AC1015) return kVbaProjectType;
+    if (std::holds_alternative<VbaProject>(k.kind) && w.ctx.version >= DwgVersion::AC1015) return kVbaProjectCode;
     return std::nullopt;
 }
 
@@ -89,6 +89,12 @@ bool named_object_writable(const ObjectWriter& w, const NonGraphicalObject& o) {
     if (!row) return false;
     if (w.ctx.version < row->first_version && w.ctx.source_version != w.ctx.version) return false;
     return named_object_code(w, k).has_value();
+}
+
+void visit_named_object(RecordHandleCodec& c, NonGraphicalObject& o) {
+    NamedObject& k = *o.get_if<NamedObject>();
+    visit_object_frame(c, k);
+    if (const NamedObjectRow* row = named_object_row_of(k)) row->visit(c, k.kind);
 }
 
 void write_named_object(ObjectWriter& w, const NonGraphicalObject& o) {

@@ -41,5 +41,7 @@ std::optional<NonGraphicalObject> read_vba_project_record(ObjectReadArgs& a);
 // the output numbers the class.
 bool named_object_writable(const ObjectWriter& w, const NonGraphicalObject& o);
 void write_named_object(ObjectWriter& w, const NonGraphicalObject& o);
+// The references of the object: its common data and its kind's fields.
+void visit_named_object(RecordHandleCodec& c, NonGraphicalObject& o);
 
 }  // namespace tessark

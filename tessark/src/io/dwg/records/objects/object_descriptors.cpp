@@ -174,10 +174,7 @@ bool LineStyleDescriptor::read_fields(ObjectReadArgs& a, LineStyleObject& o) {
 }
 
 void LineStyleDescriptor::after_read(LineStyleObject& o, ObjectReadArgs& a) {
-    if (o.definition)
-        a.out.line_style_definitions.emplace_back(o.handle, o.name);
-    else
-        a.out.line_style_components.emplace_back(o.handle, o);
+    if (!o.definition) a.out.line_style_components.emplace_back(o.handle, o);
 }
 
 std::optional<std::size_t> LineStyleDescriptor::form_of(const LineStyleObject& o) {

@@ -21,6 +21,7 @@
 #include "io/dwg/records/objects/table_contents.hpp"
 #include "io/dwg/records/objects/table_styles.hpp"
 #include "io/dwg/records/objects/xrecord.hpp"
+#include "io/dwg/records/record_type_codes.hpp"
 
 namespace tessark {
 
@@ -32,21 +33,23 @@ using namespace object_descriptors;
 
 // The kinds kept as read, with their own read and write.
 constexpr ObjectRow kKeptRows[] = {
-    // code, class DXF name, kind, read, write, writable
-    {499, "ACAD_PROXY_OBJECT", OK::ProxyObject, read_proxy_object, write_proxy_object, nullptr},
-    {0, "", OK::WrappedObject, nullptr, write_wrapped_object, wrapped_object_writable},
-    {0, "", OK::UnknownObject, nullptr, write_unknown_object, unknown_object_writable},
+    // code, class DXF name, kind, read, write, writable, visit
+    {499, "ACAD_PROXY_OBJECT", OK::ProxyObject, read_proxy_object, write_proxy_object, nullptr, visit_proxy_object},
+    {0, "", OK::WrappedObject, nullptr, write_wrapped_object, wrapped_object_writable, visit_wrapped_object},
+    {0, "", OK::UnknownObject, nullptr, write_unknown_object, unknown_object_writable, visit_unknown_object},
     // The annotation-scale context data, read by its family's class route.
-    {0, "", OK::ObjectContextData, nullptr, write_object_context_data, object_context_data_writable},
+    {0, "", OK::ObjectContextData, nullptr, write_object_context_data, object_context_data_writable,
+     visit_object_context_data},
     // The class-named objects, read by their family's class route and, the
     // VBA project, under the fixed type 81.
-    {81, "", OK::NamedObject, read_vba_project_record, write_named_object, named_object_writable},
+    {kVbaProjectCode, "", OK::NamedObject, read_vba_project_record, write_named_object, named_object_writable,
+     visit_named_object},
     // The evaluation-graph objects, read by their family's class route and,
     // the block representation data, under its catalogue code.
     {133, "ACDB_BLOCKREPRESENTATION_DATA", OK::EvalGraphObject, read_eval_graph_object, write_eval_graph_object,
-     eval_graph_object_writable},
+     eval_graph_object_writable, visit_eval_graph_object},
     // The associative objects, read by their family's class route.
-    {0, "", OK::AssocObject, nullptr, write_assoc_object, assoc_object_writable},
+    {0, "", OK::AssocObject, nullptr, write_assoc_object, assoc_object_writable, visit_assoc_object},
 };
 
 constexpr auto kObjectRows = described_object_rows<

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compound_file/compound_file.hpp"
+#include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/objects/cad_value_fields.hpp"
 #include "io/dwg/records/objects/object_families.hpp"
@@ -76,7 +77,10 @@ void data_reference(C& c, H& h, std::uint8_t& stored_code, std::uint8_t code) {
         stored_code = ref.code;
     } else {
         const std::uint8_t out = stored_code >= 2 && stored_code <= 5 ? stored_code : code;
-        c.data().write_handle_reference(out, c.reference(h));
+        if constexpr (visits_handles<C>)
+            c.h(h, out);
+        else
+            c.data().write_handle_reference(out, c.reference(h));
     }
 }
 
@@ -94,6 +98,7 @@ inline void counted_bytes(RecordWriteCodec& c, const std::vector<std::uint8_t>& 
     c.bl(static_cast<std::int32_t>(bytes.size()));
     c.bytes(bytes, bytes.size());
 }
+inline void counted_bytes(RecordHandleCodec&, const std::vector<std::uint8_t>&, std::size_t) {}
 
 template <class C, class K>
 void extents_fields(C& c, K& extents) {
@@ -163,7 +168,7 @@ void vba_project_fields(C& c, K& k) {
         counted_bytes(c, bytes, kMaxVbaProjectBytes);
         k.project = read_compound_file(bytes);
         k.source_bytes.stored = std::move(bytes);
-    } else {
+    } else if constexpr (!visits_handles<C>) {
         if (k.source_bytes.stored && read_compound_file(*k.source_bytes.stored) == k.project)
             counted_bytes(c, *k.source_bytes.stored, kMaxVbaProjectBytes);
         else

@@ -93,6 +93,8 @@ template <class C, class V>
 void main_data_reference(C& c, V& h) {
     if constexpr (C::kReading)
         h = c.reader().main.read_handle_reference(c.reader().own_handle);
+    else if constexpr (visits_handles<C>)
+        c.h(h, 0);
     else
         c.data().write_handle_reference(0, c.reference(h));
 }
