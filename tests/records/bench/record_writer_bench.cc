@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_fixture.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
@@ -40,18 +41,6 @@ std::uint64_t fnv1a(const std::string& s) {
         h *= 1099511628211ull;
     }
     return h;
-}
-
-Document read_fixture(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    DwgReader reader;
-    reader.file = &in;
-    auto read = read_dwg(reader);
-    if (!read) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), read.error().to_string().c_str());
-        std::exit(1);
-    }
-    return std::move(read->document);
 }
 
 // Lines and circles in turn, in model space.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "io/dwg/container/crc.hpp"
+#include "io/dwg/container/match_length.hpp"
 
 namespace tessark {
 namespace {
@@ -77,8 +78,11 @@ std::size_t hash_at(std::span<const std::uint8_t> b, std::size_t i) {
 std::vector<Token> find_matches(std::span<const std::uint8_t> bytes) {
     std::vector<Token> tokens;
     constexpr std::size_t kNone = SIZE_MAX;
-    std::vector<std::size_t> head(std::size_t{1} << kHashBits, kNone);
-    std::vector<std::size_t> prev(kWindow, kNone);
+    // The chain tables stay with the thread from image to image: refilled,
+    // not allocated again.
+    thread_local std::vector<std::size_t> head, prev;
+    head.assign(std::size_t{1} << kHashBits, kNone);
+    prev.assign(kWindow, kNone);
     const std::size_t n = bytes.size();
     auto insert = [&](std::size_t i) {
         if (i + kMinMatch > n) return;
@@ -94,8 +98,7 @@ std::vector<Token> find_matches(std::span<const std::uint8_t> bytes) {
             const std::size_t limit = std::min(kMaxMatch, n - i);
             std::size_t candidate = head[hash_at(bytes, i)];
             for (int chain = 0; chain < kMaxChain && candidate != kNone && i - candidate <= kWindow; ++chain) {
-                std::size_t len = 0;
-                while (len < limit && bytes[candidate + len] == bytes[i + len]) ++len;
+                const std::size_t len = equal_run_length(bytes.data() + candidate, bytes.data() + i, limit);
                 if (len > best) {
                     best = len;
                     best_distance = i - candidate;

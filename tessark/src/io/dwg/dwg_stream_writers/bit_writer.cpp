@@ -1,5 +1,6 @@
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -109,133 +110,164 @@ std::int16_t color_number_for_writing(const Color& color) {
 
 BitWriter::BitWriter(FormatFamily family, DwgVersion version, Encoding encoding)
     : encoding_(encoding), family_(family), version_(version) {
-    buffer_.reserve(kStreamReserve);
+    store_.resize(kStreamReserve);
 }
 
 std::vector<std::uint8_t> BitWriter::take_buffer() {
-    std::vector<std::uint8_t> out = std::move(buffer_);
-    buffer_ = {};
-    buffer_.reserve(kStreamReserve);
-    byte_pos_ = 0;
-    bit_pos_ = 0;
-    pending_ = 0;
+    const std::size_t length = stored_length();
+    std::vector<std::uint8_t> out = std::move(store_);
+    out.resize(length);
+    store_ = std::vector<std::uint8_t>(kStreamReserve);
+    clear();
     return out;
 }
 
 void BitWriter::clear() {
-    buffer_.clear();
     byte_pos_ = 0;
+    length_ = 0;
+    register_ = 0;
     bit_pos_ = 0;
-    pending_ = 0;
+    rewound_ = false;
+}
+
+void BitWriter::make_room(std::size_t extra) {
+    const std::size_t need = std::max(byte_pos_, stored_length()) + extra;
+    if (store_.size() < need) store_.resize(std::max(need, 2 * store_.size()));
 }
 
 void BitWriter::write_raw_bytes(std::span<const std::uint8_t> bytes) {
-    if (byte_pos_ == buffer_.size()) {
-        // Appending, the usual case: the bytes go in with one copy, shifted
-        // past the partial byte when there is one.
-        if (bit_pos_ == 0) {
-            buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-        } else {
-            const unsigned s = bit_pos_;
-            unsigned carry = pending_;
-            buffer_.resize(byte_pos_ + bytes.size());
-            std::uint8_t* out = buffer_.data() + byte_pos_;
-            for (std::size_t i = 0; i < bytes.size(); ++i) {
-                out[i] = static_cast<std::uint8_t>(carry | (bytes[i] >> s));
-                carry = static_cast<std::uint8_t>(bytes[i] << (8 - s));
-            }
-            pending_ = static_cast<std::uint8_t>(carry);
+    const std::uint8_t* p = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n == 0) return;
+    if (n < 8 || rewound_) {
+        // Up to seven bytes at a time through put_bits.
+        for (std::size_t i = 0; i < n; i += 7) {
+            const std::size_t take = std::min<std::size_t>(7, n - i);
+            std::uint64_t v = 0;
+            for (std::size_t k = 0; k < take; ++k) v = (v << 8) | p[i + k];
+            put_bits(v, static_cast<unsigned>(8 * take));
         }
-        byte_pos_ += bytes.size();
         return;
     }
+    make_room(n + kRoom);
+    std::uint8_t* const out = store_.data() + byte_pos_;
     if (bit_pos_ == 0) {
-        for (std::uint8_t b : bytes) emit(b);
+        std::memcpy(out, p, n);
+        byte_pos_ += n;
         return;
     }
+    // Eight bytes per step, each shifted past the partial byte's bits.
     const unsigned s = bit_pos_;
-    unsigned carry = pending_;
-    for (std::uint8_t b : bytes) {
-        emit(static_cast<std::uint8_t>(carry | (b >> s)));
-        carry = static_cast<std::uint8_t>(b << (8 - s));
+    std::uint64_t carry = register_;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p + i, 8);
+        if constexpr (std::endian::native == std::endian::little) x = std::byteswap(x);
+        std::uint64_t word = carry | (x >> s);
+        if constexpr (std::endian::native == std::endian::little) word = std::byteswap(word);
+        std::memcpy(out + i, &word, 8);
+        carry = x << (64 - s);
     }
-    pending_ = static_cast<std::uint8_t>(carry);
+    register_ = carry;
+    byte_pos_ += i;
+    if (i < n) {
+        std::uint64_t v = 0;
+        for (std::size_t k = i; k < n; ++k) v = (v << 8) | p[k];
+        put_bits(v, static_cast<unsigned>(8 * (n - i)));
+    }
 }
 
-void BitWriter::write_raw_double(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    std::uint8_t b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    write_raw_bytes(b);
+void BitWriter::put_bits_rewound(std::uint64_t value, unsigned count) {
+    // The bytes that the bits complete replace those stored; the bits past
+    // them, in the partial byte and after it, stay as they are until that
+    // byte is completed or merged.
+    const unsigned used = bit_pos_ + count;
+    const std::uint64_t written = register_ | (value << (64 - used));
+    const unsigned whole = used >> 3;
+    if (whole != 0) {
+        std::uint64_t old;
+        std::memcpy(&old, store_.data() + byte_pos_, 8);
+        if constexpr (std::endian::native == std::endian::little) old = std::byteswap(old);
+        const std::uint64_t keep = ~std::uint64_t{0} >> (8 * whole);
+        std::uint64_t word = (written & ~keep) | (old & keep);
+        if constexpr (std::endian::native == std::endian::little) word = std::byteswap(word);
+        std::memcpy(store_.data() + byte_pos_, &word, 8);
+        byte_pos_ += whole;
+        length_ = std::max(length_, byte_pos_);
+    }
+    register_ = written << (8 * whole);
+    bit_pos_ = used & 7u;
+    make_room(kRoom);
+    leave_rewound_if_at_end();
+}
+
+void BitWriter::emit_rewound(std::uint8_t b) {
+    make_room(kRoom + 1);
+    if (byte_pos_ > length_) std::memset(store_.data() + length_, 0, byte_pos_ - length_);
+    store_[byte_pos_] = b;
+    ++byte_pos_;
+    length_ = std::max(length_, byte_pos_);
 }
 
 void BitWriter::write_bit_short(std::int16_t value) {
     if (value == 0) {
-        write_bit_pair(2);
+        put_bits(2, 2);
     } else if (value == 256) {
-        write_bit_pair(3);
+        put_bits(3, 2);
     } else if (value > 0 && value < 256) {
-        write_bit_pair(1);
-        write_raw_char(static_cast<std::uint8_t>(value));
+        put_bits(0x100u | static_cast<unsigned>(value), 10);
     } else {
-        write_bit_pair(0);
-        write_raw_short(static_cast<std::uint16_t>(value));
+        put_bits(std::byteswap(static_cast<std::uint16_t>(value)), 18);
     }
 }
 
 void BitWriter::write_bit_long(std::int32_t value) {
     const auto v = static_cast<std::uint32_t>(value);
     if (v == 0) {
-        write_bit_pair(2);
+        put_bits(2, 2);
     } else if (v < 256) {
-        write_bit_pair(1);
-        write_raw_char(static_cast<std::uint8_t>(v));
+        put_bits(0x100u | v, 10);
     } else {
-        write_bit_pair(0);
-        write_raw_long(v);
+        put_bits(std::byteswap(v), 34);
     }
 }
 
 void BitWriter::write_bit_long_long(std::uint64_t value) {
     unsigned n = 0;
     for (std::uint64_t v = value; v != 0 && n < 7; v >>= 8) ++n;
-    write_bits(static_cast<std::uint8_t>(n), 3);
-    std::uint8_t b[8];
-    for (unsigned i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    write_raw_bytes({b, n});
+    put_bits(n, 3);
+    // The low n bytes, the lowest first.
+    if (n > 0) put_bits(std::byteswap(value) >> (64 - 8 * n), 8 * n);
 }
 
 void BitWriter::write_bit_double(double value) {
     if (value == 0.0) {
-        write_bit_pair(2);
+        put_bits(2, 2);
     } else if (value == 1.0) {
-        write_bit_pair(1);
+        put_bits(1, 2);
     } else {
-        write_bit_pair(0);
-        write_raw_double(value);
+        put_raw_double(0, 2, value);
     }
 }
 
 void BitWriter::write_bit_double_default(double value, double default_value) {
     if (value == default_value) {
-        write_bit_pair(0);
+        put_bits(0, 2);
         return;
     }
     const auto x = std::bit_cast<std::uint64_t>(value);
     const auto d = std::bit_cast<std::uint64_t>(default_value);
-    std::uint8_t b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(x >> (8 * i));
     const std::uint64_t differ = x ^ d;
+    const std::uint64_t low = std::byteswap(static_cast<std::uint32_t>(x));
     if (differ >> 48) {
-        write_bit_pair(3);
-        write_raw_bytes(b);
+        put_raw_double(3, 2, value);
     } else if (differ >> 32) {
-        write_bit_pair(2);
-        const std::uint8_t six[6] = {b[4], b[5], b[0], b[1], b[2], b[3]};
-        write_raw_bytes(six);
+        // Bytes 4 and 5, then bytes 0 to 3.
+        const std::uint64_t mid = std::byteswap(static_cast<std::uint16_t>(x >> 32));
+        put_bits((std::uint64_t{2} << 48) | (mid << 32) | low, 50);
     } else {
-        write_bit_pair(1);
-        write_raw_bytes({b, 4});
+        put_bits((std::uint64_t{1} << 32) | low, 34);
     }
 }
 
@@ -261,22 +293,26 @@ void BitWriter::write_object_type(std::uint16_t type) {
     if (family_ < FormatFamily::AC24) {
         write_bit_short(static_cast<std::int16_t>(type));
     } else if (type <= 255) {
-        write_bit_pair(0);
-        write_raw_char(static_cast<std::uint8_t>(type));
+        put_bits(type, 10);
     } else if (type >= 0x1F0 && type <= 0x2EF) {
-        write_bit_pair(1);
-        write_raw_char(static_cast<std::uint8_t>(type - 0x1F0));
+        put_bits(0x100u | static_cast<unsigned>(type - 0x1F0), 10);
     } else {
-        write_bit_pair(2);
-        write_raw_short(type);
+        put_bits((std::uint64_t{2} << 16) | std::byteswap(type), 18);
     }
 }
 
 void BitWriter::write_handle_reference(std::uint8_t code, Handle value) {
     // The code and byte count, then the handle's bytes from the most
-    // significant: one append for all of them.
-    std::uint8_t b[kMaxHandleReferenceBytes];
-    write_raw_bytes({b, encode_handle_reference(code, value, b)});
+    // significant, which is the handle itself as a run of bits.
+    const auto n = static_cast<unsigned>((std::bit_width(value) + 7) / 8);
+    const std::uint64_t head = ((code & 0x0Fu) << 4) | n;
+    if (n <= 6) {
+        put_bits((head << (8 * n)) | value, 8 + 8 * n);
+    } else {
+        put_bits(head, 8);
+        put_bits(value >> 32, 8 * n - 32);
+        put_bits(value & 0xFFFFFFFFu, 32);
+    }
 }
 
 void BitWriter::write_text(std::string_view utf8) {
@@ -285,6 +321,12 @@ void BitWriter::write_text(std::string_view utf8) {
         return;
     }
     if (family_ >= FormatFamily::AC21) {
+        if (ascii_only(utf8) && utf8.size() <= kMaxTextLength) {
+            // Each character is one little-endian unit: the character, then 0.
+            write_bit_short(static_cast<std::int16_t>(utf8.size()));
+            for (char c : utf8) put_bits(static_cast<std::uint64_t>(static_cast<unsigned char>(c)) << 8, 16);
+            return;
+        }
         std::u16string units;
         if (ascii_only(utf8)) units.assign(utf8.begin(), utf8.end());
         else units = platform::utf8_to_utf16(utf8);
@@ -295,12 +337,7 @@ void BitWriter::write_text(std::string_view utf8) {
             units.resize(keep);
         }
         write_bit_short(static_cast<std::int16_t>(units.size()));
-        std::vector<std::uint8_t> bytes(units.size() * 2);
-        for (std::size_t i = 0; i < units.size(); ++i) {
-            bytes[2 * i] = static_cast<std::uint8_t>(units[i]);
-            bytes[2 * i + 1] = static_cast<std::uint8_t>(units[i] >> 8);
-        }
-        write_raw_bytes(bytes);
+        for (char16_t u : units) put_bits(std::byteswap(static_cast<std::uint16_t>(u)), 16);
         return;
     }
     const bool direct = ascii_only(utf8) && encoding_ != Encoding::Utf16LE && encoding_ != Encoding::Utf16BE &&
@@ -377,20 +414,34 @@ void BitWriter::write_enc_color(const Color& color, std::uint8_t transparency, b
 }
 
 void BitWriter::merge_pending() {
-    if (byte_pos_ < buffer_.size()) {
+    const std::size_t length = stored_length();
+    make_room(kRoom + 1);
+    if (byte_pos_ < length) {
         const unsigned keep = (1u << (8 - bit_pos_)) - 1u;
-        buffer_[byte_pos_] = static_cast<std::uint8_t>((buffer_[byte_pos_] & keep) | pending_);
+        store_[byte_pos_] = static_cast<std::uint8_t>((store_[byte_pos_] & keep) | pending());
+        length_ = length;
     } else {
-        if (buffer_.size() < byte_pos_) buffer_.resize(byte_pos_, 0);
-        buffer_.push_back(pending_);
+        if (length < byte_pos_) std::memset(store_.data() + length, 0, byte_pos_ - length);
+        store_[byte_pos_] = pending();
+        length_ = byte_pos_ + 1;
     }
+    // The partial byte is stored: the position is inside the stored bytes
+    // until the caller moves it.
+    rewound_ = true;
 }
 
 void BitWriter::align_to_byte() {
     if (bit_pos_ == 0) return;
-    emit(pending_);
+    if (rewound_) {
+        emit_rewound(pending());
+    } else {
+        store_[byte_pos_] = pending();
+        ++byte_pos_;
+        if (store_.size() - byte_pos_ < kRoom) make_room(kRoom);
+    }
     bit_pos_ = 0;
-    pending_ = 0;
+    register_ = 0;
+    leave_rewound_if_at_end();
 }
 
 void BitWriter::flush_pending_byte() {
@@ -398,17 +449,27 @@ void BitWriter::flush_pending_byte() {
     merge_pending();
     ++byte_pos_;
     bit_pos_ = 0;
-    pending_ = 0;
+    register_ = 0;
+    leave_rewound_if_at_end();
 }
 
 void BitWriter::set_bit_position(std::uint64_t bit) {
     if (bit_pos_ != 0) merge_pending();
+    std::size_t length = stored_length();
     byte_pos_ = static_cast<std::size_t>(bit / 8);
-    bit_pos_ = static_cast<std::uint8_t>(bit % 8);
-    pending_ = 0;
-    if (bit_pos_ != 0 && byte_pos_ < buffer_.size())
-        pending_ = static_cast<std::uint8_t>(buffer_[byte_pos_] & ~((1u << (8 - bit_pos_)) - 1u));
-    if (buffer_.size() < byte_pos_) buffer_.resize(byte_pos_, 0);
+    bit_pos_ = static_cast<unsigned>(bit % 8);
+    register_ = 0;
+    length_ = length;
+    rewound_ = true;
+    make_room(kRoom);
+    if (length < byte_pos_) {
+        // Beyond the end: zero bytes fill the gap.
+        std::memset(store_.data() + length, 0, byte_pos_ - length);
+        length_ = byte_pos_;
+    } else if (bit_pos_ != 0 && byte_pos_ < length) {
+        register_ = static_cast<std::uint64_t>(store_[byte_pos_] & ~((1u << (8 - bit_pos_)) - 1u)) << 56;
+    }
+    leave_rewound_if_at_end();
 }
 
 // --- MergedStreamWriter -----------------------------------------------------
@@ -457,7 +518,7 @@ public:
     // The bits of a stream: its whole bytes, then the high `extra` bits of
     // its partial byte.
     void stream(const BitWriter& s) {
-        bytes(s.buffer().data(), s.byte_pos());
+        bytes(s.bytes().data(), s.byte_pos());
         bits(static_cast<unsigned>(s.pending()) >> (8 - s.bit_pos()), s.bit_pos());
     }
     void bytes(const std::uint8_t* p, std::size_t count) {
@@ -467,15 +528,29 @@ public:
         }
         if (count == 0) return;
         // Output byte i takes the low bits of input byte i - 1 (the partial
-        // byte for i = 0) and the high bits of input byte i.
+        // byte for i = 0) and the high bits of input byte i: eight bytes per
+        // step as big-endian words, the rest one by one.
         const unsigned shift = used_;
         const std::size_t at = out_.size();
         out_.resize(at + count);
         std::uint8_t* const o = out_.data() + at;
-        o[0] = static_cast<std::uint8_t>(acc_ | (p[0] >> shift));
-        for (std::size_t i = 1; i < count; ++i)
-            o[i] = static_cast<std::uint8_t>((p[i - 1] << (8 - shift)) | (p[i] >> shift));
-        acc_ = static_cast<std::uint8_t>(p[count - 1] << (8 - shift));
+        std::uint64_t carry = static_cast<std::uint64_t>(acc_) << 56;
+        std::size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + 8 <= count; i += 8) {
+                std::uint64_t x;
+                std::memcpy(&x, p + i, 8);
+                x = std::byteswap(x);
+                const std::uint64_t word = std::byteswap(carry | (x >> shift));
+                std::memcpy(o + i, &word, 8);
+                carry = x << (64 - shift);
+            }
+        }
+        for (; i < count; ++i) {
+            o[i] = static_cast<std::uint8_t>((carry >> 56) | (p[i] >> shift));
+            carry = static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[i] << (8 - shift))) << 56;
+        }
+        acc_ = static_cast<std::uint8_t>(carry >> 56);
     }
     // The low `count` (at most 8) bits of value, the highest first.
     void bits(unsigned value, unsigned count) {
@@ -509,7 +584,7 @@ private:
 };
 
 // Bytes written past the position: the stream was rewound into its bytes.
-bool rewound(const BitWriter& s) { return s.buffer().size() != s.byte_pos(); }
+bool rewound(const BitWriter& s) { return s.bytes().size() != s.byte_pos(); }
 
 }  // namespace
 
@@ -540,7 +615,7 @@ std::size_t MergedStreamWriter::close_streams() {
 
 void MergedStreamWriter::append_joined(std::vector<std::uint8_t>& out) const {
     if (joined_in_place_) {
-        out.insert(out.end(), data.buffer().begin(), data.buffer().end());
+        out.insert(out.end(), data.bytes().begin(), data.bytes().end());
         return;
     }
     BitAppender a(out);
@@ -587,7 +662,7 @@ std::span<const std::uint8_t> MergedStreamWriter::merge_streams_in_place() {
             data.write_bit(false);
         } else {
             strings.align_to_byte();
-            data.write_raw_bytes(strings.buffer());
+            data.write_raw_bytes(strings.bytes());
             data.align_to_byte();
             data.set_bit_position(b + c);
             if (c > 0x3FFFFFFF) data.write_raw_short(static_cast<std::uint16_t>(c >> 30));
@@ -599,9 +674,9 @@ std::span<const std::uint8_t> MergedStreamWriter::merge_streams_in_place() {
     }
     handles.align_to_byte();
     handle_stream_bit = static_cast<std::int64_t>(data.position());
-    data.write_raw_bytes(handles.buffer());
+    data.write_raw_bytes(handles.bytes());
     data.align_to_byte();
-    return data.buffer();
+    return data.bytes();
 }
 
 // --- HeaderStreamWriter -----------------------------------------------------

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <variant>
@@ -31,20 +32,32 @@ std::int16_t color_number_for_writing(const Color& color);
 // Writer of a DWG bit stream into a growable buffer. Bits are placed from the
 // most significant end of each byte first; raw values are little-endian.
 // Every value reads back through BitReader with the same version rules.
+//
+// Appending, the usual case, goes through a 64-bit register: a value's bits
+// are shifted in under the partial byte and the register is stored whole
+// (eight bytes) at the current byte, so a field costs one store and no
+// bounds growth. The storage keeps at least eight bytes of room past the
+// position for that store; it is allocated once and kept across clear().
+// After set_bit_position moves back into written bytes, writes merge into
+// the stored bytes (later bytes must survive) until the position reaches
+// the end again.
 class BitWriter {
 public:
     BitWriter(FormatFamily family, DwgVersion version, Encoding encoding);
 
-    const std::vector<std::uint8_t>& buffer() const { return buffer_; }
-    // Hands the buffer over and leaves the writer empty at position 0.
+    // The whole bytes stored (the partial byte is pending()).
+    std::span<const std::uint8_t> bytes() const { return {store_.data(), stored_length()}; }
+    // A copy of bytes().
+    std::vector<std::uint8_t> buffer() const { return {store_.begin(), store_.begin() + static_cast<std::ptrdiff_t>(stored_length())}; }
+    // Hands the stored bytes over and leaves the writer empty at position 0.
     std::vector<std::uint8_t> take_buffer();
-    // Empties the writer (length and position 0, no partial byte); the buffer
-    // keeps its memory.
+    // Empties the writer (length and position 0, no partial byte); the
+    // storage keeps its memory.
     void clear();
 
     std::size_t byte_pos() const { return byte_pos_; }
-    std::uint8_t bit_pos() const { return bit_pos_; }
-    std::uint8_t pending() const { return pending_; }
+    std::uint8_t bit_pos() const { return static_cast<std::uint8_t>(bit_pos_); }
+    std::uint8_t pending() const { return static_cast<std::uint8_t>(register_ >> 56); }
     std::uint64_t position() const { return static_cast<std::uint64_t>(byte_pos_) * 8 + bit_pos_; }
     FormatFamily format_family() const { return family_; }
     DwgVersion version() const { return version_; }
@@ -61,16 +74,9 @@ public:
     }
     void write_raw_char(std::uint8_t value) { put_bits(value, 8); }
     void write_raw_bytes(std::span<const std::uint8_t> bytes);
-    void write_raw_short(std::uint16_t value) {
-        const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
-        write_raw_bytes(b);
-    }
-    void write_raw_long(std::uint32_t value) {
-        const std::uint8_t b[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-        write_raw_bytes(b);
-    }
-    void write_raw_double(double value);
+    void write_raw_short(std::uint16_t value) { put_bits(std::byteswap(value), 16); }
+    void write_raw_long(std::uint32_t value) { put_bits(std::byteswap(value), 32); }
+    void write_raw_double(double value) { put_raw_double(0, 0, value); }
 
     // --- compressed numbers --------------------------------------------------
     void write_bit_short(std::int16_t value);
@@ -130,42 +136,67 @@ public:
     void set_bit_position(std::uint64_t bit);
 
 private:
-    void put_bits(unsigned value, unsigned count) {
-        const unsigned free = 8u - bit_pos_;
-        if (count < free) {
-            pending_ = static_cast<std::uint8_t>(pending_ | (value << (free - count)));
-            bit_pos_ = static_cast<std::uint8_t>(bit_pos_ + count);
+    // The room kept past the position for the register's eight-byte store.
+    static constexpr std::size_t kRoom = 8;
+
+    // The low `count` (1 to 56) bits of value, the highest first.
+    void put_bits(std::uint64_t value, unsigned count) {
+        if (rewound_) [[unlikely]] {
+            put_bits_rewound(value, count);
             return;
         }
-        const unsigned rest = count - free;
-        emit(static_cast<std::uint8_t>(pending_ | (value >> rest)));
-        pending_ = static_cast<std::uint8_t>(rest ? value << (8 - rest) : 0u);
-        bit_pos_ = static_cast<std::uint8_t>(rest);
+        // The partial byte holds bit_pos_ (at most 7) bits at the top of the
+        // register, so the value fits beneath them.
+        register_ |= value << (64 - bit_pos_ - count);
+        bit_pos_ += count;
+        store_register();
+        byte_pos_ += bit_pos_ >> 3;
+        register_ <<= bit_pos_ & 56u;
+        bit_pos_ &= 7u;
+        if (store_.size() - byte_pos_ < kRoom) [[unlikely]] make_room(kRoom);
     }
-    // Stores one whole byte at byte_pos and moves on; bit_pos and pending are
-    // the caller's.
-    void emit(std::uint8_t b) {
-        if (byte_pos_ == buffer_.size()) {
-            buffer_.push_back(b);
-        } else if (byte_pos_ < buffer_.size()) {
-            buffer_[byte_pos_] = b;
-        } else {
-            buffer_.resize(byte_pos_, 0);
-            buffer_.push_back(b);
-        }
-        ++byte_pos_;
+    // A prefix of `prefix_count` (at most 24) bits, then a raw double.
+    void put_raw_double(std::uint32_t prefix, unsigned prefix_count, double value) {
+        const std::uint64_t be = std::byteswap(std::bit_cast<std::uint64_t>(value));
+        put_bits((static_cast<std::uint64_t>(prefix) << 32) | (be >> 32), prefix_count + 32);
+        put_bits(be & 0xFFFFFFFFu, 32);
+    }
+    void store_register() {
+        const std::uint64_t be =
+            std::endian::native == std::endian::little ? std::byteswap(register_) : register_;
+        std::memcpy(store_.data() + byte_pos_, &be, 8);
+    }
+    // Grows the storage so that `extra` bytes fit past the position (and past
+    // the stored bytes).
+    void make_room(std::size_t extra);
+    std::size_t stored_length() const { return rewound_ ? length_ : byte_pos_; }
+    // Writing inside the stored bytes, which leaves the bytes past the
+    // position as they are.
+    void put_bits_rewound(std::uint64_t value, unsigned count);
+    void emit_rewound(std::uint8_t b);
+    // Back to the register path once the position is at the end of the
+    // stored bytes.
+    void leave_rewound_if_at_end() {
+        if (rewound_ && byte_pos_ == length_) rewound_ = false;
     }
     void merge_pending();
     // A non-empty code-page text of at most 32767 bytes, with its length.
     void write_code_page_text(std::span<const std::uint8_t> bytes);
 
-    std::vector<std::uint8_t> buffer_;
+    // Storage of the stream; its size is the room allocated, the bytes of the
+    // stream are stored_length(). Past the position it holds the register's
+    // image and leftovers, never part of the stream.
+    std::vector<std::uint8_t> store_;
     Encoding encoding_;
     std::size_t byte_pos_ = 0;
+    // The stored length while rewound (otherwise it is byte_pos_).
+    std::size_t length_ = 0;
+    // The partial byte's bits at the top, every other bit 0.
+    std::uint64_t register_ = 0;
     FormatFamily family_;
     DwgVersion version_;
-    std::uint8_t bit_pos_ = 0;
-    std::uint8_t pending_ = 0;
+    unsigned bit_pos_ = 0;
+    bool rewound_ = false;
 };
 
 // The three streams of an object record or of the header section, kept apart
