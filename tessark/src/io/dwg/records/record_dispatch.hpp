@@ -25,10 +25,10 @@
 
 #include "entities/entity_kind.hpp"
 #include "entities/entity_type.hpp"
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/codec/record_contract.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 #include "objects/non_graphical_object.hpp"
 
 namespace tessark {

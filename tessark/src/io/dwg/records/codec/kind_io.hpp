@@ -3,8 +3,8 @@
 // written between the common data and the close.
 #include <utility>
 
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 namespace tessark {
 

@@ -43,11 +43,11 @@
 #include <string_view>
 #include <utility>
 
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
 #include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/record_type_codes.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 namespace tessark {
 

@@ -1,13 +1,13 @@
-#include "io/dwg/dwg_stream_writers/written_records.hpp"
+#include "io/dwg/sections/written_records.hpp"
 
 #include <algorithm>
 #include <optional>
 
 #include "entities/entity.hpp"
-#include "io/dwg/dwg_stream_writers/sub_records.hpp"
-#include "io/dwg/dwg_stream_writers/table_writer.hpp"
 #include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/sections/sub_records.hpp"
+#include "io/dwg/sections/table_writer.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {

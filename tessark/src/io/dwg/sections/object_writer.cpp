@@ -1,4 +1,4 @@
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -9,13 +9,13 @@
 #include "document/renumber_handles.hpp"
 #include "document/root_dictionary.hpp"
 #include "document/table.hpp"
-#include "entities/entity.hpp"
 #include "document/version.hpp"
+#include "entities/entity.hpp"
 #include "io/dwg/container/crc.hpp"
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
-#include "io/dwg/dwg_stream_writers/sub_records.hpp"
 #include "io/dwg/records/codec/record_common.hpp"
 #include "io/dwg/records/kept_records.hpp"
+#include "io/dwg/sections/sub_records.hpp"
 #include "platform/encoding.hpp"
 
 namespace tessark {

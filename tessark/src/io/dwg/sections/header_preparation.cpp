@@ -1,5 +1,5 @@
 // Header variables prepared for writing from what the record writer wrote.
-#include "io/dwg/header_preparation.hpp"
+#include "io/dwg/sections/header_preparation.hpp"
 
 #include <algorithm>
 #include <array>
