@@ -56,6 +56,12 @@ struct ObjectForm {
     FormatFamily class_number_before = FormatFamily::AC12;
 };
 
+// Queues a record for the writer to write after those queued before it
+// (nothing for a null handle): the records a written object owns or names.
+inline void queue_record(ObjectWriter& w, Handle h) {
+    if (h != 0) w.object_queue.push_back(h);
+}
+
 namespace described {
 
 template <class D>
