@@ -110,14 +110,7 @@ ObjectWriterBase object_writer_base(const Document& document) {
         raise(next, b.end_block_handle);
         indexes->entity_mode_by_owner[b.handle] = entity_mode_of_block(b.name);
     }
-    raise_past_table(next, document.layers);
-    raise_past_table(next, document.line_types);
-    raise_past_table(next, document.text_styles);
-    raise_past_table(next, document.app_ids);
-    raise_past_table(next, document.dim_styles);
-    raise_past_table(next, document.views);
-    raise_past_table(next, document.vports);
-    raise_past_table(next, document.ucss);
+    for_each_table(document, [&](const auto& t, auto) { raise_past_table(next, t); });
 
     for (const auto& [h, o] : document.objects) {
         const auto* d = o.get_if<Dictionary>();
