@@ -17,7 +17,7 @@
 #include "io/dwg/container/crc64.hpp"
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
-#include "io/dwg/small_sections.hpp"
+#include "io/dwg/sections/small_sections.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "layout_survey.hpp"
 

@@ -19,9 +19,9 @@
 #include "entities/acis/queries.hpp"
 #include "entities/acis/sab.hpp"
 #include "io/dwg/container/container_ac18.hpp"
-#include "io/dwg/data_store.hpp"
-#include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/container/section_reader.hpp"
+#include "io/dwg/dwg_reader.hpp"
+#include "io/dwg/sections/data_store.hpp"
 
 namespace acis_fixtures {
 

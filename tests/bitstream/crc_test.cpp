@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/dwg/container/crc.hpp"
+#include "io/dwg/container/map_records.hpp"
 #include "io/dwg/reader_records.hpp"
 
 using namespace tessark;

@@ -9,7 +9,7 @@
 
 #include "builder_support.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
 
 using namespace tessark;
 using namespace builder_test;

@@ -14,10 +14,10 @@
 #include "document/document.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_reader.hpp"
-#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
-#include "io/dwg/dwg_stream_writers/written_records.hpp"
 #include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/objects/geo_objects.hpp"
+#include "io/dwg/sections/objects_section_writer.hpp"
+#include "io/dwg/sections/written_records.hpp"
 #include "support/reference_check.hpp"
 
 using namespace tessark;

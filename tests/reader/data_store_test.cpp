@@ -7,8 +7,8 @@
 #include <string>
 
 #include "io/dwg/container/container_ac18.hpp"
-#include "io/dwg/data_store.hpp"
 #include "io/dwg/container/section_reader.hpp"
+#include "io/dwg/sections/data_store.hpp"
 #include "synthetic.hpp"
 
 using namespace tessark;

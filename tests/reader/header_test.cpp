@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
-#include "io/dwg/dwg_stream_readers/header_reader.hpp"
 #include "io/dwg/container/file_header_ac18.hpp"
-#include "io/dwg/header_variable_order.hpp"
+#include "io/dwg/sections/header_reader.hpp"
+#include "io/dwg/sections/header_variable_order.hpp"
 
 using namespace tessark;
 

@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "io/dwg/dwg_reader.hpp"
-#include "io/dwg/dwg_stream_readers/classes_reader.hpp"
-#include "io/dwg/dwg_stream_readers/handle_reader.hpp"
-#include "io/dwg/preview.hpp"
+#include "io/dwg/sections/classes_reader.hpp"
+#include "io/dwg/sections/handle_reader.hpp"
+#include "io/dwg/sections/preview.hpp"
 #include "synthetic.hpp"
 
 using namespace tessark;

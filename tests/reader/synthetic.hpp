@@ -7,14 +7,14 @@
 
 #include "classes/class_collection.hpp"
 #include "document/header_variables.hpp"
-#include "io/dwg/dwg_stream_readers/classes_reader.hpp"
-#include "io/dwg/dwg_stream_readers/header_reader.hpp"
 #include "io/dwg/container/crc.hpp"
-#include "io/dwg/dwg_stream_writers/bit_writer.hpp"
-#include "io/dwg/dwg_stream_writers/classes_writer.hpp"
-#include "io/dwg/dwg_stream_writers/header_writer.hpp"
 #include "io/dwg/container/file_header_ac18.hpp"
-#include "io/dwg/header_variable_order.hpp"
+#include "io/dwg/dwg_stream_writers/bit_writer.hpp"
+#include "io/dwg/sections/classes_reader.hpp"
+#include "io/dwg/sections/classes_writer.hpp"
+#include "io/dwg/sections/header_reader.hpp"
+#include "io/dwg/sections/header_variable_order.hpp"
+#include "io/dwg/sections/header_writer.hpp"
 
 namespace synthetic {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/dwg/dwg_stream_writers/table_writer.hpp"
+#include "io/dwg/sections/table_writer.hpp"
 #include "records/support/fixture_records.hpp"
 
 using namespace tessark;

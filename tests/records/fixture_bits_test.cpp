@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "io/dwg/dwg_writer.hpp"
-#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/records/objects/object_families.hpp"
+#include "io/dwg/sections/objects_section_writer.hpp"
 #include "records/support/fixture_records.hpp"
 
 using namespace tessark;

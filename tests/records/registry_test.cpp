@@ -159,6 +159,11 @@ std::vector<std::string> literal_sites(const std::vector<std::filesystem::path>&
         R"(\b(write_[a-z_]+|output_class_number|note_not_written|entity_code_in_output)\(w, *([0-9]|"))");
     std::vector<std::string> hits;
     for (const auto& file : files) {
+        // A file that is not there (moved, say) is a hit, so that the guard never passes unread.
+        if (!std::filesystem::is_regular_file(file)) {
+            hits.push_back("missing " + file.string());
+            continue;
+        }
         std::istringstream in(read_file(file));
         std::string line;
         for (int n = 1; std::getline(in, line); ++n)
@@ -278,7 +283,7 @@ TEST(EntityRegistry, EntityWritersNameNoTypeCodeOrClassName) {
                                                           {"named_entities.cpp", "named_entity_fields.hpp"});
     files.push_back(kDwg / "records/kept_records.cpp");
     files.push_back(kDwg / "records/record_dispatch.cpp");
-    files.push_back(kDwg / "dwg_stream_writers/objects_section_writer.cpp");
+    files.push_back(kDwg / "sections/objects_section_writer.cpp");
     ASSERT_GT(files.size(), 10u);
     EXPECT_EQ(literal_sites(files), std::vector<std::string>{});
 }

@@ -25,10 +25,10 @@
 
 #include "document/renumber_handles.hpp"
 #include "io/dwg/dwg_reader.hpp"
-#include "io/dwg/records/tables/table_records.hpp"
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
 #include "io/dwg/records/codec/record_common.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/records/tables/table_records.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
 
 namespace test_support {
 

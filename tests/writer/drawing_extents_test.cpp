@@ -11,8 +11,8 @@
 
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_reader.hpp"
-#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/dwg_writer.hpp"
+#include "io/dwg/sections/objects_section_writer.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {

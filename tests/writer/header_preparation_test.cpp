@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "document/document.hpp"
-#include "io/dwg/header_preparation.hpp"
+#include "io/dwg/sections/header_preparation.hpp"
 
 namespace tessark {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "io/dwg/dwg_reader.hpp"
 #include "io/dwg/dwg_writer.hpp"
-#include "io/dwg/preview_writer.hpp"
+#include "io/dwg/sections/preview_writer.hpp"
 #include "io/image/deflate.hpp"
 #include "io/image/dib_png.hpp"
 #include "support/inflate.hpp"

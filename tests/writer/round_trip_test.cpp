@@ -17,16 +17,16 @@
 #include "io/dwg/container/container_ac21.hpp"
 #include "io/dwg/container/decompressor_ac18.hpp"
 #include "io/dwg/container/file_header_ac18.hpp"
-#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/container/section_reader.hpp"
-#include "io/dwg/preview.hpp"
-#include "io/dwg/preview_writer.hpp"
 #include "io/dwg/dwg_reader.hpp"
-#include "io/dwg/dwg_stream_readers/header_reader.hpp"
-#include "io/dwg/dwg_stream_writers/header_writer.hpp"
 #include "io/dwg/dwg_writer.hpp"
-#include "io/dwg/header_preparation.hpp"
-#include "io/dwg/header_variable_order.hpp"
+#include "io/dwg/sections/header_preparation.hpp"
+#include "io/dwg/sections/header_reader.hpp"
+#include "io/dwg/sections/header_variable_order.hpp"
+#include "io/dwg/sections/header_writer.hpp"
+#include "io/dwg/sections/objects_section_writer.hpp"
+#include "io/dwg/sections/preview.hpp"
+#include "io/dwg/sections/preview_writer.hpp"
 
 namespace tessark {
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -88,6 +89,47 @@ struct Document {
         std::string key;
     } owner_lookup;
 };
+
+// The orders in which the symbol tables are walked: that of a DWG file's
+// table controls (BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS, VPORT, APPID,
+// DIMSTYLE, VP_ENT_HDR) and that of a DXF file's TABLES section (VPORT,
+// LTYPE, LAYER, STYLE, VIEW, UCS, APPID, DIMSTYLE, BLOCK_RECORD, then
+// VP_ENT_HDR, which a DXF file does not hold).
+enum class TableOrder : std::uint8_t { Controls, DxfSections };
+
+namespace document_detail {
+
+// The table at `index` of the controls' order, with its header field.
+template <class D, class F>
+void visit_table(D& doc, std::size_t index, F& f) {
+    using H = HeaderVariables;
+    switch (index) {
+        case 0: f(doc.block_records, &H::block_control_handle); break;
+        case 1: f(doc.layers, &H::layer_control_handle); break;
+        case 2: f(doc.text_styles, &H::style_control_handle); break;
+        case 3: f(doc.line_types, &H::linetype_control_handle); break;
+        case 4: f(doc.views, &H::view_control_handle); break;
+        case 5: f(doc.ucss, &H::ucs_control_handle); break;
+        case 6: f(doc.vports, &H::vport_control_handle); break;
+        case 7: f(doc.app_ids, &H::appid_control_handle); break;
+        case 8: f(doc.dim_styles, &H::dimstyle_control_handle); break;
+        default: f(doc.vp_ent_headers, &H::vp_ent_hdr_control_handle); break;
+    }
+}
+
+}  // namespace document_detail
+
+// Every symbol table of the document with the header field that names its
+// control object, in the given order. `D` is Document or const Document;
+// `f(table, field)` takes the table and a pointer to the field among the
+// header variables.
+template <class D, class F>
+void for_each_table(D& doc, F&& f, TableOrder order = TableOrder::Controls) {
+    static constexpr std::size_t kControls[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    static constexpr std::size_t kDxfSections[] = {6, 3, 1, 2, 4, 5, 7, 8, 0, 9};
+    for (const std::size_t index : order == TableOrder::Controls ? kControls : kDxfSections)
+        document_detail::visit_table(doc, index, f);
+}
 
 // A document with the header defaults and the default content.
 Document new_document();

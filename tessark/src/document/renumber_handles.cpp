@@ -19,23 +19,6 @@ namespace {
 
 using HandleSet = platform::HashSet<Handle>;
 
-// The ten name tables, each with the header field of its control object,
-// in the order in which their control handles are renewed.
-template <class F>
-void for_each_table(Document& doc, F&& f) {
-    HeaderVariables& h = doc.header;
-    f(doc.vports, h.vport_control_handle);
-    f(doc.line_types, h.linetype_control_handle);
-    f(doc.layers, h.layer_control_handle);
-    f(doc.text_styles, h.style_control_handle);
-    f(doc.views, h.view_control_handle);
-    f(doc.ucss, h.ucs_control_handle);
-    f(doc.app_ids, h.appid_control_handle);
-    f(doc.dim_styles, h.dimstyle_control_handle);
-    f(doc.block_records, h.block_control_handle);
-    f(doc.vp_ent_headers, h.vp_ent_hdr_control_handle);
-}
-
 constexpr Handle kTopHandle = std::numeric_limits<Handle>::max();
 
 // The next free handle taken above h. A handle at the top of the handle
@@ -256,7 +239,7 @@ Status renumber_handles(Document& doc, const RecordHandleWalk& walk) {
     bool full = false;
     for (const SharedEntity& e : doc.entities) raise(n, full, entity_common(*e).handle);
     for (const auto& [key, object] : doc.objects) raise(n, full, key);
-    for_each_table(doc, [&](auto& table, Handle&) {
+    for_each_table(doc, [&](auto& table, auto) {
         raise(n, full, table.control_handle);
         for (const auto& [key, entry] : table.entries) {
             raise(n, full, entry.handle);
@@ -275,7 +258,7 @@ Status renumber_handles(Document& doc, const RecordHandleWalk& walk) {
     // 2. Handles taken by table entries, block records and entities (T), and
     // with the object keys those in use (U).
     HandleSet taken;
-    for_each_table(doc, [&](auto& table, Handle&) {
+    for_each_table(doc, [&](auto& table, auto) {
         for (const auto& [key, entry] : table.entries)
             if (entry.handle != 0) taken.insert(entry.handle);
     });
@@ -288,11 +271,11 @@ Status renumber_handles(Document& doc, const RecordHandleWalk& walk) {
     Status status;
     {
         // 3. Control objects whose handles are in use elsewhere, or that an
-        // earlier control object (in the order above) holds already: the
-        // file's own control handles come to the same values as the new
-        // document's defaults.
+        // earlier control object (in the order of a DXF file's tables) holds
+        // already: the file's own control handles come to the same values
+        // as the new document's defaults.
         HandleSet settled;
-        for_each_table(doc, [&](auto& table, Handle& header_field) {
+        const auto settle = [&](auto& table, Handle HeaderVariables::*header_field) {
             if (!status || table.control_handle == 0) return;
             if (!in_use.contains(table.control_handle) && settled.insert(table.control_handle).second) return;
             auto h = fresh.take();
@@ -301,9 +284,10 @@ Status renumber_handles(Document& doc, const RecordHandleWalk& walk) {
                 return;
             }
             table.control_handle = *h;
-            header_field = *h;
+            doc.header.*header_field = *h;
             settled.insert(*h);
-        });
+        };
+        for_each_table(doc, settle, TableOrder::DxfSections);
         if (!status) return status;
         // 4. Block-begin and block-end handles in use elsewhere: by a record,
         // a control object or another block begin or end.
@@ -449,7 +433,7 @@ HandlesMoved move_handles_below_map_limit(Document& doc, const RecordHandleWalk&
         for_each_held_record_handle(*slot, [&](Handle& h) { see_record(h); });
     }
     for (const auto& [key, object] : doc.objects) see_record(key);
-    for_each_table(doc, [&](auto& table, Handle&) {
+    for_each_table(doc, [&](auto& table, auto) {
         see_record(table.control_handle);
         for (const auto& [key, entry] : table.entries) {
             see_record(entry.handle);
@@ -479,7 +463,7 @@ HandlesMoved move_handles_below_map_limit(Document& doc, const RecordHandleWalk&
         HandleSet used;
         for (const SharedEntity& slot : doc.entities) used.insert(entity_common(*slot).handle);
         for (const auto& [key, object] : doc.objects) used.insert(key);
-        for_each_table(doc, [&](auto& table, Handle&) {
+        for_each_table(doc, [&](auto& table, auto) {
             used.insert(table.control_handle);
             for (const auto& [key, entry] : table.entries) used.insert(entry.handle);
         });
@@ -543,7 +527,7 @@ HandlesMoved move_handles_below_map_limit(Document& doc, const RecordHandleWalk&
     for (auto& [key, list] : doc.block_entity_lists) remap_handles(m, list);
 
     // The tables, their entries and the header.
-    for_each_table(doc, [&](auto& table, Handle&) {
+    for_each_table(doc, [&](auto& table, auto) {
         remap_handle(m, table.control_handle);
         for (auto& [key, entry] : table.entries) remap_handle(m, entry.handle);
     });

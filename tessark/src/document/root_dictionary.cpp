@@ -148,20 +148,10 @@ platform::HashSet<Handle> document_handles_in_use(const Document& doc) {
     for (const SharedEntity& e : doc.entities)
         if (const Handle h = entity_common(*e).handle; h != 0) used.insert(h);
     for (const auto& [h, o] : doc.objects) used.insert(h);
-    const auto table = [&](const auto& t) {
+    for_each_table(doc, [&](const auto& t, auto) {
         used.insert(t.control_handle);
         for (const auto& [key, entry] : t.entries) used.insert(entry.handle);
-    };
-    table(doc.layers);
-    table(doc.line_types);
-    table(doc.text_styles);
-    table(doc.block_records);
-    table(doc.dim_styles);
-    table(doc.app_ids);
-    table(doc.views);
-    table(doc.vports);
-    table(doc.ucss);
-    table(doc.vp_ent_headers);
+    });
     for (const auto& [key, b] : doc.block_records.entries) {
         used.insert(b.block_entity_handle);
         used.insert(b.end_block_handle);

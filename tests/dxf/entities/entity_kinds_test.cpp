@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "dxf/support/dxf_support.hpp"
 #include "entities/entity.hpp"
@@ -292,6 +293,15 @@ TEST(DxfMultiLeaderReader, EntityCodesAndContextData) {
     ASSERT_EQ(line.breaks.size(), 1u);
     EXPECT_EQ(line.breaks[0].end, Vector3(1, 1, 0));
     EXPECT_EQ(c.roots[0].lines[1].line_index, 1);
+}
+
+// The content type is narrowed as the DWG records narrow it: none, block,
+// multi-line text and tolerance stay, any other code is 0.
+TEST(DxfMultiLeaderReader, ContentTypeNarrowedAsInDwgRecords) {
+    const std::pair<const char*, std::uint16_t> cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 0}, {"-1", 0}};
+    for (const auto& [stored, expected] : cases)
+        EXPECT_EQ(read_kind<MultiLeader>("MULTILEADER", {{100, "AcDbMLeader"}, {172, stored}}).content_type, expected)
+            << "stored " << stored;
 }
 
 TEST(DxfMultiLeaderReader, ACodeZeroPairEndsTheGroupsAndStaysForTheNextRecord) {

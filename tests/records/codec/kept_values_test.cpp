@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "entities/entity.hpp"
-#include "objects/non_graphical_object.hpp"
 #include "io/dwg/dwg_reader.hpp"
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
-#include "io/dwg/dwg_stream_writers/table_writer.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
+#include "io/dwg/sections/object_writer.hpp"
+#include "io/dwg/sections/table_writer.hpp"
+#include "objects/non_graphical_object.hpp"
 #include "records/support/fixture_records.hpp"
 
 using namespace tessark;

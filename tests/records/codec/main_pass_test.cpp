@@ -5,8 +5,8 @@
 #include <limits>
 #include <set>
 
-#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
 #include "io/dwg/records/codec/record_common.hpp"
+#include "io/dwg/sections/objects_section_writer.hpp"
 #include "records/support/record_harness.hpp"
 
 using namespace tessark;

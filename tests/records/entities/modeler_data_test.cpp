@@ -15,8 +15,8 @@
 #include "entities/acis/parser.hpp"
 #include "entities/acis/sab.hpp"
 #include "entities/acis/writer.hpp"
-#include "io/dwg/data_store.hpp"
 #include "io/dwg/records/entities/modeler_entities.hpp"
+#include "io/dwg/sections/data_store.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "records/support/record_harness.hpp"
 

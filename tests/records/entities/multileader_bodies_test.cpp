@@ -170,6 +170,8 @@ TEST(MultiLeaderBodies, EntityCodesAreMappedAndWrittenBackAsRead) {
          [](const MultiLeader& m) { return m.leader_line_weight == LineWeight::of(25); }},
         {"content type 5 is 0", [](EntityCodes& k) { k.content = 5; },
          [](const MultiLeader& m) { return m.content_type == 0; }},
+        {"content type 3 (tolerance) stays", [](EntityCodes& k) { k.content = 3; },
+         [](const MultiLeader& m) { return m.content_type == 3; }},
         {"text alignment 3 is 0", [](EntityCodes& k) { k.align = 3; },
          [](const MultiLeader& m) { return m.text_alignment_type == 0; }},
         {"justification 0 is 2", [](EntityCodes& k) { k.justification = 0; },

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/objects/line_styles_and_stubs.hpp"
 #include "io/dwg/registered_class.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
 #include "records/support/record_harness.hpp"
 
 using namespace tessark;

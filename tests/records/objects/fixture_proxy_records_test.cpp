@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "records/support/fixture_records.hpp"
 #include "document/document.hpp"
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/sections/object_writer.hpp"
+#include "records/support/fixture_records.hpp"
 
 using namespace tessark;
 using namespace tessark::test;

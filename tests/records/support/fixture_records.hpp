@@ -19,10 +19,10 @@
 #include "document/unicode_upper.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
 #include "io/dwg/dwg_reader.hpp"
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
 #include "io/dwg/records/codec/record_common.hpp"
 #include "io/dwg/records/codec/record_contract.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
 
 namespace tessark::test {
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
 #include "io/dwg/records/codec/record_contract.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 namespace records_test {
 

@@ -25,12 +25,12 @@
 #include "document/document.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader.hpp"
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/record_type_codes.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 namespace tessark::test {
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "document/document.hpp"
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 using namespace tessark;
 

@@ -9,8 +9,8 @@
 #include "document/document.hpp"
 #include "document/notifications.hpp"
 #include "document/version.hpp"
-#include "io/dwg/dwg_stream_readers/handle_reader.hpp"
 #include "io/dwg/reader_records.hpp"
+#include "io/dwg/sections/handle_reader.hpp"
 
 namespace tessark {
 

@@ -9,24 +9,23 @@
 #include <system_error>
 
 #include "io/dwg/container/container_ac18.hpp"
-#include "io/dwg/dwg_stream_writers/classes_writer.hpp"
-#include "io/dwg/dwg_stream_writers/handle_writer.hpp"
-#include "io/dwg/dwg_stream_writers/header_writer.hpp"
-#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
-#include "io/dwg/data_store_writer.hpp"
 #include "io/dwg/container/file_header_ac21.hpp"
 #include "io/dwg/container/file_writer_flat.hpp"
-#include "io/dwg/header_preparation.hpp"
-#include "io/dwg/preview_writer.hpp"
-#include "io/dwg/small_sections.hpp"
+#include "io/dwg/container/section_reader.hpp"
+#include "io/dwg/sections/classes_writer.hpp"
+#include "io/dwg/sections/data_store_writer.hpp"
+#include "io/dwg/sections/handle_writer.hpp"
+#include "io/dwg/sections/header_preparation.hpp"
+#include "io/dwg/sections/header_writer.hpp"
+#include "io/dwg/sections/objects_section_writer.hpp"
+#include "io/dwg/sections/preview_writer.hpp"
+#include "io/dwg/sections/small_sections.hpp"
 #include "platform/files.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {
 
 namespace {
-
-bool perf_enabled() { return platform::get_env("PERF").has_value(); }
 
 CadError stream_error(const char* what) { return CadError::io(std::string("failed to ") + what + " the DWG output"); }
 

@@ -11,8 +11,8 @@
 #include "document/cad_error.hpp"
 #include "document/document.hpp"
 #include "document/geometry.hpp"
-#include "io/dwg/data_store.hpp"
-#include "io/dwg/dwg_stream_writers/handle_writer.hpp"
+#include "io/dwg/sections/data_store.hpp"
+#include "io/dwg/sections/handle_writer.hpp"
 
 namespace tessark {
 

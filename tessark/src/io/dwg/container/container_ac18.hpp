@@ -11,6 +11,7 @@
 #include "document/version.hpp"
 #include "io/dwg/container/compressor_ac18.hpp"
 #include "io/dwg/container/file_header_ac18.hpp"
+#include "io/dwg/container/map_records.hpp"
 #include "io/dwg/reader_records.hpp"
 
 namespace tessark {

@@ -6,7 +6,7 @@
 
 #include "document/cad_error.hpp"
 #include "io/byte_io.hpp"
-#include "io/dwg/reader_records.hpp"
+#include "io/dwg/container/map_records.hpp"
 
 namespace tessark {
 

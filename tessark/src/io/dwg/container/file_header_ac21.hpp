@@ -9,7 +9,7 @@
 #include "document/cad_error.hpp"
 #include "document/version.hpp"
 #include "io/dwg/container/container_ac21.hpp"
-#include "io/dwg/reader_records.hpp"
+#include "io/dwg/container/map_records.hpp"
 
 namespace tessark {
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "document/cad_error.hpp"
+#include "io/dwg/container/map_records.hpp"
 #include "io/dwg/reader_records.hpp"
 
 namespace tessark {

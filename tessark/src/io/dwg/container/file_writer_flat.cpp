@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "io/dwg/container/crc.hpp"
-#include "io/dwg/small_sections.hpp"
+#include "io/dwg/sections/small_sections.hpp"
 
 namespace tessark {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/cad_error.hpp"
+#include "io/dwg/container/map_records.hpp"
 #include "io/dwg/reader_records.hpp"
 
 namespace tessark {

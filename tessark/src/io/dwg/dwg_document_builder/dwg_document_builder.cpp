@@ -6,14 +6,14 @@
 #include <fmt/format.h>
 
 #include "document/unicode_upper.hpp"
+#include "io/dwg/container/crc.hpp"
+#include "io/dwg/container/section_reader.hpp"
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
+#include "io/dwg/dwg_document_builder/record_decoding.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/record_type_codes.hpp"
-#include "io/dwg/container/crc.hpp"
-#include "io/dwg/container/section_reader.hpp"
-#include "io/dwg/dwg_document_builder/record_decoding.hpp"
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
 #include "io/workers.hpp"
 #include "platform/thread_pool.hpp"
 

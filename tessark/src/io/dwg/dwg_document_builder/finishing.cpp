@@ -17,25 +17,10 @@ namespace tessark {
 
 namespace {
 
-// Every symbol table of the document, in a fixed order.
-template <class F>
-void for_each_symbol_table(const Document& doc, F&& f) {
-    f(doc.block_records);
-    f(doc.layers);
-    f(doc.text_styles);
-    f(doc.line_types);
-    f(doc.views);
-    f(doc.ucss);
-    f(doc.vports);
-    f(doc.app_ids);
-    f(doc.dim_styles);
-    f(doc.vp_ent_headers);
-}
-
 // Every table's control handle and entry handles, in a fixed order.
 template <class F>
 void for_each_table_handle(const Document& doc, F&& f) {
-    for_each_symbol_table(doc, [&](const auto& t) {
+    for_each_table(doc, [&](const auto& t, auto) {
         f(t.control_handle);
         for (const auto& [key, e] : t.entries) f(e.handle);
     });
@@ -503,35 +488,23 @@ void run_symbol_table_repair(BuildState& s) {
     // limit (a damaged header's) takes a fresh one too: no written file
     // keeps a record there.
     {
-        const std::pair<Handle*, Handle*> controls[] = {
-            {&doc.block_records.control_handle, &hv.block_control_handle},
-            {&doc.layers.control_handle, &hv.layer_control_handle},
-            {&doc.text_styles.control_handle, &hv.style_control_handle},
-            {&doc.line_types.control_handle, &hv.linetype_control_handle},
-            {&doc.views.control_handle, &hv.view_control_handle},
-            {&doc.ucss.control_handle, &hv.ucs_control_handle},
-            {&doc.vports.control_handle, &hv.vport_control_handle},
-            {&doc.app_ids.control_handle, &hv.appid_control_handle},
-            {&doc.dim_styles.control_handle, &hv.dimstyle_control_handle},
-            {&doc.vp_ent_headers.control_handle, &hv.vp_ent_hdr_control_handle},
-        };
         platform::HashSet<Handle> held;
-        for_each_symbol_table(doc, [&](const auto& t) {
+        for_each_table(doc, [&](const auto& t, auto) {
             for (const auto& [key, e] : t.entries) held.insert(e.handle);
         });
         for (const auto& [key, b] : doc.block_records.entries) {
             held.insert(b.block_entity_handle);
             held.insert(b.end_block_handle);
         }
-        for (const auto& [control, field] : controls) {
-            const Handle h = *control;
+        for_each_table(doc, [&](auto& t, Handle HeaderVariables::*field) {
+            const Handle h = t.control_handle;
             if (h == 0 || !(is_damaged_handle(h) || held.contains(h) || doc.objects.contains(h) ||
                             doc.entity_index.contains(h)))
-                continue;
+                return;
             const Handle fresh = fresh_handle(doc, used);
-            *control = fresh;
-            if (*field == h) *field = fresh;
-        }
+            t.control_handle = fresh;
+            if (hv.*field == h) hv.*field = fresh;
+        });
     }
 
     // 2. Dimension styles that share a handle with a block record.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
 
 namespace tessark {
 

@@ -10,7 +10,7 @@
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
 #include "io/dwg/dwg_document_builder/record_decoding.hpp"
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
 #include "io/workers.hpp"
 #include "platform/thread_pool.hpp"
 

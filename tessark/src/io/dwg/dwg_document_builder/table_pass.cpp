@@ -9,7 +9,7 @@
 #include "document/table.hpp"
 #include "document/unicode_upper.hpp"
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
 
 namespace tessark {
 

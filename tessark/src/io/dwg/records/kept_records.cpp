@@ -1,6 +1,6 @@
 #include "io/dwg/records/kept_records.hpp"
 
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
 
 #include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/codec/record_common.hpp"

@@ -10,8 +10,8 @@
 // Adding a kind: write its fields once (a `template <class C, class K>
 // void xxx_fields(C&, K&)` over the record codec); for an entity, a
 // descriptor beside the family's fields and one line in
-// entities/entity_rows.cpp; an object kind gets a descriptor
-// (objects/object_descriptors.hpp) and its name in objects/object_rows.cpp,
+// entities/entity_rows.cpp; an object kind gets a descriptor beside its
+// family's fields and its name in objects/object_rows.cpp,
 // which makes its rows. A kind without a row is read as `UnknownEntity` /
 // `UnknownObject` and, when it has no write function, never written (and
 // never referenced).
@@ -25,10 +25,10 @@
 
 #include "entities/entity_kind.hpp"
 #include "entities/entity_type.hpp"
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/codec/record_contract.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 #include "objects/non_graphical_object.hpp"
 
 namespace tessark {
@@ -99,7 +99,7 @@ struct EntityRow {
 };
 
 // One stored form of an object kind. The object rows are generated from the
-// kinds' descriptors (objects/object_descriptors.hpp): a kind with several
+// kinds' descriptors (beside each family's fields): a kind with several
 // stored forms (the underlay definitions, line-style classes, stub kinds) has
 // one row per form, consecutive and in the order of `form`.
 struct ObjectRow {

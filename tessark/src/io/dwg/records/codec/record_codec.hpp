@@ -45,11 +45,11 @@
 #include "document/record_handle_walk.hpp"
 #include "document/version.hpp"
 #include "entities/binary_chunks.hpp"
-#include "objects/typed_value.hpp"
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
-#include "io/dwg/dwg_stream_writers/handle_set.hpp"
+#include "io/dwg/sections/handle_set.hpp"
+#include "objects/typed_value.hpp"
 
 namespace tessark {
 

@@ -32,6 +32,9 @@
 //   write(writer, row, code, model)  a whole writer, for records that write more than their fields
 //   visit(codec, model)           with a whole writer: its fields run by the handle-visiting codec
 //                                 over the model (the links the writer works out from it put back)
+//   write(writer, entity), writable(writer, entity)
+//                                 kinds kept without a model: the writer of the whole record and
+//                                 the target test, over the entity
 //
 // `entity_row<D>()` makes the row; its functions are `read_described<D>`,
 // `write_described<D>` and `writable_described<D>`. A descriptor writes
@@ -43,11 +46,11 @@
 #include <string_view>
 #include <utility>
 
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
 #include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/record_type_codes.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 namespace tessark {
 
@@ -93,6 +96,13 @@ template <class D>
 concept HasProgramClass = requires { D::program_class; };
 template <class D>
 concept KeptWhenCut = requires { requires D::kept_when_cut; };
+// A kept kind (no model) with a writer and target test of its own.
+template <class D>
+concept HasKeptWrite = !HasModel<D> && requires(ObjectWriter& w, const EntityType& e) { D::write(w, e); };
+template <class D>
+concept HasKeptWritable = !HasModel<D> && requires(const ObjectWriter& w, const EntityType& e) { D::writable(w, e); };
+template <class D>
+concept HasKeptVisit = !HasModel<D> && requires(RecordHandleCodec& c, EntityType& e) { D::visit(c, e); };
 
 template <class D>
 constexpr bool reads = HasRead<D> || HasFields<D>;
@@ -251,6 +261,10 @@ constexpr EntityRow entity_row() {
         r.write = &write_described<D>;
         r.writable = &writable_described<D>;
         if constexpr (!HasKind<D> && (HasVisit<D> || HasFields<D>)) r.visit = &visit_described<D>;
+    } else if constexpr (HasKeptWrite<D>) {
+        r.write = D::write;
+        if constexpr (HasKeptWritable<D>) r.writable = D::writable;
+        if constexpr (HasKeptVisit<D>) r.visit = D::visit;
     }
     return r;
 }

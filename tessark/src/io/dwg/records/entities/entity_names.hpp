@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 namespace tessark {
 

@@ -39,8 +39,20 @@ struct KeptKindDescriptor {
 struct UnusedEntityCodeDescriptor : KeptKindDescriptor<9, EntityKind::UnknownEntity> {
     static constexpr std::string_view name = "";
 };
-
-using EK = EntityKind;
+// A proxy entity, kept as an extended entity with its data as read.
+struct ProxyEntityDescriptor : KeptKindDescriptor<kProxyEntityCode, EntityKind::ExtendedEntity> {
+    static constexpr std::string_view name = "ACAD_PROXY_ENTITY";
+    static constexpr EntityReadFn read = read_proxy_entity;
+    static constexpr EntityWriteFn write = write_extended_entity;
+    static constexpr EntityWritableFn writable = extended_entity_writable;
+    static constexpr EntityVisitFn visit = visit_extended_entity;
+};
+// The writer of the entities kept as unknown, under the code they were read with.
+struct UnknownEntityDescriptor : KeptKindDescriptor<0, EntityKind::UnknownEntity> {
+    static constexpr std::string_view name = "";
+    static constexpr EntityWriteFn write = write_unknown_entity;
+    static constexpr EntityWritableFn writable = unknown_entity_writable;
+};
 
 constexpr EntityRow kEntityRows[] = {
     entity_row<TextDescriptor>(),
@@ -85,8 +97,7 @@ constexpr EntityRow kEntityRows[] = {
     entity_row<BodyDescriptor>(),
     entity_row<RayDescriptor>(),
     entity_row<XLineDescriptor>(),
-    // The extended entities and the kept records have rows of their own.
-    {.type_code = 43, .name = "OLEFRAME", .dxf_name = "OLEFRAME", .kind = EK::ExtendedEntity, .read = read_ole_frame},
+    entity_row<OleFrameDescriptor>(),
     entity_row<MTextDescriptor>(),
     entity_row<LeaderDescriptor>(),
     entity_row<ToleranceDescriptor>(),
@@ -117,15 +128,8 @@ constexpr EntityRow kEntityRows[] = {
     entity_row<RevolvedSurfaceDescriptor>(),
     entity_row<SweptSurfaceDescriptor>(),
     entity_row<NurbsSurfaceDescriptor>(),
-    {.type_code = kProxyEntityCode,
-     .name = "ACAD_PROXY_ENTITY",
-     .dxf_name = "ACAD_PROXY_ENTITY",
-     .kind = EK::ExtendedEntity,
-     .read = read_proxy_entity,
-     .write = write_extended_entity,
-     .writable = extended_entity_writable,
-     .visit = visit_extended_entity},
-    {.kind = EK::UnknownEntity, .write = write_unknown_entity, .writable = unknown_entity_writable},
+    entity_row<ProxyEntityDescriptor>(),
+    entity_row<UnknownEntityDescriptor>(),
 };
 
 // The rows agree with the catalogue of class codes: a class-numbered row

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "entities/acis/writer.hpp"
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 namespace tessark {
 

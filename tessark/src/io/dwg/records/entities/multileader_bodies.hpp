@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "entities/kinds/multi_leader.hpp"
+#include "entities/multileader_values.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 
 namespace tessark {
@@ -33,16 +34,6 @@ inline constexpr unsigned kBreakBits = 12;     // 2 3BD
 inline constexpr unsigned kGroupBits = 4;      // 2 BL
 inline constexpr unsigned kColumnBits = 2;     // BD
 inline constexpr unsigned kLabelBits = 4;      // BS, BD (text and handle elsewhere or more)
-
-// The mapping rules of the stored 16-bit codes.
-inline std::int16_t attachment_code(std::int16_t v) { return v >= 0 && v < 11 ? v : 2; }
-inline std::int16_t line_type_code(std::int16_t v) { return v == 0 || v == 2 ? v : 1; }
-inline std::int16_t text_align_code(std::int16_t v) { return v == 1 || v == 2 ? v : 0; }
-inline std::int16_t justification_code(std::int16_t v) { return v == 1 || v == 3 ? v : 2; }
-inline std::int16_t flow_code(std::int16_t v) { return v == 3 || v == 5 ? v : 1; }
-inline std::int16_t spacing_style_code(std::int16_t v) { return v == 2 ? 2 : 1; }
-inline std::int16_t content_type_code(std::int16_t v) { return v >= 0 && v < 4 ? v : 0; }
-inline std::int16_t is_one_code(std::int16_t v) { return v == 1 ? 1 : 0; }
 
 // A BS code held as its mapped value `v`; the code read is kept in `kept`
 // where the value does not give it back, and written again while it still
@@ -123,7 +114,7 @@ void leader_line_fields(C& c, L& line) {
     break_group_fields(c, line);
     c.bl(line.line_index);
     if (c.ctx().r2010_plus()) {
-        mapped_code(c, line.leader_type, line.stored_leader_type, line_type_code);
+        mapped_code(c, line.leader_type, line.stored_leader_type, narrow_multileader_line_type);
         c.cmc(line.color);
         optional_h(c, line.line_type_handle, 5, kNamesKeptRecord);
         lineweight_bl(c, line.line_weight);
@@ -144,7 +135,7 @@ void leader_root_fields(C& c, R& root) {
     c.bd(root.dogleg_length);
     c.list_bl(root.lines, kLineBits, [&](auto& line) { leader_line_fields(c, line); });
     if (c.ctx().r2010_plus())
-        mapped_code(c, root.attachment_direction, root.stored_attachment_direction, is_one_code);
+        mapped_code(c, root.attachment_direction, root.stored_attachment_direction, narrow_multileader_flag);
     else if constexpr (C::kReading)
         root.attachment_direction = false;
 }
@@ -198,10 +189,10 @@ void text_content_fields(C& c, K& k) {
     c.bd(k.text_boundary_width);
     c.bd(k.text_boundary_height);
     c.bd(k.line_spacing_factor);
-    mapped_code(c, k.line_spacing_style, codes.line_spacing_style, spacing_style_code);
+    mapped_code(c, k.line_spacing_style, codes.line_spacing_style, narrow_multileader_spacing_style);
     c.cmc(k.text_color);
-    mapped_code(c, k.text_attachment, codes.text_attachment, justification_code);
-    mapped_code(c, k.flow_direction, codes.flow_direction, flow_code);
+    mapped_code(c, k.text_attachment, codes.text_attachment, narrow_multileader_justification);
+    mapped_code(c, k.flow_direction, codes.flow_direction, narrow_multileader_flow_direction);
     c.cmc(k.background_color);
     c.bd(k.background_scale);
     c.bl(k.background_transparency);
@@ -242,10 +233,10 @@ void multileader_context_fields(C& c, K& k, MultiLeaderContextForm form) {
     c.bd(k.text_height);
     c.bd(k.arrowhead_size);
     c.bd(k.landing_gap);
-    mapped_code(c, k.left_attachment, codes.left_attachment, attachment_code);
-    mapped_code(c, k.right_attachment, codes.right_attachment, attachment_code);
-    mapped_code(c, k.text_align_type, codes.text_align_type, text_align_code);
-    mapped_code(c, k.attachment_type, codes.attachment_type, is_one_code);
+    mapped_code(c, k.left_attachment, codes.left_attachment, narrow_multileader_attachment);
+    mapped_code(c, k.right_attachment, codes.right_attachment, narrow_multileader_attachment);
+    mapped_code(c, k.text_align_type, codes.text_align_type, narrow_multileader_text_alignment);
+    mapped_code(c, k.attachment_type, codes.attachment_type, narrow_multileader_flag);
     c.b(k.has_text);
     if (k.has_text) {
         text_content_fields(c, k);
@@ -258,8 +249,8 @@ void multileader_context_fields(C& c, K& k, MultiLeaderContextForm form) {
     c.bd3(k.plane_y_axis);
     c.b(k.plane_normal_reversed);
     if (c.ctx().r2010_plus()) {
-        mapped_code(c, k.top_attachment, codes.top_attachment, attachment_code);
-        mapped_code(c, k.bottom_attachment, codes.bottom_attachment, attachment_code);
+        mapped_code(c, k.top_attachment, codes.top_attachment, narrow_multileader_attachment);
+        mapped_code(c, k.bottom_attachment, codes.bottom_attachment, narrow_multileader_attachment);
     } else if constexpr (C::kReading) {
         k.top_attachment = 9;
         k.bottom_attachment = 9;
@@ -278,7 +269,7 @@ void multileader_fields(C& c, K& m) {
     multileader_context_fields(c, m.context, MultiLeaderContextForm::Entity);
     optional_h(c, m.leader_style_handle, 5);
     c.bl(m.property_override_flags);
-    mapped_code(c, m.leader_line_type, codes.leader_line_type, line_type_code);
+    mapped_code(c, m.leader_line_type, codes.leader_line_type, narrow_multileader_line_type);
     c.cmc(m.leader_line_color);
     optional_h(c, m.leader_line_type_handle, 5, kNamesKeptRecord);
     lineweight_bl(c, m.leader_line_weight);
@@ -287,19 +278,19 @@ void multileader_fields(C& c, K& m) {
     c.bd(m.dogleg_length);
     optional_h(c, m.arrowhead_handle, 5, kNamesKeptRecord);
     c.bd(m.arrowhead_size);
-    mapped_code(c, m.content_type, codes.content_type, content_type_code);
+    mapped_code(c, m.content_type, codes.content_type, narrow_multileader_content_type);
     optional_h(c, m.text_style_handle, 5, kNamesKeptRecord);
-    mapped_code(c, m.left_attachment, codes.left_attachment, attachment_code);
-    mapped_code(c, m.right_attachment, codes.right_attachment, attachment_code);
-    mapped_code(c, m.text_angle_type, codes.text_angle_type, line_type_code);
-    mapped_code(c, m.text_alignment_type, codes.text_alignment_type, text_align_code);
+    mapped_code(c, m.left_attachment, codes.left_attachment, narrow_multileader_attachment);
+    mapped_code(c, m.right_attachment, codes.right_attachment, narrow_multileader_attachment);
+    mapped_code(c, m.text_angle_type, codes.text_angle_type, narrow_multileader_line_type);
+    mapped_code(c, m.text_alignment_type, codes.text_alignment_type, narrow_multileader_text_alignment);
     c.cmc(m.text_color);
     c.b(m.frame_text);
     optional_h(c, m.block_content_handle, 5, kNamesKeptRecord);
     c.cmc(m.block_color);
     c.bd3(m.block_scale);
     c.bd(m.block_rotation);
-    mapped_code(c, m.block_connection_type, codes.block_connection_type, is_one_code);
+    mapped_code(c, m.block_connection_type, codes.block_connection_type, narrow_multileader_flag);
     c.b(m.annotation_scale_enabled);
     if constexpr (C::kReading) {
         // Before R2010 the lines store no style: they take the entity's.
@@ -334,12 +325,12 @@ void multileader_fields(C& c, K& m) {
     });
     c.b(m.text_direction_negative);
     c.bs(m.text_align_in_ipe);
-    mapped_code(c, m.text_attachment_point, codes.text_attachment_point, justification_code);
+    mapped_code(c, m.text_attachment_point, codes.text_attachment_point, narrow_multileader_justification);
     c.bd(m.scale_factor);
     if (c.ctx().r2010_plus()) {
-        mapped_code(c, m.text_attachment_direction, codes.text_attachment_direction, is_one_code);
-        mapped_code(c, m.top_attachment, codes.top_attachment, attachment_code);
-        mapped_code(c, m.bottom_attachment, codes.bottom_attachment, attachment_code);
+        mapped_code(c, m.text_attachment_direction, codes.text_attachment_direction, narrow_multileader_flag);
+        mapped_code(c, m.top_attachment, codes.top_attachment, narrow_multileader_attachment);
+        mapped_code(c, m.bottom_attachment, codes.bottom_attachment, narrow_multileader_attachment);
     } else if constexpr (C::kReading) {
         m.text_attachment_direction = 0;
         m.top_attachment = 9;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "io/dwg/records/family_table.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
@@ -61,5 +62,15 @@ void visit_named_entity(RecordHandleCodec& c, ExtendedEntity& e);
 
 // OLEFRAME (type 43) read into an extended entity.
 void read_ole_frame(EntityReadArgs& a);
+
+// The OLEFRAME row: read into an extended entity, which is written by its
+// inner kind.
+struct OleFrameDescriptor {
+    static constexpr std::uint16_t type_code = 43;
+    static constexpr std::string_view name = "OLEFRAME";
+    static constexpr EntityKind kind = EntityKind::ExtendedEntity;
+    static constexpr DwgVersion first_version = DwgVersion::AC1012;
+    static constexpr EntityReadFn read = read_ole_frame;
+};
 
 }  // namespace tessark

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 namespace tessark {
 

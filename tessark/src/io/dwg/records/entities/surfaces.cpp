@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "document/document.hpp"
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 #include "io/dwg/records/entities/embedded_entity_fields.hpp"
 #include "io/dwg/records/entities/modeler_data_fields.hpp"

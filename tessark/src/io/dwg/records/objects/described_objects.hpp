@@ -39,9 +39,9 @@
 #include <span>
 #include <string_view>
 
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
 #include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 namespace tessark {
 
@@ -55,6 +55,12 @@ struct ObjectForm {
     std::uint16_t fixed_code = 0;
     FormatFamily class_number_before = FormatFamily::AC12;
 };
+
+// Queues a record for the writer to write after those queued before it
+// (nothing for a null handle): the records a written object owns or names.
+inline void queue_record(ObjectWriter& w, Handle h) {
+    if (h != 0) w.object_queue.push_back(h);
+}
 
 namespace described {
 

@@ -1,6 +1,8 @@
 #include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/objects/dictionaries.hpp"
 
+#include <algorithm>
+
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "platform/encoding.hpp"
 
@@ -95,5 +97,43 @@ void visit_body(RecordHandleCodec& c, DictionaryWithDefault& d) { dictionary_wit
 void read_body(RecordReadCodec& c, DictionaryVariable& v) { dictionary_variable_fields(c, v); }
 void write_body(RecordWriteCodec& c, const DictionaryVariable& v) { dictionary_variable_fields(c, v); }
 void visit_body(RecordHandleCodec& c, DictionaryVariable& v) { dictionary_variable_fields(c, v); }
+
+namespace object_descriptors {
+
+namespace {
+
+// Root-dictionary names that an R13/R14 file written from another version
+// does not take.
+bool dropped_before_r2000(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"ACAD_COLOR",        "ACAD_LAYOUT",       "ACAD_MATERIAL",
+                                                  "ACAD_VISUALSTYLE",  "ACAD_PLOTSETTINGS", "ACAD_PLOTSTYLENAME"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+template <class Entries>
+void queue_entries(ObjectWriter& w, const Entries& entries) {
+    for (const auto& e : entries) queue_record(w, e.handle);
+}
+
+}  // namespace
+
+void DictionaryDescriptor::before_write(Dictionary& d, const ObjectWriter& w) {
+    const bool filter_names = !w.ctx.r2000_plus() && w.ctx.source_version != w.ctx.version;
+    std::erase_if(d.entries, [&](const DictionaryEntry& e) {
+        return e.handle == 0 || (filter_names && dropped_before_r2000(e.name)) || !is_object_writable(w, e.handle);
+    });
+}
+
+void DictionaryDescriptor::after_write(ObjectWriter& w, const Dictionary& d) { queue_entries(w, d.entries); }
+
+void DictionaryWithDefaultDescriptor::before_write(DictionaryWithDefault& d, const ObjectWriter& w) {
+    std::erase_if(d.entries, [&](const DictionaryEntry& e) { return e.handle != 0 && !is_object_writable(w, e.handle); });
+}
+
+void DictionaryWithDefaultDescriptor::after_write(ObjectWriter& w, const DictionaryWithDefault& d) {
+    queue_entries(w, d.entries);
+}
+
+}  // namespace object_descriptors
 
 }  // namespace tessark

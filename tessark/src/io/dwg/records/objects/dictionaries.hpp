@@ -6,6 +6,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/records/objects/described_objects.hpp"
 #include "objects/dictionary.hpp"
 
 namespace tessark {
@@ -34,5 +35,30 @@ void visit_body(RecordHandleCodec& c, DictionaryWithDefault& d);
 void read_body(RecordReadCodec& c, DictionaryVariable& v);
 void write_body(RecordWriteCodec& c, const DictionaryVariable& v);
 void visit_body(RecordHandleCodec& c, DictionaryVariable& v);
+
+namespace object_descriptors {
+
+struct DictionaryDescriptor {
+    using Model = Dictionary;
+    static constexpr ObjectForm forms[] = {{42, "DICTIONARY", 42}};
+    // Entries without a record in the target are left out; an R13/R14 file
+    // written from another version does not take some root names.
+    static void before_write(Dictionary& d, const ObjectWriter& w);
+    static void after_write(ObjectWriter& w, const Dictionary& d);
+};
+
+struct DictionaryWithDefaultDescriptor {
+    using Model = DictionaryWithDefault;
+    static constexpr ObjectForm forms[] = {{120, "ACDBDICTIONARYWDFLT"}};
+    static void before_write(DictionaryWithDefault& d, const ObjectWriter& w);
+    static void after_write(ObjectWriter& w, const DictionaryWithDefault& d);
+};
+
+struct DictionaryVariableDescriptor {
+    using Model = DictionaryVariable;
+    static constexpr ObjectForm forms[] = {{121, "DICTIONARYVAR"}};
+};
+
+}  // namespace object_descriptors
 
 }  // namespace tessark

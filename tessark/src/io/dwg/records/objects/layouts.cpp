@@ -149,4 +149,32 @@ void resolve_plot_view_name(PlotSettingsData& p, const RecordLookups& lookups) {
         p.plot_view_name = it->second;
 }
 
+namespace object_descriptors {
+
+namespace {
+
+// After reading: the plot view's name, for a page setup that names its view
+// only by handle.
+void resolve_plot_view_name_of(PlotSettingsData& p, const ObjectReadArgs& a) {
+    if (a.context.lookups) resolve_plot_view_name(p, *a.context.lookups);
+}
+
+// Before writing: the plot view of a page setup that names its view only by name.
+void resolve_plot_view(const ObjectWriter& w, PlotSettingsData& p) {
+    if (p.plot_view != 0 || !w.ctx.r2004_plus()) return;
+    if (const View* v = w.doc().views.get(p.plot_view_name); v && !p.plot_view_name.empty()) p.plot_view = v->handle;
+}
+
+}  // namespace
+
+void LayoutDescriptor::after_read(Layout& l, ObjectReadArgs& a) { resolve_plot_view_name_of(l.settings, a); }
+void LayoutDescriptor::before_write(Layout& l, const ObjectWriter& w) { resolve_plot_view(w, l.settings); }
+bool LayoutDescriptor::relative_owner(const ObjectWriter& w, const Layout& l) {
+    return w.ctx.r2004_plus() && l.block_record != 0 && l.block_record == w.doc().header.model_space_block_handle;
+}
+void PlotSettingsDescriptor::after_read(PlotSettings& p, ObjectReadArgs& a) { resolve_plot_view_name_of(p.settings, a); }
+void PlotSettingsDescriptor::before_write(PlotSettings& p, const ObjectWriter& w) { resolve_plot_view(w, p.settings); }
+
+}  // namespace object_descriptors
+
 }  // namespace tessark

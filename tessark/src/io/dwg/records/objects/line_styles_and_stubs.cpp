@@ -8,7 +8,6 @@
 #include "document/unicode_upper.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/codec/kept_steps.hpp"
-#include "io/dwg/records/objects/object_descriptors.hpp"
 #include "io/dwg/records/objects/table_styles.hpp"
 
 namespace tessark {
@@ -290,5 +289,40 @@ std::string_view stub_class_name(StubKind kind) {
 void read_body(RecordReadCodec& c, StubObject& o) { stub_fields(c, o); }
 void write_body(RecordWriteCodec& c, const StubObject& o) { stub_fields(c, o); }
 void visit_body(RecordHandleCodec& c, StubObject& o) { stub_fields(c, o); }
+
+namespace object_descriptors {
+
+bool LineStyleDescriptor::read_fields(ObjectReadArgs& a, LineStyleObject& o) {
+    std::optional<LineStyleObject> read = decode_line_style_object(a.c, a.row ? a.row->dxf_name : a.dxf_name);
+    if (!read) return false;
+    o = std::move(*read);
+    return true;
+}
+
+void LineStyleDescriptor::after_read(LineStyleObject& o, ObjectReadArgs& a) {
+    if (!o.definition) a.out.line_style_components.emplace_back(o.handle, o);
+}
+
+std::optional<std::size_t> LineStyleDescriptor::form_of(const LineStyleObject& o) {
+    if (o.definition) return kDefinitionForm;
+    if (o.component) return kFirstComponentForm + std::min<std::size_t>(o.component->body.index(), 4);
+    return std::nullopt;
+}
+
+std::string_view LineStyleDescriptor::class_of(const LineStyleObject& o) {
+    return !o.definition && !o.component && o.proxy ? std::string_view(o.proxy->class_name) : std::string_view();
+}
+
+static_assert(std::size(StubDescriptor::forms) == static_cast<std::size_t>(StubKind::TableGeometry) + 1,
+              "one stub form per stub kind");
+
+void StubDescriptor::set_form(StubObject& s, std::size_t form) { s.kind = static_cast<StubKind>(form); }
+
+std::optional<std::size_t> StubDescriptor::form_of(const StubObject& s) { return static_cast<std::size_t>(s.kind); }
+bool StubDescriptor::relative_owner(const ObjectWriter&, const StubObject& s) {
+    return s.kind == StubKind::BreakData && s.owner_handle != 0 && s.owner_handle < s.handle;
+}
+
+}  // namespace object_descriptors
 
 }  // namespace tessark

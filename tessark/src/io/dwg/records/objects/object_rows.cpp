@@ -1,5 +1,5 @@
 // The rows of the object dispatch: the rows of each described kind (one per
-// stored form, made from its descriptor in object_descriptors.hpp), then the
+// stored form, made from its descriptor beside its fields), then the
 // kinds kept as read. A kind without a row is kept as UnknownObject and
 // written back only into its source version.
 #include "io/dwg/records/record_dispatch.hpp"
@@ -14,7 +14,6 @@
 #include "io/dwg/records/objects/layouts.hpp"
 #include "io/dwg/records/objects/line_styles_and_stubs.hpp"
 #include "io/dwg/records/objects/named_objects.hpp"
-#include "io/dwg/records/objects/object_descriptors.hpp"
 #include "io/dwg/records/objects/render_objects.hpp"
 #include "io/dwg/records/objects/small_objects.hpp"
 #include "io/dwg/records/objects/styles.hpp"

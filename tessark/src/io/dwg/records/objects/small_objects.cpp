@@ -170,4 +170,16 @@ void read_body(RecordReadCodec& c, UnderlayDefinition& o) { underlay_definition_
 void write_body(RecordWriteCodec& c, const UnderlayDefinition& o) { underlay_definition_fields(c, o); }
 void visit_body(RecordHandleCodec& c, UnderlayDefinition& o) { underlay_definition_fields(c, o); }
 
+namespace object_descriptors {
+
+void UnderlayDefinitionDescriptor::set_form(UnderlayDefinition& u, std::size_t form) {
+    u.kind = static_cast<std::uint8_t>(form);
+}
+
+std::optional<std::size_t> UnderlayDefinitionDescriptor::form_of(const UnderlayDefinition& u) {
+    return u.kind < std::size(forms) ? u.kind : 0;
+}
+
+}  // namespace object_descriptors
+
 }  // namespace tessark

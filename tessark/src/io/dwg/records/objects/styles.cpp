@@ -193,4 +193,16 @@ MLineStyle mline_style_for_writing(MLineStyle s, const Document& doc) {
     return s;
 }
 
+namespace object_descriptors {
+
+void MLineStyleDescriptor::after_read(MLineStyle& s, ObjectReadArgs& a) {
+    resolve_mline_style_line_types(s, a.c.ctx().version, a.context.lookups ? *a.context.lookups : RecordLookups{});
+}
+
+void MLineStyleDescriptor::before_write(MLineStyle& s, const ObjectWriter& w) {
+    s = mline_style_for_writing(std::move(s), w.doc());
+}
+
+}  // namespace object_descriptors
+
 }  // namespace tessark

@@ -1,6 +1,7 @@
 #pragma once
 // Table styles and the named cell styles they (and cell-style maps) hold.
 #include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/records/objects/described_objects.hpp"
 #include "objects/cell_style.hpp"
 #include "objects/table_style.hpp"
 
@@ -39,5 +40,14 @@ void visit_body(RecordHandleCodec& c, TableStyle& s);
 // The table's cell style that an older table style stands for when written
 // from AC1024: built from its first (data) row style and its margins.
 NamedCellStyle table_cell_style_from_rows(const TableStyle& s);
+
+namespace object_descriptors {
+
+struct TableStyleDescriptor {
+    using Model = TableStyle;
+    static constexpr ObjectForm forms[] = {{106, "TABLESTYLE"}};
+};
+
+}  // namespace object_descriptors
 
 }  // namespace tessark

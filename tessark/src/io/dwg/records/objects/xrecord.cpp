@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "document/table.hpp"
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "platform/encoding.hpp"
 
@@ -451,5 +452,82 @@ std::vector<GroupPair> merge_advanced_material_items(std::vector<GroupPair> item
     }
     return items;
 }
+
+namespace object_descriptors {
+
+namespace {
+
+bool in_document(const ObjectWriter& w, Handle h) { return h != 0 && w.doc().objects.contains(h); }
+
+// The material whose "ADVMATERIAL" record this is, when it has values the
+// record must carry.
+const Material* advanced_material_of(const ObjectWriter& w, const XRecord& x) {
+    const auto owner = w.doc().objects.find(x.owner_handle);
+    if (owner == w.doc().objects.end()) return nullptr;
+    const Dictionary* dict = owner->second.get_if<Dictionary>();
+    if (!dict) return nullptr;
+    const bool named = std::any_of(dict->entries.begin(), dict->entries.end(), [&](const DictionaryEntry& e) {
+        return e.handle == x.handle && e.name.size() == 11 && equals_ignore_ascii_case(e.name, "ADVMATERIAL");
+    });
+    if (!named) return nullptr;
+    const Material* found = nullptr;
+    Handle least = 0;
+    for (const auto& [h, object] : w.doc().objects) {
+        const Material* m = object.get_if<Material>();
+        if (m && m->links.xdictionary == x.owner_handle && has_advanced_material_values(*m) && (!found || h < least)) {
+            found = m;
+            least = h;
+        }
+    }
+    return found;
+}
+
+// The material whose advanced values the record takes when written: only a
+// record written from its items (changed, or without bytes as read) takes
+// them.
+const Material* material_to_merge(const ObjectWriter& w, const XRecord& x) {
+    return x.changed || x.data.empty() ? advanced_material_of(w, x) : nullptr;
+}
+
+}  // namespace
+
+void XRecordDescriptor::after_read(XRecord& x, ObjectReadArgs& a) {
+    x.source.source_bytes = a.reader.copy_record_bytes();
+    x.source.handle_stream_bits = a.reader.handle_stream_bits;
+    x.source.source_version = static_cast<std::uint8_t>(a.out.source_version);
+}
+
+bool XRecordDescriptor::copied(ObjectWriter& w, const XRecord& x) {
+    if (x.changed || x.source.source_bytes.empty() ||
+        (x.source.source_version != kNoDwgVersion && x.source.source_version != static_cast<std::uint8_t>(w.version)) ||
+        copy_refused(w, x.handle))
+        return false;
+    for (Handle h : x.trailing_handles)
+        if (in_document(w, h)) queue_record(w, h);
+    if (x.links.xdictionary && in_document(w, *x.links.xdictionary)) queue_record(w, *x.links.xdictionary);
+    copy_raw_record(w, x.handle, x.source.source_bytes, x.source.handle_stream_bits);
+    return true;
+}
+
+bool XRecordDescriptor::changes_before_write(const XRecord& x, const ObjectWriter& w) {
+    return material_to_merge(w, x) != nullptr;
+}
+
+void XRecordDescriptor::before_write(XRecord& x, const ObjectWriter& w) {
+    if (const Material* m = material_to_merge(w, x)) {
+        x.items = merge_advanced_material_items(std::move(x.items), *m);
+        x.changed = true;
+    }
+}
+
+void XRecordDescriptor::after_write(ObjectWriter& w, const XRecord& x) {
+    for (Handle h : x.trailing_handles)
+        if (in_document(w, h)) queue_record(w, h);
+    for (const GroupPair& item : x.items)
+        if (const auto* hv = std::get_if<HandleValue>(&item.value); hv && item.code >= 330 && item.code <= 369)
+            if (in_document(w, hv->value)) queue_record(w, hv->value);
+}
+
+}  // namespace object_descriptors
 
 }  // namespace tessark

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/dwg/records/codec/record_codec.hpp"
+#include "io/dwg/records/objects/described_objects.hpp"
 #include "objects/material.hpp"
 #include "objects/xrecord.hpp"
 
@@ -52,5 +53,22 @@ bool has_advanced_material_values(const Material& m);
 // The record's items with the material's ten advanced values merged in:
 // an item of the same group code takes the value, other codes are appended.
 std::vector<GroupPair> merge_advanced_material_items(std::vector<GroupPair> items, const Material& m);
+
+namespace object_descriptors {
+
+// Numbered by its class before AC1015 when the drawing has one. A record
+// that is unchanged is copied as read into its own version; an
+// "ADVMATERIAL" record takes its material's advanced values.
+struct XRecordDescriptor {
+    using Model = XRecord;
+    static constexpr ObjectForm forms[] = {{79, "XRECORD", 79, FormatFamily::AC15}};
+    static void after_read(XRecord& x, ObjectReadArgs& a);
+    static bool copied(ObjectWriter& w, const XRecord& x);
+    static bool changes_before_write(const XRecord& x, const ObjectWriter& w);
+    static void before_write(XRecord& x, const ObjectWriter& w);
+    static void after_write(ObjectWriter& w, const XRecord& x);
+};
+
+}  // namespace object_descriptors
 
 }  // namespace tessark

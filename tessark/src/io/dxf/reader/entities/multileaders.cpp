@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "entities/kinds/multi_leader.hpp"
+#include "entities/multileader_values.hpp"
 #include "io/dxf/reader/loop/kind_records.hpp"
 
 namespace tessark {
@@ -22,10 +23,6 @@ bool take_mapped16(const DxfPair& p, std::uint16_t& f) {
     if (!v) return false;
     f = Map(*v);
     return true;
-}
-constexpr std::uint16_t attachment_of(std::int16_t v) { return (v >= 0 && v <= 10) ? static_cast<std::uint16_t>(v) : 2; }
-constexpr std::uint16_t one_of_two(std::int16_t v, std::int16_t a, std::int16_t b, std::uint16_t other) {
-    return v == a || v == b ? static_cast<std::uint16_t>(v) : other;
 }
 bool take_flag_value(const DxfPair& p, bool& f) {
     if (const auto b = p.value.as_bool()) return f = *b, true;
@@ -67,16 +64,16 @@ constexpr CodeRow<MultiLeaderContext> kContextCodes[] = {
     ContextRows::at<&Ctx::background_color, take_raw_color>(91),
     ContextRows::at<&Ctx::background_transparency, take_i32<std::int32_t>>(92),
     ContextRows::at<&Ctx::block_color, take_raw_color>(93),
-    ContextRows::at<&Ctx::line_spacing_style, take_mapped16<[](std::int16_t v) -> std::uint16_t { return v == 2 ? 2 : 1; }>>(170),
-    ContextRows::at<&Ctx::text_attachment, take_mapped16<[](std::int16_t v) { return one_of_two(v, 1, 3, 2); }>>(171),
-    ContextRows::at<&Ctx::flow_direction, take_mapped16<[](std::int16_t v) { return one_of_two(v, 5, 3, 1); }>>(172),
+    ContextRows::at<&Ctx::line_spacing_style, take_mapped16<narrow_multileader_spacing_style>>(170),
+    ContextRows::at<&Ctx::text_attachment, take_mapped16<narrow_multileader_justification>>(171),
+    ContextRows::at<&Ctx::flow_direction, take_mapped16<narrow_multileader_flow_direction>>(172),
     ContextRows::at<&Ctx::column_type, take_i16<std::int16_t>>(173),
-    ContextRows::at<&Ctx::left_attachment, take_mapped16<attachment_of>>(174),
-    ContextRows::at<&Ctx::right_attachment, take_mapped16<attachment_of>>(175),
-    ContextRows::at<&Ctx::text_align_type, take_mapped16<[](std::int16_t v) { return one_of_two(v, 1, 2, 0); }>>(176),
-    ContextRows::at<&Ctx::attachment_type, take_mapped16<[](std::int16_t v) -> std::uint16_t { return v == 1 ? 1 : 0; }>>(177),
-    ContextRows::at<&Ctx::bottom_attachment, take_mapped16<attachment_of>>(272),
-    ContextRows::at<&Ctx::top_attachment, take_mapped16<attachment_of>>(273),
+    ContextRows::at<&Ctx::left_attachment, take_mapped16<narrow_multileader_attachment>>(174),
+    ContextRows::at<&Ctx::right_attachment, take_mapped16<narrow_multileader_attachment>>(175),
+    ContextRows::at<&Ctx::text_align_type, take_mapped16<narrow_multileader_text_alignment>>(176),
+    ContextRows::at<&Ctx::attachment_type, take_mapped16<narrow_multileader_flag>>(177),
+    ContextRows::at<&Ctx::bottom_attachment, take_mapped16<narrow_multileader_attachment>>(272),
+    ContextRows::at<&Ctx::top_attachment, take_mapped16<narrow_multileader_attachment>>(273),
     ContextRows::at<&Ctx::has_text, take_flag_value>(290),
     ContextRows::at<&Ctx::background_color_on, take_flag_value>(291),
     ContextRows::at<&Ctx::background_fill_on, take_flag_value>(292),
@@ -100,7 +97,7 @@ constexpr CodeRow<MultiLeaderLine> kLeaderLineCodes[] = {
     LineRows::at<&Line::color, take_raw_color>(92),
     LineRows::at<&Line::line_index, take_i32<std::int32_t>>(91),
     LineRows::at<&Line::flags, take_i32<std::int32_t>>(93),
-    LineRows::at<&Line::leader_type, take_mapped16<[](std::int16_t v) { return one_of_two(v, 0, 2, 1); }>>(170),
+    LineRows::at<&Line::leader_type, take_mapped16<narrow_multileader_line_type>>(170),
 };
 
 using RootRows = Rows<MultiLeaderRoot>;
@@ -336,19 +333,19 @@ constexpr CodeRow<MultiLeaderRead> kMultiLeaderCodes[] = {
     ml<&ML::leader_line_color, take_raw_color>(91),
     ml<&ML::block_color, take_raw_color>(93),
     ml<&ML::right_attachment, take_right_attachment>(95),
-    ml<&ML::leader_line_type, take_mapped16<[](std::int16_t v) { return one_of_two(v, 0, 2, 1); }>>(170),
+    ml<&ML::leader_line_type, take_mapped16<narrow_multileader_line_type>>(170),
     ml<&ML::leader_line_weight, take_weight32>(171),
-    ml<&ML::content_type, take_mapped16<[](std::int16_t v) { return one_of_two(v, 1, 2, 0); }>>(172),
-    ml<&ML::left_attachment, take_mapped16<attachment_of>>(173),
-    ml<&ML::text_angle_type, take_mapped16<[](std::int16_t v) { return one_of_two(v, 0, 2, 1); }>>(174),
-    ml<&ML::text_alignment_type, take_mapped16<[](std::int16_t v) { return one_of_two(v, 1, 2, 0); }>>(175),
-    ml<&ML::block_connection_type, take_mapped16<[](std::int16_t v) -> std::uint16_t { return v == 1 ? 1 : 0; }>>(176),
+    ml<&ML::content_type, take_mapped16<narrow_multileader_content_type>>(172),
+    ml<&ML::left_attachment, take_mapped16<narrow_multileader_attachment>>(173),
+    ml<&ML::text_angle_type, take_mapped16<narrow_multileader_line_type>>(174),
+    ml<&ML::text_alignment_type, take_mapped16<narrow_multileader_text_alignment>>(175),
+    ml<&ML::block_connection_type, take_mapped16<narrow_multileader_flag>>(176),
     ml<&ML::text_align_in_ipe, take_i16<std::uint16_t>>(178),
-    ml<&ML::text_attachment_point, take_mapped16<[](std::int16_t v) { return one_of_two(v, 1, 3, 2); }>>(179),
+    ml<&ML::text_attachment_point, take_mapped16<narrow_multileader_justification>>(179),
     ml<&ML::version, take_i16<std::uint16_t>>(270),
-    ml<&ML::text_attachment_direction, take_mapped16<[](std::int16_t v) -> std::uint16_t { return v == 1 ? 1 : 0; }>>(271),
-    ml<&ML::bottom_attachment, take_mapped16<attachment_of>>(272),
-    ml<&ML::top_attachment, take_mapped16<attachment_of>>(273),
+    ml<&ML::text_attachment_direction, take_mapped16<narrow_multileader_flag>>(271),
+    ml<&ML::bottom_attachment, take_mapped16<narrow_multileader_attachment>>(272),
+    ml<&ML::top_attachment, take_mapped16<narrow_multileader_attachment>>(273),
     ml<&ML::landing_enabled, take_flag_value>(290),
     ml<&ML::dogleg_enabled, take_flag_value>(291),
     ml<&ML::frame_text, take_flag_value>(292),

@@ -1,4 +1,4 @@
-#include "io/dwg/dwg_stream_readers/header_reader.hpp"
+#include "io/dwg/sections/header_reader.hpp"
 
 #include <fmt/format.h>
 
@@ -8,9 +8,9 @@
 
 #include "io/byte_io.hpp"
 #include "io/dwg/container/crc.hpp"
-#include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "io/dwg/container/file_header_ac18.hpp"
-#include "io/dwg/header_variable_order.hpp"
+#include "io/dwg/dwg_stream_readers/bit_reader.hpp"
+#include "io/dwg/sections/header_variable_order.hpp"
 
 namespace tessark {
 

@@ -1,9 +1,9 @@
 // The small sections that the writer produces and no reader interprets.
-#include "io/dwg/small_sections.hpp"
+#include "io/dwg/sections/small_sections.hpp"
 
 #include <algorithm>
 
-#include "io/dwg/header_variable_order.hpp"
+#include "io/dwg/sections/header_variable_order.hpp"
 #include "platform/encoding.hpp"
 
 namespace tessark {

@@ -5,7 +5,7 @@
 #include "document/document.hpp"
 #include "document/geometry.hpp"
 #include "document/header_variables.hpp"
-#include "io/dwg/dwg_stream_writers/handle_writer.hpp"
+#include "io/dwg/sections/handle_writer.hpp"
 
 namespace tessark {
 

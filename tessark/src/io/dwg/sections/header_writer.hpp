@@ -5,7 +5,7 @@
 
 #include "document/header_variables.hpp"
 #include "document/version.hpp"
-#include "io/dwg/dwg_stream_readers/header_reader.hpp"
+#include "io/dwg/sections/header_reader.hpp"
 
 namespace tessark {
 

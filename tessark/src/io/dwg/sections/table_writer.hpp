@@ -4,7 +4,7 @@
 #include <span>
 
 #include "document/table_entries.hpp"
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 namespace tessark {
 

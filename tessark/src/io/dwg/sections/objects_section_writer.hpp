@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "document/geometry.hpp"
-#include "io/dwg/data_store.hpp"
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
+#include "io/dwg/sections/data_store.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 namespace tessark {
 

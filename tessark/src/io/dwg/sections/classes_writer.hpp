@@ -5,7 +5,7 @@
 
 #include "classes/class_collection.hpp"
 #include "document/version.hpp"
-#include "io/dwg/dwg_stream_readers/classes_reader.hpp"
+#include "io/dwg/sections/classes_reader.hpp"
 
 namespace tessark {
 

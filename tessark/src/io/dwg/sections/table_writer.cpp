@@ -1,11 +1,11 @@
-#include "io/dwg/dwg_stream_writers/table_writer.hpp"
+#include "io/dwg/sections/table_writer.hpp"
 
 #include <algorithm>
 
 #include "document/table.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/records/tables/table_records.hpp"
-#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
+#include "io/dwg/sections/objects_section_writer.hpp"
 
 namespace tessark {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/document.hpp"
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 namespace tessark {
 

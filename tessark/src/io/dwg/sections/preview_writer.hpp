@@ -5,7 +5,7 @@
 
 #include "document/preview_image.hpp"
 #include "document/version.hpp"
-#include "io/dwg/preview.hpp"
+#include "io/dwg/sections/preview.hpp"
 
 namespace tessark {
 

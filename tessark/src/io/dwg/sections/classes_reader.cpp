@@ -1,14 +1,14 @@
-#include "io/dwg/dwg_stream_readers/classes_reader.hpp"
+#include "io/dwg/sections/classes_reader.hpp"
 
 #include <cstring>
 #include <vector>
 
 #include "document/table.hpp"
-#include "io/dwg/class_record_fields.hpp"
+#include "io/dwg/container/file_header_ac18.hpp"
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
 #include "io/dwg/dwg_stream_readers/object_reader.hpp"
-#include "io/dwg/dwg_stream_readers/header_reader.hpp"
-#include "io/dwg/container/file_header_ac18.hpp"
+#include "io/dwg/sections/class_record_fields.hpp"
+#include "io/dwg/sections/header_reader.hpp"
 
 namespace tessark {
 

@@ -1,13 +1,14 @@
-#include "io/dwg/dwg_stream_writers/written_records.hpp"
+#include "io/dwg/sections/written_records.hpp"
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 
 #include "entities/entity.hpp"
-#include "io/dwg/dwg_stream_writers/sub_records.hpp"
-#include "io/dwg/dwg_stream_writers/table_writer.hpp"
 #include "io/dwg/records/kept_records.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/sections/sub_records.hpp"
+#include "io/dwg/sections/table_writer.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {
@@ -135,16 +136,12 @@ WrittenRecords decide_records(const ObjectWriter& w, std::span<const std::span<c
     r.fresh_from = w.next_free_handle;
     FlatHandleSet& s = r.handles;
     s.size_for(0, w.next_free_handle, expected_records(d));
-    add_table(s, d.block_records);
-    add_table(s, d.layers);
-    add_table(s, d.text_styles);
-    add_table(s, d.line_types);
-    add_table(s, d.views);
-    add_table(s, d.ucss);
-    add_table(s, d.vports);
-    add_table(s, d.app_ids);
-    add_table(s, d.dim_styles);
-    if (w.family <= FormatFamily::AC15) add_table(s, d.vp_ent_headers);
+    for_each_table(d, [&](const auto& t, auto) {
+        // The viewport entity headers are written up to AC1015 only.
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(t)>, Table<ViewportEntityHeader>>)
+            if (w.family > FormatFamily::AC15) return;
+        add_table(s, t);
+    });
     for (const auto& [key, block] : d.block_records.entries) {
         add(s, block.block_entity_handle);
         add(s, block.end_block_handle);

@@ -1,5 +1,5 @@
 // Header variables prepared for writing from what the record writer wrote.
-#include "io/dwg/header_preparation.hpp"
+#include "io/dwg/sections/header_preparation.hpp"
 
 #include <algorithm>
 #include <array>
@@ -146,15 +146,7 @@ HeaderVariables prepare_header_for_write(const Document& doc, std::span<const Ob
         if (!table_has_handle(doc.line_types, *ref)) *ref = 0;
 
     // 12. Table controls.
-    h.block_control_handle = doc.block_records.control_handle;
-    h.layer_control_handle = doc.layers.control_handle;
-    h.style_control_handle = doc.text_styles.control_handle;
-    h.linetype_control_handle = doc.line_types.control_handle;
-    h.view_control_handle = doc.views.control_handle;
-    h.ucs_control_handle = doc.ucss.control_handle;
-    h.vport_control_handle = doc.vports.control_handle;
-    h.appid_control_handle = doc.app_ids.control_handle;
-    h.dimstyle_control_handle = doc.dim_styles.control_handle;
+    for_each_table(doc, [&](const auto& t, Handle HeaderVariables::*field) { h.*field = t.control_handle; });
 
     // 13. Extents of the written entities.
     if (extents) {

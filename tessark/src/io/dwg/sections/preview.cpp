@@ -1,4 +1,4 @@
-#include "io/dwg/preview.hpp"
+#include "io/dwg/sections/preview.hpp"
 
 #include <cstring>
 

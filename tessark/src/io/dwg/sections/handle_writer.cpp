@@ -1,5 +1,5 @@
 // Writing of the object map ("AcDb:Handles").
-#include "io/dwg/dwg_stream_writers/handle_writer.hpp"
+#include "io/dwg/sections/handle_writer.hpp"
 
 #include <algorithm>
 #include <limits>

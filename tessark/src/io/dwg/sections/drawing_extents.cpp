@@ -1,4 +1,4 @@
-#include "io/dwg/dwg_stream_writers/drawing_extents.hpp"
+#include "io/dwg/sections/drawing_extents.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "entities/entity.hpp"
 #include "entities/geometry_rules.hpp"
-#include "io/dwg/dwg_stream_writers/table_writer.hpp"
+#include "io/dwg/sections/table_writer.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {

@@ -1,4 +1,4 @@
-#include "io/dwg/dwg_stream_readers/object_record_reader.hpp"
+#include "io/dwg/sections/object_record_reader.hpp"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // Writing side of the data store that holds modeler data from AC1027 on.
-#include "io/dwg/data_store_writer.hpp"
+#include "io/dwg/sections/data_store_writer.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "io/dwg/small_sections.hpp"
+#include "io/dwg/sections/small_sections.hpp"
 
 namespace tessark {
 

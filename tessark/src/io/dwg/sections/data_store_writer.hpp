@@ -6,7 +6,7 @@
 #include "document/document.hpp"
 #include "document/handle.hpp"
 #include "document/version.hpp"
-#include "io/dwg/data_store.hpp"
+#include "io/dwg/sections/data_store.hpp"
 
 namespace tessark {
 

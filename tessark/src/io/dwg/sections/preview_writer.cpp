@@ -1,8 +1,8 @@
 // Writing side of the preview section: the image is carried as read, a
 // bitmap written for AC1027 and later as a PNG.
-#include "io/dwg/preview_writer.hpp"
+#include "io/dwg/sections/preview_writer.hpp"
 
-#include "io/dwg/small_sections.hpp"
+#include "io/dwg/sections/small_sections.hpp"
 #include "io/image/dib_png.hpp"
 
 namespace tessark {

@@ -1,4 +1,4 @@
-#include "io/dwg/dwg_stream_writers/object_writer.hpp"
+#include "io/dwg/sections/object_writer.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -9,13 +9,13 @@
 #include "document/renumber_handles.hpp"
 #include "document/root_dictionary.hpp"
 #include "document/table.hpp"
-#include "entities/entity.hpp"
 #include "document/version.hpp"
+#include "entities/entity.hpp"
 #include "io/dwg/container/crc.hpp"
 #include "io/dwg/dwg_stream_readers/bit_reader.hpp"
-#include "io/dwg/dwg_stream_writers/sub_records.hpp"
 #include "io/dwg/records/codec/record_common.hpp"
 #include "io/dwg/records/kept_records.hpp"
+#include "io/dwg/sections/sub_records.hpp"
 #include "platform/encoding.hpp"
 
 namespace tessark {
@@ -110,14 +110,7 @@ ObjectWriterBase object_writer_base(const Document& document) {
         raise(next, b.end_block_handle);
         indexes->entity_mode_by_owner[b.handle] = entity_mode_of_block(b.name);
     }
-    raise_past_table(next, document.layers);
-    raise_past_table(next, document.line_types);
-    raise_past_table(next, document.text_styles);
-    raise_past_table(next, document.app_ids);
-    raise_past_table(next, document.dim_styles);
-    raise_past_table(next, document.views);
-    raise_past_table(next, document.vports);
-    raise_past_table(next, document.ucss);
+    for_each_table(document, [&](const auto& t, auto) { raise_past_table(next, t); });
 
     for (const auto& [h, o] : document.objects) {
         const auto* d = o.get_if<Dictionary>();

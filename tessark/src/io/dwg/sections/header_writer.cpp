@@ -1,9 +1,9 @@
 // Writing of the header-variables section.
-#include "io/dwg/dwg_stream_writers/header_writer.hpp"
+#include "io/dwg/sections/header_writer.hpp"
 
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
-#include "io/dwg/dwg_stream_writers/classes_writer.hpp"
-#include "io/dwg/header_variable_order.hpp"
+#include "io/dwg/sections/classes_writer.hpp"
+#include "io/dwg/sections/header_variable_order.hpp"
 
 namespace tessark {
 

@@ -1,4 +1,4 @@
-#include "io/dwg/dwg_stream_writers/objects_section_writer.hpp"
+#include "io/dwg/sections/objects_section_writer.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -11,14 +11,14 @@
 #include "document/table.hpp"
 #include "entities/entity.hpp"
 #include "io/byte_io.hpp"
-#include "io/dwg/dwg_stream_writers/drawing_extents.hpp"
-#include "io/dwg/dwg_stream_writers/sub_records.hpp"
-#include "io/dwg/dwg_stream_writers/table_writer.hpp"
-#include "io/dwg/dwg_stream_writers/written_records.hpp"
-#include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/records/entities/entity_descriptor.hpp"
 #include "io/dwg/records/entities/simple_entities.hpp"
 #include "io/dwg/records/kept_records.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
+#include "io/dwg/sections/drawing_extents.hpp"
+#include "io/dwg/sections/sub_records.hpp"
+#include "io/dwg/sections/table_writer.hpp"
+#include "io/dwg/sections/written_records.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "platform/thread_pool.hpp"

@@ -1,4 +1,4 @@
-#include "io/dwg/data_store.hpp"
+#include "io/dwg/sections/data_store.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,14 +1,14 @@
 // Writing of the classes section.
-#include "io/dwg/dwg_stream_writers/classes_writer.hpp"
+#include "io/dwg/sections/classes_writer.hpp"
 
 #include <algorithm>
 
-#include "io/dwg/class_record_fields.hpp"
 #include "io/dwg/container/crc.hpp"
-#include "io/dwg/dwg_stream_readers/header_reader.hpp"
 #include "io/dwg/dwg_stream_writers/bit_writer.hpp"
 #include "io/dwg/records/record_type_codes.hpp"
-#include "io/dwg/small_sections.hpp"
+#include "io/dwg/sections/class_record_fields.hpp"
+#include "io/dwg/sections/header_reader.hpp"
+#include "io/dwg/sections/small_sections.hpp"
 
 namespace tessark {
 

@@ -1,4 +1,4 @@
-#include "io/dwg/header_variable_order.hpp"
+#include "io/dwg/sections/header_variable_order.hpp"
 
 #include <cmath>
 #include <limits>

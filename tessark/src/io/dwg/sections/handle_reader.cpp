@@ -1,4 +1,4 @@
-#include "io/dwg/dwg_stream_readers/handle_reader.hpp"
+#include "io/dwg/sections/handle_reader.hpp"
 
 #include <algorithm>
 
