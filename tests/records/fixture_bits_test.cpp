@@ -124,11 +124,6 @@ constexpr OpenDifference kOpenInRealFaults[] = {
     {"ac1032_dynblocks_large_acad2018.dwg", "DIMENSION_LINEAR", "a null reference written as a handle"},
     {"ac1021_atmos_3dsolids_acad2009.dwg", "DICTIONARY", "string data not written back"},
     {"ac1021_atmos_3dsolids_acad2009.dwg", "ENDBLK", "the end of one block not written"},
-    {"ac1018_surface_mesh_acad2018.dwg", "EXTRUDEDSURFACE", "modeler data written otherwise"},
-    {"ac1018_surface_mesh_acad2018.dwg", "LOFTEDSURFACE", "modeler data written otherwise"},
-    {"ac1018_surface_mesh_acad2018.dwg", "PLANESURFACE", "modeler data written otherwise"},
-    {"ac1018_surface_mesh_acad2018.dwg", "REVOLVEDSURFACE", "modeler data written otherwise"},
-    {"ac1018_surface_mesh_acad2018.dwg", "SWEPTSURFACE", "modeler data written otherwise"},
 };
 
 bool open_in_real_faults(std::string_view file, std::string_view kind) {
