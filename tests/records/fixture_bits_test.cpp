@@ -119,8 +119,6 @@ struct OpenDifference {
     std::string_view what;
 };
 constexpr OpenDifference kOpenInRealFaults[] = {
-    {"ac1032_dynblocks_large_acad2018.dwg", "CIRCLE", "a bit of the common entity data written as 1 where read as 0"},
-    {"ac1032_dynblocks_large_acad2018.dwg", "INSERT", "the common entity data written otherwise"},
     {"ac1032_dynblocks_large_acad2018.dwg", "DIMENSION_LINEAR", "a null reference written as a handle"},
     {"ac1021_atmos_3dsolids_acad2009.dwg", "DICTIONARY", "string data not written back"},
     {"ac1021_atmos_3dsolids_acad2009.dwg", "ENDBLK", "the end of one block not written"},
