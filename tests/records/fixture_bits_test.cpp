@@ -119,7 +119,6 @@ struct OpenDifference {
     std::string_view what;
 };
 constexpr OpenDifference kOpenInRealFaults[] = {
-    {"ac1032_dynblocks_large_acad2018.dwg", "DIMENSION_LINEAR", "a null reference written as a handle"},
     {"ac1021_atmos_3dsolids_acad2009.dwg", "DICTIONARY", "string data not written back"},
     {"ac1021_atmos_3dsolids_acad2009.dwg", "ENDBLK", "the end of one block not written"},
 };
