@@ -72,8 +72,6 @@ constexpr Allowed kAllowed[] = {
     {"STYLE_CONTROL", Stream::Handles, kControlEntries},
     {"VIEW_CONTROL", Stream::Main, kControlEntries},
     {"VIEW_CONTROL", Stream::Handles, kControlEntries},
-    {"DICTIONARY", Stream::Main, "null entries left out of the entry list"},
-    {"DICTIONARY", Stream::Handles, "null entries left out of the entry list"},
     {"DIMENSION_ORDINATE", Stream::Main, "measurement written as its points give it"},
     // ac1018_example.dwg: the entities of one block lose an extended-data item.
     {"ARC", Stream::Main, kExtendedData},
@@ -119,7 +117,6 @@ struct OpenDifference {
     std::string_view what;
 };
 constexpr OpenDifference kOpenInRealFaults[] = {
-    {"ac1021_atmos_3dsolids_acad2009.dwg", "DICTIONARY", "string data not written back"},
     {"ac1021_atmos_3dsolids_acad2009.dwg", "ENDBLK", "the end of one block not written"},
 };
 
