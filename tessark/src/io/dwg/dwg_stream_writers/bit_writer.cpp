@@ -378,8 +378,9 @@ void BitWriter::write_enc_color(const Color& color, std::uint8_t transparency, b
         write_bit_short(static_cast<std::int16_t>(static_cast<unsigned>(color_number_for_writing(color)) +
                                                   with_transparency));
     }
-    // The transparency word as real drawings store it (and as the layer's
-    // transparency item holds it): method byte 2, then the alpha.
+    // The transparency word: the one given, else as real drawings store it
+    // (and as the layer's transparency item holds it): method byte 2, then
+    // the alpha.
     if (word) write_bit_long(static_cast<std::int32_t>(*word));
 }
 
