@@ -225,10 +225,34 @@ TEST(BitReaderPatterns, ColoursFromR2004) {
     w.write_bit_short(static_cast<std::int16_t>(0x8000));
     w.write_bit_long(static_cast<std::int32_t>(0xC1000000u));
     auto r = reader_over(finished(w), DwgVersion::AC1018);
-    EXPECT_EQ(r.read_enc_color(), (EncColor{Color::by_block(), 0xBF, false}));
+    EXPECT_EQ(r.read_enc_color(), (EncColor{Color::by_block(), 0xBF, false, 0x03000040}));
     EXPECT_EQ(r.read_enc_color(), (EncColor{Color::none(), 0, true}));
     EXPECT_EQ(r.read_enc_color(), (EncColor{Color::rgb(0, 0, 0), 0, false}));
     EXPECT_EQ(r.read_enc_color(), (EncColor{Color::by_block(), 0, false}));
+}
+
+// A transparency word that the transparency does not give back (by block,
+// another method byte) is kept and written back as read; one that no
+// longer gives the colour's transparency is not.
+TEST(BitReaderPatterns, KeptTransparencyWordsAreWrittenBack) {
+    const struct {
+        std::uint32_t word;
+        std::uint8_t transparency;  // of the colour written
+        std::uint32_t written;
+    } rows[] = {{0x01000000u, 0, 0x01000000u}, {0x03000040u, 0xBF, 0x03000040u}, {0x01000000u, 0x40, 0x020000BFu}};
+    for (const auto& t : rows) {
+        BitWriter in = writer_for(FormatFamily::AC18);
+        in.write_bit_short(0x2100);  // by layer, with a transparency word
+        in.write_bit_long(static_cast<std::int32_t>(t.word));
+        EncColor c = reader_over(finished(in), DwgVersion::AC1018).read_enc_color();
+        EXPECT_EQ(c.transparency_word, std::optional<std::uint32_t>(t.word)) << std::hex << t.word;
+        c.transparency = t.transparency;
+        BitWriter back = writer_for(FormatFamily::AC18), want = writer_for(FormatFamily::AC18);
+        back.write_enc_color(c);
+        want.write_bit_short(0x2100);
+        want.write_bit_long(static_cast<std::int32_t>(t.written));
+        EXPECT_EQ(finished(back), finished(want)) << std::hex << t.word;
+    }
 }
 
 // A damaged count does not size an allocation beyond the data.

@@ -72,18 +72,11 @@ constexpr Allowed kAllowed[] = {
     {"STYLE_CONTROL", Stream::Handles, kControlEntries},
     {"VIEW_CONTROL", Stream::Main, kControlEntries},
     {"VIEW_CONTROL", Stream::Handles, kControlEntries},
-    {"DICTIONARY", Stream::Main, "null entries left out of the entry list"},
-    {"DICTIONARY", Stream::Handles, "null entries left out of the entry list"},
     {"DIMENSION_ORDINATE", Stream::Main, "measurement written as its points give it"},
     // ac1018_example.dwg: the entities of one block lose an extended-data item.
-    {"ARC", Stream::Main, kExtendedData},
     {"LINE", Stream::Main, kExtendedData},
-    {"POINT", Stream::Main, kExtendedData},
-    {"SOLID", Stream::Main, kExtendedData},
     {"MTEXT", Stream::Main, kExtendedData},  // and the frame copy: read and dropped
     {"APPID", Stream::Main, kDropped},
-    {"BLOCK", Stream::Main, kDropped},
-    {"ENDBLK", Stream::Main, kDropped},
     {"BLOCK_HEADER", Stream::Main, kDropped},
     {"BLOCK_HEADER", Stream::Handles, kDropped},
     {"GROUP", Stream::Main, kDropped},
@@ -107,35 +100,6 @@ constexpr Allowed kAllowed[] = {
     {"VISUALSTYLE", Stream::Main, kDropped},
 };
 // clang-format on
-
-// Kinds of the real-fault drawings whose records of that drawing are not yet
-// written back with their own bits (entity kinds and a dictionary that the
-// item of those drawings leaves to other work). They are compared and
-// counted apart; an entry whose records all match fails the test, so that it
-// is taken off the list.
-struct OpenDifference {
-    std::string_view file;
-    std::string_view kind;
-    std::string_view what;
-};
-constexpr OpenDifference kOpenInRealFaults[] = {
-    {"ac1032_dynblocks_large_acad2018.dwg", "CIRCLE", "a bit of the common entity data written as 1 where read as 0"},
-    {"ac1032_dynblocks_large_acad2018.dwg", "INSERT", "the common entity data written otherwise"},
-    {"ac1032_dynblocks_large_acad2018.dwg", "DIMENSION_LINEAR", "a null reference written as a handle"},
-    {"ac1021_atmos_3dsolids_acad2009.dwg", "DICTIONARY", "string data not written back"},
-    {"ac1021_atmos_3dsolids_acad2009.dwg", "ENDBLK", "the end of one block not written"},
-    {"ac1018_surface_mesh_acad2018.dwg", "EXTRUDEDSURFACE", "modeler data written otherwise"},
-    {"ac1018_surface_mesh_acad2018.dwg", "LOFTEDSURFACE", "modeler data written otherwise"},
-    {"ac1018_surface_mesh_acad2018.dwg", "PLANESURFACE", "modeler data written otherwise"},
-    {"ac1018_surface_mesh_acad2018.dwg", "REVOLVEDSURFACE", "modeler data written otherwise"},
-    {"ac1018_surface_mesh_acad2018.dwg", "SWEPTSURFACE", "modeler data written otherwise"},
-};
-
-bool open_in_real_faults(std::string_view file, std::string_view kind) {
-    for (const OpenDifference& o : kOpenInRealFaults)
-        if (o.file == file && o.kind == kind) return true;
-    return false;
-}
 
 const Allowed* allowed(std::string_view kind, Stream s) {
     for (const Allowed& a : kAllowed)
@@ -185,7 +149,7 @@ struct KindCount {
 }  // namespace
 
 TEST(FixtureBits, EveryDescribedRecordWrittenBackForItsOwnVersionGivesItsOwnBits) {
-    std::map<std::string, KindCount> kinds, open_kinds;
+    std::map<std::string, KindCount> kinds;
     std::set<std::pair<std::string, Stream>> used;
     std::size_t drawings = 0;
     for (const ReadDrawing* drawing : every_read_drawing_and_real_fault()) {
@@ -209,7 +173,7 @@ TEST(FixtureBits, EveryDescribedRecordWrittenBackForItsOwnVersionGivesItsOwnBits
             if (!framed) continue;
             const std::string kind = described_kind(d, h, framed->type);
             if (kind.empty()) continue;
-            KindCount& k = open_in_real_faults(d.file, kind) ? open_kinds[d.file + " " + kind] : kinds[kind];
+            KindCount& k = kinds[kind];
             ++k.compared;
             const std::uint16_t code = catalogue_code(d, framed->type);
             const auto at = written_at.find(h);
@@ -286,11 +250,6 @@ TEST(FixtureBits, EveryDescribedRecordWrittenBackForItsOwnVersionGivesItsOwnBits
                     k.not_written ? (" not-written:" + std::to_string(k.not_written)).c_str() : "", streams.c_str());
         for (const auto& e : k.examples) std::printf("    %s\n", e.c_str());
         EXPECT_EQ(k.matched, k.compared) << name;
-    }
-    for (const auto& [name, k] : open_kinds) {
-        std::printf("not yet exact: %-40s %6zu compared %6zu matched\n", name.c_str(), k.compared, k.matched);
-        for (const auto& e : k.examples) std::printf("    %s\n", e.c_str());
-        EXPECT_LT(k.matched, k.compared) << name << ": every record matches; take it off the open list";
     }
     std::printf("records compared %zu, matched %zu\n", compared, matched);
     ::testing::Test::RecordProperty("records_compared", static_cast<int>(compared));

@@ -65,4 +65,15 @@ LineWeight lineweight_from_dwg_index(std::uint8_t index);
 // The DWG line-weight index 0..31 of a weight.
 std::uint8_t lineweight_to_dwg_index(LineWeight w);
 
+// A stored transparency word as an entity's transparency (0 opaque or
+// unset, else 255 - alpha): a word of method 2 (top seven bits 0000001)
+// holds the alpha in its low byte; every other word gives 0.
+constexpr std::uint8_t transparency_of_word(std::uint32_t word) {
+    return (word >> 25) == 1 ? static_cast<std::uint8_t>(255 - (word & 0xFFu)) : 0;
+}
+// The word a transparency other than 0 is stored as.
+constexpr std::uint32_t transparency_word_of(std::uint8_t transparency) {
+    return 0x02000000u | (255u - transparency);
+}
+
 }  // namespace tessark

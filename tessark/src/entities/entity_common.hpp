@@ -90,6 +90,11 @@ struct EntityRareData {
     std::optional<std::vector<std::uint8_t>> graphics;
     std::vector<RawXData> raw_xdata;
     std::vector<XDataRecord> xdata;
+    // Stored forms that the members above do not give back: the DWG
+    // transparency word (by block, by layer) and line-weight index (28,
+    // the other index of by layer).
+    std::optional<std::uint32_t> transparency_word;
+    std::optional<std::uint8_t> line_weight_index;
     bool operator==(const EntityRareData&) const = default;
 };
 
@@ -125,6 +130,8 @@ struct EntityCommon {
     const std::optional<std::vector<std::uint8_t>>& graphics() const { return rare_.get().graphics; }
     const std::vector<RawXData>& raw_xdata() const { return rare_.get().raw_xdata; }
     const std::vector<XDataRecord>& xdata() const { return rare_.get().xdata; }
+    const std::optional<std::uint32_t>& transparency_word() const { return rare_.get().transparency_word; }
+    const std::optional<std::uint8_t>& line_weight_index() const { return rare_.get().line_weight_index; }
 
     void set_color_book_name(std::optional<std::string> v) { put(&EntityRareData::color_book_name, std::move(v)); }
     void set_color_handle(std::optional<Handle> v) { put(&EntityRareData::color_handle, v); }
@@ -136,6 +143,8 @@ struct EntityCommon {
     void set_graphics(std::optional<std::vector<std::uint8_t>> v) { put(&EntityRareData::graphics, std::move(v)); }
     void set_raw_xdata(std::vector<RawXData> v) { put(&EntityRareData::raw_xdata, std::move(v)); }
     void set_xdata(std::vector<XDataRecord> v) { put(&EntityRareData::xdata, std::move(v)); }
+    void set_transparency_word(std::optional<std::uint32_t> v) { put(&EntityRareData::transparency_word, v); }
+    void set_line_weight_index(std::optional<std::uint8_t> v) { put(&EntityRareData::line_weight_index, v); }
     std::vector<XDataRecord>& edit_xdata() { return rare_.edit().xdata; }
 
     // All of the rarely set members at once: the stored ones (nullptr when

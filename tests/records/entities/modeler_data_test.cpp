@@ -236,14 +236,15 @@ TEST(ModelerData, StatedSizesAndCountsAreBounded) {
 
 TEST(ModelerData, StoredWireFormsAreKept) {
     // Type 7 (taken as 0), colour 300 (index 44), a negative point count.
-    for (DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+    for (DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021}) {
         KnownBits k;
         k.bits("1").bits("1").bits("0").bl(0).bits("1").bl(1);
         k.byte(7).bl(0);
-        if (v >= DwgVersion::AC1018) k.bl(300);
+        if (v >= DwgVersion::AC1021) k.bl(300);
         else k.bs(300);
         k.bl(0).bl(-3).bits("0");
         k.bl(0).bits("0");  // no silhouettes, the closing bit
+        if (v >= DwgVersion::AC1021) k.bl(0);  // no references
         const Solid3D s = read_solid<Solid3D>(body_of(k), v, ModelerEntityForm::Solid);
         ASSERT_EQ(s.wires.size(), 1u);
         EXPECT_EQ(s.wires[0].wire_type, 0);

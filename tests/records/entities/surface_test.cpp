@@ -236,7 +236,7 @@ TEST(SurfaceFields, FieldOrderByKindAndVersion) {
     };
     std::vector<std::string> options;
     for (int i = 0; i < 6; ++i) options.push_back("bd");
-    for (const char* op : {"b", "bs", "bs", "b", "b", "b", "b", "b", "bd3"}) options.push_back(op);
+    for (const char* op : {"b", "bs", "bs", "b", "b", "b", "bd3", "b", "b"}) options.push_back(op);
     for (int i = 0; i < 32; ++i) options.push_back("bd");
     std::vector<std::string> curve = {"bl", "bl"};
     auto join = [](std::initializer_list<std::vector<std::string>> parts) {

@@ -82,7 +82,15 @@ public:
             };
         };
         for (const Handle h : gather_entity_handles(briefs, make_pick)) extra_.insert(h);
-        for_each_table_handle(doc, [&](Handle h) { extra_.insert(h); });
+        // A table entry or control on the handle of a file's block-begin or
+        // block-end record is not the file's (the record holds the handle):
+        // a default entry, which moves to a fresh handle when the tables are
+        // repaired, so the block keeps its own record. An AC1021 drawing
+        // without AcadAnnotative has its paper space's ENDBLK on the handle
+        // that the default application id takes.
+        for_each_table_handle(doc, [&](Handle h) {
+            if (!brackets_.contains(h)) extra_.insert(h);
+        });
         const HeaderVariables& hv = doc.header;
         for (Handle h : {hv.named_objects_dictionary_handle, hv.model_space_block_handle, hv.paper_space_block_handle})
             extra_.insert(h);

@@ -352,7 +352,8 @@ EncColor BitReader::read_enc_color() {
     }
     if (flags & 0x2000u) {
         const auto t = static_cast<std::uint32_t>(read_bit_long());
-        if ((t >> 25) == 1) result.transparency = static_cast<std::uint8_t>(255 - (t & 0xFFu));
+        result.transparency = transparency_of_word(t);
+        if (result.transparency == 0 || transparency_word_of(result.transparency) != t) result.transparency_word = t;
     }
     result.has_color_book = (flags & 0x4000u) != 0;
     return result;

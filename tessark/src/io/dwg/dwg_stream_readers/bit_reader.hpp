@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct EncColor {
     Color color;
     std::uint8_t transparency = 0;
     bool has_color_book = false;
+    // The stored transparency word where `transparency` does not give it
+    // back (a transparency by block or by layer, another method byte).
+    std::optional<std::uint32_t> transparency_word;
     bool operator==(const EncColor&) const = default;
 };
 

@@ -392,12 +392,19 @@ void BitWriter::write_full_cmc_color(const Color& color) {
     write_raw_char(0);
 }
 
-void BitWriter::write_enc_color(const Color& color, std::uint8_t transparency, bool color_book) {
+void BitWriter::write_enc_color(const EncColor& c) {
+    const bool kept = c.transparency_word && transparency_of_word(*c.transparency_word) == c.transparency;
+    write_enc_color(c.color, c.transparency, c.has_color_book, kept ? c.transparency_word : std::nullopt);
+}
+
+void BitWriter::write_enc_color(const Color& color, std::uint8_t transparency, bool color_book,
+                                std::optional<std::uint32_t> word) {
     if (family_ <= FormatFamily::AC15) {
         write_cmc_color(color);
         return;
     }
-    const unsigned with_transparency = transparency != 0 ? 0x2000u : 0u;
+    if (!word && transparency != 0) word = transparency_word_of(transparency);
+    const unsigned with_transparency = word ? 0x2000u : 0u;
     if (color_book) {
         write_bit_short(static_cast<std::int16_t>(
             0xC000u + static_cast<unsigned>(color_number_for_writing(color)) + with_transparency));
@@ -408,9 +415,10 @@ void BitWriter::write_enc_color(const Color& color, std::uint8_t transparency, b
         write_bit_short(static_cast<std::int16_t>(static_cast<unsigned>(color_number_for_writing(color)) +
                                                   with_transparency));
     }
-    // The transparency word as real drawings store it (and as the layer's
-    // transparency item holds it): method byte 2, then the alpha.
-    if (with_transparency) write_bit_long(static_cast<std::int32_t>(0x02000000u | (255u - transparency)));
+    // The transparency word: the one given, else as real drawings store it
+    // (and as the layer's transparency item holds it): method byte 2, then
+    // the alpha.
+    if (word) write_bit_long(static_cast<std::int32_t>(*word));
 }
 
 void BitWriter::merge_pending() {

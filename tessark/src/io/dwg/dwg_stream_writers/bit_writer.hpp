@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <variant>
@@ -123,8 +124,13 @@ public:
     void write_text(std::string_view utf8);
     void write_cmc_color(const Color& color);
     void write_full_cmc_color(const Color& color);
-    void write_enc_color(const Color& color, std::uint8_t transparency, bool color_book);
-    void write_enc_color(const EncColor& c) { write_enc_color(c.color, c.transparency, c.has_color_book); }
+    // `word`: the transparency word to store (none: the transparency's own
+    // word, or no word for 0).
+    void write_enc_color(const Color& color, std::uint8_t transparency, bool color_book,
+                         std::optional<std::uint32_t> word = std::nullopt);
+    // A kept transparency word is written when it still gives the colour's
+    // transparency.
+    void write_enc_color(const EncColor& c);
 
     // --- byte boundaries -----------------------------------------------------
     // Stores the partial byte whole (unplaced bits 0) and moves to the next byte.

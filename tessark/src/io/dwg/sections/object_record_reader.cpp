@@ -238,6 +238,7 @@ EntityCommon decode_common_entity_data(ObjectReader& reader, const RecordContext
     }
     e.color = f.enc.color;
     e.transparency = f.enc.transparency;
+    e.set_transparency_word(f.enc.transparency_word);
     if (ctx.r2004_plus() && f.enc.has_color_book) e.set_color_handle(f.color_handle);
     e.material_flags = f.material_flags;
     if (f.material_flags == 3) e.set_material_handle(f.material);
@@ -249,6 +250,7 @@ EntityCommon decode_common_entity_data(ObjectReader& reader, const RecordContext
     e.set_edge_visual_style(f.edge_visual_style);
     e.invisible = f.invisible != 0;
     e.line_weight = lineweight_from_dwg_index(f.line_weight_index);
+    if (lineweight_to_dwg_index(e.line_weight) != f.line_weight_index) e.set_line_weight_index(f.line_weight_index);
     return e;
 }
 

@@ -792,7 +792,7 @@ void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle h
     f.previous_entity = w.previous_entity.value_or(0);
     f.next_entity = w.next_entity.value_or(0);
     f.color = e.color;
-    f.enc = {e.color, e.transparency, false};
+    f.enc = {e.color, e.transparency, false, e.transparency_word()};
     if (w.ctx.r2004_plus() && writable_reference(w, e.color_handle())) {
         f.enc.has_color_book = true;
         f.color_handle = *e.color_handle();
@@ -811,6 +811,9 @@ void write_common_entity_data(ObjectWriter& w, std::uint16_t type_code, Handle h
     if (writable_reference(w, e.face_visual_style())) f.face_visual_style = e.face_visual_style();
     if (writable_reference(w, e.edge_visual_style())) f.edge_visual_style = e.edge_visual_style();
     f.line_weight_index = lineweight_to_dwg_index(e.line_weight);
+    // An index read that gives the same weight is written back as read.
+    if (const auto& kept = e.line_weight_index(); kept && lineweight_from_dwg_index(*kept) == e.line_weight)
+        f.line_weight_index = *kept;
 
     RecordWriteCodec c = record_codec(w);
     common_entity_fields(c, f);

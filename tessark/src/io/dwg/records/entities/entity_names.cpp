@@ -15,6 +15,9 @@ std::string name_or(const HandleMap<std::string>& names, Handle h, std::string_v
 }
 
 std::string lookup_block_name(const RecordLookups& lookups, Handle handle) {
+    // A null reference names no block (a drawing may well hold a block
+    // named *U0, which a made-up name would then name).
+    if (handle == 0) return {};
     const auto it = lookups.block_names.find(handle);
     return it != lookups.block_names.end() ? it->second : "*U" + std::to_string(handle);
 }

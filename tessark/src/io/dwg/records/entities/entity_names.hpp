@@ -16,7 +16,7 @@ const RecordLookups& lookups_of(const EntityReadArgs& a);
 std::string name_or(const HandleMap<std::string>& names, Handle h, std::string_view fallback);
 
 // The name of a block record handle: the lookups' name, else "*U" and the
-// handle in decimal.
+// handle in decimal; empty for a null handle.
 std::string lookup_block_name(const RecordLookups& lookups, Handle handle);
 
 // The upper-case DXF name of the class the record is numbered by; empty

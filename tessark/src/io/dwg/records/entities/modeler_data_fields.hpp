@@ -118,7 +118,9 @@ void wire(C& c, W& w) {
                               [&](std::uint8_t& v) { c.rc(v); });
     c.bl(w.selection_marker);
     // Colour: 0 by block, 256 by layer, else an index of the low 8 bits;
-    // a stored number that the colour does not give back is kept.
+    // a stored number that the colour does not give back is kept. A BS up
+    // to AC1018 (AC1018 records store by layer in the BS short form, code
+    // 3, which no BL has), a BL from AC1021.
     {
         std::int32_t code = 0;
         if constexpr (!C::kReading) {
@@ -126,7 +128,7 @@ void wire(C& c, W& w) {
             if (w.stored_color.stored && wire_color_of(*w.stored_color.stored) == w.wire_color)
                 code = *w.stored_color.stored;
         }
-        if (c.ctx().r2004_plus()) {
+        if (c.ctx().r2007_plus()) {
             c.bl(code);
         } else {
             std::int16_t s = static_cast<std::int16_t>(code);

@@ -27,19 +27,17 @@ void matrix_fields(C& c, M& m) {
     for (auto& v : m.m) c.bd(v);
 }
 
-// Where the sweep options' reference vector stands: after the five flags
-// that follow the alignments (the surfaces' records), or between the third
-// and the fourth of them (the sweep and extrusion steps of a solid's
-// history).
-enum class SweepVectorPlace : std::uint8_t { AfterFlags, AfterThirdFlag };
-
 // Six BD (draft angle, draft start and end distances, twist angle, scale
 // factor, alignment angle), B solid, BS alignment, BS second alignment
-// option, B align start, B bank, B base point set, B sweep and B path
-// transform computed, the 3BD reference vector at its place, then the
-// sweep entity's and the path entity's transforms.
+// option, B align start, B bank, B base point set, the 3BD reference
+// vector, B sweep and B path transform computed, then the sweep entity's
+// and the path entity's transforms. The vector stands between the third
+// and the fourth bit in the surfaces' records and in the sweep and
+// extrusion steps of a solid's history alike: a swept surface of AC1018
+// read with the vector after the five bits gets a third BD of code 3,
+// which no BD has, and its transform still starts where it should.
 template <class C, class O>
-void sweep_options_fields(C& c, O& o, SweepVectorPlace place = SweepVectorPlace::AfterFlags) {
+void sweep_options_fields(C& c, O& o) {
     c.bd(o.draft_angle);
     c.bd(o.draft_start_distance);
     c.bd(o.draft_end_distance);
@@ -52,10 +50,9 @@ void sweep_options_fields(C& c, O& o, SweepVectorPlace place = SweepVectorPlace:
     c.b(o.align_start);
     c.b(o.bank);
     c.b(o.base_point_set);
-    if (place == SweepVectorPlace::AfterThirdFlag) c.bd3(o.reference_vector);
+    c.bd3(o.reference_vector);
     c.b(o.sweep_transform_computed);
     c.b(o.path_transform_computed);
-    if (place == SweepVectorPlace::AfterFlags) c.bd3(o.reference_vector);
     matrix_fields(c, o.sweep_entity_transform);
     matrix_fields(c, o.path_entity_transform);
 }

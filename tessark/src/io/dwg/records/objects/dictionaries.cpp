@@ -117,10 +117,18 @@ void queue_entries(ObjectWriter& w, const Entries& entries) {
 
 }  // namespace
 
+// An entry that names no record is written back in a file of the version
+// it was read from, so that the record keeps its own bits: real drawings
+// hold such entries (an AC1021 named-objects dictionary's
+// ACAD_PARALLEL_BACKGROUND, say). Other targets leave it out, and an
+// R13/R14 file written from another version also leaves out the names it
+// does not know.
 void DictionaryDescriptor::before_write(Dictionary& d, const ObjectWriter& w) {
-    const bool filter_names = !w.ctx.r2000_plus() && w.ctx.source_version != w.ctx.version;
+    const bool own_version = w.ctx.source_version == w.ctx.version;
+    const bool filter_names = !w.ctx.r2000_plus() && !own_version;
     std::erase_if(d.entries, [&](const DictionaryEntry& e) {
-        return e.handle == 0 || (filter_names && dropped_before_r2000(e.name)) || !is_object_writable(w, e.handle);
+        if (e.handle == 0) return !own_version;
+        return (filter_names && dropped_before_r2000(e.name)) || !is_object_writable(w, e.handle);
     });
 }
 

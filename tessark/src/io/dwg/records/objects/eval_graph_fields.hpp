@@ -203,7 +203,7 @@ void solid_history_node_fields(C& c, K& k, bool& exact) {
             // 3 BD, the sweep options, then the two curves; a record whose
             // texts or references hold anything is not taken.
             reals(0, 3);
-            sweep_options_fields(c, k.sweep_options, SweepVectorPlace::AfterThirdFlag);
+            sweep_options_fields(c, k.sweep_options);
             history_sweep_curves_field(c, k);
             if constexpr (C::kReading) {
                 BinaryChunks texts;
