@@ -1,96 +1,67 @@
-// The section symbol (SECTIONLINE) and the view border (DRAWINGVIEW) of
-// drawing views: their own values stand under their subclass markers, the
-// shared entity codes under the others.
-#include <algorithm>
+// The readers of the PDF, DWF and DGN underlays (a definition, a scale,
+// rotation and clip boundary, display flags, contrast and fade) and of the
+// view border of drawing views (DRAWINGVIEW), which the DWG records describe
+// beside the underlays.
 #include <cstdint>
-#include <limits>
 
 #include "entities/kinds/drawing_view.hpp"
-#include "entities/kinds/section_line.hpp"
-#include "io/dxf/reader/entities/entity_readers.hpp"
+#include "entities/kinds/underlay.hpp"
+#include "io/dwg/records/entities/underlays.hpp"
+#include "io/dwg/records/record_dispatch.hpp"
+#include "io/dxf/reader/entities/view_symbol_records.hpp"
 #include "io/dxf/reader/loop/kind_records.hpp"
 
 namespace tessark {
 
 namespace {
 
-constexpr std::string_view kViewSymbolMarker = "AcDbViewSymbol";
-constexpr std::string_view kSectionSymbolMarker = "AcDbSectionSymbol";
-constexpr std::string_view kViewBorderMarker = "AcDbViewBorder";
+using dxf_view_symbols::handle_or_zero;
+using dxf_view_symbols::i16_or_zero;
+using dxf_view_symbols::kViewBorderMarker;
+using dxf_view_symbols::read_view_symbol_record;
+using dxf_view_symbols::real_or_zero;
 
-// A real of the record, 0 when the pair holds none.
-double real_or_zero(const DxfPair& p) { return p.value.as_double().value_or(0.0); }
-std::int16_t i16_or_zero(const DxfPair& p) { return p.value.as_i16().value_or(0); }
-std::int32_t i32_or_zero(const DxfPair& p) { return p.value.as_i32().value_or(0); }
-Handle handle_or_zero(const DxfPair& p) { return try_parse_hex_handle(p.text).value_or(0); }
-
-// The entity's own values under its markers, the shared entity codes
-// elsewhere; `take` is given the pairs under the markers.
-template <typename Take>
-Status read_view_symbol_record(DxfPairReader& r, EntityCommon& common, Take&& take) {
-    RecordState state;
-    const RecordLoopOptions options;
-    auto st = read_record(
-        r, options, state, [&](const DxfPair& p) -> Result<bool> { return take(p, state.marker); },
-        [&](const DxfPair& p) { return take_entity_common_code(r, p, common, options); });
-    apply_record_state(std::move(state), common);
-    return st;
+bool take_underlay_flags(const DxfPair& p, Underlay& u) {
+    const auto v = p.value.as_i16();
+    if (!v) return false;
+    u.flags = static_cast<std::uint8_t>(*v & 0x1F);
+    u.clip_inverted = (*v & 16) != 0;
+    return true;
 }
+
+constexpr CodeRow<Underlay> kUnderlayCodes[] = {
+    Rows<Underlay>::at<&Underlay::definition_handle, take_handle>(340),
+    Rows<Underlay>::with(41, [](const DxfPair& p, Underlay& u) { return take_real(p, u.scale.x); }),
+    Rows<Underlay>::with(42, [](const DxfPair& p, Underlay& u) { return take_real(p, u.scale.y); }),
+    Rows<Underlay>::with(43, [](const DxfPair& p, Underlay& u) { return take_real(p, u.scale.z); }),
+    Rows<Underlay>::at<&Underlay::rotation, take_real>(50),
+    Rows<Underlay>::with(11,
+                         [](const DxfPair& p, Underlay& u) {
+                             const auto d = p.value.as_double();
+                             if (d) u.clip_vertices.push_back({*d, 0.0});
+                             return d.has_value();
+                         }),
+    Rows<Underlay>::with(21,
+                         [](const DxfPair& p, Underlay& u) {
+                             const auto d = p.value.as_double();
+                             if (!d || u.clip_vertices.empty()) return false;
+                             u.clip_vertices.back().y = *d;
+                             return true;
+                         }),
+    Rows<Underlay>::with(280, take_underlay_flags),
+    Rows<Underlay>::at<&Underlay::contrast, take_display_percent>(281),
+    Rows<Underlay>::at<&Underlay::fade, take_display_percent>(282),
+};
 
 }  // namespace
 
-// The section symbol: under "AcDbViewSymbol" its scale (40), two flags
-// (the first two 70), its view (330) and style (340); under
-// "AcDbSectionSymbol" its flags (70), two values and the segment count (the
-// three 90s) and one segment per 10 pair, which the pairs after it fill
-// (1 label, 20 and 30 the point, 40, 11, 21 and 31 the direction, 280).
-// A record without a count holds as many segments as it gives.
-EntityResult read_section_line_record(DxfPairReader& r) {
-    SectionLine e = new_section_line();
-    std::size_t view_flags = 0, numbers = 0;
-    auto st = read_view_symbol_record(r, e.common, [&](const DxfPair& p, std::string_view marker) -> bool {
-        if (marker == kViewSymbolMarker) {
-            switch (p.code) {
-                case 40: e.symbol_scale = p.value.as_double().value_or(1.0); return true;
-                case 70:
-                    if (view_flags < 2) (view_flags == 0 ? e.view_symbol_value_1 : e.view_symbol_value_2) = i16_or_zero(p);
-                    ++view_flags;
-                    return true;
-                case 330: e.view_handle = handle_or_zero(p); return true;
-                case 340: e.style_handle = handle_or_zero(p); return true;
-                default: return false;
-            }
-        }
-        if (marker != kSectionSymbolMarker) return false;
-        switch (p.code) {
-            case 10:
-                e.segments.emplace_back().point.x = real_or_zero(p);
-                return true;
-            case 70: e.section_symbol_value = i16_or_zero(p); return true;
-            case 90:
-                if (numbers == 0) e.section_value_1 = i32_or_zero(p);
-                if (numbers == 1) e.section_value_2 = i32_or_zero(p);
-                if (numbers == 2) e.segment_count = i32_or_zero(p);
-                ++numbers;
-                return true;
-            default: break;
-        }
-        if (e.segments.empty()) return false;
-        SectionLineSegment& s = e.segments.back();
-        switch (p.code) {
-            case 1: s.label = p.text; return true;
-            case 20: s.point.y = real_or_zero(p); return true;
-            case 30: s.point.z = real_or_zero(p); return true;
-            case 40: s.segment_value = real_or_zero(p); return true;
-            case 11: s.direction.x = real_or_zero(p); return true;
-            case 21: s.direction.y = real_or_zero(p); return true;
-            case 31: s.direction.z = real_or_zero(p); return true;
-            case 280: s.segment_flag = static_cast<std::uint8_t>(i16_or_zero(p)); return true;
-            default: return false;
-        }
-    });
-    if (numbers < 3) e.segment_count = static_cast<std::int32_t>(std::min<std::size_t>(e.segments.size(), std::numeric_limits<std::int32_t>::max()));
-    take_ends_from_segments(e);
+EntityResult read_underlay_record(DxfPairReader& r, const EntityRow& row) {
+    Underlay e;
+    // The stored form of each underlay kind is its kind (PDF, DWF, DGN).
+    e.underlay_kind = row.form == DwfUnderlayDescriptor::form ? 1 : row.form == DgnUnderlayDescriptor::form ? 2 : 0;
+    auto pts = points(10, 210);
+    auto st = read_table_kind<Underlay>(r, e, pts, kUnderlayCodes);
+    pts.assign(e, {&Underlay::insertion_point, &Underlay::normal});
     return done(st, std::move(e));
 }
 

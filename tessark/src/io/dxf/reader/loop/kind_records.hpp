@@ -88,6 +88,14 @@ EntityResult done(Status st, K&& kind) {
     return std::optional<EntityType>(EntityType(std::forward<K>(kind)));
 }
 
+// A display percentage (brightness, contrast, fade) of a 16-bit value,
+// clamped to 0..100; false where the pair holds no integer.
+bool take_display_percent(const DxfPair& p, std::uint8_t& f);
+
+// The modeler data of SAT lines collected from codes 1 and 3 (nothing set
+// when there are none); `version` is the modeler format version of code 70.
+void set_sat_text(ModelerData& md, ModelerTextBuilder&& lines, int version);
+
 // The readers of the kinds read in files of their own.
 EntityResult read_spline_record(DxfPairReader& r);
 EntityResult read_helix_record(DxfPairReader& r);
