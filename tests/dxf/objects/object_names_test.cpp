@@ -209,3 +209,23 @@ TEST(DxfObjectNames, ReadersQuoteNoRecordNameOfTheRows) {
     ASSERT_GT(files, 40u);
     EXPECT_EQ(hits, std::vector<std::string>{});
 }
+
+// A wrapped object keeps the program class name of its class, whatever the
+// case of its record name.
+TEST(DxfObjectNames, WrappedObjectsKeepTheirProgramClassName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"NPOCOLLECTION", "AcDbImpNonPersistentObjectsCollection"},
+        {"McDbContainer2", "McDbContainer2"},
+        {"XREFPANELOBJECT", "ExAcXREFPanelObject"},
+        {"ExAcXrefPanelObject", "ExAcXREFPanelObject"},
+        {"ACAD_PROXY_OBJECT_WRAPPER", "AcDbProxyObjectWrapper"},
+        {"aec_refedit_status_tracker", "AecDbRefEditStatusTracker"},
+    };
+    Document doc;
+    for (const auto& [name, class_name] : cases) {
+        const NonGraphicalObject* o = read_one(name, doc);
+        ASSERT_TRUE(o && o->is<WrappedObject>()) << name;
+        EXPECT_EQ(o->get_if<WrappedObject>()->class_name, class_name) << name;
+        EXPECT_EQ(o->get_if<WrappedObject>()->dxf_name, name) << name;
+    }
+}
