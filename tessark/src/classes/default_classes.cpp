@@ -1,6 +1,10 @@
 #include "classes/class_collection.hpp"
+#include "classes/default_classes.hpp"
 
+#include <string>
 #include <string_view>
+
+#include "document/unicode_upper.hpp"
 
 namespace tessark {
 
@@ -305,6 +309,13 @@ constexpr DefaultClassRow kDefaultClasses[] = {
 static_assert(std::size(kDefaultClasses) == 262);
 
 }  // namespace
+
+std::string_view default_class_name(std::string_view dxf_name) {
+    const std::string upper = to_upper_full(dxf_name);
+    for (const DefaultClassRow& row : kDefaultClasses)
+        if (to_upper_full(row.dxf_name) == upper) return row.class_name;
+    return {};
+}
 
 void add_default_classes(ClassCollection& classes) {
     for (const DefaultClassRow& row : kDefaultClasses) {

@@ -155,9 +155,7 @@ TEST(DxfObjectNames, NamesOutsideTheRowsStayUnknown) {
 }
 
 // No DXF reader source quotes the record name of an entity row, object row
-// or family row: the names come from the rows. The evaluation-graph readers
-// keep their own member lists for now, as does the table of wrapper program
-// class names of the record codes.
+// or family row: the names come from the rows.
 TEST(DxfObjectNames, ReadersQuoteNoRecordNameOfTheRows) {
     std::set<std::string> names;
     for (const EntityRow& row : entity_rows())
@@ -190,7 +188,6 @@ TEST(DxfObjectNames, ReadersQuoteNoRecordNameOfTheRows) {
         "entities/named_entities.cpp OLEFRAME",
         "entities/named_entities.cpp ACAD_PROXY_ENTITY",
     };
-    const std::set<std::string> skipped = {"eval_graph_objects.cpp", "dynamic_block_objects.cpp", "record_codes.cpp"};
     const std::filesystem::path root = std::filesystem::path(TESSARK_SOURCE_DIR) / "tessark/src/io/dxf/reader";
     static const std::regex kQuoted("\"([A-Z0-9_$]+)\"");
     std::vector<std::string> hits;
@@ -199,7 +196,6 @@ TEST(DxfObjectNames, ReadersQuoteNoRecordNameOfTheRows) {
         const auto ext = e.path().extension();
         if (ext != ".cpp" && ext != ".hpp") continue;
         ++files;
-        if (skipped.contains(e.path().filename().string())) continue;
         const std::string file = std::filesystem::relative(e.path(), root).generic_string();
         std::istringstream in(read_file(e.path()));
         std::string line;
@@ -212,4 +208,24 @@ TEST(DxfObjectNames, ReadersQuoteNoRecordNameOfTheRows) {
     }
     ASSERT_GT(files, 40u);
     EXPECT_EQ(hits, std::vector<std::string>{});
+}
+
+// A wrapped object keeps the program class name of its class, whatever the
+// case of its record name.
+TEST(DxfObjectNames, WrappedObjectsKeepTheirProgramClassName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"NPOCOLLECTION", "AcDbImpNonPersistentObjectsCollection"},
+        {"McDbContainer2", "McDbContainer2"},
+        {"XREFPANELOBJECT", "ExAcXREFPanelObject"},
+        {"ExAcXrefPanelObject", "ExAcXREFPanelObject"},
+        {"ACAD_PROXY_OBJECT_WRAPPER", "AcDbProxyObjectWrapper"},
+        {"aec_refedit_status_tracker", "AecDbRefEditStatusTracker"},
+    };
+    Document doc;
+    for (const auto& [name, class_name] : cases) {
+        const NonGraphicalObject* o = read_one(name, doc);
+        ASSERT_TRUE(o && o->is<WrappedObject>()) << name;
+        EXPECT_EQ(o->get_if<WrappedObject>()->class_name, class_name) << name;
+        EXPECT_EQ(o->get_if<WrappedObject>()->dxf_name, name) << name;
+    }
 }

@@ -1,29 +1,20 @@
 // The readers of the picture-like kinds: IMAGE and WIPEOUT records (an
 // insertion point, two pixel vectors, a pixel size and a clip boundary in
-// pixels, display settings and the handles of an image definition), the
-// PDF, DWF and DGN underlays, and the subdivision mesh (MESH), which the
-// DWG records describe beside the images.
+// pixels, display settings and the handles of an image definition), and the
+// subdivision mesh (MESH), which the DWG records describe beside the images.
 #include <cstdint>
 
 #include "entities/kinds/image_display.hpp"
 #include "entities/kinds/mesh.hpp"
 #include "entities/kinds/raster_image.hpp"
-#include "entities/kinds/underlay.hpp"
 #include "entities/kinds/wipeout.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dxf/reader/loop/kind_records.hpp"
-#include "io/dwg/records/entities/underlays.hpp"
 
 namespace tessark {
 
 namespace {
 
-bool take_percent(const DxfPair& p, std::uint8_t& f) {
-    const auto v = p.value.as_i16();
-    if (!v) return false;
-    f = clamp_display_percent(*v);
-    return true;
-}
 bool take_definition_handle(const DxfPair& p, std::optional<Handle>& f) {
     const Handle h = parse_hex_handle(p.text);
     if (h == 0) return false;
@@ -71,57 +62,22 @@ struct PlacementCodes {
                                }),
         Rows<K>::template at<&P::class_version, take_i32<std::uint32_t>>(90),
         Rows<K>::template at<&P::clipping_enabled, take_flag16>(280),
-        Rows<K>::template at<&P::brightness, take_percent>(281),
-        Rows<K>::template at<&P::contrast, take_percent>(282),
-        Rows<K>::template at<&P::fade, take_percent>(283),
+        Rows<K>::template at<&P::brightness, take_display_percent>(281),
+        Rows<K>::template at<&P::contrast, take_display_percent>(282),
+        Rows<K>::template at<&P::fade, take_display_percent>(283),
         Rows<K>::template at<&P::clip_mode, take_clip_mode>(290),
         Rows<K>::template at<&P::image_definition_handle, take_definition_handle>(340),
         Rows<K>::template at<&P::image_definition_reactor_handle, take_definition_handle>(360),
     };
 };
 
-bool take_underlay_flags(const DxfPair& p, Underlay& u) {
-    const auto v = p.value.as_i16();
-    if (!v) return false;
-    u.flags = static_cast<std::uint8_t>(*v & 0x1F);
-    u.clip_inverted = (*v & 16) != 0;
-    return true;
-}
-
-constexpr CodeRow<Underlay> kUnderlayCodes[] = {
-    Rows<Underlay>::at<&Underlay::definition_handle, take_handle>(340),
-    Rows<Underlay>::with(41, [](const DxfPair& p, Underlay& u) { return take_real(p, u.scale.x); }),
-    Rows<Underlay>::with(42, [](const DxfPair& p, Underlay& u) { return take_real(p, u.scale.y); }),
-    Rows<Underlay>::with(43, [](const DxfPair& p, Underlay& u) { return take_real(p, u.scale.z); }),
-    Rows<Underlay>::at<&Underlay::rotation, take_real>(50),
-    Rows<Underlay>::with(11,
-                         [](const DxfPair& p, Underlay& u) {
-                             const auto d = p.value.as_double();
-                             if (d) u.clip_vertices.push_back({*d, 0.0});
-                             return d.has_value();
-                         }),
-    Rows<Underlay>::with(21,
-                         [](const DxfPair& p, Underlay& u) {
-                             const auto d = p.value.as_double();
-                             if (!d || u.clip_vertices.empty()) return false;
-                             u.clip_vertices.back().y = *d;
-                             return true;
-                         }),
-    Rows<Underlay>::with(280, take_underlay_flags),
-    Rows<Underlay>::at<&Underlay::contrast, take_percent>(281),
-    Rows<Underlay>::at<&Underlay::fade, take_percent>(282),
-};
-
 }  // namespace
 
-EntityResult read_underlay_record(DxfPairReader& r, const EntityRow& row) {
-    Underlay e;
-    // The stored form of each underlay kind is its kind (PDF, DWF, DGN).
-    e.underlay_kind = row.form == DwfUnderlayDescriptor::form ? 1 : row.form == DgnUnderlayDescriptor::form ? 2 : 0;
-    auto pts = points(10, 210);
-    auto st = read_table_kind<Underlay>(r, e, pts, kUnderlayCodes);
-    pts.assign(e, {&Underlay::insertion_point, &Underlay::normal});
-    return done(st, std::move(e));
+bool take_display_percent(const DxfPair& p, std::uint8_t& f) {
+    const auto v = p.value.as_i16();
+    if (!v) return false;
+    f = clamp_display_percent(*v);
+    return true;
 }
 
 EntityResult read_raster_image_record(DxfPairReader& r) {

@@ -1,10 +1,15 @@
-// The reader of LIGHT records: the light's own values, then, after a 295
+// The readers of LIGHT records (the light's own values, then, after a 295
 // pair, its photometric values, under several codes that meant other things
-// before it. Layer, colour and line weight are taken as in every entity.
+// before it; layer, colour and line weight as in every entity) and of the
+// section symbol (SECTIONLINE), which the DWG records describe beside the
+// light.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "entities/kinds/light.hpp"
+#include "entities/kinds/section_line.hpp"
+#include "io/dxf/reader/entities/view_symbol_records.hpp"
 #include "io/dxf/reader/loop/kind_records.hpp"
 
 namespace tessark {
@@ -161,6 +166,73 @@ EntityResult read_light_record(DxfPairReader& r) {
             graphics.resize(static_cast<std::size_t>(graphics_size));
         e.common.set_graphics(std::move(graphics));
     }
+    return done(st, std::move(e));
+}
+
+namespace {
+
+using dxf_view_symbols::handle_or_zero;
+using dxf_view_symbols::i16_or_zero;
+using dxf_view_symbols::i32_or_zero;
+using dxf_view_symbols::kSectionSymbolMarker;
+using dxf_view_symbols::kViewSymbolMarker;
+using dxf_view_symbols::read_view_symbol_record;
+using dxf_view_symbols::real_or_zero;
+
+}  // namespace
+
+// The section symbol: under "AcDbViewSymbol" its scale (40), two flags
+// (the first two 70), its view (330) and style (340); under
+// "AcDbSectionSymbol" its flags (70), two values and the segment count (the
+// three 90s) and one segment per 10 pair, which the pairs after it fill
+// (1 label, 20 and 30 the point, 40, 11, 21 and 31 the direction, 280).
+// A record without a count holds as many segments as it gives.
+EntityResult read_section_line_record(DxfPairReader& r) {
+    SectionLine e = new_section_line();
+    std::size_t view_flags = 0, numbers = 0;
+    auto st = read_view_symbol_record(r, e.common, [&](const DxfPair& p, std::string_view marker) -> bool {
+        if (marker == kViewSymbolMarker) {
+            switch (p.code) {
+                case 40: e.symbol_scale = p.value.as_double().value_or(1.0); return true;
+                case 70:
+                    if (view_flags < 2) (view_flags == 0 ? e.view_symbol_value_1 : e.view_symbol_value_2) = i16_or_zero(p);
+                    ++view_flags;
+                    return true;
+                case 330: e.view_handle = handle_or_zero(p); return true;
+                case 340: e.style_handle = handle_or_zero(p); return true;
+                default: return false;
+            }
+        }
+        if (marker != kSectionSymbolMarker) return false;
+        switch (p.code) {
+            case 10:
+                e.segments.emplace_back().point.x = real_or_zero(p);
+                return true;
+            case 70: e.section_symbol_value = i16_or_zero(p); return true;
+            case 90:
+                if (numbers == 0) e.section_value_1 = i32_or_zero(p);
+                if (numbers == 1) e.section_value_2 = i32_or_zero(p);
+                if (numbers == 2) e.segment_count = i32_or_zero(p);
+                ++numbers;
+                return true;
+            default: break;
+        }
+        if (e.segments.empty()) return false;
+        SectionLineSegment& s = e.segments.back();
+        switch (p.code) {
+            case 1: s.label = p.text; return true;
+            case 20: s.point.y = real_or_zero(p); return true;
+            case 30: s.point.z = real_or_zero(p); return true;
+            case 40: s.segment_value = real_or_zero(p); return true;
+            case 11: s.direction.x = real_or_zero(p); return true;
+            case 21: s.direction.y = real_or_zero(p); return true;
+            case 31: s.direction.z = real_or_zero(p); return true;
+            case 280: s.segment_flag = static_cast<std::uint8_t>(i16_or_zero(p)); return true;
+            default: return false;
+        }
+    });
+    if (numbers < 3) e.segment_count = static_cast<std::int32_t>(std::min<std::size_t>(e.segments.size(), std::numeric_limits<std::int32_t>::max()));
+    take_ends_from_segments(e);
     return done(st, std::move(e));
 }
 

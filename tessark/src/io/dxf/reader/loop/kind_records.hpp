@@ -88,7 +88,28 @@ EntityResult done(Status st, K&& kind) {
     return std::optional<EntityType>(EntityType(std::forward<K>(kind)));
 }
 
+// A display percentage (brightness, contrast, fade) of a 16-bit value,
+// clamped to 0..100; false where the pair holds no integer.
+bool take_display_percent(const DxfPair& p, std::uint8_t& f);
+
+// The modeler data of SAT lines collected from codes 1 and 3 (nothing set
+// when there are none); `version` is the modeler format version of code 70.
+void set_sat_text(ModelerData& md, ModelerTextBuilder&& lines, int version);
+
+// Takers of one 16-bit value rule each, for the code tables.
+bool take_i16_u16(const DxfPair& p, std::uint16_t& f);
+bool take_i16_s16(const DxfPair& p, std::int16_t& f);
+bool take_horizontal_alignment(const DxfPair& p, std::uint8_t& f);
+bool take_vertical_alignment(const DxfPair& p, std::uint8_t& f);
+
 // The readers of the kinds read in files of their own.
+EntityResult read_polyline_record(DxfPairReader& r);
+EntityResult read_lwpolyline_record(DxfPairReader& r);
+EntityResult read_text_record(DxfPairReader& r);
+EntityResult read_mtext_record(DxfPairReader& r);
+EntityResult read_attdef_record(DxfPairReader& r);
+EntityResult read_attrib_record(DxfPairReader& r);
+EntityResult read_insert_record(DxfPairReader& r);
 EntityResult read_spline_record(DxfPairReader& r);
 EntityResult read_helix_record(DxfPairReader& r);
 EntityResult read_dimension_record(DxfPairReader& r, const EntityRow& row);

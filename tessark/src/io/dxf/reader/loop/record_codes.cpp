@@ -5,6 +5,7 @@
 #include <array>
 #include <limits>
 
+#include "classes/default_classes.hpp"
 #include "document/unicode_upper.hpp"
 #include "entities/acis/queries.hpp"
 
@@ -308,30 +309,8 @@ Result<bool> read_xdata_with_annotative(DxfPairReader& reader, DxfPair pair) {
 }
 
 std::string_view wrapper_class_name(std::string_view record_name) {
-    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-        {"WALL", "PtDbWall"},
-        {"MCSDBOBJECT", "mcsDbObject"},
-        {"NOTEPOSITION", "mcsDbObjectNotePosition"},
-        {"LSDEFINITION", "AcDbLSDefinition"},
-        {"NPOCOLLECTION", "AcDbImpNonPersistentObjectsCollection"},
-        {"SPDSLEVELMARK", "mcsDbObjectLevelMark"},
-        {"MCDBCONTAINER2", "McDbContainer2"},
-        {"XREFPANELOBJECT", "ExAcXREFPanelObject"},
-        {"EXACXREFPANELOBJECT", "ExAcXREFPanelObject"},
-        {"SPDSRELATIONMARK", "mcsDbObjectRelationMark"},
-        {"LSPOINTCOMPONENT", "AcDbLSPointComponent"},
-        {"LSSYMBOLCOMPONENT", "AcDbLSSymbolComponent"},
-        {"LSINTERNALCOMPONENT", "AcDbLSInternalComponent"},
-        {"LSCOMPOUNDCOMPONENT", "AcDbLSCompoundComponent"},
-        {"LSSTROKEPATTERNCOMPONENT", "AcDbLSStrokePatternComponent"},
-        {"ACAD_PROXY_ENTITY_WRAPPER", "AcDbProxyEntityWrapper"},
-        {"ACAD_PROXY_OBJECT_WRAPPER", "AcDbProxyObjectWrapper"},
-        {"AEC_REFEDIT_STATUS_TRACKER", "AecDbRefEditStatusTracker"},
-    };
-    const std::string upper = to_upper_full(record_name);
-    for (const auto& [name, cls] : kNames)
-        if (upper == name) return cls;
-    return "AcDbObject";
+    const std::string_view name = default_class_name(record_name);
+    return name.empty() ? std::string_view("AcDbObject") : name;
 }
 
 GroupPair pair_to_typed_value(const DxfPair& pair) {

@@ -102,7 +102,8 @@ Result<XDataRun> read_xdata(DxfPairReader& reader);
 // back.
 Result<bool> read_xdata_with_annotative(DxfPairReader& reader, DxfPair pair);
 
-// The class name kept with a wrapped record of this DXF name.
+// The class name kept with a wrapped record of this DXF name: its default
+// class's, else AcDbObject.
 std::string_view wrapper_class_name(std::string_view record_name);
 // A pair kept with the typed value its code's value type gives.
 GroupPair pair_to_typed_value(const DxfPair& pair);

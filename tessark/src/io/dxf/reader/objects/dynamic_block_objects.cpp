@@ -510,69 +510,65 @@ constexpr std::array<KindReader, sizeof...(I)> alternative_readers(std::index_se
 
 constexpr auto kAlternativeReaders = alternative_readers(std::make_index_sequence<std::variant_size_v<EvalGraphKind>>());
 
-// The inner kind that the record registry files a name under: the
-// alternative of the evaluation-graph row that reads the name.
-std::optional<std::size_t> registry_alternative(std::string_view name) {
-    for (const EvalGraphObjectRow& row : eval_graph_object_rows())
-        if (row.reads_name(name)) return row.alternative;
-    return std::nullopt;
-}
-
-// One kind: the record name, the class name stored with it and the marker
-// of its own fields (its class name unless the kind shares another's).
+// One kind as read under one of its row's names: the kind's tag, which of
+// its row's names (0 the class name, then the further names), the class
+// name stored with it and the marker of its own fields (its class name
+// unless the kind shares another's). The further names of the purge
+// preventer, the proxy node and the representation data that have no line
+// here are never read as these kinds.
 struct DynamicBlockKind {
-    std::string_view name;
+    std::uint8_t tag;
+    std::uint8_t name_at;
     std::string_view class_name;
     std::string_view marker;
 };
 
 constexpr DynamicBlockKind kDynamicBlockKinds[] = {
-    {"ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", "AcDbDynamicBlockPurgePreventer", "AcDbDynamicBlockPurgePreventer"},
-    {"ACDB_BLOCKREPRESENTATION_DATA", "AcDbBlockRepresentationData", "AcDbBlockRepresentationData"},
-    {"ACDB_DYNAMICBLOCKPROXYNODE", "AcDbDynamicBlockProxyNode", "AcDbEvalExpr"},
-    {"BLOCKGRIPLOCATIONCOMPONENT", "AcDbBlockGripExpr", "AcDbBlockGripExpr"},
-    {"BLOCKALIGNMENTGRIP", "AcDbBlockAlignmentGrip", "AcDbBlockAlignmentGrip"},
-    {"BLOCKFLIPGRIP", "AcDbBlockFlipGrip", "AcDbBlockFlipGrip"},
-    {"BLOCKLINEARGRIP", "AcDbBlockLinearGrip", "AcDbBlockLinearGrip"},
-    {"BLOCKLOOKUPGRIP", "AcDbBlockLookupGrip", "AcDbBlockLookupGrip"},
-    {"BLOCKPOLARGRIP", "AcDbBlockPolarGrip", "AcDbBlockPolarGrip"},
-    {"BLOCKROTATIONGRIP", "AcDbBlockRotationGrip", "AcDbBlockRotationGrip"},
-    {"BLOCKVISIBILITYGRIP", "AcDbBlockVisibilityGrip", "AcDbBlockVisibilityGrip"},
-    {"BLOCKXYGRIP", "AcDbBlockXYGrip", "AcDbBlockXYGrip"},
-    {"BLOCKPROPERTIESTABLEGRIP", "AcDbBlockPropertiesTableGrip", "AcDbBlockPropertiesTableGrip"},
-    {"BLOCKALIGNMENTPARAMETER", "AcDbBlockAlignmentParameter", "AcDbBlockAlignmentParameter"},
-    {"BLOCKBASEPOINTPARAMETER", "AcDbBlockBasepointParameter", "AcDbBlockBasepointParameter"},
-    {"BLOCKFLIPPARAMETER", "AcDbBlockFlipParameter", "AcDbBlockFlipParameter"},
-    {"BLOCKLINEARPARAMETER", "AcDbBlockLinearParameter", "AcDbBlockLinearParameter"},
-    {"BLOCKLOOKUPPARAMETER", "AcDbBlockLookupParameter", "AcDbBlockLookupParameter"},
-    {"BLOCKPOINTPARAMETER", "AcDbBlockPointParameter", "AcDbBlockPointParameter"},
-    {"BLOCKPOLARPARAMETER", "AcDbBlockPolarParameter", "AcDbBlockPolarParameter"},
-    {"BLOCKROTATIONPARAMETER", "AcDbBlockRotationParameter", "AcDbBlockRotationParameter"},
-    {"BLOCKUSERPARAMETER", "AcDbBlockUserParameter", "AcDbBlockUserParameter"},
-    {"BLOCKXYPARAMETER", "AcDbBlockXYParameter", "AcDbBlockXYParameter"},
-    {"BLOCKANGULARCONSTRAINTPARAMETER", "AcDbBlockAngularConstraintParameter", "AcDbBlockAngularConstraintParameter"},
-    {"BLOCKDIAMETRICCONSTRAINTPARAMETER", "AcDbBlockDiametricConstraintParameter",
-     "AcDbBlockDiametricConstraintParameter"},
-    {"BLOCKRADIALCONSTRAINTPARAMETER", "AcDbBlockRadialConstraintParameter", "AcDbBlockRadialConstraintParameter"},
+    {17, 0, "AcDbDynamicBlockPurgePreventer", "AcDbDynamicBlockPurgePreventer"},
+    {17, 2, "AcDbBlockRepresentationData", "AcDbBlockRepresentationData"},
+    {18, 0, "AcDbDynamicBlockProxyNode", "AcDbEvalExpr"},
+    {19, 0, "AcDbBlockGripExpr", "AcDbBlockGripExpr"},
+    {20, 0, "AcDbBlockAlignmentGrip", "AcDbBlockAlignmentGrip"},
+    {21, 0, "AcDbBlockFlipGrip", "AcDbBlockFlipGrip"},
+    {22, 0, "AcDbBlockLinearGrip", "AcDbBlockLinearGrip"},
+    {23, 0, "AcDbBlockLookupGrip", "AcDbBlockLookupGrip"},
+    {24, 0, "AcDbBlockPolarGrip", "AcDbBlockPolarGrip"},
+    {25, 0, "AcDbBlockRotationGrip", "AcDbBlockRotationGrip"},
+    {26, 0, "AcDbBlockVisibilityGrip", "AcDbBlockVisibilityGrip"},
+    {27, 0, "AcDbBlockXYGrip", "AcDbBlockXYGrip"},
+    {28, 0, "AcDbBlockPropertiesTableGrip", "AcDbBlockPropertiesTableGrip"},
+    {29, 0, "AcDbBlockAlignmentParameter", "AcDbBlockAlignmentParameter"},
+    {30, 0, "AcDbBlockBasepointParameter", "AcDbBlockBasepointParameter"},
+    {31, 0, "AcDbBlockFlipParameter", "AcDbBlockFlipParameter"},
+    {32, 0, "AcDbBlockLinearParameter", "AcDbBlockLinearParameter"},
+    {33, 0, "AcDbBlockLookupParameter", "AcDbBlockLookupParameter"},
+    {34, 0, "AcDbBlockPointParameter", "AcDbBlockPointParameter"},
+    {35, 0, "AcDbBlockPolarParameter", "AcDbBlockPolarParameter"},
+    {36, 0, "AcDbBlockRotationParameter", "AcDbBlockRotationParameter"},
+    {37, 0, "AcDbBlockUserParameter", "AcDbBlockUserParameter"},
+    {39, 0, "AcDbBlockXYParameter", "AcDbBlockXYParameter"},
+    {40, 0, "AcDbBlockAngularConstraintParameter", "AcDbBlockAngularConstraintParameter"},
+    {41, 0, "AcDbBlockDiametricConstraintParameter", "AcDbBlockDiametricConstraintParameter"},
+    {42, 0, "AcDbBlockRadialConstraintParameter", "AcDbBlockRadialConstraintParameter"},
     // The aligned, linear, horizontal and vertical constraint parameters
     // share the linear one's marker.
-    {"BLOCKALIGNEDCONSTRAINTPARAMETER", "AcDbBlockAlignedConstraintParameter", kLinearConstraintMarker},
-    {"BLOCKLINEARCONSTRAINTPARAMETER", "AcDbBlockLinearConstraintParameter", kLinearConstraintMarker},
-    {"BLOCKHORIZONTALCONSTRAINTPARAMETER", "AcDbBlockHorizontalConstraintParameter", kLinearConstraintMarker},
-    {"BLOCKVERTICALCONSTRAINTPARAMETER", "AcDbBlockVerticalConstraintParameter", kLinearConstraintMarker},
-    {"BLOCKPARAMDEPENDENCYBODY", "AcDbBlockParameterDependencyBody", "AcDbBlockParameterDependencyBody"},
-    {"ACDBBLOCKPARAMDEPENDENCYBODY", "AcDbBlockParameterDependencyBody", "AcDbBlockParameterDependencyBody"},
-    {"BLOCKMOVEACTION", "AcDbBlockMoveAction", "AcDbBlockMoveAction"},
-    {"BLOCKFLIPACTION", "AcDbBlockFlipAction", "AcDbBlockFlipAction"},
+    {43, 0, "AcDbBlockAlignedConstraintParameter", kLinearConstraintMarker},
+    {44, 0, "AcDbBlockLinearConstraintParameter", kLinearConstraintMarker},
+    {45, 0, "AcDbBlockHorizontalConstraintParameter", kLinearConstraintMarker},
+    {46, 0, "AcDbBlockVerticalConstraintParameter", kLinearConstraintMarker},
+    {47, 0, "AcDbBlockParameterDependencyBody", "AcDbBlockParameterDependencyBody"},
+    {47, 1, "AcDbBlockParameterDependencyBody", "AcDbBlockParameterDependencyBody"},
+    {48, 0, "AcDbBlockMoveAction", "AcDbBlockMoveAction"},
+    {49, 0, "AcDbBlockFlipAction", "AcDbBlockFlipAction"},
     // The rotation action's record name says "rotate", its class and marker
     // "rotation".
-    {"BLOCKROTATEACTION", "AcDbBlockRotationAction", "AcDbBlockRotationAction"},
-    {"BLOCKSCALEACTION", "AcDbBlockScaleAction", "AcDbBlockScaleAction"},
-    {"BLOCKARRAYACTION", "AcDbBlockArrayAction", "AcDbBlockArrayAction"},
-    {"BLOCKLOOKUPACTION", "AcDbBlockLookupAction", "AcDbBlockLookupAction"},
-    {"BLOCKSTRETCHACTION", "AcDbBlockStretchAction", "AcDbBlockStretchAction"},
-    {"BLOCKPOLARSTRETCHACTION", "AcDbBlockPolarStretchAction", "AcDbBlockPolarStretchAction"},
-    {"BLOCKPROPERTIESTABLE", "AcDbBlockPropertiesTable", "AcDbBlockPropertiesTable"},
+    {50, 0, "AcDbBlockRotationAction", "AcDbBlockRotationAction"},
+    {51, 0, "AcDbBlockScaleAction", "AcDbBlockScaleAction"},
+    {52, 0, "AcDbBlockArrayAction", "AcDbBlockArrayAction"},
+    {53, 0, "AcDbBlockLookupAction", "AcDbBlockLookupAction"},
+    {54, 0, "AcDbBlockStretchAction", "AcDbBlockStretchAction"},
+    {55, 0, "AcDbBlockPolarStretchAction", "AcDbBlockPolarStretchAction"},
+    {56, 0, "AcDbBlockPropertiesTable", "AcDbBlockPropertiesTable"},
 };
 
 template <std::size_t I>
@@ -585,8 +581,8 @@ Result<NonGraphicalObject> read_listed_kind(DxfObjectCall& call) {
     const ClassRecord* cls = find_class(call.doc.classes, call.name);
     o.class_name = cls && !cls->class_name.empty() ? cls->class_name : std::string(kind.class_name);
     take_record_common(o, call.state);
-    if (const auto alternative = registry_alternative(kind.name); alternative && *alternative < kAlternativeReaders.size())
-        o.kind = kAlternativeReaders[*alternative](*pairs, kind.marker);
+    if (const std::size_t alternative = kind.tag - kFirstEvalGraphTag; alternative < kAlternativeReaders.size())
+        o.kind = kAlternativeReaders[alternative](*pairs, kind.marker);
     return NonGraphicalObject(std::move(o));
 }
 
@@ -667,8 +663,14 @@ std::span<const DxfKindReader> block_visibility_parameter_readers() {
 
 DxfObjectReaderFn dynamic_block_reader_of(std::string_view name) {
     using namespace dxf_dynamic_block;
-    for (std::size_t i = 0; i < std::size(kDynamicBlockKinds); ++i)
-        if (kDynamicBlockKinds[i].name == name) return kDynamicBlockReaders[i];
+    // The names, taken from the rows once, in the order of the kinds above.
+    static const std::vector<std::string_view> kNames = [] {
+        std::vector<std::string_view> out;
+        for (const DynamicBlockKind& k : kDynamicBlockKinds) out.push_back(eval_graph_record_name(k.tag, k.name_at));
+        return out;
+    }();
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+        if (!kNames[i].empty() && kNames[i] == name) return kDynamicBlockReaders[i];
     return nullptr;
 }
 

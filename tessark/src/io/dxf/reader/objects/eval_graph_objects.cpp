@@ -6,12 +6,14 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "classes/class_collection.hpp"
 #include "document/unicode_upper.hpp"
 #include "entities/acis/queries.hpp"
 #include "io/dwg/records/codec/record_codec.hpp"
 #include "io/dwg/records/entities/embedded_entity_fields.hpp"
+#include "io/dwg/records/objects/eval_graph_objects.hpp"
 #include "io/dxf/reader/objects/eval_graph_parts.hpp"
 #include "io/dxf/reader/loop/object_records.hpp"
 #include "objects/eval_graph_object.hpp"
@@ -141,21 +143,17 @@ SolidHistoryNodeHeader read_history_node(const CollectedObject& o) {
 }
 
 struct HistoryStep {
-    std::string_view name;
     std::uint8_t node_kind;
     std::string_view marker;
 };
 
 // The steps whose values are numbers and two curves; the
 // boundary-representation, loft and revolve steps have readers of their own
-// below.
+// below. Each is read under the name of its node kind's row.
 constexpr HistoryStep kHistorySteps[] = {
-    {"ACSH_BOX_CLASS", 1, "AcDbShBox"},          {"ACSH_WEDGE_CLASS", 2, "AcDbShWedge"},
-    {"ACSH_SPHERE_CLASS", 3, "AcDbShSphere"},    {"ACSH_CYLINDER_CLASS", 4, "AcDbShCylinder"},
-    {"ACSH_CONE_CLASS", 5, "AcDbShCone"},        {"ACSH_PYRAMID_CLASS", 6, "AcDbShPyramid"},
-    {"ACSH_TORUS_CLASS", 7, "AcDbShTorus"},      {"ACSH_BOOLEAN_CLASS", 8, "AcDbShBoolean"},
-    {"ACSH_FILLET_CLASS", 10, "AcDbShFillet"},   {"ACSH_CHAMFER_CLASS", 11, "AcDbShChamfer"},
-    {"ACSH_SWEEP_CLASS", 12, "AcDbShSweepBase"}, {"ACSH_EXTRUSION_CLASS", 13, "AcDbShSweepBase"},
+    {1, "AcDbShBox"},     {2, "AcDbShWedge"},   {3, "AcDbShSphere"},      {4, "AcDbShCylinder"},
+    {5, "AcDbShCone"},    {6, "AcDbShPyramid"}, {7, "AcDbShTorus"},       {8, "AcDbShBoolean"},
+    {10, "AcDbShFillet"}, {11, "AcDbShChamfer"}, {12, "AcDbShSweepBase"}, {13, "AcDbShSweepBase"},
 };
 
 std::vector<std::int32_t> ints_of(const CollectedObject& o, std::string_view marker, std::int32_t code) {
@@ -415,15 +413,23 @@ EvalGraphKind read_revolve_step(const CollectedObject& o, const RecordContext& c
 
 using KindReader = EvalGraphKind (*)(const CollectedObject&, const RecordContext&);
 
+// A kind read under its row's class name: the kind's tag (and, for a
+// history step, its node kind), the class name stored when the drawing's
+// classes give none, and its reader.
 struct EvalGraphEntry {
-    std::string_view name;
+    std::uint8_t tag;
+    std::uint8_t node_kind;
     std::string_view class_name;
     KindReader read;
 };
 
+constexpr std::uint8_t kGraphTag = 72;
+constexpr std::uint8_t kHistoryTag = 73;
+constexpr std::uint8_t kHistoryNodeTag = 74;
+
 constexpr EvalGraphEntry kEvalGraphReaders[] = {
-    {"ACAD_EVALUATION_GRAPH", "AcDbEvalGraph", read_graph},
-    {"ACSH_HISTORY_CLASS", "AcDbShHistory", read_history},
+    {kGraphTag, 0, "AcDbEvalGraph", read_graph},
+    {kHistoryTag, 0, "AcDbShHistory", read_history},
 };
 
 Result<NonGraphicalObject> read_family_object(DxfObjectCall& call, std::string_view class_name,
@@ -468,9 +474,9 @@ constexpr std::array<DxfObjectReaderFn, sizeof...(I)> step_readers(std::index_se
 
 // The steps whose curves or body the readers above take, by name and class.
 constexpr EvalGraphEntry kModelerStepReaders[] = {
-    {"ACSH_BREP_CLASS", "AcDbShBrep", read_brep_step},
-    {"ACSH_LOFT_CLASS", "AcDbShLoft", read_loft_step},
-    {"ACSH_REVOLVE_CLASS", "AcDbShRevolve", read_revolve_step},
+    {kHistoryNodeTag, 9, "AcDbShBrep", read_brep_step},
+    {kHistoryNodeTag, 14, "AcDbShLoft", read_loft_step},
+    {kHistoryNodeTag, 15, "AcDbShRevolve", read_revolve_step},
 };
 
 template <std::size_t I>
@@ -490,15 +496,43 @@ constexpr auto kStepReaders = step_readers(std::make_index_sequence<std::size(kH
 
 }  // namespace dxf_eval_graph
 
+std::string_view eval_graph_record_name(std::uint8_t tag, std::size_t at, std::uint8_t node_kind) {
+    if (tag < kFirstEvalGraphTag || tag - kFirstEvalGraphTag >= std::variant_size_v<EvalGraphKind>) return {};
+    const std::size_t alternative = tag - kFirstEvalGraphTag;
+    for (const EvalGraphObjectRow& row : eval_graph_object_rows()) {
+        if (row.alternative != alternative) continue;
+        if (tag == dxf_eval_graph::kHistoryNodeTag) {
+            dxf_eval_graph::KindOf<dxf_eval_graph::kHistoryNodeTag> node{};
+            node.node_kind = node_kind;
+            if (!row.holds(EvalGraphKind(node))) continue;
+        }
+        if (at == 0) return row.class_name;
+        return at <= row.read_names.size() ? row.read_names[at - 1] : std::string_view{};
+    }
+    return {};
+}
+
 DxfObjectReaderFn evaluation_graph_reader_of(std::string_view name) {
     using namespace dxf_eval_graph;
     if (const DxfObjectReaderFn dynamic_block = dynamic_block_reader_of(name)) return dynamic_block;
-    for (std::size_t i = 0; i < std::size(kEvalGraphReaders); ++i)
-        if (kEvalGraphReaders[i].name == name) return kListedReaders[i];
-    for (std::size_t i = 0; i < std::size(kHistorySteps); ++i)
-        if (kHistorySteps[i].name == name) return kStepReaders[i];
-    for (std::size_t i = 0; i < std::size(kModelerStepReaders); ++i)
-        if (kModelerStepReaders[i].name == name) return kModelerStepReaderFns[i];
+    // The names, taken from the rows once, in the order of the readers.
+    struct Named {
+        std::string_view name;
+        DxfObjectReaderFn read;
+    };
+    static const std::vector<Named> kNamed = [] {
+        std::vector<Named> out;
+        for (std::size_t i = 0; i < std::size(kEvalGraphReaders); ++i)
+            out.push_back({eval_graph_record_name(kEvalGraphReaders[i].tag, 0), kListedReaders[i]});
+        for (std::size_t i = 0; i < std::size(kHistorySteps); ++i)
+            out.push_back({eval_graph_record_name(kHistoryNodeTag, 0, kHistorySteps[i].node_kind), kStepReaders[i]});
+        for (std::size_t i = 0; i < std::size(kModelerStepReaders); ++i)
+            out.push_back({eval_graph_record_name(kHistoryNodeTag, 0, kModelerStepReaders[i].node_kind),
+                           kModelerStepReaderFns[i]});
+        return out;
+    }();
+    for (const Named& n : kNamed)
+        if (!n.name.empty() && n.name == name) return n.read;
     return nullptr;
 }
 

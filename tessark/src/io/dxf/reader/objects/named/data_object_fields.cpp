@@ -1,7 +1,7 @@
 // The class-named objects of data and references: data links and data
-// tables, layer filters, the spatial and partial-viewing indexes, map
-// images, the context-data manager, the VBA project, camera paths, device
-// properties and the add-on objects that hold no fields.
+// tables, layer filters, the spatial and partial-viewing indexes, the
+// context-data manager, the VBA project, device properties and the add-on
+// objects that hold no fields.
 #include <cmath>
 #include <limits>
 
@@ -110,7 +110,7 @@ NamedObjectKind read_data_table(GroupBag& bag) {
     return t;
 }
 
-// --- Layer filter, indexes and the map image -------------------------------------
+// --- Layer filter and indexes ----------------------------------------------------
 
 NamedObjectKind read_layer_filter(GroupBag& bag) {
     constexpr std::string_view m = "AcDbLayerFilter";
@@ -159,25 +159,6 @@ NamedObjectKind read_partial_viewing_index(GroupBag& bag) {
         p.entries.push_back(e);
     });
     return p;
-}
-
-using MapRows = BagRows<GeoMapImage>;
-constexpr std::string_view kMapMarker = "AcDbGeomapImage";
-constexpr BagRow<GeoMapImage> kGeoMapImageRows[] = {
-    MapRows::at<&GeoMapImage::class_version, bag_i32>(kMapMarker, 90),
-    MapRows::at<&GeoMapImage::position, bag_point3>(kMapMarker, 10),
-    MapRows::at<&GeoMapImage::size, bag_point2>(kMapMarker, 13),
-    MapRows::at<&GeoMapImage::resolution, bag_i16>(kMapMarker, 70),
-    MapRows::at<&GeoMapImage::show_image, bag_bool>(kMapMarker, 280),
-    MapRows::at<&GeoMapImage::brightness, bag_byte>(kMapMarker, 281),
-    MapRows::at<&GeoMapImage::contrast, bag_byte>(kMapMarker, 282),
-    MapRows::at<&GeoMapImage::fade, bag_byte>(kMapMarker, 283),
-};
-
-NamedObjectKind read_geo_map_image(GroupBag& bag) {
-    GeoMapImage g;
-    run_bag_rows(bag, kGeoMapImageRows, g);
-    return g;
 }
 
 NamedObjectKind read_context_data_manager(GroupBag& bag) {
@@ -229,33 +210,7 @@ NamedObjectKind read_vba_project(GroupBag& bag) {
     return v;
 }
 
-// --- Paths and device properties -------------------------------------------------
-
-using MotionRows = BagRows<MotionPath>;
-constexpr std::string_view kMotionMarker = "AcDbMotionPath";
-constexpr BagRow<MotionPath> kMotionPathRows[] = {
-    MotionRows::at<&MotionPath::class_version, bag_i32>(kMotionMarker, 90),
-    MotionRows::at<&MotionPath::camera_path, bag_handle>(kMotionMarker, 340),
-    MotionRows::at<&MotionPath::target_path, bag_handle>(kMotionMarker, 340),
-    MotionRows::at<&MotionPath::view_table_record, bag_handle>(kMotionMarker, 340),
-    MotionRows::at<&MotionPath::frames, bag_i16>(kMotionMarker, 90),
-    MotionRows::at<&MotionPath::frame_rate, bag_i16>(kMotionMarker, 90),
-    MotionRows::at<&MotionPath::corner_deceleration, bag_bool>(kMotionMarker, 290),
-};
-
-using CurveRows = BagRows<CurvePath>;
-constexpr std::string_view kCurveMarker = "AcDbCurvePath";
-constexpr BagRow<CurvePath> kCurvePathRows[] = {
-    CurveRows::at<&CurvePath::class_version, bag_i32>(kCurveMarker, 90),
-    CurveRows::at<&CurvePath::entity, bag_handle>(kCurveMarker, 340),
-};
-
-using PointRows = BagRows<PointPath>;
-constexpr std::string_view kPointMarker = "AcDbPointPath";
-constexpr BagRow<PointPath> kPointPathRows[] = {
-    PointRows::at<&PointPath::class_version, bag_i16>(kPointMarker, 90),
-    PointRows::at<&PointPath::point, bag_point3>(kPointMarker, 10),
-};
+// --- Device properties -----------------------------------------------------------
 
 using DeviceRows = BagRows<TvDeviceProperties>;
 constexpr std::string_view kDeviceMarker = "AcDbTvDeviceProperties";
@@ -271,14 +226,6 @@ constexpr BagRow<TvDeviceProperties> kTvDevicePropertiesRows[] = {
     DeviceRows::at<&TvDeviceProperties::double_2, bag_f64>(kDeviceMarker, 41),
 };
 
-// A kind whose values are its table's rows alone.
-template <typename S, const auto& Rows>
-NamedObjectKind read_by_bag_rows(GroupBag& bag) {
-    S s;
-    run_bag_rows(bag, Rows, s);
-    return s;
-}
-
 // The add-on objects whose values are not read.
 NamedObjectKind read_command_history(GroupBag&) { return CommandHistory{}; }
 NamedObjectKind read_scope(GroupBag&) { return Scope{}; }
@@ -291,12 +238,8 @@ constexpr NamedKindReader kDataKindReaders[] = {
     {named_kind<LayerFilter>, read_layer_filter},
     {named_kind<SpatialIndex>, read_spatial_index},
     {named_kind<PartialViewingIndex>, read_partial_viewing_index},
-    {named_kind<GeoMapImage>, read_geo_map_image},
     {named_kind<ContextDataManager>, read_context_data_manager},
     {named_kind<VbaProject>, read_vba_project},
-    {named_kind<MotionPath>, read_by_bag_rows<MotionPath, kMotionPathRows>},
-    {named_kind<CurvePath>, read_by_bag_rows<CurvePath, kCurvePathRows>},
-    {named_kind<PointPath>, read_by_bag_rows<PointPath, kPointPathRows>},
     {named_kind<TvDeviceProperties>, read_by_bag_rows<TvDeviceProperties, kTvDevicePropertiesRows>},
     {named_kind<CommandHistory>, read_command_history},
     {named_kind<Scope>, read_scope},

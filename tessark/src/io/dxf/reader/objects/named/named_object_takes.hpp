@@ -155,4 +155,12 @@ std::span<const NamedKindReader> named_sun_kind_readers();
 // The drawing's section view settings that a section view style gives.
 SectionViewSettings section_view_settings_of(const SectionViewStyle& style);
 
+// A kind whose values are its table's rows alone.
+template <typename S, const auto& Rows>
+NamedObjectKind read_by_bag_rows(GroupBag& bag) {
+    S s;
+    run_bag_rows(bag, Rows, s);
+    return s;
+}
+
 }  // namespace tessark

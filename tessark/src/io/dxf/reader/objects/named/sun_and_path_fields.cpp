@@ -1,5 +1,6 @@
-// The class-named objects of the sun: the sun, sun studies and the light
-// list.
+// The class-named objects of the sun and the paths: the sun, sun studies,
+// the light list, the motion, curve and point paths and the geographic map
+// image, as the DWG records describe them together.
 #include <algorithm>
 #include <array>
 
@@ -114,10 +115,61 @@ NamedObjectKind read_light_list(GroupBag& bag) {
     return l;
 }
 
+// --- Paths and the map image -----------------------------------------------------
+
+using MotionRows = BagRows<MotionPath>;
+constexpr std::string_view kMotionMarker = "AcDbMotionPath";
+constexpr BagRow<MotionPath> kMotionPathRows[] = {
+    MotionRows::at<&MotionPath::class_version, bag_i32>(kMotionMarker, 90),
+    MotionRows::at<&MotionPath::camera_path, bag_handle>(kMotionMarker, 340),
+    MotionRows::at<&MotionPath::target_path, bag_handle>(kMotionMarker, 340),
+    MotionRows::at<&MotionPath::view_table_record, bag_handle>(kMotionMarker, 340),
+    MotionRows::at<&MotionPath::frames, bag_i16>(kMotionMarker, 90),
+    MotionRows::at<&MotionPath::frame_rate, bag_i16>(kMotionMarker, 90),
+    MotionRows::at<&MotionPath::corner_deceleration, bag_bool>(kMotionMarker, 290),
+};
+
+using CurveRows = BagRows<CurvePath>;
+constexpr std::string_view kCurveMarker = "AcDbCurvePath";
+constexpr BagRow<CurvePath> kCurvePathRows[] = {
+    CurveRows::at<&CurvePath::class_version, bag_i32>(kCurveMarker, 90),
+    CurveRows::at<&CurvePath::entity, bag_handle>(kCurveMarker, 340),
+};
+
+using PointRows = BagRows<PointPath>;
+constexpr std::string_view kPointMarker = "AcDbPointPath";
+constexpr BagRow<PointPath> kPointPathRows[] = {
+    PointRows::at<&PointPath::class_version, bag_i16>(kPointMarker, 90),
+    PointRows::at<&PointPath::point, bag_point3>(kPointMarker, 10),
+};
+
+using MapRows = BagRows<GeoMapImage>;
+constexpr std::string_view kMapMarker = "AcDbGeomapImage";
+constexpr BagRow<GeoMapImage> kGeoMapImageRows[] = {
+    MapRows::at<&GeoMapImage::class_version, bag_i32>(kMapMarker, 90),
+    MapRows::at<&GeoMapImage::position, bag_point3>(kMapMarker, 10),
+    MapRows::at<&GeoMapImage::size, bag_point2>(kMapMarker, 13),
+    MapRows::at<&GeoMapImage::resolution, bag_i16>(kMapMarker, 70),
+    MapRows::at<&GeoMapImage::show_image, bag_bool>(kMapMarker, 280),
+    MapRows::at<&GeoMapImage::brightness, bag_byte>(kMapMarker, 281),
+    MapRows::at<&GeoMapImage::contrast, bag_byte>(kMapMarker, 282),
+    MapRows::at<&GeoMapImage::fade, bag_byte>(kMapMarker, 283),
+};
+
+NamedObjectKind read_geo_map_image(GroupBag& bag) {
+    GeoMapImage g;
+    run_bag_rows(bag, kGeoMapImageRows, g);
+    return g;
+}
+
 constexpr NamedKindReader kSunKindReaders[] = {
     {named_kind<Sun>, read_sun},
     {named_kind<SunStudy>, read_sun_study},
     {named_kind<LightList>, read_light_list},
+    {named_kind<MotionPath>, read_by_bag_rows<MotionPath, kMotionPathRows>},
+    {named_kind<CurvePath>, read_by_bag_rows<CurvePath, kCurvePathRows>},
+    {named_kind<PointPath>, read_by_bag_rows<PointPath, kPointPathRows>},
+    {named_kind<GeoMapImage>, read_geo_map_image},
 };
 
 }  // namespace
