@@ -49,13 +49,7 @@ void rest_of_numbers(C& c, V& bits) {
 }
 
 // The main-data bits the record has left (reading only).
-inline std::int64_t main_bits_left(RecordReadCodec& c) {
-    ObjectReader& r = c.reader();
-    if (r.main.is_past_end()) return 0;
-    const std::int64_t end = r.main_end_bit > 0 ? r.main_end_bit : r.handles_start_bit;
-    const std::int64_t record_end = static_cast<std::int64_t>(r.main.end()) * 8;
-    return std::min(end, record_end) - static_cast<std::int64_t>(r.main.position());
-}
+inline std::int64_t main_bits_left(RecordReadCodec& c) { return c.main_bits_left(); }
 
 // A BL count of a list whose items take at least `min_item_bits` of the
 // main data, cut to the kind's ceiling.
