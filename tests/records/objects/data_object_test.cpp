@@ -257,6 +257,28 @@ VbaProject vba_project() {
     return p;
 }
 
+// Two commands, the second with a message; `messages` is the count stored
+// for it (two are stored).
+Body command_history_bits(std::int32_t messages) {
+    return [=](RecordWriteCodec& c) {
+        c.bs(i16(26));
+        c.rc(std::uint8_t{1});
+        c.t("UNDO");
+        c.bl(i32(0));
+        c.rc(std::uint8_t{1});
+        c.t("SAVEAS");
+        c.bl(messages);
+        for (const char* m : {"MSG - saved", "MSG - done"}) {
+            c.rc(std::uint8_t{1});
+            c.t(m);
+        }
+    };
+}
+
+CommandHistory command_history() {
+    return CommandHistory{26, {{{1, "UNDO"}, {}}, {{1, "SAVEAS"}, {{1, "MSG - saved"}, {1, "MSG - done"}}}}};
+}
+
 std::vector<KnownRecord> known_records() {
     PartialViewingIndex viewing;
     viewing.flag = true;
@@ -320,7 +342,11 @@ std::vector<KnownRecord> known_records() {
          std::nullopt},
         {"data link", "DATALINK", data_link_bits(1), data_link()},
         {"data link, five thousand entries", "DATALINK", data_link_bits(5000), std::nullopt},
-        {"command history", "ACMECOMMANDHISTORY", [](RecordWriteCodec& c) { c.bs(i16(2)); }, CommandHistory{2}},
+        {"command history without commands", "ACMECOMMANDHISTORY", [](RecordWriteCodec& c) { c.bs(i16(2)); },
+         CommandHistory{2, {}}},
+        {"command history", "ACMECOMMANDHISTORY", command_history_bits(2), command_history()},
+        {"command history, a message count beyond the record", "ACMECOMMANDHISTORY", command_history_bits(5000),
+         std::nullopt},
         {"scope", "ACMESCOPE", [](RecordWriteCodec& c) { c.bs(i16(3)); }, Scope{3}},
         {"state manager", "ACMESTATEMGR", [](RecordWriteCodec& c) { c.bs(i16(4)); }, StateManager{4}},
         {"VBA project", "VBA_PROJECT", vba_bits(count), vba_project()},

@@ -166,8 +166,26 @@ struct PersistentSubentityManager {
     bool operator==(const PersistentSubentityManager&) const = default;
 };
 
+// The document objects of a mechanical add-on. Every record seen leads its
+// data, and each text of the command history, with a byte of 1; values
+// whose meaning is not known are kept as read.
+struct CommandHistoryText {
+    std::uint8_t lead = 1;
+    std::string text;
+    bool operator==(const CommandHistoryText&) const = default;
+};
+
+// One command and the messages it gave.
+struct CommandHistoryEntry {
+    CommandHistoryText command;
+    std::vector<CommandHistoryText> messages;
+    bool operator==(const CommandHistoryEntry&) const = default;
+};
+
+// The commands, oldest first; the list runs to the end of the record's data.
 struct CommandHistory {
     std::int16_t class_version = 0;
+    std::vector<CommandHistoryEntry> entries;
     bool operator==(const CommandHistory&) const = default;
 };
 

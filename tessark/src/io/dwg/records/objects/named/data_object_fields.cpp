@@ -98,7 +98,20 @@ struct DataLinkMember {
     }
 };
 
-// The three document objects that hold their version alone.
+// The document objects of a mechanical add-on. The command history and
+// the scope end in a list that runs to the end of the record's data, which
+// only records from R2000 on delimit.
+struct CommandHistoryMember {
+    using Model = CommandHistory;
+    static constexpr std::string_view class_name = "ACMECOMMANDHISTORY";
+    static constexpr DwgVersion first_version = DwgVersion::AC1015;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env&) {
+        command_history_fields(c, k);
+    }
+};
+
+// The document objects that hold their version alone.
 template <class M, const std::string_view& Name>
 struct ClassVersionMember {
     using Model = M;
@@ -110,7 +123,6 @@ struct ClassVersionMember {
     }
 };
 
-constexpr std::string_view kCommandHistory = "ACMECOMMANDHISTORY";
 constexpr std::string_view kScope = "ACMESCOPE";
 constexpr std::string_view kStateManager = "ACMESTATEMGR";
 
@@ -148,7 +160,7 @@ constexpr NamedObjectRow kDataObjectRows[] = {
     family_row<F, ContextDataManagerMember>(),
     family_row<F, DataTableMember>(),
     family_row<F, DataLinkMember>(),
-    family_row<F, ClassVersionMember<CommandHistory, kCommandHistory>>(),
+    family_row<F, CommandHistoryMember>(),
     family_row<F, ClassVersionMember<Scope, kScope>>(),
     family_row<F, ClassVersionMember<StateManager, kStateManager>>(),
     family_row<F, DocumentOptionsMember>(),

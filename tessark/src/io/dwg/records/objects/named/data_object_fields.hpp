@@ -301,4 +301,36 @@ void data_link_fields(C& c, K& k) {
     c.h(k.last_handle, 3);
 }
 
+// --- the document objects of a mechanical add-on -----------------------------
+
+template <class C, class T>
+void command_history_text_fields(C& c, T& t) {
+    c.rc(t.lead);
+    c.t(t.text);
+}
+
+// The entries run to the end of the main data: no count is stored. Each
+// takes at least its lead byte and the message count.
+template <class C, class K>
+void command_history_fields(C& c, K& k) {
+    c.bs(k.class_version);
+    const auto entry = [&](auto& e) {
+        command_history_text_fields(c, e.command);
+        data_object_list(c, e.messages, {.main_bits = 8, .texts = 1},
+                         [&](auto& m) { command_history_text_fields(c, m); });
+    };
+    if constexpr (C::kReading) {
+        k.entries.clear();
+        while (c.main_bits_left() >= 10 && !c.count_was_bounded()) {
+            if (k.entries.size() == static_cast<std::size_t>(kMaxDataObjectList)) {
+                c.count_cannot_fit();
+                break;
+            }
+            entry(k.entries.emplace_back());
+        }
+    } else {
+        for (auto& e : k.entries) entry(e);
+    }
+}
+
 }  // namespace tessark
