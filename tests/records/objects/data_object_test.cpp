@@ -279,6 +279,35 @@ CommandHistory command_history() {
     return CommandHistory{26, {{{1, "UNDO"}, {}}, {{1, "SAVEAS"}, {{1, "MSG - saved"}, {1, "MSG - done"}}}}};
 }
 
+// Two owned objects and the numbers after them; `members` is the count stored.
+Body scope_bits(std::int32_t members) {
+    return [=](RecordWriteCodec& c) {
+        c.bb(std::uint8_t{0});  // the version in its full form
+        c.rs(i16(24));
+        c.rc(std::uint8_t{1});
+        c.rc(std::uint8_t{17});
+        for (int i = 0; i < 10; ++i) c.rc(std::uint8_t{0});
+        c.bl(members);
+        c.bl(i32(64));
+        c.bl(i32(0));
+        c.h(Handle{0x2F2}, 3);
+        c.rc(std::uint8_t{0});
+        c.h(Handle{0x2F3}, 3);
+        c.rc(std::uint8_t{2});
+        for (int i = 0; i < 3; ++i) c.bl(i32(i));
+    };
+}
+
+Scope scope() {
+    Scope s;
+    s.class_version = 24;
+    s.header[0] = 17;
+    s.members = {{0x2F2, 0}, {0x2F3, 2}};
+    s.value_1 = 64;
+    s.trailing = {0, 1, 2};
+    return s;
+}
+
 std::vector<KnownRecord> known_records() {
     PartialViewingIndex viewing;
     viewing.flag = true;
@@ -347,7 +376,8 @@ std::vector<KnownRecord> known_records() {
         {"command history", "ACMECOMMANDHISTORY", command_history_bits(2), command_history()},
         {"command history, a message count beyond the record", "ACMECOMMANDHISTORY", command_history_bits(5000),
          std::nullopt},
-        {"scope", "ACMESCOPE", [](RecordWriteCodec& c) { c.bs(i16(3)); }, Scope{3}},
+        {"scope", "ACMESCOPE", scope_bits(2), scope()},
+        {"scope, more members than references", "ACMESCOPE", scope_bits(300), std::nullopt},
         {"state manager", "ACMESTATEMGR", [](RecordWriteCodec& c) { c.bs(i16(4)); }, StateManager{4}},
         {"VBA project", "VBA_PROJECT", vba_bits(count), vba_project()},
         {"VBA project stating 250,000 bytes", "VBA_PROJECT", vba_bits(250000), std::nullopt},

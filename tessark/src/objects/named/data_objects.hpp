@@ -189,8 +189,27 @@ struct CommandHistory {
     bool operator==(const CommandHistory&) const = default;
 };
 
+// An object the scope owns, with the byte stored beside it.
+struct ScopeEntry {
+    Handle object = 0;
+    std::uint8_t value = 0;
+    bool operator==(const ScopeEntry&) const = default;
+};
+
+// The scope: eleven bytes after its lead byte, two numbers, the objects it
+// owns, and numbers to the end of the record's data.
 struct Scope {
     std::int16_t class_version = 0;
+    std::uint8_t lead = 1;
+    std::array<std::uint8_t, 11> header{};
+    std::int32_t value_1 = 0;
+    std::int32_t value_2 = 0;
+    std::vector<ScopeEntry> members;
+    std::vector<std::int32_t> trailing;
+    template <class F>
+    void for_each_handle(F&& f) {
+        for (ScopeEntry& m : members) f(m.object);
+    }
     bool operator==(const Scope&) const = default;
 };
 

@@ -111,6 +111,16 @@ struct CommandHistoryMember {
     }
 };
 
+struct ScopeMember {
+    using Model = Scope;
+    static constexpr std::string_view class_name = "ACMESCOPE";
+    static constexpr DwgVersion first_version = DwgVersion::AC1015;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env&) {
+        scope_fields(c, k);
+    }
+};
+
 // The document objects that hold their version alone.
 template <class M, const std::string_view& Name>
 struct ClassVersionMember {
@@ -123,7 +133,6 @@ struct ClassVersionMember {
     }
 };
 
-constexpr std::string_view kScope = "ACMESCOPE";
 constexpr std::string_view kStateManager = "ACMESTATEMGR";
 
 // Its version, and the record as read: the writer copies that into a file
@@ -161,7 +170,7 @@ constexpr NamedObjectRow kDataObjectRows[] = {
     family_row<F, DataTableMember>(),
     family_row<F, DataLinkMember>(),
     family_row<F, CommandHistoryMember>(),
-    family_row<F, ClassVersionMember<Scope, kScope>>(),
+    family_row<F, ScopeMember>(),
     family_row<F, ClassVersionMember<StateManager, kStateManager>>(),
     family_row<F, DocumentOptionsMember>(),
 };

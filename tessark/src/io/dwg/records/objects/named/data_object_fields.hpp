@@ -333,4 +333,39 @@ void command_history_fields(C& c, K& k) {
     }
 }
 
+// The version of the scope and the state manager: a BS that the add-on
+// stores in its full form (code 0 and 16 bits) even where the short forms
+// would hold it. Read in any form, written in that one.
+template <class C, class V>
+void full_form_version(C& c, V& v) {
+    if constexpr (C::kReading) {
+        c.bs(v);
+    } else {
+        c.bb(std::uint8_t{0});
+        c.rs(v);
+    }
+}
+
+template <class C, class K>
+void scope_fields(C& c, K& k) {
+    full_form_version(c, k.class_version);
+    c.rc(k.lead);
+    for (auto& b : k.header) c.rc(b);
+    const std::size_t n = data_object_count(c, k.members.size(), {.main_bits = 8, .references = 1});
+    c.bl(k.value_1);
+    c.bl(k.value_2);
+    c.items(k.members, n, [&](auto& m) {
+        c.h(m.object, 3);
+        c.rc(m.value);
+    });
+    // Numbers to the end of the main data (two bits each at least).
+    if constexpr (C::kReading) {
+        k.trailing.clear();
+        while (c.main_bits_left() >= 2 && k.trailing.size() < static_cast<std::size_t>(kMaxDataObjectList))
+            c.bl(k.trailing.emplace_back());
+    } else {
+        for (auto& v : k.trailing) c.bl(v);
+    }
+}
+
 }  // namespace tessark
