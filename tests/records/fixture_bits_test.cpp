@@ -324,7 +324,6 @@ bool object_class_is_described(const std::string& dxf_name, const std::string& p
 // a test that finds none of them kept fails, so that the entry is taken off.
 constexpr std::string_view kStillKeptAsUnknown[] = {
     "ACDBASSOC2DCONSTRAINTGROUP",  // AC1032: node data after the node table
-    "ACMESTATEMGR",                // AC1015 add-on: numbers after the version
 };
 
 // No record of a kind that has a description is kept as an unknown record:

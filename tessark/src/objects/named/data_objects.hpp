@@ -213,8 +213,12 @@ struct Scope {
     bool operator==(const Scope&) const = default;
 };
 
+// The state manager: a byte after its lead byte, then four numbers.
 struct StateManager {
     std::int16_t class_version = 0;
+    std::uint8_t lead = 1;
+    std::uint8_t state = 0;
+    std::array<std::int32_t, 4> values{};
     bool operator==(const StateManager&) const = default;
 };
 

@@ -121,19 +121,15 @@ struct ScopeMember {
     }
 };
 
-// The document objects that hold their version alone.
-template <class M, const std::string_view& Name>
-struct ClassVersionMember {
-    using Model = M;
-    static constexpr std::string_view class_name = Name;
+struct StateManagerMember {
+    using Model = StateManager;
+    static constexpr std::string_view class_name = "ACMESTATEMGR";
     static constexpr DwgVersion first_version = kEveryDataObjectVersion;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env&) {
-        c.bs(k.class_version);
+        state_manager_fields(c, k);
     }
 };
-
-constexpr std::string_view kStateManager = "ACMESTATEMGR";
 
 // Its version, and the record as read: the writer copies that into a file
 // of its own version and writes the version alone elsewhere.
@@ -171,7 +167,7 @@ constexpr NamedObjectRow kDataObjectRows[] = {
     family_row<F, DataLinkMember>(),
     family_row<F, CommandHistoryMember>(),
     family_row<F, ScopeMember>(),
-    family_row<F, ClassVersionMember<StateManager, kStateManager>>(),
+    family_row<F, StateManagerMember>(),
     family_row<F, DocumentOptionsMember>(),
 };
 

@@ -368,4 +368,12 @@ void scope_fields(C& c, K& k) {
     }
 }
 
+template <class C, class K>
+void state_manager_fields(C& c, K& k) {
+    full_form_version(c, k.class_version);
+    c.rc(k.lead);
+    c.rc(k.state);
+    for (auto& v : k.values) c.bl(v);
+}
+
 }  // namespace tessark
