@@ -279,15 +279,6 @@ bool object_class_is_described(const std::string& dxf_name, const std::string& p
 
 }  // namespace
 
-// The kinds whose real records the description does not yet read exactly:
-// a test that finds none of them kept fails, so that the entry is taken off.
-constexpr std::string_view kStillKeptAsUnknown[] = {
-    "ACDBASSOC2DCONSTRAINTGROUP",  // AC1032: node data after the node table
-    "ACMECOMMANDHISTORY",          // AC1015 add-on: texts and numbers after the version
-    "ACMESCOPE",                   // AC1015 add-on: numbers and 33 owned references after the version
-    "ACMESTATEMGR",                // AC1015 add-on: numbers after the version
-};
-
 // No record of a kind that has a description is kept as an unknown record:
 // a record kept so is one that the description does not read exactly, and it
 // is left out of every target but its own version.
@@ -335,13 +326,6 @@ TEST(FixtureBits, NoRecordOfADescribedKindIsKeptAsUnknown) {
     for (const auto& [kind, records] : kept) {
         std::string where;
         for (std::size_t i = 0; i < records.size() && i < 3; ++i) where += "\n    " + records[i];
-        const bool listed = std::find(std::begin(kStillKeptAsUnknown), std::end(kStillKeptAsUnknown), kind) !=
-                            std::end(kStillKeptAsUnknown);
-        if (listed)
-            std::printf("still kept as unknown: %s %zu%s\n", kind.c_str(), records.size(), where.c_str());
-        else
-            ADD_FAILURE() << kind << ": " << records.size() << " record(s) kept as unknown" << where;
+        ADD_FAILURE() << kind << ": " << records.size() << " record(s) kept as unknown" << where;
     }
-    for (std::string_view kind : kStillKeptAsUnknown)
-        EXPECT_TRUE(kept.contains(std::string(kind))) << kind << " is read exactly now: take it off the list";
 }

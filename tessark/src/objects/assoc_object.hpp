@@ -419,7 +419,8 @@ struct ViewRepHatchManager {
 // The data of a constraint node, by the node's class: `kind` as below
 // (1 constraint without data of its own, 2 angle, 3 parallel, 4 distance,
 // 5 radius or diameter, 6 implicit point, 7 point, 8 line, 9 bounded line,
-// 10 circle, 11 arc, 12 ellipse, 13 bounded ellipse); `values` holds the
+// 10 circle, 11 arc, 12 ellipse, 13 bounded ellipse, 14 horizontal or
+// vertical: parallel to a datum line); `values` holds the
 // kind's doubles in stream order.
 struct ConstraintNodeData {
     std::uint8_t kind = 0;
@@ -436,12 +437,16 @@ struct ConstraintNodeData {
     bool bounded_flag = false;   // kind 9
     std::int32_t point_number_a = 0;  // kind 6
     std::int32_t point_number_b = 0;
+    std::int32_t datum_node = 0;  // kind 14: the id of the datum line's node
     std::vector<double> values;
     bool operator==(const ConstraintNodeData&) const = default;
 };
 
 struct ConstraintNode {
     std::int32_t node_id = 0;
+    // The record stored the id as 0, which names the node's entry number:
+    // `node_id` holds that number, and 0 is written again while it does.
+    bool id_from_entry = false;
     std::uint8_t node_byte = 0;
     std::vector<std::int32_t> connections;
     // The entry of the node table (not for the root node).
@@ -460,6 +465,10 @@ struct ConstraintGroup {
     Handle group_handle = 0;
     std::vector<Handle> group_handles;
     std::vector<std::string> class_names;
+    // The node count as stored when the nodes do not give it: it is one
+    // more than the highest node id given, which is more than the nodes held
+    // once nodes were deleted. 0: the number of nodes.
+    std::int32_t node_count = 0;
     std::vector<ConstraintNode> nodes;  // the root node first
     bool operator==(const ConstraintGroup&) const = default;
 };

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -356,6 +357,132 @@ TEST(ConstraintGroup, UnknownNodeClassKeepsTheGroup) {
     EXPECT_TRUE(c.count_was_bounded());
     EXPECT_EQ(constraint_node_kind("acconstrainedcircle"), 10);
     EXPECT_EQ(constraint_node_kind(""), 0);
+}
+
+namespace {
+
+WrittenBody write_group(const RecordContext& ctx, const ConstraintGroup& g) {
+    return write_with(ctx, g, [](RecordWriteCodec& c, const ConstraintGroup& x) { constraint_group_fields(c, x); });
+}
+
+// The group the written bits give back; none when a count had to be cut.
+std::optional<ConstraintGroup> read_group(const RecordContext& ctx, const WrittenBody& w) {
+    ObjectReader r = reader_over(w, ctx);
+    RecordReadCodec c(r, ctx);
+    ConstraintGroup back;
+    constraint_group_fields(c, back);
+    if (c.count_was_bounded()) return std::nullopt;
+    return back;
+}
+
+}  // namespace
+
+// A node id stored as 0 names the node by its entry number: the node holds
+// that number, and is written with 0 again; a node id stored otherwise is
+// kept as stored, whatever its entry number.
+TEST(ConstraintGroup, NodeIdZeroTakesTheEntryNumber) {
+    ConstraintGroup g = point_group();
+    g.class_names = {"AcConstrainedPoint", "AcFixedConstraint"};
+    g.nodes[1].entry_number = 7;
+    ConstraintNode fixed;
+    fixed.node_id = 12;
+    fixed.connections = {7};
+    fixed.class_index = 2;
+    fixed.entry_number = 8;
+    fixed.data.kind = 1;
+    fixed.data.constraint_number = 3;
+    g.nodes.push_back(fixed);
+    g.nodes[1].node_id = 0;  // as the record stores it
+    const RecordContext ctx = context_for(DwgVersion::AC1027);
+    const WrittenBody stored = write_group(ctx, g);
+    std::optional<ConstraintGroup> back = read_group(ctx, stored);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->nodes.size(), 3u);
+    EXPECT_EQ(back->nodes[1].node_id, 7);
+    EXPECT_TRUE(back->nodes[1].id_from_entry);
+    EXPECT_EQ(back->nodes[2].node_id, 12);
+    EXPECT_FALSE(back->nodes[2].id_from_entry);
+    // Written back: the 0 as stored.
+    const WrittenBody again = write_group(ctx, *back);
+    EXPECT_EQ(bit_text(again.data, again.data_bits), bit_text(stored.data, stored.data_bits));
+    // A node given another id is written with it.
+    back->nodes[1].node_id = 9;
+    const std::optional<ConstraintGroup> changed = read_group(ctx, write_group(ctx, *back));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->nodes[1].node_id, 9);
+    EXPECT_FALSE(changed->nodes[1].id_from_entry);
+}
+
+// A horizontal or vertical constraint names, after its constraint base, the
+// node of the datum line it is parallel to.
+TEST(ConstraintGroup, HorizontalAndVerticalConstraintsNameTheirDatumLine) {
+    for (const char* name : {"AcHorizontalConstraint", "AcVerticalConstraint"}) {
+        SCOPED_TRACE(name);
+        ConstraintGroup g = point_group();
+        g.class_names = {"AcConstrainedPoint", name};
+        ConstraintNode n;
+        n.node_id = 2;
+        n.connections = {1};
+        n.class_index = 2;
+        n.entry_number = 2;
+        n.data.kind = 14;
+        n.data.constraint_number = 4;
+        n.data.second_flag = true;
+        n.data.datum_node = 1;
+        g.nodes.push_back(n);
+        const RecordContext ctx = context_for(DwgVersion::AC1024);
+        const WrittenBody w = write_group(ctx, g);
+        KnownBits tail;
+        tail.bl(2).byte(0).bl(1).bl(1);  // node id, byte, its connection
+        tail.bl(4).bits("01").bl(1);     // constraint number, two flags, the datum line's node
+        const std::string bits = bit_text(w.data, w.data_bits);
+        ASSERT_GE(bits.size(), tail.text().size());
+        EXPECT_EQ(bits.substr(bits.size() - tail.text().size()), tail.text());
+        EXPECT_EQ(read_group(ctx, w), g);
+    }
+}
+
+// The two constraint groups of the AC1032 drawing of dynamic blocks: 112
+// nodes after the root each, with ids up to 128 and a count of 129, every
+// node of a class the description knows, the horizontal constraints naming
+// the group's datum line.
+TEST(AssocFixtures, TheConstraintGroupsOfTheDynamicBlockDrawing) {
+    const ReadDrawing* d = nullptr;
+    for (const ReadDrawing& r : real_fault_read_drawings())
+        if (r.file == "ac1032_dynblocks_large_acad2018.dwg") d = &r;
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->result);
+    for (const Handle h : {Handle{0xBB1B}, Handle{0xBB81}}) {
+        SCOPED_TRACE(std::to_string(h));
+        const auto it = d->doc().objects.find(h);
+        ASSERT_NE(it, d->doc().objects.end());
+        const auto* a = it->second.get_if<AssocObject>();
+        ASSERT_NE(a, nullptr);
+        const auto* g = std::get_if<ConstraintGroup>(&a->body);
+        ASSERT_NE(g, nullptr);
+        // The count stated is one more than the highest id, the nodes
+        // of deleted ids are not held.
+        EXPECT_EQ(g->node_count, 129);
+        ASSERT_EQ(g->nodes.size(), 113u);
+        std::map<std::int32_t, const ConstraintNode*> by_id;
+        for (std::size_t i = 1; i < g->nodes.size(); ++i) {
+            EXPECT_NE(g->nodes[i].data.kind, 0) << i;
+            by_id[g->nodes[i].node_id] = &g->nodes[i];
+        }
+        EXPECT_EQ(by_id.size(), 112u);  // every id its own
+        EXPECT_EQ(by_id.rbegin()->first, 128);
+        int horizontal = 0;
+        for (std::size_t i = 1; i < g->nodes.size(); ++i) {
+            const ConstraintNode& n = g->nodes[i];
+            if (n.data.kind != 14) continue;
+            ++horizontal;
+            const auto datum = by_id.find(n.data.datum_node);
+            ASSERT_NE(datum, by_id.end());
+            EXPECT_EQ(g->class_names[static_cast<std::size_t>(datum->second->class_index - 1)],
+                      "AcConstrainedDatumLine");
+        }
+        EXPECT_GE(horizontal, 1);
+    }
 }
 
 // The subentity managers write back what they read: the manager's second

@@ -257,6 +257,57 @@ VbaProject vba_project() {
     return p;
 }
 
+// Two commands, the second with a message; `messages` is the count stored
+// for it (two are stored).
+Body command_history_bits(std::int32_t messages) {
+    return [=](RecordWriteCodec& c) {
+        c.bs(i16(26));
+        c.rc(std::uint8_t{1});
+        c.t("UNDO");
+        c.bl(i32(0));
+        c.rc(std::uint8_t{1});
+        c.t("SAVEAS");
+        c.bl(messages);
+        for (const char* m : {"MSG - saved", "MSG - done"}) {
+            c.rc(std::uint8_t{1});
+            c.t(m);
+        }
+    };
+}
+
+CommandHistory command_history() {
+    return CommandHistory{26, {{{1, "UNDO"}, {}}, {{1, "SAVEAS"}, {{1, "MSG - saved"}, {1, "MSG - done"}}}}};
+}
+
+// Two owned objects and the numbers after them; `members` is the count stored.
+Body scope_bits(std::int32_t members) {
+    return [=](RecordWriteCodec& c) {
+        c.bb(std::uint8_t{0});  // the version in its full form
+        c.rs(i16(24));
+        c.rc(std::uint8_t{1});
+        c.rc(std::uint8_t{17});
+        for (int i = 0; i < 10; ++i) c.rc(std::uint8_t{0});
+        c.bl(members);
+        c.bl(i32(64));
+        c.bl(i32(0));
+        c.h(Handle{0x2F2}, 3);
+        c.rc(std::uint8_t{0});
+        c.h(Handle{0x2F3}, 3);
+        c.rc(std::uint8_t{2});
+        for (int i = 0; i < 3; ++i) c.bl(i32(i));
+    };
+}
+
+Scope scope() {
+    Scope s;
+    s.class_version = 24;
+    s.header[0] = 17;
+    s.members = {{0x2F2, 0}, {0x2F3, 2}};
+    s.value_1 = 64;
+    s.trailing = {0, 1, 2};
+    return s;
+}
+
 std::vector<KnownRecord> known_records() {
     PartialViewingIndex viewing;
     viewing.flag = true;
@@ -320,9 +371,29 @@ std::vector<KnownRecord> known_records() {
          std::nullopt},
         {"data link", "DATALINK", data_link_bits(1), data_link()},
         {"data link, five thousand entries", "DATALINK", data_link_bits(5000), std::nullopt},
-        {"command history", "ACMECOMMANDHISTORY", [](RecordWriteCodec& c) { c.bs(i16(2)); }, CommandHistory{2}},
-        {"scope", "ACMESCOPE", [](RecordWriteCodec& c) { c.bs(i16(3)); }, Scope{3}},
-        {"state manager", "ACMESTATEMGR", [](RecordWriteCodec& c) { c.bs(i16(4)); }, StateManager{4}},
+        {"command history without commands", "ACMECOMMANDHISTORY", [](RecordWriteCodec& c) { c.bs(i16(2)); },
+         CommandHistory{2, {}}},
+        {"command history", "ACMECOMMANDHISTORY", command_history_bits(2), command_history()},
+        {"command history, a message count beyond the record", "ACMECOMMANDHISTORY", command_history_bits(5000),
+         std::nullopt},
+        {"scope", "ACMESCOPE", scope_bits(2), scope()},
+        {"scope, more members than references", "ACMESCOPE", scope_bits(300), std::nullopt},
+        {"state manager", "ACMESTATEMGR",
+         [](RecordWriteCodec& c) {
+             c.bb(std::uint8_t{0});
+             c.rs(i16(24));
+             c.rc(std::uint8_t{1});
+             c.rc(std::uint8_t{5});
+             for (std::int32_t v : {0, 4, 0, 0}) c.bl(v);
+         },
+         StateManager{24, 1, 5, {0, 4, 0, 0}}},
+        {"state manager, its numbers cut off", "ACMESTATEMGR",
+         [](RecordWriteCodec& c) {
+             c.bb(std::uint8_t{0});
+             c.rs(i16(24));
+             c.rc(std::uint8_t{1});
+         },
+         std::nullopt},
         {"VBA project", "VBA_PROJECT", vba_bits(count), vba_project()},
         {"VBA project stating 250,000 bytes", "VBA_PROJECT", vba_bits(250000), std::nullopt},
     };
@@ -511,4 +582,53 @@ TEST(DataObjects, FixtureDataTablesAreRead) {
         }
         EXPECT_EQ(kept, 0) << file;
     }
+}
+
+// The mechanical add-on's document objects of the AC1015 drawing read to
+// their end with the values their bits hold: the commands (the first two
+// UNDO, most of them SAVEAS with the add-on's load message), a scope owning
+// 33 objects, the state manager's numbers.
+TEST(DataObjects, TheMechanicalAddOnObjectsOfTheRealDrawing) {
+    const ReadDrawing* d = nullptr;
+    for (const ReadDrawing& r : real_fault_read_drawings())
+        if (r.file == "ac1015_mech_acadmech6.dwg") d = &r;
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->result);
+    const auto kind_of = [&](Handle h) -> const NamedObjectKind* {
+        const auto it = d->doc().objects.find(h);
+        if (it == d->doc().objects.end()) return nullptr;
+        const NamedObject* n = it->second.get_if<NamedObject>();
+        return n ? &n->kind : nullptr;
+    };
+    const NamedObjectKind* history = kind_of(0x1BF7);
+    ASSERT_NE(history, nullptr);
+    const auto* h = std::get_if<CommandHistory>(history);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->class_version, 26);
+    ASSERT_GE(h->entries.size(), 5u);
+    EXPECT_EQ(h->entries[0].command.text, "UNDO");
+    EXPECT_EQ(h->entries[2].command.text, "COMMANDLINE");
+    EXPECT_EQ(h->entries[3].command.text, "SAVEAS");
+    ASSERT_EQ(h->entries[3].messages.size(), 1u);
+    EXPECT_EQ(h->entries[3].messages[0].text, "MSG - PPA:   desktop.arx FileVersion: 15.0.46.0.0");
+    for (const CommandHistoryEntry& e : h->entries) {
+        EXPECT_EQ(e.command.lead, 1);
+        for (const CommandHistoryText& m : e.messages) EXPECT_EQ(m.lead, 1);
+    }
+    const NamedObjectKind* scope = kind_of(0x1BF6);
+    ASSERT_NE(scope, nullptr);
+    const auto* s = std::get_if<Scope>(scope);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->class_version, 24);
+    EXPECT_EQ(s->header[0], 17);
+    EXPECT_EQ(s->value_1, 64);
+    ASSERT_EQ(s->members.size(), 33u);
+    EXPECT_EQ(s->members[0].object, Handle{0x1BF9});
+    EXPECT_EQ(s->members[32].object, Handle{0x1C33});
+    EXPECT_EQ(s->trailing, std::vector<std::int32_t>(13, 0));
+    const NamedObjectKind* state = kind_of(0x1BFA);
+    ASSERT_NE(state, nullptr);
+    const auto* m = std::get_if<StateManager>(state);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(*m, (StateManager{24, 1, 5, {0, 4, 0, 0}}));
 }

@@ -140,18 +140,59 @@ struct PersistentSubentityManager {
     bool operator==(const PersistentSubentityManager&) const = default;
 };
 
+// The document objects of a mechanical add-on. Every record seen leads its
+// data, and each text of the command history, with a byte of 1; values
+// whose meaning is not known are kept as read.
+struct CommandHistoryText {
+    std::uint8_t lead = 1;
+    std::string text;
+    bool operator==(const CommandHistoryText&) const = default;
+};
+
+// One command and the messages it gave.
+struct CommandHistoryEntry {
+    CommandHistoryText command;
+    std::vector<CommandHistoryText> messages;
+    bool operator==(const CommandHistoryEntry&) const = default;
+};
+
+// The commands, oldest first; the list runs to the end of the record's data.
 struct CommandHistory {
     std::int16_t class_version = 0;
+    std::vector<CommandHistoryEntry> entries;
     bool operator==(const CommandHistory&) const = default;
 };
 
+// An object the scope owns, with the byte stored beside it.
+struct ScopeEntry {
+    Handle object = 0;
+    std::uint8_t value = 0;
+    bool operator==(const ScopeEntry&) const = default;
+};
+
+// The scope: eleven bytes after its lead byte, two numbers, the objects it
+// owns, and numbers to the end of the record's data.
 struct Scope {
     std::int16_t class_version = 0;
+    std::uint8_t lead = 1;
+    std::array<std::uint8_t, 11> header{};
+    std::int32_t value_1 = 0;
+    std::int32_t value_2 = 0;
+    std::vector<ScopeEntry> members;
+    std::vector<std::int32_t> trailing;
+    template <class F>
+    void for_each_handle(F&& f) {
+        for (ScopeEntry& m : members) f(m.object);
+    }
     bool operator==(const Scope&) const = default;
 };
 
+// The state manager: a byte after its lead byte, then four numbers.
 struct StateManager {
     std::int16_t class_version = 0;
+    std::uint8_t lead = 1;
+    std::uint8_t state = 0;
+    std::array<std::int32_t, 4> values{};
     bool operator==(const StateManager&) const = default;
 };
 

@@ -162,6 +162,14 @@ public:
     // A count the record states that its own structure cannot hold (an
     // inner count past the end of the list it lies in): as if it were cut.
     void count_cannot_fit() { bounded_ = true; }
+    // The bits of the main data left before its end (the string data or the
+    // references), for the records whose last list runs to that end.
+    std::int64_t main_bits_left() const {
+        if (r_.main.is_past_end()) return 0;
+        const std::int64_t end = r_.main_end_bit > 0 ? r_.main_end_bit : r_.handles_start_bit;
+        const std::int64_t record_end = static_cast<std::int64_t>(r_.main.end()) * 8;
+        return std::min(end, record_end) - static_cast<std::int64_t>(r_.main.position());
+    }
 
     // --- main stream -------------------------------------------------------
     void b(bool& v) { note("b"); v = r_.main.read_bit(); }

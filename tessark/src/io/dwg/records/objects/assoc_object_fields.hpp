@@ -49,13 +49,7 @@ void rest_of_numbers(C& c, V& bits) {
 }
 
 // The main-data bits the record has left (reading only).
-inline std::int64_t main_bits_left(RecordReadCodec& c) {
-    ObjectReader& r = c.reader();
-    if (r.main.is_past_end()) return 0;
-    const std::int64_t end = r.main_end_bit > 0 ? r.main_end_bit : r.handles_start_bit;
-    const std::int64_t record_end = static_cast<std::int64_t>(r.main.end()) * 8;
-    return std::min(end, record_end) - static_cast<std::int64_t>(r.main.position());
-}
+inline std::int64_t main_bits_left(RecordReadCodec& c) { return c.main_bits_left(); }
 
 // A BL count of a list whose items take at least `min_item_bits` of the
 // main data, cut to the kind's ceiling.
@@ -712,9 +706,11 @@ void constraint_base_fields(C& c, D& d, bool with_handles) {
     c.bl(d.constraint_number);
     c.b(d.first_flag);
     c.b(d.second_flag);
+    // The constrained objects, as hard pointers (the drawings' distance
+    // constraints store them so).
     if (with_handles) {
-        c.h(d.first_handle, 3);
-        c.h(d.second_handle, 3);
+        c.h(d.first_handle, 5);
+        c.h(d.second_handle, 5);
     }
 }
 
@@ -723,6 +719,10 @@ void constraint_node_data_fields(C& c, D& d) {
     using namespace assoc_fields_detail;
     switch (d.kind) {
         case 1: case 3: constraint_base_fields(c, d, false); break;
+        case 14:
+            constraint_base_fields(c, d, false);
+            c.bl(d.datum_node);
+            break;
         case 2: case 5:
             constraint_base_fields(c, d, true);
             c.rc(d.kind_byte);
@@ -781,8 +781,19 @@ void constraint_group_fields(C& c, K& k) {
     for (auto& p : k.plane_values) c.bd3(p);
     c.h(k.group_handle, 3);
     handle_list(c, k.group_handles, 3);
-    // Each node takes at least a BL, a BL count, a byte and its entry.
-    const std::size_t nodes = count(c, k.nodes.size(), 2 + 2 + 1);
+    // The node count the group states is one more than its highest node id
+    // (ids of deleted nodes are not given again), so it may exceed the nodes
+    // held; the node table gives the nodes. Written as read while it covers
+    // the nodes.
+    std::int32_t stated = k.node_count;
+    if constexpr (!C::kReading)
+        if (!k.nodes.empty())
+            stated = static_cast<std::int32_t>(
+                std::min<std::size_t>(std::max<std::size_t>(k.node_count > 0 ? k.node_count : 0, k.nodes.size()),
+                                      INT32_MAX));
+    c.bl(stated);
+    if constexpr (C::kReading) k.node_count = stated;
+    const std::size_t nodes = stated > 0 ? static_cast<std::size_t>(stated) : 0;
     if (nodes == 0) return;
     if constexpr (C::kReading) k.nodes.resize(1);
     auto& root = k.nodes[0];
@@ -795,14 +806,13 @@ void constraint_group_fields(C& c, K& k) {
     std::int32_t entries = C::kReading ? 0 : static_cast<std::int32_t>(k.nodes.size() - 1);
     c.bl(entries);
     if constexpr (C::kReading) {
+        // Each entry takes at least a bit and two BL; the root node holds
+        // the first id.
         std::size_t m = c.bounded(entries, 1 + 2 + 2);
-        if (m > nodes - 1) {
+        if (m > nodes - 1 || m > kMaxAssocList) {
             not_exact(c);
-            m = nodes - 1;
+            m = std::min(nodes - 1, kMaxAssocList);
         }
-        // A node count beyond its entries: the group states nodes it does
-        // not hold.
-        if (m != nodes - 1) not_exact(c);
         k.nodes.resize(1 + m);
     }
     for (std::size_t i = 1; i < k.nodes.size(); ++i) {
@@ -827,12 +837,23 @@ void constraint_group_fields(C& c, K& k) {
                 break;
             }
         }
-        c.bl(n.node_id);
+        // A node id of 0 stands for the node's entry number.
+        std::int32_t id = n.node_id;
+        if constexpr (!C::kReading)
+            if (n.id_from_entry && n.node_id == n.entry_number) id = 0;
+        c.bl(id);
+        if constexpr (C::kReading) {
+            n.id_from_entry = id == 0;
+            n.node_id = id == 0 ? n.entry_number : id;
+        }
         if (!status_after) c.rc(n.node_byte);
         bl_list(c, n.connections);
         if (status_after) c.rc(n.node_byte);
         constraint_node_data_fields(c, n.data);
     }
+    // A count that the nodes give is not kept apart.
+    if constexpr (C::kReading)
+        if (k.node_count == static_cast<std::int64_t>(k.nodes.size())) k.node_count = 0;
 }
 
 }  // namespace tessark

@@ -301,7 +301,7 @@ ConstraintNodeData read_constrained_geometry(PairCursor& c, std::string_view cla
         for (std::size_t i = 0; i < n; ++i) d.values.push_back(c.next_double_with_code(40));
     };
     switch (d.kind) {
-        case 1: read_constraint_base(c, d, false); break;
+        case 1: case 14: read_constraint_base(c, d, false); break;
         case 2: case 5:
             read_constraint_base(c, d, true);
             d.kind_byte = static_cast<std::uint8_t>(c.next_int_with_code(280));
@@ -413,6 +413,7 @@ AssocBody read_constraint_group(const AssocSource& s, std::uint8_t) {
             while (g.nodes.size() < m && !c.at_end()) g.nodes.push_back(read_constraint_node(c, s.version));
         }
     }
+    if (node_count != static_cast<std::int64_t>(g.nodes.size())) g.node_count = node_count;
     g.action = read_action(s);
     return g;
 }

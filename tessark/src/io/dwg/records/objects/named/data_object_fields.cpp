@@ -98,21 +98,38 @@ struct DataLinkMember {
     }
 };
 
-// The three document objects that hold their version alone.
-template <class M, const std::string_view& Name>
-struct ClassVersionMember {
-    using Model = M;
-    static constexpr std::string_view class_name = Name;
-    static constexpr DwgVersion first_version = kEveryDataObjectVersion;
+// The document objects of a mechanical add-on. The command history and
+// the scope end in a list that runs to the end of the record's data, which
+// only records from R2000 on delimit.
+struct CommandHistoryMember {
+    using Model = CommandHistory;
+    static constexpr std::string_view class_name = "ACMECOMMANDHISTORY";
+    static constexpr DwgVersion first_version = DwgVersion::AC1015;
     template <class C, class K, class Env>
     static void fields(C& c, K& k, Env&) {
-        c.bs(k.class_version);
+        command_history_fields(c, k);
     }
 };
 
-constexpr std::string_view kCommandHistory = "ACMECOMMANDHISTORY";
-constexpr std::string_view kScope = "ACMESCOPE";
-constexpr std::string_view kStateManager = "ACMESTATEMGR";
+struct ScopeMember {
+    using Model = Scope;
+    static constexpr std::string_view class_name = "ACMESCOPE";
+    static constexpr DwgVersion first_version = DwgVersion::AC1015;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env&) {
+        scope_fields(c, k);
+    }
+};
+
+struct StateManagerMember {
+    using Model = StateManager;
+    static constexpr std::string_view class_name = "ACMESTATEMGR";
+    static constexpr DwgVersion first_version = kEveryDataObjectVersion;
+    template <class C, class K, class Env>
+    static void fields(C& c, K& k, Env&) {
+        state_manager_fields(c, k);
+    }
+};
 
 // Its version, and the record as read: the writer copies that into a file
 // of its own version and writes the version alone elsewhere.
@@ -148,9 +165,9 @@ constexpr NamedObjectRow kDataObjectRows[] = {
     family_row<F, ContextDataManagerMember>(),
     family_row<F, DataTableMember>(),
     family_row<F, DataLinkMember>(),
-    family_row<F, ClassVersionMember<CommandHistory, kCommandHistory>>(),
-    family_row<F, ClassVersionMember<Scope, kScope>>(),
-    family_row<F, ClassVersionMember<StateManager, kStateManager>>(),
+    family_row<F, CommandHistoryMember>(),
+    family_row<F, ScopeMember>(),
+    family_row<F, StateManagerMember>(),
     family_row<F, DocumentOptionsMember>(),
 };
 

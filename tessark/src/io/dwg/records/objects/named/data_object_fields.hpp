@@ -306,4 +306,79 @@ void data_link_fields(C& c, K& k) {
     c.h(k.last_handle, 3);
 }
 
+// --- the document objects of a mechanical add-on -----------------------------
+
+template <class C, class T>
+void command_history_text_fields(C& c, T& t) {
+    c.rc(t.lead);
+    c.t(t.text);
+}
+
+// The entries run to the end of the main data: no count is stored. Each
+// takes at least its lead byte and the message count.
+template <class C, class K>
+void command_history_fields(C& c, K& k) {
+    c.bs(k.class_version);
+    const auto entry = [&](auto& e) {
+        command_history_text_fields(c, e.command);
+        data_object_list(c, e.messages, {.main_bits = 8, .texts = 1},
+                         [&](auto& m) { command_history_text_fields(c, m); });
+    };
+    if constexpr (C::kReading) {
+        k.entries.clear();
+        while (c.main_bits_left() >= 10 && !c.count_was_bounded()) {
+            if (k.entries.size() == static_cast<std::size_t>(kMaxDataObjectList)) {
+                c.count_cannot_fit();
+                break;
+            }
+            entry(k.entries.emplace_back());
+        }
+    } else {
+        for (auto& e : k.entries) entry(e);
+    }
+}
+
+// The version of the scope and the state manager: a BS that the add-on
+// stores in its full form (code 0 and 16 bits) even where the short forms
+// would hold it. Read in any form, written in that one.
+template <class C, class V>
+void full_form_version(C& c, V& v) {
+    if constexpr (C::kReading) {
+        c.bs(v);
+    } else {
+        c.bb(std::uint8_t{0});
+        c.rs(v);
+    }
+}
+
+template <class C, class K>
+void scope_fields(C& c, K& k) {
+    full_form_version(c, k.class_version);
+    c.rc(k.lead);
+    for (auto& b : k.header) c.rc(b);
+    const std::size_t n = data_object_count(c, k.members.size(), {.main_bits = 8, .references = 1});
+    c.bl(k.value_1);
+    c.bl(k.value_2);
+    c.items(k.members, n, [&](auto& m) {
+        c.h(m.object, 3);
+        c.rc(m.value);
+    });
+    // Numbers to the end of the main data (two bits each at least).
+    if constexpr (C::kReading) {
+        k.trailing.clear();
+        while (c.main_bits_left() >= 2 && k.trailing.size() < static_cast<std::size_t>(kMaxDataObjectList))
+            c.bl(k.trailing.emplace_back());
+    } else {
+        for (auto& v : k.trailing) c.bl(v);
+    }
+}
+
+template <class C, class K>
+void state_manager_fields(C& c, K& k) {
+    full_form_version(c, k.class_version);
+    c.rc(k.lead);
+    c.rc(k.state);
+    for (auto& v : k.values) c.bl(v);
+}
+
 }  // namespace tessark
