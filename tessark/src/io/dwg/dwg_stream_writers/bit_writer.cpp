@@ -272,11 +272,11 @@ void BitWriter::write_object_type(std::uint16_t type) {
     }
 }
 
-void BitWriter::write_handle_reference(std::uint8_t code, Handle value) {
+void BitWriter::write_handle_reference(std::uint8_t code, Handle value, unsigned min_bytes) {
     // The code and byte count, then the handle's bytes from the most
     // significant: one append for all of them.
     std::uint8_t b[kMaxHandleReferenceBytes];
-    write_raw_bytes({b, encode_handle_reference(code, value, b)});
+    write_raw_bytes({b, encode_handle_reference(code, value, b, min_bytes)});
 }
 
 void BitWriter::write_text(std::string_view utf8) {
