@@ -85,7 +85,10 @@ void for_each_assoc_handle(AssocBody& body, F&& f) {
             } else if constexpr (std::is_same_v<B, ArrayModifyActionBody>) {
                 visit(b.array.param_part, f);
             } else if constexpr (std::is_same_v<B, ArrayParameters>) {
-                for (auto& i : b.items) f(i.item_handle);
+                for (auto& i : b.items) {
+                    f(i.own_handle);
+                    f(i.item_handle);
+                }
             } else if constexpr (std::is_same_v<B, ViewRepActionBody>) {
                 f(b.view_handle);
             } else if constexpr (std::is_same_v<B, ViewRepHatchManager>) {
