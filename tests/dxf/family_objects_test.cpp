@@ -879,7 +879,7 @@ TEST(DxfFamilyObjects, CompoundParameterReferencePartInEveryKind) {
     };
     add({{0, "ACDBASSOCCOMPOUNDACTIONPARAM"}, {5, "F1"}},
         {{100, "AcDbAssocCompoundActionParam"}, {90, "1"}, {90, "2"}, {90, "1"}, {360, "F4"}, {90, "3"}, {90, "1"},
-         {330, "F2"}, {330, "F3"}, {90, "7"}, {330, "F4"}});
+         {330, "F2"}, {330, "F5"}, {90, "7"}, {330, "F4"}});
     add({{0, "ACDBASSOCPATHACTIONPARAM"}, {5, "F2"}},
         {{100, "AcDbAssocCompoundActionParam"}, {90, "1"}, {90, "0"}, {90, "0"}, {90, "5"}, {90, "0"}, {330, "F1"},
          {100, "AcDbAssocPathActionParam"}, {90, "9"}});
@@ -890,7 +890,7 @@ TEST(DxfFamilyObjects, CompoundParameterReferencePartInEveryKind) {
     add({{0, "ACDBASSOCCOMPOUNDACTIONPARAM"}, {5, "F4"}},
         {{100, "AcDbAssocCompoundActionParam"}, {90, "1"}, {90, "0"}, {90, "1"}, {360, "F2"}});
     add({{0, "ACDBASSOCPOINTREFACTIONPARAM"}, {5, "F5"}},
-        {{100, "AcDbAssocCompoundActionParam"}, {90, "1"}, {90, "0"}, {90, "0"}, {90, "8"}, {90, "0"}, {330, "F3"}});
+        {{100, "AcDbAssocCompoundActionParam"}, {90, "1"}, {90, "0"}, {90, "0"}, {90, "8"}, {90, "0"}, {330, "F1"}});
     const Document doc = read_objects(pairs);
     const auto compound = [](const Document& d, Handle h) -> const AssocCompoundParamPart* {
         const auto* o = object_at<AssocObject>(d, h);
@@ -910,11 +910,11 @@ TEST(DxfFamilyObjects, CompoundParameterReferencePartInEveryKind) {
         std::array<Handle, 3> handles;
         std::int32_t second_number;
     };
-    for (const Want& w : std::initializer_list<Want>{{0xF1, true, 3, 1, {0xF2, 0xF3, 0xF4}, 7},
+    for (const Want& w : std::initializer_list<Want>{{0xF1, true, 3, 1, {0xF2, 0xF5, 0xF4}, 7},
                                                      {0xF2, true, 5, 0, {0xF1, 0, 0}, 0},
                                                      {0xF3, true, 6, 2, {0xF1, 0xF2, 0xF4}, 11},
                                                      {0xF4, false, 0, 0, {0, 0, 0}, 0},
-                                                     {0xF5, true, 8, 0, {0xF3, 0, 0}, 0}}) {
+                                                     {0xF5, true, 8, 0, {0xF1, 0, 0}, 0}}) {
         SCOPED_TRACE(w.object);
         const AssocCompoundParamPart* p = compound(doc, w.object);
         ASSERT_NE(p, nullptr);
@@ -931,7 +931,8 @@ TEST(DxfFamilyObjects, CompoundParameterReferencePartInEveryKind) {
     for (const DwgVersion target : kTargets) {
         SCOPED_TRACE(static_cast<int>(target));
         const Document back = written_and_read(doc, target);
-        for (const Handle h : {Handle{0xF1}, Handle{0xF2}, Handle{0xF3}, Handle{0xF4}, Handle{0xF5}}) {
+        // The view-representation hatch manager is not written to DWG.
+        for (const Handle h : {Handle{0xF1}, Handle{0xF2}, Handle{0xF4}, Handle{0xF5}}) {
             const auto* w = object_at<AssocObject>(back, h);
             ASSERT_NE(w, nullptr) << h;
             EXPECT_TRUE(w->body == object_at<AssocObject>(doc, h)->body)
