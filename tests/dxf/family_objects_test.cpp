@@ -866,8 +866,9 @@ TEST(DxfFamilyObjects, RegionProfileStepsKeepTheirCurvePart) {
 }
 
 // The point-reference part of a compound parameter is read for every
-// compound kind whose pairs go on after the parameter handles, and every
-// target keeps it; a kind without it has none after the round trip.
+// compound kind whose pairs go on after the parameter handles (marked, but
+// in the point-reference kinds, which always hold it), and every target
+// keeps it; a kind without it has none after the round trip.
 TEST(DxfFamilyObjects, CompoundParameterReferencePartInEveryKind) {
     const std::vector<std::pair<int, std::string>> param = {{100, "AcDbAssocActionParam"}, {90, "0"}, {1, "P"}};
     std::vector<std::pair<int, std::string>> pairs;
@@ -914,7 +915,7 @@ TEST(DxfFamilyObjects, CompoundParameterReferencePartInEveryKind) {
                                                      {0xF2, true, 5, 0, {0xF1, 0, 0}, 0},
                                                      {0xF3, true, 6, 2, {0xF1, 0xF2, 0xF4}, 11},
                                                      {0xF4, false, 0, 0, {0, 0, 0}, 0},
-                                                     {0xF5, true, 8, 0, {0xF1, 0, 0}, 0}}) {
+                                                     {0xF5, false, 8, 0, {0xF1, 0, 0}, 0}}) {
         SCOPED_TRACE(w.object);
         const AssocCompoundParamPart* p = compound(doc, w.object);
         ASSERT_NE(p, nullptr);

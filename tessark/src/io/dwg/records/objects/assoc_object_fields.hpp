@@ -251,9 +251,9 @@ void assoc_param_link_part_fields(C& c, L& l) {
 }
 
 // The compound part. The point-reference kinds always hold the reference
-// part; the others hold it when their record has it, which a reader knows
-// from the main data: more of it than the kind's own fields after the part,
-// which `skip_rest` reads.
+// part (their `has_ref_part` stays false); the others hold it when their
+// record has it, which a reader knows from the main data: more of it than
+// the kind's own fields after the part, which `skip_rest` reads.
 template <class C, class P, class F>
 void assoc_compound_param_part_fields(C& c, P& p, bool with_point_ref, F&& skip_rest) {
     using namespace assoc_fields_detail;
@@ -261,7 +261,7 @@ void assoc_compound_param_part_fields(C& c, P& p, bool with_point_ref, F&& skip_
     c.bs(p.compound_short_a);
     c.bs(p.compound_short_b);
     handle_list(c, p.compound_handles, 3);
-    if constexpr (C::kReading) p.has_ref_part = with_point_ref || more_than(c, skip_rest);
+    if constexpr (C::kReading) p.has_ref_part = !with_point_ref && more_than(c, skip_rest);
     if (!with_point_ref && !p.has_ref_part) return;
     c.bs(p.ref_short);
     c.bl(p.ref_number);

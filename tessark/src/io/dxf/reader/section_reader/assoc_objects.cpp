@@ -139,8 +139,9 @@ AssocCompoundParamPart read_compound_part(const AssocSource& s, bool with_point_
         p.compound_handles.push_back(parse_hex_handle(h->text));
     }
     fill_to_count(p.compound_handles, n);
-    // The point-reference part follows in every kind whose pairs go on.
-    p.has_ref_part = with_point_ref || !c.at_end();
+    // The point-reference part follows in every kind whose pairs go on; the
+    // point-reference kinds always hold it, unmarked.
+    p.has_ref_part = !with_point_ref && !c.at_end();
     if (c.at_end()) return p;
     p.ref_short = static_cast<std::int16_t>(c.next_int_with_code(90));
     p.ref_number = c.next_int_with_code(90);
