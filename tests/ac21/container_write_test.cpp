@@ -41,6 +41,22 @@ void expect_code_words_valid(std::span<const std::uint8_t> coded, std::size_t bl
     }
 }
 
+// The objects section and the handle map may come back with zero bytes
+// after their own, within their last page (added until that page compresses
+// shorter); every other section comes back as it was written.
+void expect_section_back(const Bytes& back, const Bytes& bytes, const std::string& name) {
+    if (name != "AcDb:AcDbObjects" && name != "AcDb:Handles") {
+        EXPECT_EQ(back, bytes) << name;
+        return;
+    }
+    ASSERT_GE(back.size(), bytes.size()) << name;
+    EXPECT_LT(back.size(), bytes.size() + 0xF800) << name;
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), back.begin())) << name;
+    EXPECT_TRUE(std::all_of(back.begin() + static_cast<std::ptrdiff_t>(bytes.size()), back.end(),
+                            [](std::uint8_t b) { return b == 0; }))
+        << name;
+}
+
 std::vector<std::pair<std::string, Bytes>> varied_sections() {
     return {
         {"AcDb:Header", record_like(1500, 1)},
@@ -68,7 +84,7 @@ TEST(Ac21Write, SectionsRoundTrip) {
     for (const auto& [name, bytes] : sections) {
         auto back = extract_section(f, name);
         ASSERT_TRUE(back) << name << ": " << back.error().to_string();
-        EXPECT_EQ(*back, bytes) << name;
+        expect_section_back(*back, bytes, name);
     }
     // The same sections give the same bytes.
     EXPECT_EQ(write_container(sections), file);
@@ -402,9 +418,9 @@ TEST(Ac21Write, TimingLineWhenPerfIsSet) {
 // handle map, random bytes, an incompressible page after a compressible one)
 // is stored as a stream at most a literal run's length opcode longer than its
 // data (9 bytes for a page under 8 bytes), never as its raw bytes. The
-// objects section instead gets zero bytes after its end, within its last
-// page, until that page compresses shorter: readers that take a page stored
-// longer than its data as raw bytes read it too.
+// objects section and the handle map instead get zero bytes after their
+// end, within their last page, until that page compresses shorter: readers
+// that take a page stored longer than its data as raw bytes read them too.
 TEST(Ac21Write, PagesOfCompressedSectionsStayCompressedStreams) {
     const Bytes small_map = {0x00, 0x08, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     const Bytes noise = random_bytes(0x800, 11);
@@ -424,28 +440,21 @@ TEST(Ac21Write, PagesOfCompressedSectionsStayCompressedStreams) {
         const SectionDescriptor* s = find_section(f.header, name);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->compressed, 4u);
-        // Both pages of the objects are shortened, and the first of the
-        // mixed classes.
-        const bool objects = name == "AcDb:AcDbObjects";
+        // Both pages of the objects are shortened, the handle map's page,
+        // and the first of the mixed classes.
+        const bool padded = name == "AcDb:AcDbObjects" || name == "AcDb:Handles";
         ASSERT_EQ(s->pages.size(), bytes.size() > 0xF800 ? 2u : 1u);
         for (const SectionPageEntry& p : s->pages) {
             EXPECT_NE(p.compressed_size, p.uncompressed_size);
             EXPECT_EQ(p.compressed_size < p.uncompressed_size,
-                      name == "AcDb:Header" || objects || (name == "AcDb:Classes" && p.start_offset == 0));
+                      name == "AcDb:Header" || padded || (name == "AcDb:Classes" && p.start_offset == 0));
             EXPECT_LE(p.compressed_size, std::max<std::uint64_t>(p.uncompressed_size + 4, 9));
             EXPECT_LE(p.uncompressed_size, 0xF800u);
         }
         auto back = extract_section(f, name);
         ASSERT_TRUE(back);
-        if (objects) {
-            // The section's own bytes, then at most a page of zeros.
-            ASSERT_GT(back->size(), bytes.size());
-            EXPECT_LE(back->size(), 2u * 0xF800);
-            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), back->begin()));
-            EXPECT_TRUE(std::all_of(back->begin() + static_cast<std::ptrdiff_t>(bytes.size()), back->end(),
-                                    [](std::uint8_t b) { return b == 0; }));
-        } else {
-            EXPECT_EQ(*back, bytes);
-        }
+        // The padded sections: their own bytes, then some zeros.
+        if (padded) EXPECT_GT(back->size(), bytes.size());
+        expect_section_back(*back, bytes, name);
     }
 }

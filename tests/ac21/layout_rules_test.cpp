@@ -316,38 +316,45 @@ TEST(Ac21Layout, IncompressiblePagesOfDxfCases) {
     }
 }
 
-// 20,900 points in model space: the block header's list of their handles
-// fills a page with bytes that hold no match worth its bytes. Every page of
-// the objects section still compresses shorter than its data (a longer one
-// is what the independent readers refuse), and the drawing reads back whole.
+// Points in model space: the block header's list of their handles, of two
+// bytes each, holds no match worth its bytes. With 20,900 the list shares
+// its pages with other records; with 45,000 it fills a page alone, and its
+// handles take three bytes each. Every page of the objects section
+// compresses shorter than its data (a longer one is what the independent
+// readers refuse), and the drawing reads back whole, its list handle for
+// handle.
 TEST(Ac21Layout, LongEntityListsCompressShorter) {
-    constexpr int kPoints = 20900;
-    std::string text = "  0\nSECTION\n  2\nENTITIES\n";
-    for (int i = 0; i < kPoints; ++i) text += fmt::format("  0\nPOINT\n  8\n0\n 10\n{}\n 20\n0\n 30\n0\n", i);
-    text += "  0\nENDSEC\n  0\nEOF\n";
-    const auto path = std::filesystem::temp_directory_path() / "ac21_long_entity_list.dxf";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-    }
-    auto dxf = read_dxf_file(path.string());
-    std::filesystem::remove(path);
-    ASSERT_TRUE(dxf) << dxf.error().to_string();
-    const Bytes file = write_ac1021(*dxf);
-    const Ac21Layout layout = survey_ac21(file);
-    ASSERT_TRUE(layout.ok) << layout.error;
-    std::size_t pages = 0;
-    for (const SurveyedSection& s : layout.sections) {
-        if (s.descriptor.name != "AcDb:AcDbObjects") continue;
-        for (const SurveyedPage& p : s.pages) {
-            ++pages;
-            EXPECT_LT(p.entry.compressed_size, p.entry.uncompressed_size) << "page at " << p.entry.start_offset;
+    for (const int points : {20900, 45000}) {
+        SCOPED_TRACE(points);
+        std::string text = "  0\nSECTION\n  2\nENTITIES\n";
+        for (int i = 0; i < points; ++i) text += fmt::format("  0\nPOINT\n  8\n0\n 10\n{}\n 20\n0\n 30\n0\n", i);
+        text += "  0\nENDSEC\n  0\nEOF\n";
+        const auto path = std::filesystem::temp_directory_path() / "ac21_long_entity_list.dxf";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << text;
         }
+        auto dxf = read_dxf_file(path.string());
+        std::filesystem::remove(path);
+        ASSERT_TRUE(dxf) << dxf.error().to_string();
+        const Bytes file = write_ac1021(*dxf);
+        const Ac21Layout layout = survey_ac21(file);
+        ASSERT_TRUE(layout.ok) << layout.error;
+        std::size_t pages = 0;
+        for (const SurveyedSection& s : layout.sections) {
+            if (s.descriptor.name != "AcDb:AcDbObjects") continue;
+            for (const SurveyedPage& p : s.pages) {
+                ++pages;
+                EXPECT_LT(p.entry.compressed_size, p.entry.uncompressed_size) << "page at " << p.entry.start_offset;
+            }
+        }
+        EXPECT_GT(pages, 5u);
+        expect_strictly_readable(file, "points");
+        auto back = read_back(file);
+        ASSERT_TRUE(back) << back.error().to_string();
+        EXPECT_EQ(count_kind(back->document, "POINT"), static_cast<std::size_t>(points));
+        EXPECT_EQ(model_space_list(back->document), model_space_list(*dxf));
     }
-    EXPECT_GT(pages, 5u);
-    auto back = read_back(file);
-    ASSERT_TRUE(back) << back.error().to_string();
-    EXPECT_EQ(count_kind(back->document, "POINT"), static_cast<std::size_t>(kPoints));
 }
 
 // 30,000 lines: a large objects section and handle map, read back whole.

@@ -2,7 +2,10 @@
 // output opened by two independent DWG readers through `interop-check`,
 // which compares each output with its input: a fault is what an output has
 // and its input had not (error bits, an earlier stop, fewer entities, ...).
-// A DWG input is converted to the five targets, a DXF input with --to-dwg.
+// A DWG input is converted to the five targets, a DXF input with --to-dwg
+// (a gzip-compressed one, ".dxf.gz", is first unpacked into the test's
+// folder). A damaged DXF drawing may also be refused (exit 3): then there is
+// no output to check.
 // The test of a drawing fails on every fault that allowed_faults.txt does
 // not allow as the reader's own, and on every line of that list for the
 // drawing that no output shows any longer, so that stale lines go. Each
@@ -47,26 +50,33 @@ const fs::path kFixtures = TESSARK_FIXTURES_DIR;
 const fs::path kInteropCheck = fs::path(TESSARK_INTEROP_DIR) / "interop-check";
 const fs::path kAllowList = fs::path(TESSARK_SOURCE_DIR) / "tests" / "interop" / "allowed_faults.txt";
 const fs::path kOpenFaults = fs::path(TESSARK_SOURCE_DIR) / "tests" / "interop" / "open_faults.txt";
+// Unpacks the ".dxf.gz" drawings.
+const std::string kGzip = "/usr/bin/gzip";
 // The folders whose drawings are converted, below the fixtures.
 constexpr std::array<const char*, 5> kFolders = {"dwg", "dxf", "dxf-cases", "real-faults", "damaged-silent"};
-// Of these, the folders whose DWG drawings alone are converted: the damaged
-// drawings, each of which must be read as the file was before its damage.
-constexpr std::array<const char*, 1> kDwgOnlyFolders = {"damaged-silent"};
+// Of these, the folder of damaged drawings: each DWG drawing must be read as
+// the file was before its damage; a DXF drawing may be refused instead.
+constexpr const char* kDamagedFolder = "damaged-silent";
 // The version of every --to-dwg output.
 constexpr const char* kToDwgVersion = "AC1021";
+// The exit code of a conversion whose input is refused.
+constexpr int kInputRefused = 3;
 
 struct Fixture {
     std::string name;  // its path below the fixtures, as the allow-list names it: "dwg/ac1015_example.dwg"
     bool dxf = false;
+    bool gzip = false;     // a ".dxf.gz" file, unpacked before it is converted
+    bool damaged = false;  // in the damaged folder
 };
 
 // Test names and failure lines show the drawing, not the structure's bytes.
 void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
 
-bool is_drawing(const fs::path& p, bool& dxf) {
-    const std::string ext = p.extension().string();
-    dxf = ext == ".dxf";
-    return ext == ".dwg" || dxf;
+bool is_drawing(const fs::path& p, bool& dxf, bool& gzip) {
+    const std::string name = p.filename().string();
+    gzip = name.ends_with(".dxf.gz");
+    dxf = gzip || name.ends_with(".dxf");
+    return dxf || name.ends_with(".dwg");
 }
 
 // The drawings of the folders, in name order (a missing folder gives none:
@@ -77,11 +87,10 @@ std::vector<Fixture> list_fixtures() {
         std::error_code ec;
         std::vector<Fixture> here;
         for (const auto& entry : fs::directory_iterator(kFixtures / folder, ec)) {
-            bool dxf = false;
-            const bool dwg_only = std::find(kDwgOnlyFolders.begin(), kDwgOnlyFolders.end(),
-                                            std::string_view(folder)) != kDwgOnlyFolders.end();
-            if (entry.is_regular_file() && is_drawing(entry.path(), dxf) && !(dxf && dwg_only))
-                here.push_back({std::string(folder) + "/" + entry.path().filename().string(), dxf});
+            bool dxf = false, gzip = false;
+            if (entry.is_regular_file() && is_drawing(entry.path(), dxf, gzip))
+                here.push_back({std::string(folder) + "/" + entry.path().filename().string(), dxf, gzip,
+                                std::string_view(folder) == kDamagedFolder});
         }
         std::sort(here.begin(), here.end(), [](const Fixture& a, const Fixture& b) { return a.name < b.name; });
         out.insert(out.end(), here.begin(), here.end());
@@ -275,6 +284,8 @@ TEST(InteropSetup, FixturesCheckerProgramAndAllowListArePresent) {
     }
     EXPECT_EQ(access(kInteropCheck.c_str(), X_OK), 0) << "interop-check missing or not executable: " << kInteropCheck;
     EXPECT_TRUE(fs::is_regular_file(qel_dwg_program())) << "build qel-dwg first: " << qel_dwg_program();
+    if (std::any_of(fixtures.begin(), fixtures.end(), [](const Fixture& f) { return f.gzip; }))
+        EXPECT_EQ(access(kGzip.c_str(), X_OK), 0) << "gzip missing, needed to unpack the .dxf.gz drawings: " << kGzip;
 
     std::vector<std::string> errors;
     const std::vector<Allowance> allowed = read_allow_list(errors);
@@ -298,13 +309,21 @@ class Interop : public ::testing::TestWithParam<Fixture> {};
 
 TEST_P(Interop, EveryOutputReadsAsWellAsItsInput) {
     const Fixture& f = GetParam();
-    const fs::path input = kFixtures / f.name;
     const fs::path work = work_folder(f);
     std::error_code ec;
     fs::remove_all(work, ec);
     const fs::path temp = work / "tmp";
     ASSERT_TRUE(fs::create_directories(temp, ec)) << work << ": " << ec.message();
 
+    std::string failure;
+    fs::path input = kFixtures / f.name;
+    if (f.gzip) {
+        // Unpacked into the test's folder; the checker compares with it.
+        const fs::path unpacked = work / fs::path(f.name).stem();
+        const int status = run({kGzip, "-dc", input.string()}, unpacked, temp, failure);
+        ASSERT_EQ(status, 0) << "cannot unpack " << input << ": " << failure << "\n" << read_text(unpacked);
+        input = unpacked;
+    }
     std::vector<std::string> outputs;
     std::vector<std::string> convert = {qel_dwg_program().string()};
     if (f.dxf) {
@@ -314,10 +333,22 @@ TEST_P(Interop, EveryOutputReadsAsWellAsItsInput) {
         for (const ConverterTarget& t : converter_outputs()) outputs.push_back((work / t.file_name).string());
         convert.insert(convert.end(), {input.string(), work.string()});
     }
-    std::string failure;
     const int converted = run(convert, work / "qel-dwg.txt", temp, failure);
-    ASSERT_EQ(converted, 0) << failure << "\n"
-                            << read_text(work / "qel-dwg.txt") << read_text(temp / "qel_dwg.log");
+    const std::string log = read_text(work / "qel-dwg.txt") + read_text(temp / "qel_dwg.log");
+    std::vector<std::string> errors;
+    const std::vector<Allowance> allow_list = read_allow_list(errors);
+    std::vector<const Allowance*> allowed;
+    for (const Allowance& a : allow_list)
+        if (a.fixture == f.name) allowed.push_back(&a);
+    if (f.dxf && f.damaged && converted == kInputRefused) {
+        // A refused drawing has no output, and so no fault to allow.
+        for (const Allowance* a : allowed)
+            ADD_FAILURE() << a->file << ":" << a->line << " allows a fault of a drawing that is refused (remove the line)";
+        EXPECT_FALSE(fs::exists(outputs.front())) << "a refused drawing left an output: " << outputs.front();
+        if (!HasFailure()) fs::remove_all(work, ec);
+        return;
+    }
+    ASSERT_EQ(converted, 0) << failure << "\n" << log;
     for (const std::string& out : outputs) ASSERT_TRUE(fs::is_regular_file(out)) << "not written: " << out;
 
     std::vector<std::string> check = {kInteropCheck.string(), input.string()};
@@ -327,11 +358,6 @@ TEST_P(Interop, EveryOutputReadsAsWellAsItsInput) {
     // 0: no fault; 1: some output has a fault; anything else: the check did not run.
     ASSERT_TRUE(checked == 0 || checked == 1) << "interop-check exit code " << checked << " " << failure << "\n" << report;
 
-    std::vector<std::string> errors;
-    const std::vector<Allowance> allow_list = read_allow_list(errors);
-    std::vector<const Allowance*> allowed;
-    for (const Allowance& a : allow_list)
-        if (a.fixture == f.name) allowed.push_back(&a);
     std::set<const Allowance*> used;
 
     const std::vector<Verdict> verdicts = parse_verdicts(report);

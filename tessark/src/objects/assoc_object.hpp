@@ -151,7 +151,9 @@ struct AssocCompoundParamPart {
     std::int16_t compound_short_a = 0;
     std::int16_t compound_short_b = 0;
     std::vector<Handle> compound_handles;
-    // The point-reference part of the point-reference parameters.
+    // The point-reference part: always held by the point-reference
+    // parameters, by the other compound kinds when their record has it.
+    bool has_ref_part = false;
     std::int16_t ref_short = 0;
     std::int32_t ref_number = 0;
     Handle ref_handle = 0;
@@ -374,8 +376,15 @@ struct ArrayModifyActionBody {
 struct ArrayParameterItem {
     std::array<std::int32_t, 4> numbers{};
     std::int32_t item_flags = 0;  // 2: a matrix follows; 16: a handle follows
+    // A DXF item places itself by a point (its first three values) or by a
+    // transform (all sixteen); the DWG record holds the sixteen values only.
+    bool has_position = false;
     std::array<double, 16> values{};
     std::array<double, 16> matrix{};
+    // The item's own handle, which a DXF item may hold before the flagged
+    // one; the DWG record has no place for it.
+    bool has_own_handle = false;
+    Handle own_handle = 0;
     Handle item_handle = 0;
     bool operator==(const ArrayParameterItem&) const = default;
 };

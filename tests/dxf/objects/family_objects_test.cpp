@@ -77,7 +77,7 @@ struct Text {
     Text& operator<<(const AssocParamLinkPart& l) { return *this << l.param << l.link_number << l.link_handle << l.link_last; }
     Text& operator<<(const AssocCompoundParamPart& p) {
         return *this << "compound" << p.param << p.compound_short_a << p.compound_short_b << p.compound_handles
-                     << p.ref_short << p.ref_number << p.ref_handle << p.ref_second_handle << p.ref_second_number
+                     << p.has_ref_part << p.ref_short << p.ref_number << p.ref_handle << p.ref_second_handle << p.ref_second_number
                      << p.ref_third_handle;
     }
     Text& operator<<(const DimAssocPointRef& r) {
@@ -864,5 +864,135 @@ TEST(DxfFamilyObjects, RegionProfileStepsKeepTheirCurvePart) {
             ASSERT_NE(w, nullptr) << std::hex << h;
             EXPECT_TRUE(w->kind == e->kind) << std::hex << h;
         }
+    }
+}
+
+// The point-reference part of a compound parameter is read for every
+// compound kind whose pairs go on after the parameter handles (marked, but
+// in the point-reference kinds, which always hold it), and every target
+// keeps it; a kind without it has none after the round trip.
+TEST(DxfFamilyObjects, CompoundParameterReferencePartInEveryKind) {
+    const std::vector<std::pair<int, std::string>> param = {{100, "AcDbAssocActionParam"}, {90, "0"}, {1, "P"}};
+    std::vector<std::pair<int, std::string>> pairs;
+    const auto add = [&](std::initializer_list<std::pair<int, std::string>> head,
+                         std::initializer_list<std::pair<int, std::string>> rest) {
+        pairs.insert(pairs.end(), head);
+        pairs.insert(pairs.end(), param.begin(), param.end());
+        pairs.insert(pairs.end(), rest);
+    };
+    add({{0, "ACDBASSOCCOMPOUNDACTIONPARAM"}, {5, "F1"}},
+        {{100, "AcDbAssocCompoundActionParam"}, {90, "1"}, {90, "2"}, {90, "1"}, {360, "F4"}, {90, "3"}, {90, "1"},
+         {330, "F2"}, {330, "F5"}, {90, "7"}, {330, "F4"}});
+    add({{0, "ACDBASSOCPATHACTIONPARAM"}, {5, "F2"}},
+        {{100, "AcDbAssocCompoundActionParam"}, {90, "1"}, {90, "0"}, {90, "0"}, {90, "5"}, {90, "0"}, {330, "F1"},
+         {100, "AcDbAssocPathActionParam"}, {90, "9"}});
+    add({{0, "ACDBASSOCVIEWREPHATCHMANAGER"}, {5, "F3"}},
+        {{100, "AcDbAssocCompoundActionParam"}, {90, "1"}, {90, "0"}, {90, "1"}, {360, "F1"}, {90, "6"}, {90, "2"},
+         {330, "F1"}, {330, "F2"}, {90, "11"}, {330, "F4"}, {100, "AcDbAssocViewRepHatchManager"}, {70, "4"},
+         {90, "1"}, {160, "12"}, {160, "13"}, {90, "14"}, {330, "F2"}});
+    add({{0, "ACDBASSOCCOMPOUNDACTIONPARAM"}, {5, "F4"}},
+        {{100, "AcDbAssocCompoundActionParam"}, {90, "1"}, {90, "0"}, {90, "1"}, {360, "F2"}});
+    add({{0, "ACDBASSOCPOINTREFACTIONPARAM"}, {5, "F5"}},
+        {{100, "AcDbAssocCompoundActionParam"}, {90, "1"}, {90, "0"}, {90, "0"}, {90, "8"}, {90, "0"}, {330, "F1"}});
+    const Document doc = read_objects(pairs);
+    const auto compound = [](const Document& d, Handle h) -> const AssocCompoundParamPart* {
+        const auto* o = object_at<AssocObject>(d, h);
+        if (o == nullptr) return nullptr;
+        return std::visit(
+            [](const auto& b) -> const AssocCompoundParamPart* {
+                if constexpr (requires { b.compound; }) return &b.compound;
+                return nullptr;
+            },
+            o->body);
+    };
+    struct Want {
+        Handle object;
+        bool has_ref_part;
+        std::int16_t ref_short;
+        std::int32_t ref_number;
+        std::array<Handle, 3> handles;
+        std::int32_t second_number;
+    };
+    for (const Want& w : std::initializer_list<Want>{{0xF1, true, 3, 1, {0xF2, 0xF5, 0xF4}, 7},
+                                                     {0xF2, true, 5, 0, {0xF1, 0, 0}, 0},
+                                                     {0xF3, true, 6, 2, {0xF1, 0xF2, 0xF4}, 11},
+                                                     {0xF4, false, 0, 0, {0, 0, 0}, 0},
+                                                     {0xF5, false, 8, 0, {0xF1, 0, 0}, 0}}) {
+        SCOPED_TRACE(w.object);
+        const AssocCompoundParamPart* p = compound(doc, w.object);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->has_ref_part, w.has_ref_part);
+        EXPECT_EQ(p->ref_short, w.ref_short);
+        EXPECT_EQ(p->ref_number, w.ref_number);
+        EXPECT_EQ((std::array<Handle, 3>{p->ref_handle, p->ref_second_handle, p->ref_third_handle}), w.handles);
+        EXPECT_EQ(p->ref_second_number, w.second_number);
+    }
+    const auto* manager = object_at<AssocObject>(doc, 0xF3);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(std::get<ViewRepHatchManager>(manager->body).manager_entries.size(), 1u);
+    EXPECT_EQ(std::get<PathActionParam>(object_at<AssocObject>(doc, 0xF2)->body).path_number, 9);
+    for (const DwgVersion target : kTargets) {
+        SCOPED_TRACE(static_cast<int>(target));
+        const Document back = written_and_read(doc, target);
+        // The view-representation hatch manager is not written to DWG.
+        for (const Handle h : {Handle{0xF1}, Handle{0xF2}, Handle{0xF4}, Handle{0xF5}}) {
+            const auto* w = object_at<AssocObject>(back, h);
+            ASSERT_NE(w, nullptr) << h;
+            EXPECT_TRUE(w->body == object_at<AssocObject>(doc, h)->body)
+                << h << "\n  read    " << describe(object_at<AssocObject>(doc, h)->body) << "\n  written "
+                << describe(w->body);
+        }
+    }
+}
+
+// An array parameter item keeps from its DXF pairs whether it is placed by
+// a point and the handle of its own before the flagged one; the targets keep
+// what their record holds: the values (the point as the first three), the
+// flags and the flagged handle.
+TEST(DxfFamilyObjects, ArrayParameterItemsKeepPlacementAndOwnHandle) {
+    std::vector<std::pair<int, std::string>> pairs = {
+        {0, "ACDBASSOCARRAYPATHPARAMETERS"}, {5, "F6"}, {100, "AcDbAssocArrayParameters"},
+        {100, "AcDbAssocArrayCommonParameters"}, {90, "2"}, {90, "2"}, {1, "items"},
+        // placed by a point, own and flagged handles
+        {90, "1"}, {90, "2"}, {90, "3"}, {90, "4"}, {90, "16"}, {11, "1.5"}, {21, "2.5"}, {31, "3.5"},
+        {330, "F7"}, {330, "F6"},
+        // placed by a transform, own handle only
+        {90, "5"}, {90, "6"}, {90, "7"}, {90, "8"}, {90, "0"}};
+    for (int i = 0; i < 16; ++i) pairs.push_back({40, std::to_string(i + 0.25)});
+    pairs.insert(pairs.end(), {{330, "F7"}, {90, "21"}, {90, "22"}, {90, "23"},
+                               {0, "ACDBASSOCCOMPOUNDACTIONPARAM"}, {5, "F7"}, {100, "AcDbAssocActionParam"},
+                               {90, "0"}, {1, ""}, {100, "AcDbAssocCompoundActionParam"}, {90, "0"}, {90, "0"},
+                               {90, "0"}});
+    const Document doc = read_objects(pairs);
+    const auto* o = object_at<AssocObject>(doc, 0xF6);
+    ASSERT_NE(o, nullptr);
+    const auto& a = std::get<ArrayParameters>(o->body);
+    ASSERT_EQ(a.items.size(), 2u);
+    EXPECT_TRUE(a.items[0].has_position);
+    EXPECT_EQ((std::array<double, 3>{a.items[0].values[0], a.items[0].values[1], a.items[0].values[2]}),
+              (std::array<double, 3>{1.5, 2.5, 3.5}));
+    EXPECT_TRUE(a.items[0].has_own_handle);
+    EXPECT_EQ(a.items[0].own_handle, 0xF7u);
+    EXPECT_EQ(a.items[0].item_handle, 0xF6u);
+    EXPECT_FALSE(a.items[1].has_position);
+    EXPECT_EQ(a.items[1].values[15], 15.25);
+    EXPECT_TRUE(a.items[1].has_own_handle);
+    EXPECT_EQ(a.items[1].own_handle, 0xF7u);
+    EXPECT_EQ(a.items[1].item_handle, 0u);
+    EXPECT_EQ(a.trailing_numbers, (std::array<std::int32_t, 3>{21, 22, 23}));
+    for (const DwgVersion target : kTargets) {
+        SCOPED_TRACE(static_cast<int>(target));
+        const Document back = written_and_read(doc, target);
+        const auto* w = object_at<AssocObject>(back, 0xF6);
+        ASSERT_NE(w, nullptr);
+        const auto& b = std::get<ArrayParameters>(w->body);
+        ASSERT_EQ(b.items.size(), a.items.size());
+        for (std::size_t i = 0; i < a.items.size(); ++i) {
+            EXPECT_EQ(b.items[i].numbers, a.items[i].numbers);
+            EXPECT_EQ(b.items[i].item_flags, a.items[i].item_flags);
+            EXPECT_EQ(b.items[i].values, a.items[i].values);
+            EXPECT_EQ(b.items[i].item_handle, a.items[i].item_handle);
+        }
+        EXPECT_EQ(b.trailing_numbers, a.trailing_numbers);
     }
 }

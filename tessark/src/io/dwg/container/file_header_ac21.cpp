@@ -317,12 +317,15 @@ namespace {
 
 // Readers disagree on a page of a compressed section whose stored form is
 // not shorter than its data: some decompress it, others take its bytes raw.
-// The objects section can end in zero bytes that no object covers (objects
-// are found through the handle map), so when its last page does not
-// compress shorter, zeros are added in steps of 64 bytes, within the page,
-// until it does; the padded section, or nothing when no padding is needed
-// or none fits the page.
-std::vector<std::uint8_t> objects_padded_to_compress(std::span<const std::uint8_t> bytes, std::uint64_t page_size) {
+// Two sections can end in zero bytes that no reader reads: the objects
+// section (objects are found through the handle map) and the handle map
+// (read up to its empty closing part). When the last page of one of them
+// does not compress shorter, zeros are added in steps of 64 bytes, within
+// the page, until it does; the padded section, or nothing when no padding
+// is needed or none fits the page.
+bool ends_in_unread_bytes(std::string_view name) { return name == "AcDb:AcDbObjects" || name == "AcDb:Handles"; }
+
+std::vector<std::uint8_t> padded_to_compress(std::span<const std::uint8_t> bytes, std::uint64_t page_size) {
     if (bytes.empty() || page_size == 0) return {};
     const std::size_t last = static_cast<std::size_t>((bytes.size() - 1) / page_size * page_size);
     const std::size_t last_size = bytes.size() - last;
@@ -348,8 +351,7 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
     const Ac21SectionInfo* info = find_ac21_section_info(name);
     if (info == nullptr) return fail(CadError::invalid_file_format(fmt::format("Unknown AC21 section: {}", name)));
     std::vector<std::uint8_t> padded;
-    if (name == "AcDb:AcDbObjects" && !writer.no_compression)
-        padded = objects_padded_to_compress(bytes, info->max_page_size);
+    if (ends_in_unread_bytes(name) && !writer.no_compression) padded = padded_to_compress(bytes, info->max_page_size);
     if (!padded.empty()) bytes = padded;
     // Pages per run: two per worker, or one (on the calling thread) for a
     // small section.

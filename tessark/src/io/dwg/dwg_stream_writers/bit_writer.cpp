@@ -301,10 +301,11 @@ void BitWriter::write_object_type(std::uint16_t type) {
     }
 }
 
-void BitWriter::write_handle_reference(std::uint8_t code, Handle value) {
+void BitWriter::write_handle_reference(std::uint8_t code, Handle value, unsigned min_bytes) {
     // The code and byte count, then the handle's bytes from the most
     // significant, which is the handle itself as a run of bits.
-    const auto n = static_cast<unsigned>((std::bit_width(value) + 7) / 8);
+    auto n = static_cast<unsigned>((std::bit_width(value) + 7) / 8);
+    if (value != 0) n = std::clamp(min_bytes, n, static_cast<unsigned>(sizeof(Handle)));
     const std::uint64_t head = ((code & 0x0Fu) << 4) | n;
     if (n <= 6) {
         put_bits((head << (8 * n)) | value, 8 + 8 * n);

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -105,7 +106,9 @@ public:
     void write_object_type(std::uint16_t type);
 
     // --- handles, texts, colours ---------------------------------------------
-    void write_handle_reference(std::uint8_t code, Handle value);
+    // A handle other than 0 takes at least `min_bytes` bytes (high zero
+    // bytes first, which readers take as the same handle).
+    void write_handle_reference(std::uint8_t code, Handle value, unsigned min_bytes = 0);
     // The most bytes a handle reference takes: its code and byte count, then
     // the handle's bytes.
     static constexpr std::size_t kMaxHandleReferenceBytes = 1 + sizeof(Handle);
@@ -113,8 +116,10 @@ public:
     // kMaxHandleReferenceBytes) and gives their count; a reference is whole
     // bytes, so references placed one after another and written with
     // write_raw_bytes are those that write_handle_reference gives.
-    static std::size_t encode_handle_reference(std::uint8_t code, Handle value, std::uint8_t* out) {
-        const auto n = static_cast<unsigned>((std::bit_width(value) + 7) / 8);
+    static std::size_t encode_handle_reference(std::uint8_t code, Handle value, std::uint8_t* out,
+                                               unsigned min_bytes = 0) {
+        auto n = static_cast<unsigned>((std::bit_width(value) + 7) / 8);
+        if (value != 0) n = std::clamp(min_bytes, n, static_cast<unsigned>(sizeof(Handle)));
         out[0] = static_cast<std::uint8_t>(((code & 0x0Fu) << 4) | n);
         for (unsigned i = 0; i < n; ++i) out[1 + i] = static_cast<std::uint8_t>(value >> (8 * (n - 1 - i)));
         return n + 1;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "entities/entity.hpp"
+#include "objects/assoc_object.hpp"
 
 #include "io/dwg/records/codec/handle_codec.hpp"
 #include "io/dwg/records/record_dispatch.hpp"
@@ -113,6 +114,10 @@ void visit_dxf_only(HandleVisitor visit, NonGraphicalObject& object) {
         visit_kept(visit, w->handles);
         visit_kept(visit, w->values);
     }
+    // An array parameter item's own handle, which only a DXF item gives.
+    if (AssocObject* a = object.get_if<AssocObject>())
+        if (auto* p = std::get_if<ArrayParameters>(&a->body))
+            for (ArrayParameterItem& i : p->items) visit_kept(visit, i.own_handle);
 }
 
 void visit_dxf_only(HandleVisitor visit, EntityType& entity) {

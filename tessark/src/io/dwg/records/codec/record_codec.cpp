@@ -21,15 +21,30 @@ namespace {
 constexpr std::size_t kParallelHandleList = 65536;
 constexpr std::size_t kHandleSlice = 16384;
 
+// References to consecutive handles of one or two bytes repeat no run of
+// three bytes, the shortest that the AC1021 compressor can copy: a list of
+// them that fills a data page alone (more than 0xF800 bytes of three-byte
+// references) leaves that page no shorter compressed, and no way of storing
+// such a page is read alike by other programs. In an AC1021 file the handles
+// of such a list take three bytes at least, whose repeated leading bytes
+// compress.
+constexpr std::size_t kPageFillingHandleList = 0xF800 / 3;
+constexpr unsigned kCompressibleHandleBytes = 3;
+
 }  // namespace
 
 void RecordWriteCodec::handle_items(const std::vector<Handle>& v, std::size_t n, std::uint8_t code) {
     n = std::min(n, v.size());
     const std::size_t slices = (n + kHandleSlice - 1) / kHandleSlice;
+    const unsigned min_bytes =
+        ctx().version == DwgVersion::AC1021 && n > kPageFillingHandleList ? kCompressibleHandleBytes : 0;
     // A traced write records a step per reference; a short list, or one
     // pool worker, goes one reference at a time.
     if (trace_ || n < kParallelHandleList || platform::worker_count() < 2) {
-        for (std::size_t i = 0; i < n; ++i) h(v[i], code);
+        for (std::size_t i = 0; i < n; ++i) {
+            note("h", CodecStream::Handles, code);
+            handles().write_handle_reference(code, reference(v[i]), min_bytes);
+        }
         return;
     }
     struct Slice {
@@ -49,7 +64,7 @@ void RecordWriteCodec::handle_items(const std::vector<Handle>& v, std::size_t n,
         for (std::size_t i = first; i < end; ++i) {
             const bool kept = filter_.keeps(v[i]);
             part.dropped += kept ? 0 : 1;
-            at += BitWriter::encode_handle_reference(code, kept ? v[i] : 0, room.get() + at);
+            at += BitWriter::encode_handle_reference(code, kept ? v[i] : 0, room.get() + at, min_bytes);
         }
         part.bytes.assign(room.get(), room.get() + at);
     };

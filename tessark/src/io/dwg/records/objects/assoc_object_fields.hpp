@@ -51,6 +51,20 @@ void rest_of_numbers(C& c, V& bits) {
 // The main-data bits the record has left (reading only).
 inline std::int64_t main_bits_left(RecordReadCodec& c) { return c.main_bits_left(); }
 
+// Whether the main data holds more than the fields after the current
+// position that `skip_rest` reads (reading only): false when reading them
+// from here ends at the end of the main data, give or take a few pad bits.
+template <class F>
+bool more_than(RecordReadCodec& c, F&& skip_rest) {
+    ObjectReader& r = c.reader();
+    if (r.main.is_past_end()) return false;
+    BitReader look = r.main;
+    skip_rest(look);
+    const std::int64_t end = std::min(r.main_end_bit > 0 ? r.main_end_bit : r.handles_start_bit,
+                                      static_cast<std::int64_t>(r.main.end()) * 8);
+    return !look.is_past_end() && end - static_cast<std::int64_t>(look.position()) >= 4;
+}
+
 // A BL count of a list whose items take at least `min_item_bits` of the
 // main data, cut to the kind's ceiling.
 template <class C>
@@ -230,14 +244,19 @@ void assoc_param_link_part_fields(C& c, L& l) {
     c.bl(l.link_last);
 }
 
-template <class C, class P>
-void assoc_compound_param_part_fields(C& c, P& p, bool with_point_ref) {
+// The compound part. The point-reference kinds always hold the reference
+// part (their `has_ref_part` stays false); the others hold it when their
+// record has it, which a reader knows from the main data: more of it than
+// the kind's own fields after the part, which `skip_rest` reads.
+template <class C, class P, class F>
+void assoc_compound_param_part_fields(C& c, P& p, bool with_point_ref, F&& skip_rest) {
     using namespace assoc_fields_detail;
     assoc_param_part_fields(c, p.param);
     c.bs(p.compound_short_a);
     c.bs(p.compound_short_b);
     handle_list(c, p.compound_handles, 3);
-    if (!with_point_ref) return;
+    if constexpr (C::kReading) p.has_ref_part = !with_point_ref && more_than(c, skip_rest);
+    if (!with_point_ref && !p.has_ref_part) return;
     c.bs(p.ref_short);
     c.bl(p.ref_number);
     c.h(p.ref_handle, 4);
@@ -588,7 +607,15 @@ void view_rep_action_body_fields(C& c, K& k) {
 template <class C, class K>
 void view_rep_hatch_manager_fields(C& c, K& k) {
     using namespace assoc_fields_detail;
-    assoc_compound_param_part_fields(c, k.compound, false);
+    assoc_compound_param_part_fields(c, k.compound, false, [](BitReader& r) {
+        r.read_bit_short();
+        const std::int32_t n = r.read_bit_long();
+        for (std::int32_t i = 0; i < n && !r.is_past_end(); ++i) {
+            r.read_bit_long_long();
+            r.read_bit_long_long();
+            r.read_bit_long();
+        }
+    });
     c.bs(k.manager_short);
     list(c, k.manager_entries, 2 * 2 + 2, [&](auto& e) {
         c.bll(e.first_long);
@@ -607,17 +634,17 @@ void action_param_fields(C& c, K& k) {
 
 template <class C, class K>
 void compound_action_param_fields(C& c, K& k) {
-    assoc_compound_param_part_fields(c, k.compound, false);
+    assoc_compound_param_part_fields(c, k.compound, false, [](BitReader&) {});
 }
 
 template <class C, class K>
 void point_ref_action_param_fields(C& c, K& k) {
-    assoc_compound_param_part_fields(c, k.compound, true);
+    assoc_compound_param_part_fields(c, k.compound, true, [](BitReader&) {});
 }
 
 template <class C, class K>
 void osnap_point_ref_action_param_fields(C& c, K& k) {
-    assoc_compound_param_part_fields(c, k.compound, true);
+    assoc_compound_param_part_fields(c, k.compound, true, [](BitReader&) {});
     c.bs(k.osnap_short);
     c.rc(k.osnap_byte);
     c.bd(k.osnap_double);
@@ -625,7 +652,7 @@ void osnap_point_ref_action_param_fields(C& c, K& k) {
 
 template <class C, class K>
 void path_action_param_fields(C& c, K& k) {
-    assoc_compound_param_part_fields(c, k.compound, false);
+    assoc_compound_param_part_fields(c, k.compound, false, [](BitReader& r) { r.read_bit_long(); });
     c.bl(k.path_number);
 }
 

@@ -140,7 +140,10 @@ AssocCompoundParamPart read_compound_part(const AssocSource& s, bool with_point_
         p.compound_handles.push_back(parse_hex_handle(h->text));
     }
     fill_to_count(p.compound_handles, n);
-    if (!with_point_ref || c.at_end()) return p;
+    // The point-reference part follows in every kind whose pairs go on; the
+    // point-reference kinds always hold it, unmarked.
+    p.has_ref_part = !with_point_ref && !c.at_end();
+    if (c.at_end()) return p;
     p.ref_short = static_cast<std::int16_t>(c.next_int_with_code(90));
     p.ref_number = c.next_int_with_code(90);
     p.ref_handle = c.next_handle_with_code(330);
@@ -695,6 +698,7 @@ AssocBody read_array_parameters(const AssocSource& s, std::uint8_t) {
         for (std::int32_t& x : item.numbers) x = c.next_int_with_code(90);
         item.item_flags = c.next_int_with_code(90);
         if (const CachedPair* p = c.peek(); p && p->code == 11) {
+            item.has_position = true;
             item.values[0] = c.next_double_with_code(11);
             item.values[1] = c.next_double_with_code(21);
             item.values[2] = c.next_double_with_code(31);
@@ -703,14 +707,17 @@ AssocBody read_array_parameters(const AssocSource& s, std::uint8_t) {
         }
         if (item.item_flags & 2)
             for (double& v : item.matrix) v = c.next_double_with_code(40);
-        // A handle of the item's own before the flagged one is passed over.
+        // A handle of the item's own stands before the flagged one.
         std::size_t run = 0;
         for (PairCursor look = c; const CachedPair* p = look.peek(); look.next_where([](std::int32_t) { return true; })) {
             if (p->code != 330) break;
             ++run;
         }
         const std::size_t flagged = (item.item_flags & 16) ? 1 : 0;
-        if (run > flagged) c.next_with_code(330);
+        if (run > flagged) {
+            item.has_own_handle = true;
+            item.own_handle = c.next_handle_with_code(330);
+        }
         if (flagged) item.item_handle = c.next_handle_with_code(330);
         a.items.push_back(item);
     }
