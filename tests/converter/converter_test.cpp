@@ -17,6 +17,7 @@
 #include "io/dwg/records/record_dispatch.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "platform/files.hpp"
+#include "support/inflate.hpp"
 
 namespace qel_dwg {
 namespace {
@@ -382,6 +383,42 @@ TEST_F(Converter, DxfModeExaminesTheInput) {
     const std::string bad_output = platform::join_path(platform::join_path(root_, "missing"), "x.dwg");
     EXPECT_EQ(converter_main({"--to-dwg", input, bad_output}, temp_, services), 4);
     EXPECT_TRUE(lines_of(log()).back().starts_with("to-dwg write " + bad_output + " ERR IO error: "));
+}
+
+// The data of a gzip file (one member): its header skipped, its deflate
+// data inflated; nothing on a header it does not know.
+std::optional<Bytes> gunzip(const Bytes& file) {
+    if (file.size() < 18 || file[0] != 0x1F || file[1] != 0x8B || file[2] != 8) return std::nullopt;
+    const std::uint8_t flags = file[3];
+    std::size_t p = 10;
+    if (flags & 4) p += 2 + (file[p] | (std::size_t{file[p + 1]} << 8));
+    for (const std::uint8_t text : {std::uint8_t{8}, std::uint8_t{16}})
+        if (flags & text)
+            while (p < file.size() && file[p++] != 0) {
+            }
+    if (flags & 2) p += 2;
+    if (p >= file.size()) return std::nullopt;
+    return tessark::test::Inflater(std::span(file).subspan(p)).run();
+}
+
+// A drawing whose polyline vertices repeat every ten points: its AC1021
+// output's objects section holds more than ten times the file's length
+// (pages of 63,488 bytes stored in about 50), and it reads back whole.
+TEST_F(Converter, HighlyCompressedAc1021OutputReadsBackWhole) {
+    const std::string name = "lwpolyline_100000_vertices_control.dxf.gz";
+    auto packed = platform::read_file(std::string(TESSARK_FIXTURES_DIR) + "/damaged-silent/" + name);
+    ASSERT_TRUE(packed) << "missing fixture " << name;
+    const auto dxf = gunzip(*packed);
+    ASSERT_TRUE(dxf);
+    const std::string input = file("in.dxf", *dxf);
+    const std::string output = platform::join_path(out_, "out.dwg");
+    ASSERT_EQ(converter_main({"--to-dwg", input, output}, temp_), 0);
+    const auto written = platform::read_file(output);
+    ASSERT_TRUE(written);
+    // 1.6 MB of DXF, some 850,000 bytes of objects, under 64 KiB of file.
+    EXPECT_LT(written->size(), 65536u);
+    ASSERT_EQ(converter_main({"--check", output}, temp_), 0);
+    EXPECT_EQ(lines_of(log()).back(), "check " + output + ": version=AC1021 entities=2");
 }
 
 TEST_F(Converter, DxfModeReadsTheDrawingAndWritesAc1021) {
