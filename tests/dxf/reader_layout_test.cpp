@@ -26,9 +26,6 @@ TEST(DxfReaderLayout, EveryReaderFileHasItsDwgNamesake) {
     const fs::path src = fs::path(TESSARK_SOURCE_DIR) / "tessark/src/io";
     const std::set<std::string> dwg = stems_under(src / "dwg");
     ASSERT_GT(dwg.size(), 50u);
-    // The dynamic-block readers, which the DWG describes among the
-    // evaluation-graph objects, still have a file of their own.
-    const std::set<std::string> apart = {"dynamic_block_objects"};
     std::vector<std::string> missing;
     std::size_t files = 0;
     for (const char* folder : {"entities", "objects"})
@@ -36,7 +33,7 @@ TEST(DxfReaderLayout, EveryReaderFileHasItsDwgNamesake) {
             if (e.path().extension() != ".cpp") continue;
             ++files;
             const std::string stem = e.path().stem().string();
-            if (!dwg.contains(stem) && !apart.contains(stem)) missing.push_back(e.path().filename().string());
+            if (!dwg.contains(stem)) missing.push_back(e.path().filename().string());
         }
     EXPECT_GT(files, 30u);
     EXPECT_EQ(missing, std::vector<std::string>{});

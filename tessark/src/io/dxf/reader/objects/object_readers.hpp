@@ -30,7 +30,7 @@ std::span<const DxfKindReader> line_style_readers();                  // line_st
 std::span<const DxfKindReader> table_content_readers();               // table_contents.cpp
 std::span<const DxfKindReader> geo_object_readers();                  // geo_objects.cpp
 std::span<const DxfKindReader> kept_record_readers();                 // kept_records.cpp
-std::span<const DxfKindReader> block_visibility_parameter_readers();  // dynamic_block_objects.cpp
+std::span<const DxfKindReader> block_visibility_parameter_readers();  // eval_graph_objects.cpp
 
 // The readers of the families of class-named objects: each reads the
 // records of its family's rows (the call's `member` is the row its name
