@@ -26,7 +26,7 @@ constexpr std::array<std::uint8_t, 30> kDistExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,
                                                      6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // Bits go out least significant first, as deflate packs them.
-struct BitWriter {
+struct DeflateBitWriter {
     std::vector<std::uint8_t>& out;
     std::uint32_t acc = 0;
     int count = 0;
@@ -231,7 +231,7 @@ std::uint64_t token_bits(const std::vector<Token>& tokens, const Codes& c) {
     return total;
 }
 
-void put_tokens(BitWriter& w, const std::vector<Token>& tokens, const Codes& c) {
+void put_tokens(DeflateBitWriter& w, const std::vector<Token>& tokens, const Codes& c) {
     for (const Token& t : tokens) {
         if (t.distance == 0) {
             w.put_code(c.lit[t.value], c.lit_lengths[t.value]);
@@ -300,7 +300,7 @@ DynamicHeader dynamic_header(const Codes& c) {
     return h;
 }
 
-void put_dynamic_header(BitWriter& w, const DynamicHeader& h) {
+void put_dynamic_header(DeflateBitWriter& w, const DynamicHeader& h) {
     w.put(static_cast<std::uint32_t>(h.hlit - 257), 5);
     w.put(static_cast<std::uint32_t>(h.hdist - 1), 5);
     w.put(static_cast<std::uint32_t>(h.hclen - 4), 4);
@@ -339,7 +339,7 @@ std::vector<std::uint8_t> zlib_compress(std::span<const std::uint8_t> bytes) {
     const Codes fixed = fixed_codes();
 
     // One final block, with its own codes where they come out shorter.
-    BitWriter w{out};
+    DeflateBitWriter w{out};
     w.put(1, 1);
     if (header.bits + token_bits(tokens, own) < token_bits(tokens, fixed)) {
         w.put(2, 2);

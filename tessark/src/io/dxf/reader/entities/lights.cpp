@@ -172,8 +172,6 @@ EntityResult read_light_record(DxfPairReader& r) {
 namespace {
 
 using dxf_view_symbols::handle_or_zero;
-using dxf_view_symbols::i16_or_zero;
-using dxf_view_symbols::i32_or_zero;
 using dxf_view_symbols::kSectionSymbolMarker;
 using dxf_view_symbols::kViewSymbolMarker;
 using dxf_view_symbols::read_view_symbol_record;

@@ -88,16 +88,16 @@ constexpr CodeRow<MultiLeaderContext> kContextCodes[] = {
 };
 
 using LineRows = Rows<MultiLeaderLine>;
-using Line = MultiLeaderLine;
+using LeaderLine = MultiLeaderLine;
 constexpr CodeRow<MultiLeaderLine> kLeaderLineCodes[] = {
-    LineRows::at<&Line::line_type_handle, take_nonzero_handle>(340),
-    LineRows::at<&Line::arrowhead_handle, take_nonzero_handle>(341),
-    LineRows::at<&Line::arrow_size, take_real>(40),
-    LineRows::at<&Line::line_weight, take_weight32>(171),
-    LineRows::at<&Line::color, take_raw_color>(92),
-    LineRows::at<&Line::line_index, take_i32<std::int32_t>>(91),
-    LineRows::at<&Line::flags, take_i32<std::int32_t>>(93),
-    LineRows::at<&Line::leader_type, take_mapped16<narrow_multileader_line_type>>(170),
+    LineRows::at<&LeaderLine::line_type_handle, take_nonzero_handle>(340),
+    LineRows::at<&LeaderLine::arrowhead_handle, take_nonzero_handle>(341),
+    LineRows::at<&LeaderLine::arrow_size, take_real>(40),
+    LineRows::at<&LeaderLine::line_weight, take_weight32>(171),
+    LineRows::at<&LeaderLine::color, take_raw_color>(92),
+    LineRows::at<&LeaderLine::line_index, take_i32<std::int32_t>>(91),
+    LineRows::at<&LeaderLine::flags, take_i32<std::int32_t>>(93),
+    LineRows::at<&LeaderLine::leader_type, take_mapped16<narrow_multileader_line_type>>(170),
 };
 
 using RootRows = Rows<MultiLeaderRoot>;

@@ -15,8 +15,6 @@ namespace tessark {
 namespace {
 
 double real_or(const DxfPair& p, double fallback) { return p.value.as_double().value_or(fallback); }
-std::int16_t i16_or_zero(const DxfPair& p) { return p.value.as_i16().value_or(0); }
-std::int32_t i32_or_zero(const DxfPair& p) { return p.value.as_i32().value_or(0); }
 bool flag_or_false(const DxfPair& p) {
     if (const auto b = p.value.as_bool()) return *b;
     const auto v = p.value.as_i16();

@@ -16,7 +16,6 @@ namespace tessark {
 namespace {
 
 using dxf_view_symbols::handle_or_zero;
-using dxf_view_symbols::i16_or_zero;
 using dxf_view_symbols::kViewBorderMarker;
 using dxf_view_symbols::read_view_symbol_record;
 using dxf_view_symbols::real_or_zero;

@@ -17,8 +17,6 @@ inline constexpr std::string_view kViewBorderMarker = "AcDbViewBorder";
 
 // A real of the record, 0 when the pair holds none.
 inline double real_or_zero(const DxfPair& p) { return p.value.as_double().value_or(0.0); }
-inline std::int16_t i16_or_zero(const DxfPair& p) { return p.value.as_i16().value_or(0); }
-inline std::int32_t i32_or_zero(const DxfPair& p) { return p.value.as_i32().value_or(0); }
 inline Handle handle_or_zero(const DxfPair& p) { return try_parse_hex_handle(p.text).value_or(0); }
 
 // The entity's own values under its markers, the shared entity codes

@@ -75,6 +75,10 @@ Status read_kind_record(DxfPairReader& r, EntityCommon& common, PointSet<N>& pts
     return read_kind_record(r, common, pts, options, table, s, [](const DxfPair&) -> Result<bool> { return false; });
 }
 
+// An integer of the record, 0 when the pair holds none.
+inline std::int16_t i16_or_zero(const DxfPair& p) { return p.value.as_i16().value_or(0); }
+inline std::int32_t i32_or_zero(const DxfPair& p) { return p.value.as_i32().value_or(0); }
+
 // A kind read by its points and its code table alone.
 template <typename K, std::size_t N>
 Status read_table_kind(DxfPairReader& r, K& e, PointSet<N>& pts, std::span<const CodeRow<K>> table,
