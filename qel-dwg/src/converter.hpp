@@ -157,6 +157,10 @@ struct ConverterServices {
                                   tessark::DwgVersion version, const tessark::SharedWriteWork* shared,
                                   tessark::WriteReport* report)>
         write_dwg;
+    // Set by the program, whose process ends with the run: what the run read
+    // is then left for the end of the process to release at once, rather
+    // than freed record by record (a fifth of a second for a million).
+    bool process_ends_after_run = false;
 };
 
 // The library's own readers and writer.

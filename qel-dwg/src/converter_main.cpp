@@ -4,11 +4,13 @@
 #include <exception>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "converter.hpp"
 #include "io/dwg/dwg_document_read.hpp"
@@ -16,6 +18,7 @@
 #include "io/dwg/dwg_writer.hpp"
 #include "io/dwg/sections/objects_section_writer.hpp"
 #include "io/dxf/reader/section_reader.hpp"
+#include "io/kept_buffers.hpp"
 #include "io/workers.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
@@ -98,6 +101,15 @@ void log_notes(const std::string& temp_folder, const tessark::NotificationList& 
     for (const std::string& line : note_lines(notes)) append_log(temp_folder, line);
 }
 
+// What a run read, kept until the process ends where the run is the
+// process's last work: the holder is reachable from a static, never freed.
+template <class T>
+void leave_to_process_end(const ConverterServices& services, T& value) {
+    if (!services.process_ends_after_run) return;
+    static auto* kept = new std::vector<std::shared_ptr<void>>();
+    kept->push_back(std::make_shared<T>(std::move(value)));
+}
+
 int run_check(const Invocation& inv, const std::string& temp_folder, const ConverterServices& services,
               RunState& state) {
     std::string line;
@@ -115,6 +127,7 @@ int run_check(const Invocation& inv, const std::string& temp_folder, const Conve
     }
     append_log(temp_folder, line);
     write_check_file(temp_folder, line);
+    leave_to_process_end(services, read);
     return code;
 }
 
@@ -168,6 +181,7 @@ int run_to_dwg(const Invocation& inv, const std::string& temp_folder, const Conv
     append_log(temp_folder, "to-dwg done " + inv.output + ": " + std::to_string(entities) + " entities; " +
                                 std::to_string(notes) + " read notes (" + std::to_string(errors) + " errors); " +
                                 std::to_string(lost) + " records not written");
+    leave_to_process_end(services, doc);
     return 0;
 }
 
@@ -231,6 +245,9 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
                 r.failure = std::current_exception();
             }
         }
+        // No target is left to start: what the writes kept for a next one
+        // goes.
+        tessark::release_kept_buffers();
     });
     std::vector<std::pair<DwgVersion, tessark::WriteReport>> outputs;
     for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -270,6 +287,7 @@ int run_convert(const Invocation& inv, const std::string& temp_folder, const Con
     }
     summary.lost = lost_most(read->report, outputs);
     append_log(temp_folder, summary_line(summary));
+    leave_to_process_end(services, read);
     return summary.written.empty() ? 4 : 0;
 }
 

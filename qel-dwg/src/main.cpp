@@ -29,6 +29,13 @@ namespace {
     std::exit(3);
 }
 
+// The library's calls, in a process that ends with the run.
+qel_dwg::ConverterServices program_services() {
+    qel_dwg::ConverterServices s = qel_dwg::default_services();
+    s.process_ends_after_run = true;
+    return s;
+}
+
 template <class Run>
 [[noreturn]] void guarded(Run run) {
     platform::return_large_blocks_to_system();
@@ -72,7 +79,7 @@ int wmain(int argc, wchar_t** argv) {
             const std::wstring w(argv[i]);
             args.push_back(platform::utf16_to_utf8(std::u16string(w.begin(), w.end())));
         }
-        return qel_dwg::converter_main(args, platform::temp_folder());
+        return qel_dwg::converter_main(args, platform::temp_folder(), program_services());
     });
 }
 #else
@@ -80,7 +87,7 @@ int main(int argc, char** argv) {
     guarded([&] {
         std::vector<std::string> args;
         for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-        return qel_dwg::converter_main(args, platform::temp_folder());
+        return qel_dwg::converter_main(args, platform::temp_folder(), program_services());
     });
 }
 #endif

@@ -15,6 +15,7 @@
 #include "conversion_support.hpp"
 #include "document/document.hpp"
 #include "entities/entity.hpp"
+#include "io/kept_buffers.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace {
@@ -60,10 +61,10 @@ namespace {
 // are records of their own), enough for the long runs that are written in
 // chunks on the pool. From `first` on (0: where the default content ends),
 // `gap` handles are left unused before each round.
-Document drawing(Handle first, Handle gap) {
+Document drawing(Handle first, Handle gap, int rounds = 200) {
     Document doc = new_document();
     if (first != 0) doc.next_handle = doc.header.HANDSEED = first;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         doc.next_handle = doc.header.HANDSEED = doc.next_handle + gap;
         for (int i = 0; i < 6; ++i) {
             Line l = new_line();
@@ -111,6 +112,30 @@ TEST(WriteMemory, HandlesFarApartAndHighCostNoMoreThanDenseOnes) {
     EXPECT_LT(sparse_bytes, dense_bytes + dense_bytes / 2)
         << "dense " << dense_bytes << " bytes, sparse " << sparse_bytes << " bytes, workers "
         << platform::worker_count();
+}
+
+// The bytes allocated while the document is written as the version.
+std::uint64_t bytes_allocated_writing(Document& doc, DwgVersion v) {
+    allocated = 0;
+    counting = true;
+    const std::vector<std::uint8_t> bytes = write_bytes(doc, v);
+    counting = false;
+    EXPECT_GT(bytes.size(), 1000u);
+    return allocated;
+}
+
+// A write takes over the objects section's buffer that the write before
+// it kept (more than a megabyte here), until the buffer is given back.
+TEST(WriteMemory, AWriteTakesOverTheSectionBufferOfTheOneBefore) {
+    Document doc = drawing(0, 0, 1200);
+    tessark::release_kept_buffers();
+    const std::uint64_t first = bytes_allocated_writing(doc, DwgVersion::AC1018);
+    const std::uint64_t second = bytes_allocated_writing(doc, DwgVersion::AC1018);
+    EXPECT_LT(second + (std::uint64_t{1} << 20), first) << "first " << first << " bytes, second " << second;
+    tessark::release_kept_buffers();
+    const std::uint64_t after_release = bytes_allocated_writing(doc, DwgVersion::AC1018);
+    EXPECT_GT(after_release, second + (std::uint64_t{1} << 20)) << "first " << first << " bytes, second " << second << ", after release " << after_release;
+    tessark::release_kept_buffers();
 }
 
 }  // namespace

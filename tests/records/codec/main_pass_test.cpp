@@ -423,6 +423,26 @@ TEST(WrittenHandles, RangeBitmapHoldsTheSameSetAsTheTable) {
     }
 }
 
+// A set costs what it holds: handles far apart that climb in small steps
+// from the bottom (a drawing whose records left gaps) stay in the table
+// rather than widen the bitmap, step by step, up to its cap; dense ones
+// widen it and take a bit each.
+TEST(WrittenHandles, ClimbingHandlesCostWhatTheyHold) {
+    struct Case {
+        Handle step;
+        std::size_t most_bytes_per_handle;
+    };
+    for (const Case c : {Case{997, 64}, Case{1, 1}}) {
+        FlatHandleSet s;
+        constexpr std::size_t kHandles = 8000;
+        for (std::size_t i = 1; i <= kHandles; ++i) ASSERT_TRUE(s.insert(i * c.step));
+        EXPECT_EQ(s.size(), kHandles);
+        EXPECT_LE(s.bytes_held(), kHandles * c.most_bytes_per_handle + 4096) << "step " << c.step;
+        for (std::size_t i = 1; i <= kHandles; ++i) ASSERT_TRUE(s.contains(i * c.step));
+        EXPECT_FALSE(s.contains(c.step * kHandles + 1));
+    }
+}
+
 // A handle taken out of the set is gone, and every other stays found: in
 // the bitmap, and in a table crowded enough that probing runs pass over
 // the freed slots.

@@ -20,6 +20,7 @@
 #include "io/dwg/sections/objects_section_writer.hpp"
 #include "io/dwg/sections/preview_writer.hpp"
 #include "io/dwg/sections/small_sections.hpp"
+#include "io/kept_buffers.hpp"
 #include "platform/files.hpp"
 #include "platform/thread_pool.hpp"
 
@@ -87,7 +88,7 @@ Status add_objects_beside_map(Prepared& p, std::vector<std::uint8_t>& map, AddOb
     Status added;
     platform::run_side_by_side([&] { added = add_objects(p.written.objects); },
                                [&] { map = build_handle_map_section(p.map_entries, 0); });
-    std::vector<std::uint8_t>().swap(p.written.objects);
+    keep_buffer(std::move(p.written.objects));
     return added;
 }
 
@@ -141,7 +142,7 @@ Status write_flat(std::ostream& out, const Document& doc, DwgVersion v, const Sh
         running += s.size;
     }
     // The objects' bytes go as soon as their place is counted.
-    std::vector<std::uint8_t>().swap(table[objects].data);
+    keep_buffer(std::move(table[objects].data));
     for (std::size_t i = objects + 1; i < table.size(); ++i)
         if (auto st = write_bytes(out, table[i].data); !st) return st;
     const std::vector<std::uint8_t> file_header =

@@ -49,13 +49,33 @@ std::int64_t add_wrapping(std::int64_t a, std::int64_t b) {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
 }
 
+// The entries the map's blocks hold, as their bytes that end a modular char
+// tell (two per entry); entries that run past a block's end are not counted.
+std::size_t count_map_entries(std::span<const std::uint8_t> bytes) {
+    const std::size_t n = bytes.size();
+    std::size_t ends = 0;
+    for (std::size_t pos = 0; n - pos >= 2;) {
+        const std::size_t size = (static_cast<std::size_t>(bytes[pos]) << 8) | bytes[pos + 1];
+        if (size <= 2 || size >= 2049) break;
+        const std::size_t end = std::min(n, pos + size);
+        for (std::size_t at = pos + 2; at < end; ++at) ends += (bytes[at] & 0x80u) == 0 ? 1 : 0;
+        pos = end;
+        if (n - pos < 2) break;
+        pos += 2;
+    }
+    return ends / 2;
+}
+
 }  // namespace
 
 ObjectHandleMap read_handle_map(std::span<const std::uint8_t> bytes, std::size_t* crc_failures) {
     ObjectHandleMap map;
     const std::size_t n = bytes.size();
-    // Every entry takes at least two bytes: room for all of them up front.
-    map.reserve(n / 2);
+    // Room for the entries up front: their count is that of the blocks'
+    // bytes that end a modular char, two per entry. (Reserving for one entry
+    // per two bytes, the most there can be, took twice the room a drawing's
+    // map needs and had every later walk over the table cross it.)
+    map.reserve(count_map_entries(bytes));
     if (crc_failures) *crc_failures = 0;
     std::size_t pos = 0;
     while (n - pos >= 2) {

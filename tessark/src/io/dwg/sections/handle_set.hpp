@@ -64,10 +64,15 @@ public:
         }
         // A handle a little past the bitmap (the writer's fresh handles, given
         // out above the drawing's own) widens it rather than entering the
-        // table; only handles far past it go there.
+        // table; only handles far past it go there. It widens only as far as
+        // the handles it holds stay as dense as `size_for` asks: sparse
+        // handles climbing in small steps would otherwise double it up to
+        // its cap.
         if (!in_bitmap(h) && h >= first_ && h - first_ < kMaxBitmapHandles &&
-            (h - first_) / 64 < 2 * bits_.size() + kGrowthWords)
-            cover(first_ + std::max<std::uint64_t>(h - first_ + 1, 2 * 64 * bits_.size()));
+            (h - first_) / 64 < 2 * bits_.size() + kGrowthWords) {
+            const std::uint64_t span = std::max<std::uint64_t>(h - first_ + 1, 2 * 64 * bits_.size());
+            if (span <= kBitsPerHandle * (count_ + 1) + 64 * kGrowthWords) cover(first_ + span);
+        }
         if (in_bitmap(h)) {
             std::uint64_t& word = bits_[word_of(h)];
             const std::uint64_t bit = std::uint64_t{1} << (h % 64);
@@ -144,6 +149,10 @@ public:
     }
 
     std::size_t size() const { return count_; }
+    // The bytes the set holds for its bitmap and its table.
+    std::size_t bytes_held() const {
+        return bits_.capacity() * sizeof(std::uint64_t) + slots_.capacity() * sizeof(Handle);
+    }
     bool empty() const { return count_ == 0; }
 
     bool operator==(const FlatHandleSet& o) const {

@@ -11,6 +11,7 @@
 #include "document/table.hpp"
 #include "entities/entity.hpp"
 #include "io/byte_io.hpp"
+#include "io/kept_buffers.hpp"
 #include "io/dwg/records/entities/entity_descriptor.hpp"
 #include "io/dwg/records/entities/simple_entities.hpp"
 #include "io/dwg/records/kept_records.hpp"
@@ -743,6 +744,12 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     // whose handles lie far apart keeps them in the table.
     if (w.written_handles.empty()) w.written_handles.size_for(0, w.next_free_handle, received);
     w.map_entries.reserve(received);
+    // The section is built in the buffer that an earlier write on this
+    // thread kept, where there is one: its pages are resident already.
+    if (w.output.empty()) {
+        std::vector<std::uint8_t> room = take_kept_buffer();
+        if (room.capacity() > w.output.capacity()) w.output.swap(room);
+    }
     w.output.reserve(std::max<std::size_t>(w.output.capacity(), received * kReservedBytesPerRecord));
     if (w.family >= FormatFamily::AC18) le::put_u32(w.output, 0x0DCA);
 
