@@ -254,13 +254,38 @@ std::vector<OwnedRecord> group_by_owner(const std::vector<BuildState::ChunkJoins
     return grouped;
 }
 
-// The first record of `owner`'s group, or grouped.size() when it has none.
-std::size_t group_of(const std::vector<OwnedRecord>& grouped, Handle owner) {
-    const auto at = std::lower_bound(grouped.begin(), grouped.end(), owner,
-                                     [](const OwnedRecord& r, Handle h) { return r.owner < h; });
-    return at != grouped.end() && at->owner == owner ? static_cast<std::size_t>(at - grouped.begin())
-                                                     : grouped.size();
-}
+// Finds owners' groups. Searches that come in ascending owner order, as the
+// records of a drawing mostly do, go on from where the last one ended
+// instead of searching the whole list.
+class GroupFinder {
+public:
+    explicit GroupFinder(const std::vector<OwnedRecord>& grouped) : grouped_(grouped) {}
+
+    // The first record of `owner`'s group, or the list's size when it has none.
+    std::size_t find(Handle owner) {
+        const std::size_t n = grouped_.size();
+        std::size_t lo = 0, hi = from_;
+        if (from_ == 0 || grouped_[from_ - 1].owner < owner) {
+            // Every record before `lo` has a lower owner; the steps double
+            // until one reaches past the owner.
+            lo = from_;
+            hi = from_;
+            for (std::size_t step = 1; hi < n && grouped_[hi].owner < owner; step *= 2) {
+                lo = hi + 1;
+                hi = std::min(n, lo + step);
+            }
+        }
+        const auto at = std::lower_bound(grouped_.begin() + static_cast<std::ptrdiff_t>(lo),
+                                         grouped_.begin() + static_cast<std::ptrdiff_t>(hi), owner,
+                                         [](const OwnedRecord& r, Handle h) { return r.owner < h; });
+        from_ = static_cast<std::size_t>(at - grouped_.begin());
+        return from_ < n && grouped_[from_].owner == owner ? from_ : n;
+    }
+
+private:
+    const std::vector<OwnedRecord>& grouped_;
+    std::size_t from_ = 0;
+};
 
 // The end of the group that starts at `first`.
 std::size_t group_end(const std::vector<OwnedRecord>& grouped, std::size_t first) {
@@ -280,11 +305,12 @@ std::vector<std::pair<std::size_t, std::size_t>> find_attributed_inserts(const D
     const std::size_t pieces = (count + kPiece - 1) / kPiece;
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> parts(pieces);
     const auto search = [&](std::size_t p) {
+        GroupFinder finder(grouped);
         std::vector<std::pair<std::size_t, std::size_t>> out;
         for (std::size_t i = p * kPiece, end = std::min(count, (p + 1) * kPiece); i < end; ++i) {
             const EntityType& e = *doc.entities[i];
             if (!e.is<Insert>()) continue;
-            if (const std::size_t first = group_of(grouped, entity_common(e).handle); first != grouped.size())
+            if (const std::size_t first = finder.find(entity_common(e).handle); first != grouped.size())
                 out.emplace_back(i, first);
         }
         parts[p] = std::move(out);
@@ -371,8 +397,9 @@ void run_post_phase(BuildState& s) {
     std::vector<std::size_t> vertex_group(pending.size(), vertices.size());
     {
         std::vector<std::uint8_t> taken(vertices.size(), 0);
+        GroupFinder finder(vertices);
         for (std::size_t i = 0; i < pending.size(); ++i) {
-            const std::size_t first = group_of(vertices, entity_common(*pending[i]).handle);
+            const std::size_t first = finder.find(entity_common(*pending[i]).handle);
             if (first == vertices.size() || taken[first]) continue;
             taken[first] = 1;
             vertex_group[i] = first;
@@ -383,6 +410,7 @@ void run_post_phase(BuildState& s) {
     // vertices; each step either ends or leaves things as they were, so a
     // second run of a piece goes on where the first stopped.
     std::vector<SharedEntity> completed(pending.size());
+    std::vector<EntityBrief> completed_briefs(pending.size());
     std::vector<std::uint8_t> joined(pending.size(), 0);
     constexpr std::size_t kPolylinePiece = 1024;
     const auto complete_piece = [&](std::size_t p) {
@@ -397,6 +425,7 @@ void run_post_phase(BuildState& s) {
                     records.push_back(&s.joins[vertices[k].chunk].vertex_records[vertices[k].index].second);
                 complete_polyline(*completed[i], records, s.seqend_links);
             }
+            completed_briefs[i] = entity_brief(*completed[i]);
             joined[i] = 1;
         }
     };
@@ -408,9 +437,11 @@ void run_post_phase(BuildState& s) {
                                  "vertices and {} are left out",
                                  unjoined, unjoined - lost, lost));
     }
-    for (SharedEntity& entity : completed) {
+    for (std::size_t i = 0; i < completed.size(); ++i) {
+        SharedEntity& entity = completed[i];
         if (!entity) continue;
-        Handle h = entity_common(*entity).handle;
+        EntityBrief brief = joined[i] ? completed_briefs[i] : entity_brief(*entity);
+        Handle h = brief.handle;
         if (h != 0) {
             if (h >= doc.next_handle) {
                 doc.next_handle = h + 1;
@@ -419,10 +450,11 @@ void run_post_phase(BuildState& s) {
         } else {
             h = give_out_handle(doc);
             as_entity(*entity).set_handle(h);
+            brief.handle = h;
         }
         doc.entity_index.insert_or_assign(h, doc.entities.size());
         doc.entities.push_back(std::move(entity));
-        s.brief_last_entity();
+        if (s.briefs.size() + 1 == doc.entities.size()) s.briefs.push_back(brief);
         s.outcome.records_read = add_saturating_u64(s.outcome.records_read, 1);
     }
 
