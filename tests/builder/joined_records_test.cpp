@@ -7,12 +7,10 @@
 // the same document.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "builder_support.hpp"
 #include "entities/entity.hpp"
-#include "io/dwg/dwg_writer.hpp"
 
 using namespace tessark;
 using namespace builder_test;
@@ -86,18 +84,10 @@ Document joined_drawing() {
     return doc;
 }
 
-std::vector<std::uint8_t> written(const Document& doc) {
-    std::ostringstream out(std::ios::binary);
-    auto status = write_dwg(out, doc);
-    EXPECT_TRUE(status.has_value()) << (status ? "" : status.error().to_string());
-    const std::string s = out.str();
-    return std::vector<std::uint8_t>(s.begin(), s.end());
-}
-
 }  // namespace
 
 TEST(JoinedRecords, OwnersTakeTheirRecordsWhateverTheHandleOrder) {
-    const auto bytes = written(joined_drawing());
+    const auto bytes = write_bytes(joined_drawing());
     auto one = read_bytes(bytes, 1);
     auto eight = read_bytes(bytes, 8);
     ASSERT_TRUE(one.has_value() && eight.has_value());
