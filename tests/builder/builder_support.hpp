@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/dwg/dwg_reader.hpp"
+#include "io/dwg/dwg_writer.hpp"
 
 namespace builder_test {
 
@@ -33,6 +34,15 @@ inline std::vector<std::uint8_t> file_bytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     if (!f) ADD_FAILURE() << "missing fixture " << path;
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// The drawing as the writer writes it (in the document's version).
+inline std::vector<std::uint8_t> write_bytes(const tessark::Document& doc) {
+    std::ostringstream out(std::ios::binary);
+    auto status = tessark::write_dwg(out, doc);
+    EXPECT_TRUE(status.has_value()) << (status ? "" : status.error().to_string());
+    const std::string s = out.str();
+    return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
 inline tessark::Result<tessark::DwgReadResult> read_bytes(const std::vector<std::uint8_t>& bytes,

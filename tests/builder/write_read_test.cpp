@@ -17,14 +17,6 @@ namespace {
 const DwgVersion kWriteTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
                                     DwgVersion::AC1027};
 
-std::vector<std::uint8_t> write_bytes(const Document& doc) {
-    std::ostringstream out(std::ios::binary);
-    auto status = write_dwg(out, doc);
-    EXPECT_TRUE(status.has_value()) << (status ? "" : status.error().to_string());
-    const std::string s = out.str();
-    return std::vector<std::uint8_t>(s.begin(), s.end());
-}
-
 template <class E>
 std::vector<std::string> names(const Table<E>& t) {
     std::vector<std::string> out;

@@ -65,7 +65,6 @@ struct BuildState {
     RecordLookups lookups;
 
     // Pass 2, until the post phase.
-    std::vector<std::pair<Handle, EntityType>> pending_entities;
     // One brief per entity of doc.entities, from the commit on; valid until
     // the symbol-table repair.
     std::vector<EntityBrief> briefs;
@@ -73,9 +72,21 @@ struct BuildState {
     std::vector<EntityBrief>& entity_briefs();
     // Adds doc.entities.back()'s brief.
     void brief_last_entity();
-    HandleMap<std::vector<VertexRecord>> vertex_records;
-    HandleMap<Handle> seqend_links;
-    HandleMap<std::vector<EntityType>> attribute_records;
+    // What the records of one decoding chunk leave for the post phase to
+    // join: polyline headers waiting for their vertices, the vertices, and
+    // the attributes of block references, each as (owner, record) in record
+    // order. They stay where the chunk put them, chunk after chunk in record
+    // order, so that the commit moves no record; the post phase groups them
+    // by owner.
+    struct ChunkJoins {
+        std::vector<std::pair<Handle, EntityType>> pending_entities;
+        std::vector<std::pair<Handle, VertexRecord>> vertex_records;
+        std::vector<std::pair<Handle, EntityType>> attribute_records;
+    };
+    std::vector<ChunkJoins> joins;
+    // Owner -> the end record of its sequence; a later record of the same
+    // owner replaces an earlier one.
+    HandleTable<Handle> seqend_links;
     bool lighting_units_photometric = false;
 
     std::uint64_t catalog_failures = 0;

@@ -130,26 +130,29 @@ void commit(BuildState& s, ChunkResult& chunk) {
     for (auto& [h, object] : out.objects) put(doc.objects, h, std::move(object));
 
     Handle next = std::max(doc.next_handle, doc.header.HANDSEED);
+    const std::size_t first = doc.entities.size();
     for (std::size_t i = 0; i < out.entities.size(); ++i) {
-        SharedEntity& e = out.entities[i];
         EntityBrief& brief = chunk.briefs[i];
         if (brief.handle == 0) {
-            as_entity(*e).set_handle(next);
+            as_entity(*out.entities[i]).set_handle(next);
             brief.handle = next++;
         } else {
             next = std::max(next, brief.handle + 1);
         }
-        doc.entity_index.insert_or_assign(brief.handle, doc.entities.size());
-        doc.entities.push_back(std::move(e));
-        s.briefs.push_back(brief);
+        doc.entity_index.insert_or_assign(brief.handle, first + i);
     }
+    doc.entities.insert(doc.entities.end(), std::make_move_iterator(out.entities.begin()),
+                        std::make_move_iterator(out.entities.end()));
+    s.briefs.insert(s.briefs.end(), chunk.briefs.begin(), chunk.briefs.end());
     doc.next_handle = next;
     doc.header.HANDSEED = std::max(doc.header.HANDSEED, next);
 
-    for (auto& [owner, v] : out.vertex_records) s.vertex_records[owner].push_back(std::move(v));
-    for (auto& [owner, a] : out.attribute_records) s.attribute_records[owner].push_back(std::move(a));
-    for (auto& [owner, seqend] : out.seqend_links) s.seqend_links.insert_or_assign(owner, seqend);
-    for (auto& p : out.pending_entities) s.pending_entities.push_back(std::move(p));
+    // The records that join others stay in the chunk's lists, which move
+    // over whole; the post phase groups them by owner.
+    if (!out.pending_entities.empty() || !out.vertex_records.empty() || !out.attribute_records.empty())
+        s.joins.push_back(BuildState::ChunkJoins{std::move(out.pending_entities), std::move(out.vertex_records),
+                                                 std::move(out.attribute_records)});
+    for (const auto& [owner, seqend] : out.seqend_links) s.seqend_links.insert_or_assign(owner, seqend);
 
     auto fail_one = [&](const RecordFailure& f) {
         s.record_failures = s.record_failures == UINT32_MAX ? UINT32_MAX : s.record_failures + 1;
@@ -187,27 +190,49 @@ void run_record_pass(BuildState& s) {
     const RecordDecodeContext context{s.section, s.ctx, s.lookups, *s.classes, s.doc};
     const OwnerResolver owners(s.doc, &s.owner_links);
     EntityArenaPool arenas;
-    std::size_t done = 0;
-    while (done < list.size()) {
-        const std::size_t length = std::min(batch, list.size() - done);
-        const std::size_t chunks = (length + kChunk - 1) / kChunk;
+    const auto decode_batch = [&](std::size_t from, std::size_t length) {
         const auto t_decode = std::chrono::steady_clock::now();
+        const std::size_t chunks = (length + kChunk - 1) / kChunk;
         std::vector<ChunkResult> results(chunks);
         const auto failed = run_pieces(chunks, serial, [&](std::size_t c) {
-            const std::size_t begin = done + c * kChunk;
-            results[c] = decode_chunk(s, context, owners, arenas, list, begin, std::min(begin + kChunk, done + length));
+            const std::size_t begin = from + c * kChunk;
+            results[c] = decode_chunk(s, context, owners, arenas, list, begin, std::min(begin + kChunk, from + length));
         });
         for (const std::size_t c : failed) {
-            const std::size_t begin = done + c * kChunk;
-            results[c] = failed_chunk(list, begin, std::min(begin + kChunk, done + length));
+            const std::size_t begin = from + c * kChunk;
+            results[c] = failed_chunk(list, begin, std::min(begin + kChunk, from + length));
         }
         decode_ms += elapsed_ms(t_decode);
+        return results;
+    };
+    const auto commit_batch = [&](std::vector<ChunkResult>& results) {
         const auto t_commit = std::chrono::steady_clock::now();
         for (ChunkResult& r : results) commit(s, r);
+        results.clear();
         commit_ms += elapsed_ms(t_commit);
+    };
+    // On the pool, a batch is committed while the next one is decoded: the
+    // decoding reads nothing that the commit writes, and the batches are
+    // still committed in record order.
+    std::size_t done = std::min(batch, list.size());
+    std::vector<ChunkResult> decoded = decode_batch(0, done);  // the records [committed, done)
+    std::size_t committed = 0;
+    while (committed < done) {
+        const std::size_t length = std::min(batch, list.size() - done);
+        std::vector<ChunkResult> next;
+        if (length == 0) {
+            commit_batch(decoded);
+        } else if (serial) {
+            commit_batch(decoded);
+            next = decode_batch(done, length);
+        } else {
+            platform::run_side_by_side([&] { commit_batch(decoded); }, [&] { next = decode_batch(done, length); });
+        }
+        committed = done;
+        s.progress(static_cast<std::uint16_t>(std::min<std::uint64_t>(
+            870, 110 + static_cast<std::uint64_t>(committed) * 760 / std::max<std::size_t>(list.size(), 1))));
+        decoded = std::move(next);
         done += length;
-        s.progress(static_cast<std::uint16_t>(
-            std::min<std::uint64_t>(870, 110 + static_cast<std::uint64_t>(done) * 760 / std::max<std::size_t>(list.size(), 1))));
     }
     if (s.perf)
         s.perf_line(fmt::format(
@@ -222,19 +247,115 @@ void run_record_pass(BuildState& s) {
 
 namespace {
 
-void complete_polyline(EntityType& entity, std::vector<VertexRecord> records,
-                       const HandleMap<Handle>& seqend_links) {
+// Where one record of the joins lies: its chunk and its place there.
+struct OwnedRecord {
+    Handle owner = 0;
+    std::uint32_t chunk = 0;
+    std::uint32_t index = 0;
+};
+
+// The records of one list of the joins, grouped by owner: the owners ascend,
+// and each owner's records stay in record order.
+template <class List>
+std::vector<OwnedRecord> group_by_owner(const std::vector<BuildState::ChunkJoins>& joins, List list) {
+    std::size_t total = 0;
+    for (const BuildState::ChunkJoins& j : joins) total += (j.*list).size();
+    std::vector<OwnedRecord> grouped;
+    grouped.reserve(total);
+    for (std::size_t c = 0; c < joins.size(); ++c) {
+        const auto& records = joins[c].*list;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            grouped.push_back(OwnedRecord{records[i].first, static_cast<std::uint32_t>(c),
+                                          static_cast<std::uint32_t>(i)});
+    }
+    // Records mostly come after their owner, and owners' handles ascend in
+    // record order: then the list is grouped already.
+    const auto by_owner = [](const OwnedRecord& a, const OwnedRecord& b) { return a.owner < b.owner; };
+    if (!std::is_sorted(grouped.begin(), grouped.end(), by_owner))
+        std::stable_sort(grouped.begin(), grouped.end(), by_owner);
+    return grouped;
+}
+
+// Finds owners' groups. Searches that come in ascending owner order, as the
+// records of a drawing mostly do, go on from where the last one ended
+// instead of searching the whole list.
+class GroupFinder {
+public:
+    explicit GroupFinder(const std::vector<OwnedRecord>& grouped) : grouped_(grouped) {}
+
+    // The first record of `owner`'s group, or the list's size when it has none.
+    std::size_t find(Handle owner) {
+        const std::size_t n = grouped_.size();
+        std::size_t lo = 0, hi = from_;
+        if (from_ == 0 || grouped_[from_ - 1].owner < owner) {
+            // Every record before `lo` has a lower owner; the steps double
+            // until one reaches past the owner.
+            lo = from_;
+            hi = from_;
+            for (std::size_t step = 1; hi < n && grouped_[hi].owner < owner; step *= 2) {
+                lo = hi + 1;
+                hi = std::min(n, lo + step);
+            }
+        }
+        const auto at = std::lower_bound(grouped_.begin() + static_cast<std::ptrdiff_t>(lo),
+                                         grouped_.begin() + static_cast<std::ptrdiff_t>(hi), owner,
+                                         [](const OwnedRecord& r, Handle h) { return r.owner < h; });
+        from_ = static_cast<std::size_t>(at - grouped_.begin());
+        return from_ < n && grouped_[from_].owner == owner ? from_ : n;
+    }
+
+private:
+    const std::vector<OwnedRecord>& grouped_;
+    std::size_t from_ = 0;
+};
+
+// The end of the group that starts at `first`.
+std::size_t group_end(const std::vector<OwnedRecord>& grouped, std::size_t first) {
+    std::size_t last = first;
+    while (last < grouped.size() && grouped[last].owner == grouped[first].owner) ++last;
+    return last;
+}
+
+// The block references that have attributes: (entity position, first record
+// of their attributes' group), in entity order. The search only reads, so it
+// runs piece by piece on the pool; a piece whose job fails twice is searched
+// once more on the calling thread.
+std::vector<std::pair<std::size_t, std::size_t>> find_attributed_inserts(const Document& doc,
+                                                                         const std::vector<OwnedRecord>& grouped) {
+    constexpr std::size_t kPiece = 16384;
+    const std::size_t count = doc.entities.size();
+    const std::size_t pieces = (count + kPiece - 1) / kPiece;
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> parts(pieces);
+    const auto search = [&](std::size_t p) {
+        GroupFinder finder(grouped);
+        std::vector<std::pair<std::size_t, std::size_t>> out;
+        for (std::size_t i = p * kPiece, end = std::min(count, (p + 1) * kPiece); i < end; ++i) {
+            const EntityType& e = *doc.entities[i];
+            if (!e.is<Insert>()) continue;
+            if (const std::size_t first = finder.find(entity_common(e).handle); first != grouped.size())
+                out.emplace_back(i, first);
+        }
+        parts[p] = std::move(out);
+    };
+    for (const std::size_t p : run_pieces(pieces, count < kParallelRecords, search)) search(p);
+    std::vector<std::pair<std::size_t, std::size_t>> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+void complete_polyline(EntityType& entity, const std::vector<VertexRecord*>& records,
+                       const HandleTable<Handle>& seqend_links) {
     if (auto* p = entity.get_if<Polyline2D>()) {
         std::vector<Vertex2D> vertices;
-        for (auto& v : records)
-            if (auto* r = std::get_if<Vertex2DRecord>(&v))
+        for (VertexRecord* v : records)
+            if (auto* r = std::get_if<Vertex2DRecord>(v))
                 vertices.push_back(Vertex2D{r->point, r->start_width, r->end_width, r->bulge, r->tangent_direction,
                                             r->vertex_id, r->flags});
         p->vertices = std::move(vertices);
     } else if (auto* p3 = entity.get_if<Polyline3D>()) {
         std::vector<Vertex3D> vertices;
-        for (auto& v : records)
-            if (auto* r = std::get_if<Vertex3DRecord>(&v)) {
+        for (VertexRecord* v : records)
+            if (auto* r = std::get_if<Vertex3DRecord>(v)) {
                 Vertex3D x;
                 x.handle = r->common.handle;
                 x.position = r->point;
@@ -243,14 +364,25 @@ void complete_polyline(EntityType& entity, std::vector<VertexRecord> records,
             }
         p3->vertices = std::move(vertices);
     } else if (auto* m = entity.get_if<PolyfaceMesh>()) {
-        for (auto& v : records) {
-            if (auto* r = std::get_if<Vertex3DRecord>(&v)) {
+        // Room first: the records' data then moves without allocating, so
+        // either every record is taken or (when there is no room) none is.
+        std::size_t vertex_count = 0, face_count = 0;
+        for (const VertexRecord* v : records) {
+            if (std::holds_alternative<VertexPFaceFaceRecord>(*v))
+                ++face_count;
+            else if (!std::holds_alternative<Vertex2DRecord>(*v))
+                ++vertex_count;
+        }
+        m->vertices.reserve(m->vertices.size() + vertex_count);
+        m->faces.reserve(m->faces.size() + face_count);
+        for (VertexRecord* v : records) {
+            if (auto* r = std::get_if<Vertex3DRecord>(v)) {
                 m->vertices.push_back(PolyfaceVertex{std::move(r->common), r->point,
                                                      static_cast<std::uint16_t>(r->flags & ~4u)});
-            } else if (auto* f = std::get_if<VertexPFaceRecord>(&v)) {
+            } else if (auto* f = std::get_if<VertexPFaceRecord>(v)) {
                 m->vertices.push_back(PolyfaceVertex{std::move(f->common), f->point,
                                                      static_cast<std::uint16_t>(f->flags & ~4u)});
-            } else if (auto* face = std::get_if<VertexPFaceFaceRecord>(&v)) {
+            } else if (auto* face = std::get_if<VertexPFaceFaceRecord>(v)) {
                 PolyfaceFace x;
                 x.common = std::move(face->common);
                 for (int i = 0; i < 4; ++i) x.vertex_indices[i] = face->indices[i];
@@ -260,8 +392,8 @@ void complete_polyline(EntityType& entity, std::vector<VertexRecord> records,
         if (const auto s = seqend_links.find(m->common.handle); s != seqend_links.end()) m->seqend_handle = s->second;
     } else if (auto* g = entity.get_if<PolygonMesh>()) {
         std::vector<PolygonMeshVertex> vertices;
-        for (auto& v : records)
-            if (auto* r = std::get_if<Vertex3DRecord>(&v)) {
+        for (VertexRecord* v : records)
+            if (auto* r = std::get_if<Vertex3DRecord>(v)) {
                 PolygonMeshVertex x;
                 x.common.handle = r->common.handle;
                 x.position = r->point;
@@ -276,14 +408,62 @@ void complete_polyline(EntityType& entity, std::vector<VertexRecord> records,
 
 void run_post_phase(BuildState& s) {
     Document& doc = s.doc;
-    // 1. Pending polylines with their vertices.
-    for (auto& [handle, entity] : s.pending_entities) {
-        const Handle own = entity_common(entity).handle;
-        if (auto found = s.vertex_records.find(own); found != s.vertex_records.end()) {
-            complete_polyline(entity, std::move(found->second), s.seqend_links);
-            s.vertex_records.erase(found);
+    // 1. Pending polylines with their vertices. A polyline takes every
+    // vertex that names it; a later polyline of the same handle finds them
+    // taken.
+    const bool serial = doc.entities.size() < kParallelRecords;
+    std::vector<EntityType*> pending;
+    for (BuildState::ChunkJoins& joins : s.joins)
+        for (auto& [handle, entity] : joins.pending_entities) pending.push_back(&entity);
+    const std::vector<OwnedRecord> vertices = group_by_owner(s.joins, &BuildState::ChunkJoins::vertex_records);
+    std::vector<std::size_t> vertex_group(pending.size(), vertices.size());
+    {
+        std::vector<std::uint8_t> taken(vertices.size(), 0);
+        GroupFinder finder(vertices);
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            const std::size_t first = finder.find(entity_common(*pending[i]).handle);
+            if (first == vertices.size() || taken[first]) continue;
+            taken[first] = 1;
+            vertex_group[i] = first;
         }
-        Handle h = entity_common(entity).handle;
+    }
+    // Each polyline is completed on its own, so the pieces run on the pool.
+    // A polyline is first moved into its shared slot, then given its
+    // vertices; each step either ends or leaves things as they were, so a
+    // second run of a piece goes on where the first stopped.
+    std::vector<SharedEntity> completed(pending.size());
+    std::vector<EntityBrief> completed_briefs(pending.size());
+    std::vector<std::uint8_t> joined(pending.size(), 0);
+    constexpr std::size_t kPolylinePiece = 1024;
+    const auto complete_piece = [&](std::size_t p) {
+        std::vector<VertexRecord*> records;
+        for (std::size_t i = p * kPolylinePiece, end = std::min(pending.size(), (p + 1) * kPolylinePiece); i < end;
+             ++i) {
+            if (!completed[i]) completed[i] = std::make_shared<EntityType>(std::move(*pending[i]));
+            if (joined[i]) continue;
+            if (const std::size_t first = vertex_group[i]; first != vertices.size()) {
+                records.clear();
+                for (std::size_t k = first, last = group_end(vertices, first); k < last; ++k)
+                    records.push_back(&s.joins[vertices[k].chunk].vertex_records[vertices[k].index].second);
+                complete_polyline(*completed[i], records, s.seqend_links);
+            }
+            completed_briefs[i] = entity_brief(*completed[i]);
+            joined[i] = 1;
+        }
+    };
+    if (!run_pieces((pending.size() + kPolylinePiece - 1) / kPolylinePiece, serial, complete_piece).empty()) {
+        const auto unjoined = static_cast<std::size_t>(std::count(joined.begin(), joined.end(), 0));
+        const auto lost = static_cast<std::size_t>(
+            std::count_if(completed.begin(), completed.end(), [](const SharedEntity& e) { return !e; }));
+        s.job_failed(fmt::format("Post phase: the job for {} polylines failed; {} of them are kept without their "
+                                 "vertices and {} are left out",
+                                 unjoined, unjoined - lost, lost));
+    }
+    for (std::size_t i = 0; i < completed.size(); ++i) {
+        SharedEntity& entity = completed[i];
+        if (!entity) continue;
+        EntityBrief brief = joined[i] ? completed_briefs[i] : entity_brief(*entity);
+        Handle h = brief.handle;
         if (h != 0) {
             if (h >= doc.next_handle) {
                 doc.next_handle = h + 1;
@@ -291,41 +471,73 @@ void run_post_phase(BuildState& s) {
             }
         } else {
             h = give_out_handle(doc);
-            as_entity(entity).set_handle(h);
+            as_entity(*entity).set_handle(h);
+            brief.handle = h;
         }
         doc.entity_index.insert_or_assign(h, doc.entities.size());
-        doc.entities.push_back(std::make_shared<EntityType>(std::move(entity)));
-        s.brief_last_entity();
+        doc.entities.push_back(std::move(entity));
+        if (s.briefs.size() + 1 == doc.entities.size()) s.briefs.push_back(brief);
         s.outcome.records_read = add_saturating_u64(s.outcome.records_read, 1);
     }
-    s.pending_entities.clear();
 
-    // 2. Block references with their attributes.
-    if (!s.attribute_records.empty()) {
-        for (SharedEntity& e : doc.entities) {
-            if (!e->is<Insert>()) continue;
-            const Handle h = entity_common(*e).handle;
-            const auto found = s.attribute_records.find(h);
-            if (found == s.attribute_records.end()) continue;
-            if (e.use_count() > 1) e = std::make_shared<EntityType>(*e);
-            Insert& insert = *e->get_if<Insert>();
-            insert.attributes.clear();
-            for (EntityType& a : found->second)
-                if (auto* attribute = a.get_if<Attribute>()) insert.attributes.push_back(std::move(*attribute));
-            s.attribute_records.erase(found);
-            if (const auto seq = s.seqend_links.find(h); seq != s.seqend_links.end()) insert.seqend_handle = seq->second;
+    // 2. Block references with their attributes; the first reference of a
+    // handle takes them.
+    const auto attribute_at = [&](const OwnedRecord& r) -> EntityType& {
+        return s.joins[r.chunk].attribute_records[r.index].second;
+    };
+    const std::vector<OwnedRecord> attributes =
+        group_by_owner(s.joins, &BuildState::ChunkJoins::attribute_records);
+    std::vector<std::uint8_t> attributes_taken(attributes.size(), 0);
+    if (!attributes.empty()) {
+        std::vector<std::pair<std::size_t, std::size_t>> takers;  // (entity position, first attribute)
+        for (const auto& [i, first] : find_attributed_inserts(doc, attributes)) {
+            if (attributes_taken[first]) continue;
+            attributes_taken[first] = 1;
+            takers.emplace_back(i, first);
         }
+        // Each reference takes its own attributes, so the pieces run on the
+        // pool. A reference either takes all of them or (when there is no
+        // room) none; a second run of a piece goes on where the first
+        // stopped.
+        std::vector<std::uint8_t> attached(takers.size(), 0);
+        constexpr std::size_t kInsertPiece = 1024;
+        const auto attach_piece = [&](std::size_t p) {
+            for (std::size_t t = p * kInsertPiece, end = std::min(takers.size(), (p + 1) * kInsertPiece); t < end;
+                 ++t) {
+                if (attached[t]) continue;
+                const auto [i, first] = takers[t];
+                const std::size_t last = group_end(attributes, first);
+                std::size_t count = 0;
+                for (std::size_t k = first; k < last; ++k) count += attribute_at(attributes[k]).is<Attribute>();
+                std::vector<Attribute> list;
+                list.reserve(count);
+                SharedEntity& e = doc.entities[i];
+                if (e.use_count() > 1) e = std::make_shared<EntityType>(*e);
+                for (std::size_t k = first; k < last; ++k)
+                    if (auto* attribute = attribute_at(attributes[k]).get_if<Attribute>())
+                        list.push_back(std::move(*attribute));
+                Insert& insert = *e->get_if<Insert>();
+                insert.attributes = std::move(list);
+                const Handle h = attributes[first].owner;
+                if (const auto seq = s.seqend_links.find(h); seq != s.seqend_links.end())
+                    insert.seqend_handle = seq->second;
+                attached[t] = 1;
+            }
+        };
+        if (!run_pieces((takers.size() + kInsertPiece - 1) / kInsertPiece, serial, attach_piece).empty())
+            s.job_failed(fmt::format("Post phase: the job for {} block references failed; their attributes are "
+                                     "left out",
+                                     std::count(attached.begin(), attached.end(), 0)));
     }
     // Attributes whose record names a block rather than an insert (an entity
     // mode other than 0) stay in that block as entities of their own, in
     // ascending owner order.
-    if (!s.attribute_records.empty()) {
-        std::vector<Handle> owners;
-        for (const auto& [owner, list] : s.attribute_records) owners.push_back(owner);
-        std::sort(owners.begin(), owners.end());
-        for (const Handle owner : owners) {
-            if (owner == 0 || doc.entity_index.contains(owner)) continue;
-            for (EntityType& a : s.attribute_records[owner]) {
+    for (std::size_t first = 0; first < attributes.size();) {
+        const std::size_t last = group_end(attributes, first);
+        const Handle owner = attributes[first].owner;
+        if (!attributes_taken[first] && owner != 0 && !doc.entity_index.contains(owner)) {
+            for (std::size_t k = first; k < last; ++k) {
+                EntityType& a = attribute_at(attributes[k]);
                 const Handle h = entity_common(a).handle;
                 if (h == 0 || doc.entity_index.contains(h)) continue;
                 doc.entity_index.insert_or_assign(h, doc.entities.size());
@@ -333,9 +545,16 @@ void run_post_phase(BuildState& s) {
                 s.brief_last_entity();
             }
         }
+        first = last;
     }
-    s.vertex_records.clear();
-    s.attribute_records.clear();
+    // The joined records are spent: they are freed chunk by chunk on the
+    // pool. Freeing throws nothing; whatever a job left is freed here.
+    constexpr std::size_t kJoinsPiece = 16;
+    (void)run_pieces((s.joins.size() + kJoinsPiece - 1) / kJoinsPiece, serial, [&](std::size_t p) {
+        for (std::size_t c = p * kJoinsPiece, end = std::min(s.joins.size(), (p + 1) * kJoinsPiece); c < end; ++c)
+            s.joins[c] = BuildState::ChunkJoins{};
+    });
+    s.joins.clear();
     s.seqend_links.clear();
 
     // 3. Multiline style names, 4. tolerance dimension styles, 8. image paths.
