@@ -2,10 +2,9 @@
 // attributes of block references, the ends of their sequences) are joined
 // to their owners after every record is read. Half of the owners here have
 // sub-records whose handles lie below their own, so that in record order
-// those come first and the owners do not ascend. The drawing is large
-// enough for the joins to run on the pool and, with two workers, for its
-// records to be decoded in several batches, each committed while the next
-// is decoded; one worker, two and eight give the same document.
+// those come first and the owners do not ascend; the drawing is large
+// enough for the joins to run on the pool, and one worker and eight give
+// the same document.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,10 +89,9 @@ Document joined_drawing() {
 TEST(JoinedRecords, OwnersTakeTheirRecordsWhateverTheHandleOrder) {
     const auto bytes = write_bytes(joined_drawing());
     auto one = read_bytes(bytes, 1);
-    auto two = read_bytes(bytes, 2);
     auto eight = read_bytes(bytes, 8);
-    ASSERT_TRUE(one.has_value() && two.has_value() && eight.has_value());
-    for (const Document* got : {&one->document, &two->document, &eight->document}) {
+    ASSERT_TRUE(one.has_value() && eight.has_value());
+    for (const Document* got : {&one->document, &eight->document}) {
         std::size_t polylines = 0, inserts = 0, meshes = 0;
         for (const SharedEntity& e : got->entities) {
             if (const auto* p = e->get_if<Polyline3D>()) {
@@ -126,10 +124,8 @@ TEST(JoinedRecords, OwnersTakeTheirRecordsWhateverTheHandleOrder) {
         EXPECT_EQ(inserts, kRounds);
         EXPECT_EQ(meshes, kRounds / 10);
     }
-    for (const Document* got : {&two->document, &eight->document}) {
-        ASSERT_EQ(one->document.entities.size(), got->entities.size());
-        for (std::size_t i = 0; i < got->entities.size(); ++i)
-            ASSERT_TRUE(*one->document.entities[i] == *got->entities[i]) << i;
-        EXPECT_EQ(one->document.next_handle, got->next_handle);
-    }
+    ASSERT_EQ(one->document.entities.size(), eight->document.entities.size());
+    for (std::size_t i = 0; i < one->document.entities.size(); ++i)
+        ASSERT_TRUE(*one->document.entities[i] == *eight->document.entities[i]) << i;
+    EXPECT_EQ(one->document.next_handle, eight->document.next_handle);
 }

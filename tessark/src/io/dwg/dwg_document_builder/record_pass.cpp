@@ -190,49 +190,27 @@ void run_record_pass(BuildState& s) {
     const RecordDecodeContext context{s.section, s.ctx, s.lookups, *s.classes, s.doc};
     const OwnerResolver owners(s.doc, &s.owner_links);
     EntityArenaPool arenas;
-    const auto decode_batch = [&](std::size_t from, std::size_t length) {
-        const auto t_decode = std::chrono::steady_clock::now();
+    std::size_t done = 0;
+    while (done < list.size()) {
+        const std::size_t length = std::min(batch, list.size() - done);
         const std::size_t chunks = (length + kChunk - 1) / kChunk;
+        const auto t_decode = std::chrono::steady_clock::now();
         std::vector<ChunkResult> results(chunks);
         const auto failed = run_pieces(chunks, serial, [&](std::size_t c) {
-            const std::size_t begin = from + c * kChunk;
-            results[c] = decode_chunk(s, context, owners, arenas, list, begin, std::min(begin + kChunk, from + length));
+            const std::size_t begin = done + c * kChunk;
+            results[c] = decode_chunk(s, context, owners, arenas, list, begin, std::min(begin + kChunk, done + length));
         });
         for (const std::size_t c : failed) {
-            const std::size_t begin = from + c * kChunk;
-            results[c] = failed_chunk(list, begin, std::min(begin + kChunk, from + length));
+            const std::size_t begin = done + c * kChunk;
+            results[c] = failed_chunk(list, begin, std::min(begin + kChunk, done + length));
         }
         decode_ms += elapsed_ms(t_decode);
-        return results;
-    };
-    const auto commit_batch = [&](std::vector<ChunkResult>& results) {
         const auto t_commit = std::chrono::steady_clock::now();
         for (ChunkResult& r : results) commit(s, r);
-        results.clear();
         commit_ms += elapsed_ms(t_commit);
-    };
-    // On the pool, a batch is committed while the next one is decoded: the
-    // decoding reads nothing that the commit writes, and the batches are
-    // still committed in record order.
-    std::size_t done = std::min(batch, list.size());
-    std::vector<ChunkResult> decoded = decode_batch(0, done);  // the records [committed, done)
-    std::size_t committed = 0;
-    while (committed < done) {
-        const std::size_t length = std::min(batch, list.size() - done);
-        std::vector<ChunkResult> next;
-        if (length == 0) {
-            commit_batch(decoded);
-        } else if (serial) {
-            commit_batch(decoded);
-            next = decode_batch(done, length);
-        } else {
-            platform::run_side_by_side([&] { commit_batch(decoded); }, [&] { next = decode_batch(done, length); });
-        }
-        committed = done;
-        s.progress(static_cast<std::uint16_t>(std::min<std::uint64_t>(
-            870, 110 + static_cast<std::uint64_t>(committed) * 760 / std::max<std::size_t>(list.size(), 1))));
-        decoded = std::move(next);
         done += length;
+        s.progress(static_cast<std::uint16_t>(
+            std::min<std::uint64_t>(870, 110 + static_cast<std::uint64_t>(done) * 760 / std::max<std::size_t>(list.size(), 1))));
     }
     if (s.perf)
         s.perf_line(fmt::format(
@@ -547,13 +525,11 @@ void run_post_phase(BuildState& s) {
         }
         first = last;
     }
-    // The joined records are spent: they are freed chunk by chunk on the
-    // pool. Freeing throws nothing; whatever a job left is freed here.
-    constexpr std::size_t kJoinsPiece = 16;
-    (void)run_pieces((s.joins.size() + kJoinsPiece - 1) / kJoinsPiece, serial, [&](std::size_t p) {
-        for (std::size_t c = p * kJoinsPiece, end = std::min(s.joins.size(), (p + 1) * kJoinsPiece); c < end; ++c)
-            s.joins[c] = BuildState::ChunkJoins{};
-    });
+    // The joined records are spent. They are freed on this thread: freed
+    // side by side on the pool, their blocks' returns to the system held
+    // the address space's lock against one another and against every other
+    // thread's page faults (a fifth of the CPU time went to the kernel at
+    // 15 workers).
     s.joins.clear();
     s.seqend_links.clear();
 
