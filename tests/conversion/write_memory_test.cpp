@@ -114,28 +114,28 @@ TEST(WriteMemory, HandlesFarApartAndHighCostNoMoreThanDenseOnes) {
         << platform::worker_count();
 }
 
-// The bytes allocated while the document is written as the version.
-std::uint64_t bytes_allocated_writing(Document& doc, DwgVersion v) {
-    allocated = 0;
-    counting = true;
-    const std::vector<std::uint8_t> bytes = write_bytes(doc, v);
-    counting = false;
-    EXPECT_GT(bytes.size(), 1000u);
-    return allocated;
-}
-
 // A write takes over the objects section's buffer that the write before
-// it kept (more than a megabyte here), until the buffer is given back.
+// it kept (more than a megabyte here) and keeps it again for the next,
+// until the buffer is given back.
 TEST(WriteMemory, AWriteTakesOverTheSectionBufferOfTheOneBefore) {
     Document doc = drawing(0, 0, 1200);
     tessark::release_kept_buffers();
-    const std::uint64_t first = bytes_allocated_writing(doc, DwgVersion::AC1018);
-    const std::uint64_t second = bytes_allocated_writing(doc, DwgVersion::AC1018);
-    EXPECT_LT(second + (std::uint64_t{1} << 20), first) << "first " << first << " bytes, second " << second;
+    (void)write_bytes(doc, DwgVersion::AC1018);
+    std::vector<std::uint8_t> kept = tessark::take_kept_buffer();
+    ASSERT_GE(kept.capacity(), std::size_t{1} << 20);
+    // Each write builds its section in the same memory, unless it needs
+    // more room than the buffer has.
+    for (const DwgVersion v : kTargets) {
+        const std::uint8_t* const room = kept.data();
+        const std::size_t capacity = kept.capacity();
+        tessark::keep_buffer(std::move(kept));
+        (void)write_bytes(doc, v);
+        kept = tessark::take_kept_buffer();
+        EXPECT_TRUE(kept.data() == room || kept.capacity() > capacity)
+            << "the write as " << static_cast<int>(v) << " built its section elsewhere";
+    }
     tessark::release_kept_buffers();
-    const std::uint64_t after_release = bytes_allocated_writing(doc, DwgVersion::AC1018);
-    EXPECT_GT(after_release, second + (std::uint64_t{1} << 20)) << "first " << first << " bytes, second " << second << ", after release " << after_release;
-    tessark::release_kept_buffers();
+    EXPECT_EQ(tessark::take_kept_buffer().capacity(), 0u);
 }
 
 }  // namespace
