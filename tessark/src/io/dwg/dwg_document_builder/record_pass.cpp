@@ -526,10 +526,9 @@ void run_post_phase(BuildState& s) {
         first = last;
     }
     // The joined records are spent. They are freed on this thread: freed
-    // side by side on the pool, their blocks' returns to the system held
-    // the address space's lock against one another and against every other
-    // thread's page faults (a fifth of the CPU time went to the kernel at
-    // 15 workers).
+    // side by side on the pool, the workers' returns of their blocks to the
+    // system contended for the address space's lock, and the post phase
+    // took no less time.
     s.joins.clear();
     s.seqend_links.clear();
 
