@@ -47,6 +47,12 @@ void return_large_blocks_to_system();
 // such step it does nothing.
 void prepare_thread_heap();
 
+// Readies the calling thread's heap for about `bytes` (at most a few MiB) of
+// small allocations about to be made, so that it grows in a few steps rather
+// than a page at a time. Called by a worker's job before it builds many
+// small objects; where the allocator needs no such step it does nothing.
+void reserve_thread_heap(std::size_t bytes);
+
 // Gives the memory that freed blocks leave inside the allocator's heaps back
 // to the system: called where a phase has just freed much that later phases
 // will not reuse (a read's section bytes and tables, once the document is
@@ -60,6 +66,12 @@ void return_free_memory_to_system();
 // buffer that one thread is about to fill: the faults then run side by
 // side. Only a hint: where the system has no such call it does nothing.
 void make_resident_for_writing(void* data, std::size_t bytes);
+
+// Asks the system to back the large pages within [data, data + bytes) with
+// huge pages where it can: one page fault then readies 2 MiB rather than
+// 4 KiB. Called for a few large buffers that are filled from start to end.
+// Only a hint: where the system has no such call it does nothing.
+void prefer_huge_pages(void* data, std::size_t bytes);
 
 // The system's description of an error code.
 std::string system_error_text(std::uint32_t code);

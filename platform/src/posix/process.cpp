@@ -101,8 +101,20 @@ constexpr std::size_t kHeapGrowth = 4 * 1024 * 1024;
 // start: together a little less than the space a heap keeps, so that the
 // freeing gives nothing back.
 constexpr std::size_t kReserveBlock = 120 * 1024;
-constexpr int kReserveBlocks = 16;
+constexpr std::size_t kReserveBlocks = 16;
 static_assert(kReserveBlock * kReserveBlocks < kKeptHeapTop);
+// The most room one call readies.
+constexpr std::size_t kMaxReserveBlocks = 32;
+
+// Takes `count` blocks of kReserveBlock and frees them, the last first: the
+// heap's writable reach grows by one system call per block where it has
+// to grow, and the freed blocks join its free top again.
+void take_and_free_blocks(std::size_t count) {
+    std::array<void*, kMaxReserveBlocks> blocks{};
+    count = std::min(count, blocks.size());
+    for (std::size_t i = 0; i < count; ++i) blocks[i] = std::malloc(kReserveBlock);
+    for (std::size_t i = count; i-- > 0;) std::free(blocks[i]);
+}
 }  // namespace
 #endif
 
@@ -124,9 +136,21 @@ void prepare_thread_heap() {
     // locked against the page faults of all other threads. Growing it once
     // here, in a few steps, leaves its later growth without such calls: glibc
     // keeps the space usable when it shrinks the heap again.
-    std::array<void*, kReserveBlocks> blocks{};
-    for (void*& b : blocks) b = std::malloc(kReserveBlock);
-    for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) std::free(*b);
+    take_and_free_blocks(kReserveBlocks);
+#endif
+}
+
+void reserve_thread_heap(std::size_t bytes) {
+#if defined(__GLIBC__)
+    // glibc grows a worker's heap past its reach so far by just what an
+    // allocation lacks, mostly a page, and each step is a system call that
+    // holds the address space locked against every other thread's page
+    // faults: a build of 10^6 records on 15 workers made 35,000 of them.
+    // Reaching ahead in blocks left 4,500; glibc keeps the reach when it
+    // trims the heap, and pages never written take no memory.
+    take_and_free_blocks(bytes / kReserveBlock + (bytes % kReserveBlock != 0 ? 1 : 0));
+#else
+    (void)bytes;
 #endif
 }
 
@@ -146,6 +170,21 @@ void make_resident_for_writing(void* data, std::size_t bytes) {
     const std::uintptr_t end = (start + bytes) / page * page;
     // Kernels without the call refuse it; the pages then fault on first use.
     if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void prefer_huge_pages(void* data, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t end = (start + bytes) / kHugePage * kHugePage;
+    // Only the whole huge pages inside the buffer: the system backs them
+    // when they are first written, and the rest stays in small pages.
+    if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)bytes;

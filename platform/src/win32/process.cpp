@@ -83,10 +83,14 @@ void return_large_blocks_to_system() {}
 // The Windows heap commits its thread caches as it needs them.
 void prepare_thread_heap() {}
 
+void reserve_thread_heap(std::size_t) {}
+
 // The Windows heap decommits what is freed on its own.
 void return_free_memory_to_system() {}
 
 // Committed pages are made resident on first touch; nothing is asked ahead.
 void make_resident_for_writing(void*, std::size_t) {}
+
+void prefer_huge_pages(void*, std::size_t) {}
 
 }  // namespace platform

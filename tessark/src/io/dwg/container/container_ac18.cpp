@@ -12,6 +12,7 @@
 #include "io/dwg/container/section_reader.hpp"
 #include "platform/encoding.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "io/workers.hpp"
 #include "platform/thread_pool.hpp"
 
@@ -216,6 +217,7 @@ Result<std::vector<std::uint8_t>> read_section_ac18(DwgReader& reader, const Dwg
     // The buffer grows with the data placed; a range no page fills stays zero.
     Bytes output;
     output.reserve(static_cast<std::size_t>(section->total_size));
+    platform::prefer_huge_pages(output.data(), output.capacity());
     const std::size_t batch = page_batch_size();
     const bool serial = section->total_size < kParallelSectionBytes;
     for (std::size_t first = 0; first < section->pages.size(); first += batch) {

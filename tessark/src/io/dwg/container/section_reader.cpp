@@ -13,6 +13,7 @@
 #include "io/workers.hpp"
 #include "platform/thread_pool.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 
 namespace tessark {
 
@@ -109,6 +110,7 @@ Result<std::vector<std::uint8_t>> read_section_ac21(DwgReader& reader, const Dwg
 
     std::vector<std::uint8_t> output;
     output.reserve(static_cast<std::size_t>(section->total_size));
+    platform::prefer_huge_pages(output.data(), output.capacity());
     std::uint64_t skipped = 0;
     const std::size_t batch = pool_batch_size();
     const bool serial = section->total_size < kParallelSectionBytes;

@@ -15,9 +15,18 @@
 #include "io/dwg/records/record_type_codes.hpp"
 #include "io/dwg/sections/object_record_reader.hpp"
 #include "io/workers.hpp"
+#include "platform/process.hpp"
 #include "platform/thread_pool.hpp"
 
 namespace tessark {
+
+namespace {
+// The heap room a piece on the pool readies before it runs. The post phase's
+// pieces (polylines given their vertices, block references their
+// attributes) need the most: with 512 KiB they still grew the heaps of a
+// 10^6-record build page by page 5,000 times, with 2 MiB 650 times.
+constexpr std::size_t kPieceHeapRoom = 2 * 1024 * 1024;
+}  // namespace
 
 std::vector<std::size_t> run_pieces(std::size_t pieces, bool serial, const std::function<void(std::size_t)>& job) {
     std::vector<std::size_t> failed;
@@ -37,6 +46,7 @@ std::vector<std::size_t> run_pieces(std::size_t pieces, bool serial, const std::
     // One flag per piece, each written by the one job of that piece.
     std::vector<std::uint8_t> finished(pieces, 0);
     const bool all = platform::parallel_for(pieces, [&](std::size_t p) {
+        platform::reserve_thread_heap(kPieceHeapRoom);
         job(p);
         finished[p] = 1;
     });

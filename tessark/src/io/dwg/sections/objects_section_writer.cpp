@@ -751,6 +751,7 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
         if (room.capacity() > w.output.capacity()) w.output.swap(room);
     }
     w.output.reserve(std::max<std::size_t>(w.output.capacity(), received * kReservedBytesPerRecord));
+    platform::prefer_huge_pages(w.output.data(), w.output.capacity());
     if (w.family >= FormatFamily::AC18) le::put_u32(w.output, 0x0DCA);
 
     write_table_controls_and_records(w);
