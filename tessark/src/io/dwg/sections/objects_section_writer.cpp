@@ -589,10 +589,13 @@ void count_unwritable_entities(const ObjectWriter& w, const List& list, EntityOf
 }
 
 // Counts, by kind, the entities of the blocks' lists that the target cannot
-// take.
-void note_entities_not_written(ObjectWriter& w, const std::vector<std::vector<const EntityType*>>& block_entities) {
-    for (const std::vector<const EntityType*>& list : block_entities)
-        count_unwritable_entities(w, list, [](const EntityType* e) { return e; }, w.not_written);
+// take. A block written as listed has none: every entity of its list was
+// found writable when its records were decided.
+void note_entities_not_written(ObjectWriter& w, const std::vector<std::vector<const EntityType*>>& block_entities,
+                               const std::vector<WrittenBlock>& written) {
+    for (std::size_t b = 0; b < block_entities.size(); ++b)
+        if (b >= written.size() || !written[b].as_listed)
+            count_unwritable_entities(w, block_entities[b], [](const EntityType* e) { return e; }, w.not_written);
 }
 
 }  // namespace
@@ -732,7 +735,7 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     // answer.
     std::vector<WrittenBlock> written;
     decide_target_records(w, block_entities, written);
-    note_entities_not_written(w, block_entities);
+    note_entities_not_written(w, block_entities, written);
     // Every record the target receives has a map entry, the records that
     // the entities bring along (attributes, vertices) too. Room for them
     // all, and for the whole section, at once, so that neither grows by
@@ -767,8 +770,14 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
         // rather than hold that memory through the entities.
         if (l.handles.size() >= kFreshStreamsAfter) w.streams = MergedStreamWriter(w.family, w.version, w.ctx.encoding);
         write_block_entity(w, block, warn_missing);
-        for (const EntityType* e : l.entities)
-            if (e && !e->is<Block>() && !e->is<BlockEnd>() && entity_is_writable(w, *e)) ++entities_written;
+        // A list written as listed holds only entities the target takes
+        // (each was looked at when the records were decided); another is
+        // looked through.
+        if (l.as_listed)
+            entities_written += l.entities.size();
+        else
+            for (const EntityType* e : l.entities)
+                if (e && !e->is<Block>() && !e->is<BlockEnd>() && entity_is_writable(w, *e)) ++entities_written;
         if (!l.handles.empty()) write_block_entities(w, l.handles, l.entities);
         write_block_end(w, block);
         // The block's lists are done with: a large block's go at once rather
