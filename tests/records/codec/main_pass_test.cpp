@@ -443,6 +443,37 @@ TEST(WrittenHandles, ClimbingHandlesCostWhatTheyHold) {
     }
 }
 
+// A set readied for handles far apart keeps them in its table, and the
+// fresh handles given out in order from the first one past them (the
+// vertices of 2-D polylines, in every target) in its bitmap: a bit each
+// rather than a table slot each. Whether they come one by one or the
+// bitmap is widened for them at once, the set holds what a set without a
+// bitmap holds.
+TEST(WrittenHandles, FreshHandlesOfASparseSetTakeABitEach) {
+    constexpr Handle kStep = 997, kFresh = 4000 * kStep + 1;
+    constexpr std::size_t kSparse = 4000, kFreshCount = 200000;
+    for (const bool widened : {false, true}) {
+        FlatHandleSet s, plain;
+        s.size_for(0, kFresh, kSparse, kFresh);
+        if (widened) s.widen(kFresh + kFreshCount, kSparse + kFreshCount);
+        for (std::size_t i = 1; i <= kSparse; ++i) {
+            ASSERT_TRUE(s.insert(i * kStep));
+            plain.insert(i * kStep);
+        }
+        for (Handle h = kFresh; h < kFresh + kFreshCount; ++h) {
+            ASSERT_TRUE(s.insert(h));
+            plain.insert(h);
+        }
+        EXPECT_FALSE(s.insert(kFresh + 7));
+        EXPECT_EQ(s, plain);
+        EXPECT_FALSE(s.contains(kStep + 1));
+        EXPECT_FALSE(s.contains(kFresh + kFreshCount));
+        // The table for the sparse handles (16 bytes each) and about a bit
+        // for each fresh one, against 16 bytes each in the table.
+        EXPECT_LE(s.bytes_held(), kSparse * 16 + kFreshCount / 4 + 4096) << "widened " << widened;
+    }
+}
+
 // A handle taken out of the set is gone, and every other stays found: in
 // the bitmap, and in a table crowded enough that probing runs pass over
 // the freed slots.

@@ -35,22 +35,28 @@ public:
     // when `more` handles are about to join: as far as the widened range
     // stays as dense as `size_for` asks.
     void widen(std::uint64_t limit, std::size_t more) {
-        if (bits_.empty() || limit <= first_) return;
+        if ((bits_.empty() && first_ == 0) || limit <= first_) return;
         if ((limit - first_) / kBitsPerHandle <= count_ + more) cover(limit);
     }
 
     // Readies an empty set for about `expected` handles, most of them in
-    // [first, limit): a bitmap over that range where its bits take no more
-    // room than the table's slots for them would (`kBitsPerHandle`) and it
-    // stays within the cap; else room in the table.
-    void size_for(Handle first, Handle limit, std::size_t expected) {
+    // [first, limit), the rest fresh ones given out in order from `fresh`
+    // on: a bitmap over the range where its bits take no more room than the
+    // table's slots for them would (`kBitsPerHandle`) and it stays within
+    // the cap; else room in the table, and a bitmap that starts empty at
+    // `fresh`, which the fresh handles widen as they come (or `widen` at
+    // once) instead of entering the table.
+    void size_for(Handle first, Handle limit, std::size_t expected) { size_for(first, limit, expected, limit); }
+    void size_for(Handle first, Handle limit, std::size_t expected, Handle fresh) {
         const std::uint64_t span = limit > first ? limit - first : 0;
         const std::uint64_t table_bits = std::uint64_t{kBitsPerHandle} * std::max<std::size_t>(expected, 1);
-        if (empty() && bits_.empty() && span <= std::min(table_bits, kMaxBitmapHandles)) {
+        const bool unused = empty() && bits_.empty();
+        if (unused && span <= std::min(table_bits, kMaxBitmapHandles)) {
             first_ = first / 64 * 64;
             cover(limit);
         } else {
             reserve(expected);
+            if (unused) first_ = fresh / 64 * 64;
         }
     }
 

@@ -480,14 +480,15 @@ std::size_t write_run_parallel(ObjectWriter& w, std::span<const Handle> list, st
                                                std::move(spare_output[i]), std::move(spare_entries[i]));
             // The chunk's set of written handles spans its own entities'
             // handles (and the records they bring along, which follow them),
-            // never the drawing's: its fresh handles, far above, go to its
-            // table.
+            // never the drawing's. Its fresh handles, far above, go to its
+            // table where the bitmap spans its handles, else to the bitmap.
             Handle least = ~Handle{0}, last = 0;
             for (std::size_t k = from; k < to; ++k) {
                 least = std::min(least, list[k]);
                 last = std::max(last, list[k]);
             }
-            cw.written_handles.size_for(least, last + 1, (to - from) + (fresh_start[c + 1] - fresh_start[c]));
+            cw.written_handles.size_for(least, last + 1, (to - from) + (fresh_start[c + 1] - fresh_start[c]),
+                                        fresh_start[c]);
             for (std::size_t k = from; k < to; ++k) write_serial(cw, list, entities, k);
             // The record streams' buffers are not needed past the chunk.
             cw.streams = MergedStreamWriter(cw.family, cw.version, cw.ctx.encoding);
@@ -744,7 +745,8 @@ ObjectSectionOutput write_section(ObjectWriter w, const std::optional<BoundingBo
     const std::size_t received = std::max(records, w.written->handles.size() + kRecordsAdded);
     // The written handles' bitmap covers the handles below the first fresh
     // one (as a rule the drawing's own) where they are dense; a drawing
-    // whose handles lie far apart keeps them in the table.
+    // whose handles lie far apart keeps them in the table, and its bitmap
+    // holds the fresh handles.
     if (w.written_handles.empty()) w.written_handles.size_for(0, w.next_free_handle, received);
     w.map_entries.reserve(received);
     // The section is built in the buffer that an earlier write on this
