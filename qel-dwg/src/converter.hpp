@@ -111,13 +111,14 @@ tessark::Result<DxfProbe> probe_dxf(std::span<const std::uint8_t> head);
 // `kWriteBytesPerRecord` per record and target (section bytes, their
 // compressed form, the object map); always at least one. The budget grows
 // with the drawing, `kWriteBudgetPerRecord` a record: about what the build
-// holds beside the document at its peak and gives back before the writes,
-// so that the writes of a large drawing take little more memory than its
-// build took (its document stays while they run). It is never below
+// of a drawing of mixed kinds holds beside the document at its peak (330
+// bytes a record at 10^6 records) and gives back before the writes, so that
+// the writes of a large drawing take little more memory than its build took
+// (its document stays while they run). It is never below
 // `kSmallestWriteBudget`, so a small drawing writes all targets at once, nor
 // above `kLargestWriteBudget`.
 inline constexpr std::uint64_t kWriteBytesPerRecord = 100;
-inline constexpr std::uint64_t kWriteBudgetPerRecord = 200;
+inline constexpr std::uint64_t kWriteBudgetPerRecord = 300;
 inline constexpr std::uint64_t kSmallestWriteBudget = 64ull << 20;
 inline constexpr std::uint64_t kLargestWriteBudget = 512ull << 20;
 std::size_t concurrent_targets(std::uint64_t records, std::size_t targets, std::size_t workers);

@@ -264,7 +264,7 @@ TEST_F(Converter, CountsEntitiesOtherThanBlockMarkers) {
 }
 
 // Targets written at once: bounded by the workers, the five targets and the
-// memory budget (200 bytes per record, between 64 and 512 MiB, at 100 bytes
+// memory budget (300 bytes per record, between 64 and 512 MiB, at 100 bytes
 // per record and target), at least one.
 TEST(ConverterTargets, ConcurrentWritesFitWorkersAndMemory) {
     struct Case {
@@ -279,8 +279,8 @@ TEST(ConverterTargets, ConcurrentWritesFitWorkersAndMemory) {
              {0, 8, 5},          // an empty drawing
              {100'000, 8, 5},    // the smallest budget, 64 MiB: all five
              {150'000, 8, 4},    // 15 MB a target: four fit the smallest budget
-             {1'000'000, 8, 2},  // 100 MB a target, 200 MB of budget: two
-             {2'000'000, 8, 2},  // 200 MB a target, 400 MB of budget: two
+             {1'000'000, 8, 3},  // 100 MB a target, 300 MB of budget: three
+             {2'000'000, 8, 2},  // 200 MB a target, 600 MB of budget capped at 512: two
              {6'000'000, 8, 1},  // 600 MB a target, above the largest budget: one at a time
              {6'000'000, 0, 1},  // never none
          })
