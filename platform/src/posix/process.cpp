@@ -110,10 +110,16 @@ constexpr std::size_t kMaxReserveBlocks = 32;
 // heap's writable reach grows by one system call per block where it has
 // to grow, and the freed blocks join its free top again.
 void take_and_free_blocks(std::size_t count) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address checker's allocator serves these instead of glibc's heaps,
+    // and only holds the freed blocks back.
+    (void)count;
+#else
     std::array<void*, kMaxReserveBlocks> blocks{};
     count = std::min(count, blocks.size());
     for (std::size_t i = 0; i < count; ++i) blocks[i] = std::malloc(kReserveBlock);
     for (std::size_t i = count; i-- > 0;) std::free(blocks[i]);
+#endif
 }
 }  // namespace
 #endif
