@@ -31,9 +31,10 @@ public:
         if (words > bits_.size()) bits_.resize(words, 0);
     }
 
-    // Widens the bitmap, where the set has one, to the handles below `limit`
-    // when `more` handles are about to join: as far as the widened range
-    // stays as dense as `size_for` asks.
+    // Widens the bitmap, where the set has one (an empty one too, placed by
+    // `size_for` at the fresh handles), to the handles below `limit` when
+    // `more` handles are about to join: as far as the widened range stays
+    // as dense as `size_for` asks.
     void widen(std::uint64_t limit, std::size_t more) {
         if ((bits_.empty() && first_ == 0) || limit <= first_) return;
         if ((limit - first_) / kBitsPerHandle <= count_ + more) cover(limit);
