@@ -635,19 +635,29 @@ TEST(Build, LightingUnitsRule) {
 
 // A block's entities take the order of the block's stored entity list:
 // entities it does not name go last in their own order, and a handle it
-// names twice takes its last place.
+// names twice takes its last place. Records in a few ascending runs (as
+// polylines completed after their vertices leave them) and in many come
+// out alike.
 TEST(Ownership, OrderOfTheStoredEntityList) {
     struct Case {
         std::vector<Handle> in_file;  // the entities' record order
         std::vector<Handle> stored;   // the block's stored list
         std::vector<Handle> expected;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{0x70, 0x71, 0x72}, {0x72, 0x70, 0x71}, {0x72, 0x70, 0x71}},
         {{0x70, 0x71, 0x72, 0x73}, {0x73, 0x71}, {0x73, 0x71, 0x70, 0x72}},
         {{0x70, 0x71, 0x72}, {0x70, 0x72, 0x70, 0x71}, {0x72, 0x70, 0x71}},
         {{0x75, 0x74}, {0x99, 0x98}, {0x75, 0x74}},
+        {{0x80, 0x81, 0x82, 0x60, 0x61, 0x90}, {0x60, 0x80, 0x61, 0x81, 0x82}, {0x60, 0x80, 0x61, 0x81, 0x82, 0x90}},
+        {{0x85, 0x86, 0x70, 0x71, 0x50}, {0x50, 0x70, 0x71, 0x85, 0x86}, {0x50, 0x70, 0x71, 0x85, 0x86}},
     };
+    // Records in descending handle order: one run per record.
+    Case many;
+    for (Handle h = 0x7F; h >= 0x60; --h) many.in_file.push_back(h);
+    many.stored.assign(many.in_file.rbegin(), many.in_file.rend());
+    many.expected = many.stored;
+    cases.push_back(many);
     for (const Case& c : cases) {
         Document doc = new_document();
         BlockRecord b;

@@ -11,6 +11,39 @@ namespace tessark {
 
 namespace {
 
+// Sorts `v` stably by `less`. A block's entities come in a few ascending
+// runs (in record order, with the polylines that were completed after their
+// vertices appended): such input has its runs merged in place, each merge
+// linear, instead of being sorted whole, which took most of the ownership
+// phase at 10^6 records. Input of more runs is sorted whole.
+template <class T, class Less>
+void stable_sort_runs(std::vector<T>& v, Less less) {
+    constexpr std::size_t kMostRuns = 16;
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        if (!less(v[i], v[i - 1])) continue;
+        if (starts.size() == kMostRuns) {
+            std::stable_sort(v.begin(), v.end(), less);
+            return;
+        }
+        starts.push_back(i);
+    }
+    starts.push_back(v.size());
+    // Neighbouring runs are merged in pairs until one is left; a run left
+    // over waits for the next round.
+    const auto at = [&](std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+    while (starts.size() > 2) {
+        std::vector<std::size_t> next;
+        std::size_t k = 0;
+        for (; k + 2 < starts.size(); k += 2) {
+            std::inplace_merge(at(starts[k]), at(starts[k + 1]), at(starts[k + 2]), less);
+            next.push_back(starts[k]);
+        }
+        for (; k < starts.size(); ++k) next.push_back(starts[k]);
+        starts = std::move(next);
+    }
+}
+
 // The sort key of each handle of `list`, in list order: the handle's place
 // in `stored` (the last one when the stored list names it twice), or
 // UINT64_MAX when it is not listed. Both lists are sorted by handle and
@@ -20,11 +53,11 @@ std::vector<std::pair<std::uint64_t, Handle>> keys_from_stored_list(const std::v
                                                                     const std::vector<Handle>& stored) {
     std::vector<std::pair<Handle, std::uint64_t>> places(stored.size());
     for (std::size_t i = 0; i < stored.size(); ++i) places[i] = {stored[i], i};
-    // Both lists usually run in ascending handle order already.
-    if (!std::is_sorted(stored.begin(), stored.end())) std::sort(places.begin(), places.end());
+    // Both lists usually run in ascending handle order already, or nearly.
+    stable_sort_runs(places, std::less<>());
     std::vector<std::pair<Handle, std::size_t>> wanted(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) wanted[i] = {list[i], i};
-    if (!std::is_sorted(list.begin(), list.end())) std::sort(wanted.begin(), wanted.end());
+    stable_sort_runs(wanted, std::less<>());
     std::vector<std::pair<std::uint64_t, Handle>> keyed(list.size());
     std::size_t p = 0;
     for (const auto& [h, at] : wanted) {
@@ -171,7 +204,7 @@ std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner
             }
             const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
             if (!keyed.empty() && !std::is_sorted(keyed.begin(), keyed.end(), by_key)) {
-                std::stable_sort(keyed.begin(), keyed.end(), by_key);
+                stable_sort_runs(keyed, by_key);
                 for (std::size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;
             }
         }
