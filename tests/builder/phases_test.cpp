@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "builder_support.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+#include "io/dwg/dwg_document_builder/owner_links.hpp"
 #include "io/dwg/dwg_writer.hpp"
 #include "io/dwg/records/record_type_codes.hpp"
 #include "table_codec_support.hpp"
@@ -397,6 +399,52 @@ TEST(ExtendedData, Items) {
     EXPECT_TRUE(none->values.empty());
 }
 
+// The links kept beside the catalogue answer as a table keyed by handle
+// would: the last link of a handle wins, handles outside the catalogue and
+// links to 0 are kept too, and a lookup finds its handle from any cursor
+// (lists and entities in handle order, against it, and at random).
+TEST(Ownership, LinksBesideTheCatalogueAnswerAsATableByHandle) {
+    std::vector<CatalogEntry> records;
+    for (Handle h = 0x10; h < 0x10 + 3000; h += (h % 7 == 0 ? 5 : 1)) records.push_back(CatalogEntry{h, h * 8, 1, 1});
+    records.insert(records.begin() + 100, records[100]);  // a handle the catalogue holds twice
+    std::mt19937 random(7);
+    const Handle top = records.back().handle + 40;
+    std::uniform_int_distribution<Handle> any(1, top);
+    for (int round = 0; round < 4; ++round) {
+        OwnerLinks links(records);
+        std::map<Handle, Handle> expected;
+        OwnerLinks::Cursor cursor;
+        auto link = [&](Handle e, Handle owner) {
+            links.link(e, owner, cursor);
+            expected[e] = owner;
+        };
+        if (round == 0)
+            for (Handle h = 1; h < top; ++h) link(h, 0x2A);  // one ascending list over every handle
+        if (round <= 1)
+            for (Handle h = top; h-- > 1;)
+                if (h % 3 == 0) link(h, 0x2B);  // a later list, descending, takes some of them
+        for (int i = 0; i < 3000; ++i) link(any(random), static_cast<Handle>(random() % 4));  // 0 included
+        EXPECT_EQ(links.size(), expected.size()) << round;
+        OwnerLinks::Cursor ascending, descending, scattered;
+        for (Handle h = 0; h <= top; ++h) {
+            const auto it = expected.find(h);
+            const std::optional<Handle> want = it == expected.end() ? std::nullopt : std::optional(it->second);
+            EXPECT_EQ(links.find(h, ascending), want) << round << " " << h;
+            EXPECT_EQ(links.find(top - h, descending), expected.contains(top - h)
+                                                           ? std::optional(expected[top - h])
+                                                           : std::nullopt);
+            const Handle r = any(random);
+            EXPECT_EQ(links.find(r, scattered), expected.contains(r) ? std::optional(expected[r]) : std::nullopt);
+        }
+    }
+    OwnerLinks none;
+    OwnerLinks::Cursor cursor;
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none.find(0x10, cursor), std::nullopt);
+    none.link(0x10, 0x2A, cursor);
+    EXPECT_EQ(none.find(0x10, cursor), std::optional<Handle>(0x2A));
+}
+
 TEST(Ownership, OwnersAndOrder) {
     Document doc = new_document();
     const Handle model = doc.header.model_space_block_handle;
@@ -416,8 +464,9 @@ TEST(Ownership, OwnersAndOrder) {
     put(0x70, 0x1234);  // listed by B
     put(0x71, 0);
     put(0x73, 0x72);  // owner is an entity
-    HandleTable<Handle> links;
-    links[0x70] = 0x2A;
+    OwnerLinks links;
+    OwnerLinks::Cursor cursor;
+    links.link(0x70, 0x2A, cursor);
     doc.block_entity_lists[0x2A] = {0x70, 0x71, 0x72};
     assign_entity_owners(doc, &links, nullptr);
     EXPECT_EQ(doc.block_records.get("B")->entities, (std::vector<Handle>{0x70, 0x72}));

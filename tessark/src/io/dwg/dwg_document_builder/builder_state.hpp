@@ -13,6 +13,7 @@
 #include "document/document.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/dwg_document_builder.hpp"
+#include "io/dwg/dwg_document_builder/owner_links.hpp"
 #include "io/dwg/records/tables/table_records.hpp"
 #include "io/dwg/records/codec/record_contract.hpp"
 
@@ -61,7 +62,7 @@ struct BuildState {
     std::vector<ParsedTableRecord> parsed;  // committed kinds, in read order
     HandleMap<std::string> layer_names, text_style_names, line_type_names, dim_style_names;
     std::vector<std::string> line_type_name_list;
-    HandleTable<Handle> owner_links;
+    OwnerLinks owner_links;  // beside catalog.entries
     RecordLookups lookups;
 
     // Pass 2, until the post phase.
@@ -146,24 +147,26 @@ std::vector<Handle> gather_entity_handles(const std::vector<EntityBrief>& briefs
 // these that is no block record gives way to the model space.
 class OwnerResolver {
 public:
-    OwnerResolver(const Document& doc, const HandleTable<Handle>* owner_links);
-    Handle owner_of(const EntityBrief& b) const;
+    OwnerResolver(const Document& doc, const OwnerLinks* owner_links);
+    // `cursor` is where the caller's last lookup of a link ended.
+    Handle owner_of(const EntityBrief& b, OwnerLinks::Cursor& cursor) const;
     bool is_block(Handle h) const { return blocks_.contains(h); }
 
 private:
     HandleTable<bool> blocks_;
     Handle model_ = 0, paper_ = 0;
     bool model_present_ = false, paper_present_ = false;
-    const HandleTable<Handle>* links_ = nullptr;
+    const OwnerLinks* links_ = nullptr;
 };
 
 // Gives the entity (not a block bracket or attribute) the owner the resolver
 // finds, copying it first when another holder shares it; keeps the brief in
 // step. True when the owner changed.
-bool settle_entity_owner(const OwnerResolver& resolver, SharedEntity& slot, EntityBrief& b);
+bool settle_entity_owner(const OwnerResolver& resolver, OwnerLinks::Cursor& cursor, SharedEntity& slot,
+                         EntityBrief& b);
 
 // assign_entity_owners, with a note when some entities' job failed.
-void assign_entity_owners_noted(BuildState& s, const HandleTable<Handle>* owner_links,
+void assign_entity_owners_noted(BuildState& s, const OwnerLinks* owner_links,
                                 const HandleTable<std::uint64_t>* record_offsets);
 
 // The phases, in build order.

@@ -128,7 +128,8 @@ EntityBrief entity_brief(const EntityType& entity);
 // failed): they stay with the owner their records name. When `briefs` holds
 // one brief per entity it is read instead of the entities (and kept up to
 // date); otherwise every entity is looked at.
-std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner_links,
+class OwnerLinks;
+std::size_t assign_entity_owners(Document& doc, const OwnerLinks* owner_links,
                                  const HandleTable<std::uint64_t>* record_offsets,
                                  std::vector<EntityBrief>* briefs = nullptr);
 

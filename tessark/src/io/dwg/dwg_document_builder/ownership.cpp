@@ -88,7 +88,7 @@ EntityBrief entity_brief(const EntityType& e) {
     return b;
 }
 
-OwnerResolver::OwnerResolver(const Document& doc, const HandleTable<Handle>* owner_links)
+OwnerResolver::OwnerResolver(const Document& doc, const OwnerLinks* owner_links)
     : model_(doc.header.model_space_block_handle),
       paper_(doc.header.paper_space_block_handle),
       links_(owner_links && !owner_links->empty() ? owner_links : nullptr) {
@@ -97,18 +97,19 @@ OwnerResolver::OwnerResolver(const Document& doc, const HandleTable<Handle>* own
     paper_present_ = blocks_.contains(paper_);
 }
 
-Handle OwnerResolver::owner_of(const EntityBrief& b) const {
+Handle OwnerResolver::owner_of(const EntityBrief& b, OwnerLinks::Cursor& cursor) const {
     Handle candidate = b.owner;
     if (links_)
-        if (const auto l = links_->find(b.handle); l != links_->end()) candidate = l->second;
+        if (const auto l = links_->find(b.handle, cursor)) candidate = *l;
     if (candidate == 0) candidate = (b.entity_mode == 1 && paper_present_) ? paper_ : model_;
     if (!(!blocks_.empty() && blocks_.contains(candidate)) && model_present_) candidate = model_;
     return candidate;
 }
 
-bool settle_entity_owner(const OwnerResolver& resolver, SharedEntity& slot, EntityBrief& b) {
+bool settle_entity_owner(const OwnerResolver& resolver, OwnerLinks::Cursor& cursor, SharedEntity& slot,
+                         EntityBrief& b) {
     if (b.flags & (EntityBrief::kBracket | EntityBrief::kAttribute)) return false;
-    const Handle candidate = resolver.owner_of(b);
+    const Handle candidate = resolver.owner_of(b, cursor);
     if (candidate == b.owner) return false;
     if (slot.use_count() > 1) slot = std::make_shared<EntityType>(*slot);
     entity_common_mut(*slot).owner_handle = candidate;
@@ -116,7 +117,7 @@ bool settle_entity_owner(const OwnerResolver& resolver, SharedEntity& slot, Enti
     return true;
 }
 
-std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner_links,
+std::size_t assign_entity_owners(Document& doc, const OwnerLinks* owner_links,
                                  const HandleTable<std::uint64_t>* record_offsets, std::vector<EntityBrief>* briefs) {
     const OwnerResolver resolver(doc, owner_links);
     if (briefs && briefs->size() != doc.entities.size()) briefs = nullptr;
@@ -129,9 +130,9 @@ std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner
     std::vector<std::uint8_t> owned(count);
     // The entity itself is reached only when its owner changes (the record
     // pass has settled the owners of the entities it made).
-    auto resolve = [&](std::size_t i, SharedEntity& slot, EntityBrief& b) {
+    auto resolve = [&](std::size_t i, OwnerLinks::Cursor& cursor, SharedEntity& slot, EntityBrief& b) {
         if (b.flags & (EntityBrief::kBracket | EntityBrief::kAttribute)) return;
-        settle_entity_owner(resolver, slot, b);
+        settle_entity_owner(resolver, cursor, slot, b);
         owners[i] = b.owner;
         owned[i] = resolver.is_block(b.owner) ? 1 : 0;
     };
@@ -139,14 +140,15 @@ std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner
     constexpr std::size_t kPiece = 1024;
     const auto failed = run_pieces((count + kPiece - 1) / kPiece, count < kParallelRecords, [&](std::size_t p) {
         const std::size_t end = std::min(count, (p + 1) * kPiece);
+        OwnerLinks::Cursor cursor;
         for (std::size_t i = p * kPiece; i < end; ++i) {
             owners[i] = 0;
             owned[i] = 0;
             if (briefs) {
-                resolve(i, doc.entities[i], (*briefs)[i]);
+                resolve(i, cursor, doc.entities[i], (*briefs)[i]);
             } else {
                 EntityBrief b = entity_brief(*doc.entities[i]);
-                resolve(i, doc.entities[i], b);
+                resolve(i, cursor, doc.entities[i], b);
             }
         }
     });
@@ -213,7 +215,7 @@ std::size_t assign_entity_owners(Document& doc, const HandleTable<Handle>* owner
     return unresolved;
 }
 
-void assign_entity_owners_noted(BuildState& s, const HandleTable<Handle>* owner_links,
+void assign_entity_owners_noted(BuildState& s, const OwnerLinks* owner_links,
                                 const HandleTable<std::uint64_t>* record_offsets) {
     if (const std::size_t unresolved = assign_entity_owners(s.doc, owner_links, record_offsets, &s.entity_briefs()))
         s.job_failed(fmt::format("Entity ownership: the job for {} entities failed; they keep the owner their "
@@ -232,7 +234,7 @@ void run_ownership_phase(BuildState& s) {
     assign_entity_owners_noted(s, &s.owner_links, by_offset ? &offsets : nullptr);
     // The links serve no later phase: their memory goes before the phases
     // that take their own.
-    s.owner_links = HandleTable<Handle>();
+    s.owner_links = OwnerLinks();
     if (s.perf)
         s.perf_line(fmt::format("[perf] dwg-build ownership={:.1f}ms entities={} blocks={}\n", elapsed_ms(start),
                                 s.doc.entities.size(), s.doc.block_records.size()));

@@ -90,11 +90,14 @@ ChunkResult decode_chunk(const BuildState& s, const RecordDecodeContext& context
     // Each entity's owner is settled here, while the entity is at hand: the
     // block lists and block records it depends on are complete after the
     // table pass, and the ownership phase then finds nothing to change.
+    // The links lie beside the catalogue: their lookups start at the chunk's
+    // first record.
     result.briefs.reserve(out.entities.size());
+    OwnerLinks::Cursor cursor{begin < end ? static_cast<std::size_t>(list[begin] - s.catalog.entries.data()) : 0};
     for (SharedEntity& entity : out.entities) {
         result.briefs.push_back(entity_brief(*entity));
         // One without a handle is settled once it has one, in the ownership phase.
-        if (result.briefs.back().handle != 0) settle_entity_owner(owners, entity, result.briefs.back());
+        if (result.briefs.back().handle != 0) settle_entity_owner(owners, cursor, entity, result.briefs.back());
     }
     return result;
 }

@@ -284,19 +284,16 @@ void commit_tables(BuildState& s) {
             p);
     }
 
-    // Owner links from the blocks' own lists.
-    std::size_t owned = 0;
-    for (const auto& p : s.parsed)
-        if (const auto* b = std::get_if<Parsed<BlockHeaderRecord>>(&p)) owned += b->record.owned.size();
-    s.owner_links.reserve(s.owner_links.size() + owned);
-    // The lists move to the document: nothing reads them from the parsed
-    // records after this.
+    // Owner links from the blocks' own lists. The lists move to the
+    // document: nothing reads them from the parsed records after this.
+    s.owner_links = OwnerLinks(s.catalog.entries);
+    OwnerLinks::Cursor cursor;
     for (auto& p : s.parsed) {
         auto* b = std::get_if<Parsed<BlockHeaderRecord>>(&p);
         if (!b) continue;
         std::vector<Handle>& list = doc.block_entity_lists[b->handle];
         list = std::move(b->record.owned);
-        for (Handle e : list) s.owner_links[e] = b->handle;
+        for (Handle e : list) s.owner_links.link(e, b->handle, cursor);
     }
     // The objects of the default content give way to the file's.
     doc.objects.clear();
