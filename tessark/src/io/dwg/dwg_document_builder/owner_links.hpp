@@ -42,10 +42,6 @@ public:
     bool empty() const { return size() == 0; }
 
 private:
-    // The first record whose handle is not below h (records_.size() when
-    // none), searched outwards from the cursor.
-    std::size_t lower_bound_near(Handle h, Cursor& cursor) const;
-
     std::span<const CatalogEntry> records_;
     std::vector<Handle> owners_;  // 0 = no link (a link to 0 lives in others_)
     std::size_t count_ = 0;       // nonzero slots of owners_

@@ -5,6 +5,7 @@
 
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
+#include "io/dwg/dwg_document_builder/near_search.hpp"
 #include "io/workers.hpp"
 
 namespace tessark {
@@ -69,6 +70,34 @@ std::vector<std::pair<std::uint64_t, Handle>> keys_from_stored_list(const std::v
         keyed[at] = {p < places.size() && places[p].first == h ? places[p].second : UINT64_MAX, h};
     }
     return keyed;
+}
+
+bool strictly_ascending(const std::vector<Handle>& v) {
+    return std::adjacent_find(v.begin(), v.end(), std::greater_equal<>()) == v.end();
+}
+
+// The order keys_from_stored_list and a stable sort give, where the stored
+// list is strictly ascending: an entity's place there then ranks as its
+// handle does, so the listed entities are sorted by handle (their few
+// ascending runs merged) and the others follow in their order. No pair is
+// made per entity, and the stored list is walked in step with the entities.
+void order_by_ascending_list(std::vector<Handle>& list, const std::vector<Handle>& stored) {
+    const std::span<const Handle> in_store(stored);
+    std::vector<Handle> unlisted;
+    std::size_t kept = 0, at = 0;
+    for (const Handle h : list) {
+        const std::size_t i = lower_bound_near(in_store, h, at, [](Handle x) { return x; });
+        if (i < stored.size() && stored[i] == h)
+            list[kept++] = h;
+        else
+            unlisted.push_back(h);
+    }
+    std::copy(unlisted.begin(), unlisted.end(), list.begin() + static_cast<std::ptrdiff_t>(kept));
+    std::vector<Handle> listed(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(kept));
+    if (!std::is_sorted(listed.begin(), listed.end())) {
+        stable_sort_runs(listed, std::less<>());
+        std::copy(listed.begin(), listed.end(), list.begin());
+    }
 }
 
 }  // namespace
@@ -195,6 +224,9 @@ std::size_t assign_entity_owners(Document& doc, const OwnerLinks* owner_links,
             const auto stored = doc.block_entity_lists.find(block.handle);
             if (stored != doc.block_entity_lists.end() && stored->second == list) {
                 // Already in the stored order, as a sound file has it.
+            } else if (stored != doc.block_entity_lists.end() && !stored->second.empty() &&
+                       strictly_ascending(stored->second)) {
+                order_by_ascending_list(list, stored->second);
             } else if (stored != doc.block_entity_lists.end() && !stored->second.empty()) {
                 keyed = keys_from_stored_list(list, stored->second);
             } else if (record_offsets) {
