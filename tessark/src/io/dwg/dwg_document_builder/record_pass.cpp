@@ -9,6 +9,7 @@
 #include "document/table.hpp"
 #include "entities/entity.hpp"
 #include "io/dwg/dwg_document_builder/builder_state.hpp"
+#include "io/dwg/dwg_document_builder/near_search.hpp"
 #include "io/dwg/dwg_document_builder/record_decoding.hpp"
 #include "io/dwg/sections/object_record_reader.hpp"
 #include "io/workers.hpp"
@@ -258,31 +259,16 @@ std::vector<OwnedRecord> group_by_owner(const std::vector<BuildState::ChunkJoins
 }
 
 // Finds owners' groups. Searches that come in ascending owner order, as the
-// records of a drawing mostly do, go on from where the last one ended
-// instead of searching the whole list.
+// records of a drawing mostly do, go on from where the last one ended.
 class GroupFinder {
 public:
     explicit GroupFinder(const std::vector<OwnedRecord>& grouped) : grouped_(grouped) {}
 
     // The first record of `owner`'s group, or the list's size when it has none.
     std::size_t find(Handle owner) {
-        const std::size_t n = grouped_.size();
-        std::size_t lo = 0, hi = from_;
-        if (from_ == 0 || grouped_[from_ - 1].owner < owner) {
-            // Every record before `lo` has a lower owner; the steps double
-            // until one reaches past the owner.
-            lo = from_;
-            hi = from_;
-            for (std::size_t step = 1; hi < n && grouped_[hi].owner < owner; step *= 2) {
-                lo = hi + 1;
-                hi = std::min(n, lo + step);
-            }
-        }
-        const auto at = std::lower_bound(grouped_.begin() + static_cast<std::ptrdiff_t>(lo),
-                                         grouped_.begin() + static_cast<std::ptrdiff_t>(hi), owner,
-                                         [](const OwnedRecord& r, Handle h) { return r.owner < h; });
-        from_ = static_cast<std::size_t>(at - grouped_.begin());
-        return from_ < n && grouped_[from_].owner == owner ? from_ : n;
+        const std::size_t at = lower_bound_near(std::span<const OwnedRecord>(grouped_), owner, from_,
+                                                [](const OwnedRecord& r) { return r.owner; });
+        return at < grouped_.size() && grouped_[at].owner == owner ? at : grouped_.size();
     }
 
 private:
