@@ -199,19 +199,20 @@ TEST(HandleMap, DeltaCodingAndBlocks) {
 
 TEST(HandleMap, LargeMapsSplitIntoBlocksAndReadBack) {
     // Handles given out of order: nearly dense (put in order by a table of
-    // handles), dense with one handle twice, and sparse (both sorted).
+    // handles) and sparse (their places sorted), each also with one handle twice.
     struct Case {
         const char* name;
         std::uint64_t step;
         bool twice;
     };
     for (const Case& c : {Case{"dense", 1, false}, Case{"dense, one handle twice", 1, true},
-                          Case{"sparse", 1000003, false}}) {
+                          Case{"sparse", 1000003, false}, Case{"sparse, one handle twice", 1000003, true}}) {
         SCOPED_TRACE(c.name);
         std::vector<ObjectMapEntry> entries;
         for (std::uint64_t k = 0; k < 5000; ++k) entries.push_back({((k * 7919) % 5000 + 1) * c.step, k * 37});
         // A second entry of one handle keeps its input order.
-        if (c.twice) entries.push_back({42, 123456});
+        const Handle twice = 42 * c.step;
+        if (c.twice) entries.push_back({twice, 123456});
         const Bytes s = build_handle_map_section(entries, 97);
         std::size_t at = 0, blocks = 0;
         while (at + 2 <= s.size()) {
@@ -225,8 +226,10 @@ TEST(HandleMap, LargeMapsSplitIntoBlocksAndReadBack) {
         const auto map = read_handle_map(s);
         ASSERT_EQ(map.size(), 5000u);
         for (const auto& e : entries)
-            if (!c.twice || e.handle != 42) { EXPECT_EQ(map.at(e.handle), static_cast<std::int64_t>(e.offset + 97)); }
-        if (c.twice) EXPECT_EQ(map.at(42), 123456 + 97);
+            if (!c.twice || e.handle != twice) {
+                EXPECT_EQ(map.at(e.handle), static_cast<std::int64_t>(e.offset + 97));
+            }
+        if (c.twice) EXPECT_EQ(map.at(twice), 123456 + 97);
     }
 }
 

@@ -39,6 +39,27 @@ bool visit_dense_by_handle(std::span<const ObjectMapEntry> entries, Visit visit)
     return true;
 }
 
+// Calls `visit` with every entry in handle order, the entries of one handle
+// in their order. The entries' places are sorted rather than a copy of the
+// entries: a quarter of the memory, and no buffer for a stable sort (the
+// place breaks ties).
+template <class Visit>
+void visit_sorted_by_handle(std::span<const ObjectMapEntry> entries, Visit visit) {
+    if (entries.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        std::vector<ObjectMapEntry> sorted(entries.begin(), entries.end());
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const ObjectMapEntry& a, const ObjectMapEntry& b) { return a.handle < b.handle; });
+        for (const ObjectMapEntry& e : sorted) visit(e);
+        return;
+    }
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return entries[a].handle != entries[b].handle ? entries[a].handle < entries[b].handle : a < b;
+    });
+    for (const std::uint32_t i : order) visit(entries[i]);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> build_handle_map_section(std::span<const ObjectMapEntry> entries, std::uint32_t base) {
@@ -86,12 +107,7 @@ std::vector<std::uint8_t> build_handle_map_section(std::span<const ObjectMapEntr
         previous_handle = e.handle;
         previous_offset = value;
     };
-    if (!visit_dense_by_handle(entries, add)) {
-        std::vector<ObjectMapEntry> sorted(entries.begin(), entries.end());
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const ObjectMapEntry& a, const ObjectMapEntry& b) { return a.handle < b.handle; });
-        for (const ObjectMapEntry& e : sorted) add(e);
-    }
+    if (!visit_dense_by_handle(entries, add)) visit_sorted_by_handle(entries, add);
     close_block();
     // The closing block holds no entry.
     block = at;
