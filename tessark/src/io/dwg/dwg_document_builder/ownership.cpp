@@ -12,27 +12,28 @@ namespace tessark {
 
 namespace {
 
-// Sorts `v` stably by `less`. A block's entities come in a few ascending
+// Sorts [first, last) stably by `less`. A block's entities come in a few ascending
 // runs (in record order, with the polylines that were completed after their
 // vertices appended): such input has its runs merged in place, each merge
 // linear, instead of being sorted whole, which took most of the ownership
 // phase at 10^6 records. Input of more runs is sorted whole.
-template <class T, class Less>
-void stable_sort_runs(std::vector<T>& v, Less less) {
+template <class It, class Less>
+void stable_sort_runs(It first, It last, Less less) {
     constexpr std::size_t kMostRuns = 16;
+    const auto n = static_cast<std::size_t>(last - first);
     std::vector<std::size_t> starts{0};
-    for (std::size_t i = 1; i < v.size(); ++i) {
-        if (!less(v[i], v[i - 1])) continue;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!less(first[i], first[i - 1])) continue;
         if (starts.size() == kMostRuns) {
-            std::stable_sort(v.begin(), v.end(), less);
+            std::stable_sort(first, last, less);
             return;
         }
         starts.push_back(i);
     }
-    starts.push_back(v.size());
+    starts.push_back(n);
     // Neighbouring runs are merged in pairs until one is left; a run left
     // over waits for the next round.
-    const auto at = [&](std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+    const auto at = [&](std::size_t i) { return first + static_cast<std::ptrdiff_t>(i); };
     while (starts.size() > 2) {
         std::vector<std::size_t> next;
         std::size_t k = 0;
@@ -55,10 +56,10 @@ std::vector<std::pair<std::uint64_t, Handle>> keys_from_stored_list(const std::v
     std::vector<std::pair<Handle, std::uint64_t>> places(stored.size());
     for (std::size_t i = 0; i < stored.size(); ++i) places[i] = {stored[i], i};
     // Both lists usually run in ascending handle order already, or nearly.
-    stable_sort_runs(places, std::less<>());
+    stable_sort_runs(places.begin(), places.end(), std::less<>());
     std::vector<std::pair<Handle, std::size_t>> wanted(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) wanted[i] = {list[i], i};
-    stable_sort_runs(wanted, std::less<>());
+    stable_sort_runs(wanted.begin(), wanted.end(), std::less<>());
     std::vector<std::pair<std::uint64_t, Handle>> keyed(list.size());
     std::size_t p = 0;
     for (const auto& [h, at] : wanted) {
@@ -92,12 +93,9 @@ void order_by_ascending_list(std::vector<Handle>& list, const std::vector<Handle
         else
             unlisted.push_back(h);
     }
-    std::copy(unlisted.begin(), unlisted.end(), list.begin() + static_cast<std::ptrdiff_t>(kept));
-    std::vector<Handle> listed(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(kept));
-    if (!std::is_sorted(listed.begin(), listed.end())) {
-        stable_sort_runs(listed, std::less<>());
-        std::copy(listed.begin(), listed.end(), list.begin());
-    }
+    const auto listed_end = list.begin() + static_cast<std::ptrdiff_t>(kept);
+    std::copy(unlisted.begin(), unlisted.end(), listed_end);
+    stable_sort_runs(list.begin(), listed_end, std::less<>());
 }
 
 }  // namespace
@@ -238,7 +236,7 @@ std::size_t assign_entity_owners(Document& doc, const OwnerLinks* owner_links,
             }
             const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
             if (!keyed.empty() && !std::is_sorted(keyed.begin(), keyed.end(), by_key)) {
-                stable_sort_runs(keyed, by_key);
+                stable_sort_runs(keyed.begin(), keyed.end(), by_key);
                 for (std::size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;
             }
         }
