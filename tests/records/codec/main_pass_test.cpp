@@ -399,6 +399,27 @@ TEST(WrittenHandles, BitmapAndTableHoldTheSameSet) {
     EXPECT_FALSE(a == b);
 }
 
+// Handles on either side of the 4-byte slots' reach share no slot: each is
+// found, taken out and put back on its own, beside the bitmap's.
+TEST(WrittenHandles, HandlesAroundTheNarrowSlotsReachStayApart) {
+    const std::vector<Handle> edge = {0xFFFFFFFDu,         0xFFFFFFFEu,         0xFFFFFFFFu,
+                                      Handle{1} << 32,     (Handle{1} << 32) + 1, ~Handle{0} - 1,
+                                      ~Handle{0},          Handle{7}};
+    FlatHandleSet s, plain;
+    s.cover(64);
+    for (const Handle h : edge) {
+        EXPECT_TRUE(s.insert(h)) << std::hex << h;
+        EXPECT_FALSE(s.insert(h)) << std::hex << h;
+        plain.insert(h);
+    }
+    EXPECT_EQ(s, plain);
+    EXPECT_FALSE(s.contains(0xFFFFFFFCu));
+    EXPECT_FALSE(s.contains((Handle{1} << 32) + 2));
+    for (std::size_t i = 0; i < edge.size(); i += 2) EXPECT_TRUE(s.erase(edge[i])) << std::hex << edge[i];
+    for (std::size_t i = 0; i < edge.size(); ++i) EXPECT_EQ(s.contains(edge[i]), i % 2 == 1) << std::hex << edge[i];
+    EXPECT_EQ(s.size(), edge.size() / 2);
+}
+
 // A set readied for a range far from handle 0 keeps its bits over that
 // range only when the handles expected there are dense: either way it holds
 // what a set without a bitmap holds, the handles below, inside, just past

@@ -2,7 +2,8 @@
 // A set of record handles for the writer's per-record bookkeeping. The
 // handles of a drawing are mostly dense, so those of a range chosen once
 // (`cover`, `size_for`) are bits of one bitmap over that range; others go to
-// an open-addressing table with linear probing. Inserting allocates nothing
+// an open-addressing table with linear probing (4-byte slots for handles
+// below 2^32 - 1, a table of 8-byte ones for the rest). Inserting allocates nothing
 // while the table is less than half full, and a lookup touches one place of
 // memory. A set costs what it holds: its bitmap spans a range only where
 // the handles expected in it are dense enough that the bits take no more
@@ -89,14 +90,8 @@ public:
             ++count_;
             return true;
         }
-        if ((table_count_ + 1) * 2 > slots_.size()) grow((table_count_ + 1) * 2);
-        std::size_t i = slot_of(h);
-        while (slots_[i] != kEmpty) {
-            if (slots_[i] == h) return false;
-            i = (i + 1) & (slots_.size() - 1);
-        }
-        slots_[i] = h;
-        ++table_count_;
+        const bool added = is_narrow(h) ? narrow_.insert(static_cast<std::uint32_t>(h)) : wide_.insert(h);
+        if (!added) return false;
         ++count_;
         table_min_ = std::min(table_min_, h);
         return true;
@@ -120,28 +115,10 @@ public:
                 return true;
             }
         }
-        if (slots_.empty() || h < table_min_) return false;
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = slot_of(h);
-        while (slots_[i] != h) {
-            if (slots_[i] == kEmpty) return false;
-            i = (i + 1) & mask;
-        }
-        // The handles probed past the freed slot move back into it where
-        // their own slot lies at or before it, so that every handle stays
-        // reachable from its own slot without gaps.
-        for (std::size_t j = (i + 1) & mask; slots_[j] != kEmpty; j = (j + 1) & mask) {
-            const std::size_t home = slot_of(slots_[j]);
-            const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-            if (!between) {
-                slots_[i] = slots_[j];
-                i = j;
-            }
-        }
-        slots_[i] = kEmpty;
-        --table_count_;
-        --count_;
-        return true;
+        if (h < table_min_) return false;
+        const bool gone = is_narrow(h) ? narrow_.erase(static_cast<std::uint32_t>(h)) : wide_.erase(h);
+        if (gone) --count_;
+        return gone;
     }
 
     bool contains(Handle h) const {
@@ -150,15 +127,14 @@ public:
         return in_table(h);
     }
 
-    // Room for `n` handles outside the bitmap without growing.
-    void reserve(std::size_t n) {
-        if (n * 2 > slots_.size()) grow(n * 2);
-    }
+    // Room for `n` handles outside the bitmap without growing (those below
+    // 2^32 - 1, as a drawing's are).
+    void reserve(std::size_t n) { narrow_.reserve(n); }
 
     std::size_t size() const { return count_; }
-    // The bytes the set holds for its bitmap and its table.
+    // The bytes the set holds for its bitmap and its tables.
     std::size_t bytes_held() const {
-        return bits_.capacity() * sizeof(std::uint64_t) + slots_.capacity() * sizeof(Handle);
+        return bits_.capacity() * sizeof(std::uint64_t) + narrow_.bytes_held() + wide_.bytes_held();
     }
     bool empty() const { return count_ == 0; }
 
@@ -167,54 +143,120 @@ public:
         for (std::size_t w = 0; w < bits_.size(); ++w)
             for (std::uint64_t word = bits_[w]; word != 0; word &= word - 1)
                 if (!o.contains(first_ + w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(word)))) return false;
-        for (const Handle h : slots_)
-            if (h != kEmpty && !o.contains(h)) return false;
-        return true;
+        const auto in_other = [&](Handle h) { return o.contains(h); };
+        return narrow_.all_of(in_other) && wide_.all_of(in_other);
     }
 
 private:
     static constexpr Handle kEmpty = ~Handle{0};
+
+    // An open-addressing table of keys with linear probing, kept at most
+    // half full; the key with all bits set marks a free slot. Handles below
+    // 2^32 - 1 take 4-byte slots: a drawing's handles, sparse ones too, fit
+    // them, and a table of half the size is half the memory touched.
+    template <class Key>
+    class ProbeTable {
+    public:
+        static constexpr Key kFree = static_cast<Key>(~Key{0});
+
+        bool contains(Key k) const {
+            if (slots_.empty()) return false;
+            for (std::size_t i = home(k); slots_[i] != kFree; i = (i + 1) & mask())
+                if (slots_[i] == k) return true;
+            return false;
+        }
+
+        bool insert(Key k) {
+            if ((count_ + 1) * 2 > slots_.size()) grow((count_ + 1) * 2);
+            std::size_t i = home(k);
+            while (slots_[i] != kFree) {
+                if (slots_[i] == k) return false;
+                i = (i + 1) & mask();
+            }
+            slots_[i] = k;
+            ++count_;
+            return true;
+        }
+
+        bool erase(Key k) {
+            if (slots_.empty()) return false;
+            std::size_t i = home(k);
+            while (slots_[i] != k) {
+                if (slots_[i] == kFree) return false;
+                i = (i + 1) & mask();
+            }
+            // The keys probed past the freed slot move back into it where
+            // their own slot lies at or before it, so that every key stays
+            // reachable from its own slot without gaps.
+            for (std::size_t j = (i + 1) & mask(); slots_[j] != kFree; j = (j + 1) & mask()) {
+                const std::size_t h = home(slots_[j]);
+                const bool between = i <= j ? (h > i && h <= j) : (h > i || h <= j);
+                if (!between) {
+                    slots_[i] = slots_[j];
+                    i = j;
+                }
+            }
+            slots_[i] = kFree;
+            --count_;
+            return true;
+        }
+
+        void reserve(std::size_t n) {
+            if (n * 2 > slots_.size()) grow(n * 2);
+        }
+
+        template <class Pred>
+        bool all_of(const Pred& pred) const {
+            for (const Key k : slots_)
+                if (k != kFree && !pred(Handle{k})) return false;
+            return true;
+        }
+
+        std::size_t bytes_held() const { return slots_.capacity() * sizeof(Key); }
+
+    private:
+        std::size_t mask() const { return slots_.size() - 1; }
+        std::size_t home(Key k) const { return platform::hash_integer(k) & mask(); }
+
+        void grow(std::size_t at_least) {
+            std::size_t n = 16;
+            while (n < at_least) n *= 2;
+            std::vector<Key> old = std::move(slots_);
+            slots_.assign(n, kFree);
+            for (const Key k : old) {
+                if (k == kFree) continue;
+                std::size_t i = home(k);
+                while (slots_[i] != kFree) i = (i + 1) & mask();
+                slots_[i] = k;
+            }
+        }
+
+        std::vector<Key> slots_;
+        std::size_t count_ = 0;
+    };
+
     // The most bits of a bitmap's range per handle expected in it: what a
-    // table slot takes at most half full.
-    static constexpr std::uint64_t kBitsPerHandle = 128;
+    // table slot of a drawing's handle takes at most half full.
+    static constexpr std::uint64_t kBitsPerHandle = 2 * 8 * sizeof(std::uint32_t);
     // How far past the bitmap's end (in words of 64 handles) a handle may
     // lie and still widen it.
     static constexpr std::size_t kGrowthWords = 64;
 
+    static bool is_narrow(Handle h) { return h < ProbeTable<std::uint32_t>::kFree; }
     bool in_bitmap(Handle h) const { return h >= first_ && (h - first_) / 64 < bits_.size(); }
     std::size_t word_of(Handle h) const { return static_cast<std::size_t>((h - first_) / 64); }
 
     bool in_table(Handle h) const {
-        if (slots_.empty() || h == kEmpty || h < table_min_) return false;
-        std::size_t i = slot_of(h);
-        while (slots_[i] != kEmpty) {
-            if (slots_[i] == h) return true;
-            i = (i + 1) & (slots_.size() - 1);
-        }
-        return false;
-    }
-
-    std::size_t slot_of(Handle h) const { return platform::hash_integer(h) & (slots_.size() - 1); }
-
-    void grow(std::size_t at_least) {
-        std::size_t n = 16;
-        while (n < at_least) n *= 2;
-        std::vector<Handle> old = std::move(slots_);
-        slots_.assign(n, kEmpty);
-        for (const Handle h : old) {
-            if (h == kEmpty) continue;
-            std::size_t i = slot_of(h);
-            while (slots_[i] != kEmpty) i = (i + 1) & (n - 1);
-            slots_[i] = h;
-        }
+        if (h == kEmpty || h < table_min_) return false;
+        return is_narrow(h) ? narrow_.contains(static_cast<std::uint32_t>(h)) : wide_.contains(h);
     }
 
     std::vector<std::uint64_t> bits_;  // from handle `first_` on
     Handle first_ = 0;                 // a multiple of 64
-    std::vector<Handle> slots_;
-    std::size_t count_ = 0;        // handles in the set
-    std::size_t table_count_ = 0;  // of them in `slots_`
-    Handle table_min_ = kEmpty;    // the least handle in `slots_` (kEmpty: none)
+    ProbeTable<std::uint32_t> narrow_;  // handles below 2^32 - 1 outside the bitmap
+    ProbeTable<Handle> wide_;           // the others outside it
+    std::size_t count_ = 0;             // handles in the set
+    Handle table_min_ = kEmpty;         // the least handle in the tables (kEmpty: none)
     bool has_max_ = false;         // the handle that marks empty slots
 };
 
