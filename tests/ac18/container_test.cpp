@@ -582,6 +582,30 @@ TEST(Ac18ContainerRead, DataPagesPlacedByStartOffsetAndDamageNoted) {
     EXPECT_TRUE(notes[2].message.starts_with("AC18: Damaged page 3 in section 'AcDb:AcDbObjects'")) << notes[2].message;
     for (const auto& n : notes) EXPECT_EQ(n.kind, NotificationKind::Error) << n.message;
 
+    // The map's page sizes decide only how the pages are read: together
+    // where the map gives each page's size (above, a size too small has each
+    // read on its own), or one by one where the range reaches past the end
+    // of the file. Either way the same bytes and notes.
+    std::vector<std::string> messages;
+    for (const auto& n : notes) messages.push_back(n.message);
+    const std::uint64_t end = h.bytes.size();
+    for (const std::uint64_t past : {std::uint64_t{0}, std::uint64_t{64}}) {
+        for (std::size_t k = 0; k < offsets.size(); ++k) {
+            const std::uint64_t next = k + 1 < offsets.size() ? offsets[k + 1] : end;
+            add_page_map_entry(h.header, PageMapEntry{static_cast<std::int32_t>(k + 1), offsets[k],
+                                                      static_cast<std::int64_t>(next - offsets[k] + past)});
+        }
+        h.reader.notifications.entries.clear();
+        auto again = read_section_ac18(h.open(), h.header, "AcDb:AcDbObjects");
+        ASSERT_TRUE(again.has_value()) << again.error().to_string();
+        EXPECT_EQ(*again, expected) << "past " << past;
+        std::vector<std::string> again_messages;
+        for (const auto& n : h.reader.notifications.entries) again_messages.push_back(n.message);
+        EXPECT_EQ(again_messages, messages) << "past " << past;
+    }
+    for (std::size_t k = 0; k < offsets.size(); ++k)
+        add_page_map_entry(h.header, PageMapEntry{static_cast<std::int32_t>(k + 1), offsets[k], 100});
+
     // Failures of the whole section.
     auto none = read_section_ac18(h.reader, h.header, "AcDb:Nothing");
     EXPECT_EQ(none.error().to_string(), "Parse error: Section 'AcDb:Nothing' not found in AC18 file");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -29,6 +30,53 @@ constexpr std::size_t kNameFieldSize = 64;
 
 // Pages go to the pool in batches of twice its workers (at least one counted).
 std::size_t page_batch_size() { return 2 * std::max<std::size_t>(1, platform::worker_count()); }
+
+// A section's pages are read and decompressed in batches of at least this
+// many: the pool takes a batch only when the one before is done and placed,
+// so small batches leave its workers waiting on the reads.
+constexpr std::size_t kMinReadBatch = 64;
+// The most file bytes one read of a batch's pages takes at once.
+constexpr std::uint64_t kMaxBatchSpan = 8 * 1024 * 1024;
+
+// The file bytes behind a batch of data pages, read at once where the page
+// map places the pages close together: a page's header and data are then
+// taken from here instead of by two reads each. A page that reaches past
+// what was read (its header claims more than the map) is read on its own.
+struct PageSpan {
+    std::uint64_t first = 0;
+    Bytes bytes;
+
+    // The `count` bytes at file offset `offset`, if the span holds them all.
+    std::optional<Bytes> take(std::uint64_t offset, std::size_t count) const {
+        if (offset < first || offset - first > bytes.size() || count > bytes.size() - (offset - first))
+            return std::nullopt;
+        const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(offset - first);
+        return Bytes(at, at + static_cast<std::ptrdiff_t>(count));
+    }
+};
+
+// Reads the file range that the pages' map entries cover, where it is no
+// larger than kMaxBatchSpan and the pages fill most of it; an empty span
+// otherwise, or where the file does not hold the range (the pages are then
+// read one by one, with the errors that gives).
+PageSpan read_page_span(DwgReader& reader, const DwgFileHeader& header, std::span<const SectionPageEntry> pages) {
+    std::uint64_t lo = ~std::uint64_t{0}, hi = 0, covered = 0;
+    for (const SectionPageEntry& page : pages) {
+        const auto entry = header.page_map.find(static_cast<std::uint32_t>(page.page_number));
+        if (entry == header.page_map.end() || entry->second.size < static_cast<std::int64_t>(kAc18DataPageHeaderSize))
+            return {};
+        const auto size = static_cast<std::uint64_t>(entry->second.size);
+        const std::uint64_t offset = entry->second.offset;
+        if (size > kMaxBatchSpan || offset > ~std::uint64_t{0} - size) return {};
+        lo = std::min(lo, offset);
+        hi = std::max(hi, offset + size);
+        covered += size;
+    }
+    if (pages.empty() || hi - lo > kMaxBatchSpan || hi - lo > 2 * covered) return {};
+    auto bytes = read_exact_at(reader, lo, static_cast<std::size_t>(hi - lo));
+    if (!bytes) return {};
+    return PageSpan{lo, std::move(*bytes)};
+}
 
 std::uint64_t round_up_32(std::uint64_t v) { return (v + 31) / 32 * 32; }
 
@@ -218,10 +266,16 @@ Result<std::vector<std::uint8_t>> read_section_ac18(DwgReader& reader, const Dwg
     Bytes output;
     output.reserve(static_cast<std::size_t>(section->total_size));
     platform::prefer_huge_pages(output.data(), output.capacity());
-    const std::size_t batch = page_batch_size();
+    const std::size_t batch = std::max(kMinReadBatch, page_batch_size());
     const bool serial = section->total_size < kParallelSectionBytes;
     for (std::size_t first = 0; first < section->pages.size(); first += batch) {
         const std::size_t last = std::min(section->pages.size(), first + batch);
+        const PageSpan span =
+            read_page_span(reader, header, std::span(section->pages).subspan(first, last - first));
+        const auto read_at = [&](std::uint64_t offset, std::size_t count) -> Result<Bytes> {
+            if (auto taken = span.take(offset, count)) return std::move(*taken);
+            return read_exact_at(reader, offset, count);
+        };
         std::vector<Ac18PageJob> jobs;
         std::vector<std::int64_t> numbers;
         jobs.reserve(last - first);
@@ -233,7 +287,7 @@ Result<std::vector<std::uint8_t>> read_section_ac18(DwgReader& reader, const Dwg
                     fmt::format("AC18 page {} not found in page records for section '{}'", number, name)));
             }
             const std::uint64_t offset = entry->second.offset;
-            auto page_head = read_exact_at(reader, offset, kAc18DataPageHeaderSize);
+            auto page_head = read_at(offset, kAc18DataPageHeaderSize);
             if (!page_head) return fail(page_head.error());
             mask_page_header_ac18(*page_head, offset);
             const std::uint32_t size = load_u32_le(page_head->data() + 0x08);
@@ -252,7 +306,7 @@ Result<std::vector<std::uint8_t>> read_section_ac18(DwgReader& reader, const Dwg
                                               number, name, start, section->total_size));
                 continue;
             }
-            auto bytes = read_exact_at(reader, offset + kAc18DataPageHeaderSize, size);
+            auto bytes = read_at(offset + kAc18DataPageHeaderSize, size);
             if (!bytes) return fail(bytes.error());
             jobs.push_back(Ac18PageJob{start, std::move(*bytes)});
             numbers.push_back(number);
