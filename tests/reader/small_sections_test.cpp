@@ -121,6 +121,17 @@ TEST(HandleMap, DeltasBlocksAndLimits) {
     EXPECT_EQ(map.at(0x100), 163);
     EXPECT_EQ(map.at(0x2000), 5000);
 
+    // A block of many entries, one handle listed twice in a row: every
+    // handle is found with its offset, the later one for the twice-listed.
+    std::vector<std::pair<std::uint64_t, std::int64_t>> many;
+    for (std::uint64_t h = 1; h <= 500; ++h) {
+        many.emplace_back(h, static_cast<std::int64_t>(h) * 30);
+        if (h == 250) many.emplace_back(h, 7);
+    }
+    map = read_handle_map(synthetic::handle_section(many));
+    ASSERT_EQ(map.size(), 500u);
+    for (std::uint64_t h = 1; h <= 500; ++h) EXPECT_EQ(map.at(h), h == 250 ? 7 : static_cast<std::int64_t>(h) * 30) << h;
+
     // The known encodings: a handle delta of 0x80 is 80 01, an offset delta of
     // -1 is 41, of 64 is C0 00.
     const Bytes known = {0x00, 0x08, 0x80, 0x01, 0xC0, 0x00, 0x01, 0x41, 0, 0};

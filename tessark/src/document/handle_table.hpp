@@ -110,6 +110,17 @@ public:
         if (wanted > slots_.size()) rehash(wanted);
     }
 
+    // Has the processor fetch the slots where h is held or would be placed,
+    // ahead of its lookup or insertion: a caller that knows the next handles
+    // it enters (a map read from a file) overlaps their cache misses instead
+    // of taking them one at a time. Changes nothing.
+    void prefetch(Handle h) const {
+        if (slots_.empty()) return;
+        const std::size_t i = home(h);
+        __builtin_prefetch(used_.data() + i, 1);
+        __builtin_prefetch(slots_.data() + i, 1);
+    }
+
     iterator find(Handle h) { return iterator(this, locate(h)); }
     const_iterator find(Handle h) const { return const_iterator(this, locate(h)); }
     bool contains(Handle h) const { return locate(h) != slots_.size(); }

@@ -1,6 +1,8 @@
 #include "io/dwg/sections/handle_reader.hpp"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "io/dwg/container/crc.hpp"
 
@@ -77,6 +79,12 @@ ObjectHandleMap read_handle_map(std::span<const std::uint8_t> bytes, std::size_t
     // map needs and had every later walk over the table cross it.)
     map.reserve(count_map_entries(bytes));
     if (crc_failures) *crc_failures = 0;
+    // A block's entries are decoded first, then entered in their order, each
+    // with the slots of one a few entries on asked for ahead: the table is
+    // far larger than the cache, and entering the entries one miss at a
+    // time was most of the map's read.
+    constexpr std::size_t kAhead = 64;
+    std::vector<std::pair<Handle, std::int64_t>> entries;
     std::size_t pos = 0;
     while (n - pos >= 2) {
         const std::size_t size = (static_cast<std::size_t>(bytes[pos]) << 8) | bytes[pos + 1];
@@ -85,10 +93,16 @@ ObjectHandleMap read_handle_map(std::span<const std::uint8_t> bytes, std::size_t
         std::size_t at = pos + 2;
         Handle handle = 0;
         std::int64_t offset = 0;
+        entries.clear();
         while (at < end) {
             handle += modular_unsigned(bytes, at, n);
             offset = add_wrapping(offset, modular_signed(bytes, at, n));
-            map.insert_or_assign(handle, offset);
+            entries.emplace_back(handle, offset);
+        }
+        for (std::size_t k = 0; k < std::min(kAhead, entries.size()); ++k) map.prefetch(entries[k].first);
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (k + kAhead < entries.size()) map.prefetch(entries[k + kAhead].first);
+            map.insert_or_assign(entries[k].first, entries[k].second);
         }
         if (crc_failures) {
             if (pos + size + 2 > n) {
