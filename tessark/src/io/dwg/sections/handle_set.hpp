@@ -3,11 +3,11 @@
 // handles of a drawing are mostly dense, so those of a range chosen once
 // (`cover`, `size_for`) are bits of one bitmap over that range; others go to
 // an open-addressing table with linear probing (4-byte slots for handles
-// below 2^32 - 1, a table of 8-byte ones for the rest). Inserting allocates nothing
-// while the table is less than half full, and a lookup touches one place of
-// memory. A set costs what it holds: its bitmap spans a range only where
-// the handles expected in it are dense enough that the bits take no more
-// room than the table would.
+// below 2^32 - 1, a table of 8-byte ones for the rest). Inserting allocates
+// nothing while the table is less than half full, and a lookup touches one
+// place of memory. A set costs what it holds: its bitmap spans a range only
+// where the handles expected in it are dense enough that the bits take no
+// more room than the table would.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
