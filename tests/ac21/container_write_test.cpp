@@ -414,14 +414,13 @@ TEST(Ac21Write, TimingLineWhenPerfIsSet) {
 }
 
 // A section of the compressed kind stays compressed whatever its pages hold,
-// as in real files; a page that compression does not shorten (an 8-byte
-// handle map, random bytes, an incompressible page after a compressible one)
-// is stored as a stream at most a literal run's length opcode longer than its
-// data (9 bytes for a page under 8 bytes), never as its raw bytes. The
-// objects section and the handle map instead get zero bytes after their
-// end, within their last page, until that page compresses shorter: readers
-// that take a page stored longer than its data as raw bytes read them too.
-TEST(Ac21Write, PagesOfCompressedSectionsStayCompressedStreams) {
+// as in real files. A page that compression does not shorten (random bytes,
+// an incompressible page after a compressible one) is stored as its own
+// bytes, its stored size equal to its data size, as real files store their
+// small sections. The objects section and the handle map, which some readers
+// always decompress, instead get zero bytes after their end, within their
+// last page, until that page compresses shorter (an 8-byte handle map too).
+TEST(Ac21Write, PagesThatDoNotCompressShorterAreStoredAsTheyAre) {
     const Bytes small_map = {0x00, 0x08, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     const Bytes noise = random_bytes(0x800, 11);
     Bytes mixed = record_like(0xF800, 12);
@@ -445,10 +444,12 @@ TEST(Ac21Write, PagesOfCompressedSectionsStayCompressedStreams) {
         const bool padded = name == "AcDb:AcDbObjects" || name == "AcDb:Handles";
         ASSERT_EQ(s->pages.size(), bytes.size() > 0xF800 ? 2u : 1u);
         for (const SectionPageEntry& p : s->pages) {
-            EXPECT_NE(p.compressed_size, p.uncompressed_size);
-            EXPECT_EQ(p.compressed_size < p.uncompressed_size,
-                      name == "AcDb:Header" || padded || (name == "AcDb:Classes" && p.start_offset == 0));
-            EXPECT_LE(p.compressed_size, std::max<std::uint64_t>(p.uncompressed_size + 4, 9));
+            const bool shorter = name == "AcDb:Header" || padded || (name == "AcDb:Classes" && p.start_offset == 0);
+            if (shorter) {
+                EXPECT_LT(p.compressed_size, p.uncompressed_size);
+            } else {
+                EXPECT_EQ(p.compressed_size, p.uncompressed_size);
+            }
             EXPECT_LE(p.uncompressed_size, 0xF800u);
         }
         auto back = extract_section(f, name);

@@ -28,12 +28,16 @@ namespace {
 
 std::uint64_t round_up(std::uint64_t v, std::uint64_t m) { return (v + m - 1) / m * m; }
 
-// The rules seen in every real AC1021 file. `ours` changes one: a page of a
-// compressed section is always a compressed stream, never its raw bytes
-// (real files keep a 6-byte template page raw in a compressed section, which
-// readers that decompress every page of such a section cannot read), so a
-// page that compression does not shorten is stored longer than its data,
-// where real files store no page longer than its data.
+// The objects and handle-map sections, which some readers always decompress.
+bool always_decompressed(std::string_view name) { return name == "AcDb:AcDbObjects" || name == "AcDb:Handles"; }
+
+// The rules seen in every real AC1021 file. `ours` changes one: a page of
+// the objects or handle-map section is always a compressed stream, never
+// its raw bytes (readers that decompress every page of those sections cannot
+// read raw bytes there), so such a page that compression does not shorten is
+// stored longer than its data, where real files store no page longer than
+// its data. Every other page of ours is stored as real files store it: one
+// that compression does not shorten as its own bytes.
 void expect_real_file_rules(const Ac21Layout& l, const std::string& what, bool ours) {
     ASSERT_TRUE(l.ok) << what << ": " << l.error;
     const Ac21Metadata& m = l.meta;
@@ -107,7 +111,7 @@ void expect_real_file_rules(const Ac21Layout& l, const std::string& what, bool o
         std::uint64_t data = 0;
         for (const auto& p : s.pages) {
             const auto& e = p.entry;
-            if (ours && d.compressed == 4) {
+            if (ours && d.compressed == 4 && always_decompressed(d.name)) {
                 EXPECT_NE(e.compressed_size, e.uncompressed_size) << where << " page " << e.page_number;
             } else {
                 EXPECT_LE(e.compressed_size, e.uncompressed_size) << where << " page " << e.page_number;
@@ -138,13 +142,27 @@ void expect_real_file_rules(const Ac21Layout& l, const std::string& what, bool o
     }
 }
 
+// How a reader takes a page of a compressed section whose stored size is
+// not below its data size. Readers differ there:
+// - Decompress: every page goes through the decompressor, and one stored
+//   at exactly its data size is refused (as some readers do for the objects
+//   and handle-map pages);
+// - RawWhenEqual: a page stored at its data size is its own bytes, every
+//   other page is decompressed (real files hold such pages);
+// - RawWhenNotShorter: a page stored at its data size or longer is taken as
+//   its first bytes, unpacked (reader A reads the template page so: of a
+//   6-byte template stored as a 9-byte literal stream it reads MEASUREMENT 0).
+enum class PageRule { Decompress, RawWhenEqual, RawWhenNotShorter };
+
+// The rule under which every section of one of our outputs must read.
+PageRule rule_for_ours(std::string_view name) {
+    return always_decompressed(name) ? PageRule::Decompress : PageRule::RawWhenEqual;
+}
+
 // A section decoded as a strict reader decodes it: the pages of a section
-// marked uncompressed are its raw bytes; a page of a compressed section is
-// decompressed, whatever its stored size, and is refused when its stored
-// size equals its data size (readers differ there). Real files keep a page that compression does not shorten (the
-// 6-byte template) raw in a compressed section; `raw_when_equal` reads such
-// a page as its raw bytes.
-Result<Bytes> strict_section(const Bytes& file, const std::string& name, bool raw_when_equal = false) {
+// marked uncompressed are their raw bytes; a page of a compressed section
+// as `rule` says.
+Result<Bytes> strict_section(const Bytes& file, const std::string& name, PageRule rule) {
     OpenedFile f(file);
     if (auto st = f.open(); !st) return fail(st.error());
     const SectionDescriptor* s = find_section(f.header, name);
@@ -156,7 +174,10 @@ Result<Bytes> strict_section(const Bytes& file, const std::string& name, bool ra
         const std::uint64_t pos = it->second.offset + kAc21PagesBase;
         if (p.start_offset + p.uncompressed_size > out.size()) return fail(CadError::parse("page past the section"));
         Bytes data;
-        if (s->compressed == 1 || (raw_when_equal && p.compressed_size == p.uncompressed_size)) {
+        const bool raw = s->compressed == 1 ||
+                         (rule == PageRule::RawWhenEqual && p.compressed_size == p.uncompressed_size) ||
+                         (rule == PageRule::RawWhenNotShorter && p.compressed_size >= p.uncompressed_size);
+        if (raw) {
             if (pos + p.uncompressed_size > file.size()) return fail(CadError::parse("page past the file"));
             data.assign(file.begin() + static_cast<std::ptrdiff_t>(pos),
                         file.begin() + static_cast<std::ptrdiff_t>(pos + p.uncompressed_size));
@@ -197,12 +218,13 @@ Result<DwgReadResult> read_back(const Bytes& file) {
     return read_dwg(reader);
 }
 
-// Every section of an output decodes strictly to what our reader reads.
-void expect_strictly_readable(const Bytes& file, const std::string& what, bool raw_when_equal = false) {
+// Every section of an output decodes strictly to what our reader reads:
+// a real file's under RawWhenEqual, ours each under its section's rule.
+void expect_strictly_readable(const Bytes& file, const std::string& what, bool real = false) {
     OpenedFile f(file);
     ASSERT_TRUE(f.open()) << what;
     for (const auto& s : f.header.sections) {
-        auto strict = strict_section(file, s.name, raw_when_equal);
+        auto strict = strict_section(file, s.name, real ? PageRule::RawWhenEqual : rule_for_ours(s.name));
         ASSERT_TRUE(strict) << what << " " << s.name << ": " << strict.error().to_string();
         auto ours = extract_section(f, s.name);
         ASSERT_TRUE(ours) << what << " " << s.name;
@@ -251,8 +273,8 @@ TEST(Ac21Layout, RealFilesFollowTheRules) {
 }
 
 // Every DWG fixture written as AC1021 follows the real files' rules and
-// reads strictly; a metric drawing keeps MEASUREMENT 1 under the strict
-// decoding of its template page.
+// reads strictly; each drawing keeps its MEASUREMENT under every reading of
+// its template page.
 TEST(Ac21Layout, OutputsFollowTheRealFilesRules) {
     for (const std::string& path : dwg_fixtures()) {
         SCOPED_TRACE(path);
@@ -267,23 +289,40 @@ TEST(Ac21Layout, OutputsFollowTheRealFilesRules) {
         if (dump_requested()) std::cout << "==== ours from " << path << "\n" << describe_ac21(l);
         expect_real_file_rules(l, path, true);
         expect_strictly_readable(file, path);
-        auto templ = strict_section(file, "AcDb:Template");
-        ASSERT_TRUE(templ) << templ.error().to_string();
-        EXPECT_EQ(read_template_measurement(*templ, DwgVersion::AC1021), measurement);
+        for (const PageRule rule : {PageRule::RawWhenEqual, PageRule::RawWhenNotShorter}) {
+            auto templ = strict_section(file, "AcDb:Template", rule);
+            ASSERT_TRUE(templ) << templ.error().to_string();
+            EXPECT_EQ(read_template_measurement(*templ, DwgVersion::AC1021), measurement);
+        }
     }
 }
 
+// The template page of a metric drawing reads MEASUREMENT 1 under the
+// reading of the reader that takes a page stored at its data size or longer
+// as its first bytes, as in the real file; its page is stored as the real
+// one is, its 6 bytes as they are.
 TEST(Ac21Layout, MetricDrawingKeepsItsMeasurementForAStrictReader) {
-    std::ifstream in(fixture("dwg/ac1021_example.dwg"), std::ios::binary);
+    const Bytes real = read_file(fixture("dwg/ac1021_example.dwg"));
+    std::istringstream in(std::string(real.begin(), real.end()));
     DwgReader reader;
     reader.file = &in;
     auto source = read_dwg(reader);
     ASSERT_TRUE(source);
     ASSERT_EQ(source->document.header.MEASUREMENT, 1);
     const Bytes file = write_ac1021(source->document);
-    auto templ = strict_section(file, "AcDb:Template");
-    ASSERT_TRUE(templ) << templ.error().to_string();
-    EXPECT_EQ(read_template_measurement(*templ, DwgVersion::AC1021), 1);
+    for (const Bytes* f : {&real, &file}) {
+        auto templ = strict_section(*f, "AcDb:Template", PageRule::RawWhenNotShorter);
+        ASSERT_TRUE(templ) << templ.error().to_string();
+        EXPECT_EQ(read_template_measurement(*templ, DwgVersion::AC1021), 1);
+        OpenedFile opened(*f);
+        ASSERT_TRUE(opened.open());
+        const SectionDescriptor* t = find_section(opened.header, "AcDb:Template");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->compressed, 4u);
+        ASSERT_EQ(t->pages.size(), 1u);
+        EXPECT_EQ(t->pages[0].compressed_size, 6u);
+        EXPECT_EQ(t->pages[0].uncompressed_size, 6u);
+    }
     auto back = read_back(file);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->document.header.MEASUREMENT, 1);

@@ -101,7 +101,7 @@ std::vector<std::uint8_t> code_stored_bytes(std::span<const std::uint8_t> stored
 }
 
 Ac21EncodedPage encode_page(std::span<const std::uint8_t> page, std::uint64_t index, std::uint64_t page_size,
-                            std::uint64_t encoding) {
+                            std::uint64_t encoding, Ac21IncompressiblePage incompressible) {
     Ac21EncodedPage out;
     out.data_offset = index * page_size;
     out.uncompressed_size = page.size();
@@ -112,14 +112,21 @@ Ac21EncodedPage encode_page(std::span<const std::uint8_t> page, std::uint64_t in
         out.coded.assign(page.begin(), page.end());
         return out;
     }
-    // A page of a compressed section is always stored as a compressed
-    // stream, and its section stays compressed, as in real files: some
-    // readers decompress every page of such a section and cannot read raw
-    // bytes there. A page that compression does not shorten is written as
-    // one literal run, a stream a few bytes longer than its data: never one
-    // of exactly its length, which other readers take as raw bytes.
+    // A page of a compressed section keeps its section compressed. Real
+    // files store a page that compression does not shorten (the small
+    // template, auxiliary header and history pages) as its own bytes, its
+    // stored size equal to its data size, and readers take such a page as
+    // it is. The objects and handle-map pages are instead read by some
+    // readers through the decompressor whatever their sizes: one of those
+    // that does not compress shorter is written as one literal run, a
+    // stream a few bytes longer than its data.
     std::vector<std::uint8_t> compressed = compress_ac21(page);
-    if (compressed.size() >= page.size()) compressed = literal_stream_ac21(page);
+    if (compressed.size() >= page.size()) {
+        if (incompressible == Ac21IncompressiblePage::Raw)
+            compressed.assign(page.begin(), page.end());
+        else
+            compressed = literal_stream_ac21(page);
+    }
     out.stored_size = compressed.size();
     out.crc = crc64_mirrored(crc_seed_for_length(compressed.size()), compressed);
     const std::uint64_t blocks = (round_up(compressed.size(), 8) + kRsDataPageDataBytes - 1) / kRsDataPageDataBytes;
@@ -300,12 +307,13 @@ void fill_random_bytes(Ac21Random& rng, std::span<std::uint8_t> bytes) {
 // ---- data pages ----
 
 std::vector<Ac21EncodedPage> encode_pages_ac21(std::span<const std::uint8_t> run, std::uint64_t page_size,
-                                               std::uint64_t first_index, std::uint64_t encoding) {
+                                               std::uint64_t first_index, std::uint64_t encoding,
+                                               Ac21IncompressiblePage incompressible) {
     const std::size_t count = page_size == 0 ? 0 : static_cast<std::size_t>((run.size() + page_size - 1) / page_size);
     return platform::parallel_map<Ac21EncodedPage>(count, [&](std::size_t i) {
         const std::size_t start = static_cast<std::size_t>(i * page_size);
         const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(page_size, run.size() - start));
-        return encode_page(run.subspan(start, len), first_index + i, page_size, encoding);
+        return encode_page(run.subspan(start, len), first_index + i, page_size, encoding, incompressible);
     }, [](std::size_t) {
         Ac21EncodedPage failed;
         failed.failed = true;
@@ -351,7 +359,8 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
     const Ac21SectionInfo* info = find_ac21_section_info(name);
     if (info == nullptr) return fail(CadError::invalid_file_format(fmt::format("Unknown AC21 section: {}", name)));
     std::vector<std::uint8_t> padded;
-    if (ends_in_unread_bytes(name) && !writer.no_compression) padded = padded_to_compress(bytes, info->max_page_size);
+    const bool decompressed_always = ends_in_unread_bytes(name);
+    if (decompressed_always && !writer.no_compression) padded = padded_to_compress(bytes, info->max_page_size);
     if (!padded.empty()) bytes = padded;
     // Pages per run: two per worker, or one (on the calling thread) for a
     // small section.
@@ -387,6 +396,8 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
     // pages on the pool, each run written before the next is encoded. With
     // compression off, a section of the compressed kind is stored instead.
     const std::uint64_t encoding = writer.no_compression ? kAc21EncodingStored : info->encoding;
+    const Ac21IncompressiblePage incompressible =
+        decompressed_always ? Ac21IncompressiblePage::LiteralStream : Ac21IncompressiblePage::Raw;
     if (encoding == kAc21EncodingCoded) {
         const std::uint64_t page_size = std::max<std::uint64_t>(info->max_page_size, 1);
         section.max_page_size = page_size;
@@ -394,7 +405,7 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
         for (std::uint64_t start = 0; start < bytes.size(); start += run_size) {
             const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(run_size, bytes.size() - start));
             std::vector<Ac21EncodedPage> encoded = encode_pages_ac21(bytes.subspan(static_cast<std::size_t>(start), len),
-                                                                     page_size, start / page_size, encoding);
+                                                                     page_size, start / page_size, encoding, incompressible);
             for (Ac21EncodedPage& page : encoded) {
                 if (page.failed) return encoding_failed();
                 if (auto st = write_page(page, page_size, round_up(page.coded.size(), 32)); !st) return st;
@@ -412,7 +423,7 @@ Status add_section_ac21(Ac21ContainerWriter& writer, std::ostream& out, std::str
         for (std::uint64_t start = 0; start < bytes.size(); start += run_size) {
             const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(run_size, bytes.size() - start));
             std::vector<Ac21EncodedPage> encoded = encode_pages_ac21(bytes.subspan(static_cast<std::size_t>(start), len),
-                                                                     page_size, start / page_size, encoding);
+                                                                     page_size, start / page_size, encoding, incompressible);
             for (Ac21EncodedPage& page : encoded) {
                 if (page.failed) return encoding_failed();
                 const std::uint64_t own_size = std::max<std::uint64_t>(round_up(page.uncompressed_size, unit), unit);

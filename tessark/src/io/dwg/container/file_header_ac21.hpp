@@ -62,11 +62,18 @@ struct Ac21EncodedPage {
     bool failed = false;  // the page's job failed; nothing to write
 };
 
+// How a page of a compressed section that compression does not shorten is
+// stored: as its own bytes (stored size = data size), as real files store
+// their small sections, or as one literal run of the compressed form, for
+// the sections that readers always decompress.
+enum class Ac21IncompressiblePage { Raw, LiteralStream };
+
 // Encodes consecutive pages of one section on the global pool, results in
 // page order. `first_index` is the index of the run's first page within the
 // section; `page_size` its maximum page size.
 std::vector<Ac21EncodedPage> encode_pages_ac21(std::span<const std::uint8_t> run, std::uint64_t page_size,
-                                               std::uint64_t first_index, std::uint64_t encoding);
+                                               std::uint64_t first_index, std::uint64_t encoding,
+                                               Ac21IncompressiblePage incompressible = Ac21IncompressiblePage::Raw);
 
 // Writes a section's pages at the current end of the output and records it.
 // A section keeps the table's encoding, also when a page of a compressed
