@@ -243,22 +243,27 @@ std::vector<std::pair<int, std::string>> column_mtext(const std::string& first, 
 
 // `settings`: the column settings are fields of the entity (as the DXF reader
 // gives them); else (an AC1021 record) they stay in the extended data only.
-void expect_one_column_text(const Document& doc, const std::vector<Handle>& list, bool settings) {
+void expect_column_texts(const Document& doc, const std::vector<Handle>& list, bool settings) {
     std::vector<const MText*> texts;
     for (Handle h : list)
         if (const auto it = doc.entity_index.find(h); it != doc.entity_index.end())
             if (const MText* m = doc.entities[it->second]->get_if<MText>()) texts.push_back(m);
-    ASSERT_EQ(texts.size(), 2u);  // the column text and a plain one after it
-    EXPECT_EQ(texts[0]->contents, "one\\Ntwo\\Nthree");
-    EXPECT_EQ(texts[1]->contents, "plain");
+    // Every column is a text of its own in the block, and a plain one after them.
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0]->contents, "one");
+    EXPECT_EQ(texts[1]->contents, "two");
+    EXPECT_EQ(texts[2]->contents, "three");
+    EXPECT_EQ(texts[3]->contents, "plain");
+    // The first column still names the further ones by handle.
     bool info = false;
+    std::vector<Handle> named;
     for (const XDataRecord& r : texts[0]->common.xdata())
         for (const XDataValue& v : r.values) {
-            // No handle of a column part is left in the extended data.
-            EXPECT_NE(v.tag, XDataValue::Tag::Handle);
+            if (v.tag == XDataValue::Tag::Handle && v.as_handle()) named.push_back(*v.as_handle());
             info |= v.as_text() && *v.as_text() == "ACAD_MTEXT_COLUMN_INFO_BEGIN";
         }
     EXPECT_TRUE(info);
+    EXPECT_EQ(named, (std::vector<Handle>{texts[1]->common.handle, texts[2]->common.handle}));
     if (!settings) return;
     EXPECT_EQ(texts[0]->column_type, 2);
     EXPECT_EQ(texts[0]->column_count, 3);
@@ -268,9 +273,9 @@ void expect_one_column_text(const Document& doc, const std::vector<Handle>& list
 }
 }  // namespace
 
-// The further columns of a column MTEXT are parts of the one text, in model
-// space and in a block alike.
-TEST_F(Conversion, ColumnMTextIsOneEntity) {
+// The further columns of a column MTEXT stay texts of their own that the
+// first column names, in model space and in a block alike.
+TEST_F(Conversion, ColumnMTextKeepsItsColumns) {
     auto entities = column_mtext("2A", "2B", "2C");
     entities.insert(entities.end(), {{0, "MTEXT"}, {5, "2D"}, {1, "plain"}});
     auto block = column_mtext("3A", "3B", "3C");
@@ -280,14 +285,14 @@ TEST_F(Conversion, ColumnMTextIsOneEntity) {
                                       {"ENTITIES", entities}});
     auto dxf = read_text(text);
     ASSERT_TRUE(dxf) << dxf.error().to_string();
-    EXPECT_EQ(dxf->entities.size(), 4u);
-    expect_one_column_text(*dxf, dxf->block_records.get("*Model_Space")->entities, true);
-    expect_one_column_text(*dxf, dxf->block_records.get("COLUMNS")->entities, true);
+    EXPECT_EQ(dxf->entities.size(), 8u);
+    expect_column_texts(*dxf, dxf->block_records.get("*Model_Space")->entities, true);
+    expect_column_texts(*dxf, dxf->block_records.get("COLUMNS")->entities, true);
     auto back = convert_text("columns.dxf", text);
     ASSERT_TRUE(back);
     expect_sound_references(*back);
-    expect_one_column_text(*back, back->block_records.get("*Model_Space")->entities, false);
-    expect_one_column_text(*back, back->block_records.get("COLUMNS")->entities, false);
+    expect_column_texts(*back, back->block_records.get("*Model_Space")->entities, false);
+    expect_column_texts(*back, back->block_records.get("COLUMNS")->entities, false);
 }
 
 // Damaged input that once lost records silently: two spellings of the model

@@ -2,7 +2,6 @@
 // name selects, and the entity is added to the document.
 #include "document/unicode_upper.hpp"
 #include "entities/entity.hpp"
-#include "platform/ordered_map.hpp"
 #include "io/dxf/reader/section_reader.hpp"
 #include "io/dxf/reader/entities/entity_readers.hpp"
 
@@ -18,16 +17,15 @@ void drop_taken_handle(const Document& doc, EntityType& entity) {
 }
 
 // Column MTEXT as drawings before AC1032 store it: the first column is the
-// MTEXT that holds the column settings; its "ACAD" extended data names the
-// MTEXTs of the further columns between "ACAD_MTEXT_COLUMNS_BEGIN" and
-// "ACAD_MTEXT_COLUMNS_END" (1005 handles). Those are parts of the one text,
-// not entities of their own: the reader joins them to the first column.
-constexpr std::string_view kColumnsBegin = "ACAD_MTEXT_COLUMNS_BEGIN";
-constexpr std::string_view kColumnsEnd = "ACAD_MTEXT_COLUMNS_END";
+// MTEXT that holds the column settings in its "ACAD" extended data (between
+// "ACAD_MTEXT_COLUMN_INFO_BEGIN" and "ACAD_MTEXT_COLUMN_INFO_END"), and names
+// the MTEXTs of the further columns there by handle (1005) between
+// "ACAD_MTEXT_COLUMNS_BEGIN" and "ACAD_MTEXT_COLUMNS_END". The further
+// columns are entities of their own in the same block: every MTEXT is kept
+// with its extended data as read, so that those handles still name the
+// column texts, and the first column also takes the settings as its fields.
 constexpr std::string_view kColumnInfoBegin = "ACAD_MTEXT_COLUMN_INFO_BEGIN";
 constexpr std::string_view kColumnInfoEnd = "ACAD_MTEXT_COLUMN_INFO_END";
-// The text code that starts a new column.
-constexpr std::string_view kColumnBreak = "\\N";
 
 bool is_marker_text(const XDataValue& v, std::string_view marker) {
     const std::string* t = v.as_text();
@@ -77,57 +75,20 @@ void take_column_info(MText& m, const std::vector<XDataValue>& values, std::size
     }
 }
 
-// The handles of the further columns, taken out of the extended data so
-// that no reference to them is left; the column settings of the info run
-// are applied.
-std::vector<Handle> take_linked_columns(MText& m) {
-    std::vector<Handle> parts;
-    if (m.common.xdata().empty()) return parts;
-    for (XDataRecord& r : m.common.edit_xdata()) {
+// The column settings of the info run, where the record gave none of its own.
+void take_column_settings(MText& m) {
+    if (m.column_type != 0 || m.common.xdata().empty()) return;
+    for (const XDataRecord& r : m.common.xdata()) {
         if (!equals_ignore_ascii_case(r.application, "ACAD")) continue;
-        std::vector<XDataValue>& v = r.values;
+        const std::vector<XDataValue>& v = r.values;
         for (std::size_t i = 0; i < v.size(); ++i) {
             if (!is_marker_text(v[i], kColumnInfoBegin)) continue;
             std::size_t j = i + 1;
             while (j < v.size() && !is_marker_text(v[j], kColumnInfoEnd)) ++j;
             take_column_info(m, v, i + 1, j);
-            break;
-        }
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            if (!is_marker_text(v[i], kColumnsBegin)) continue;
-            std::size_t j = i + 1;
-            while (j < v.size() && !is_marker_text(v[j], kColumnsEnd)) {
-                if (const auto* h = v[j].as_handle(); h && v[j].tag == XDataValue::Tag::Handle && *h != 0)
-                    parts.push_back(*h);
-                ++j;
-            }
-            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i),
-                    v.begin() + static_cast<std::ptrdiff_t>(std::min(j + 1, v.size())));
-            break;
+            return;
         }
     }
-    return parts;
-}
-
-// The column MTEXTs still awaited, by handle: the first column each belongs
-// to, as the caller locates it.
-using ColumnParts = platform::HashMap<Handle, std::size_t>;
-
-// Whether the entity is a further column that `pending` awaits; its text is
-// then joined to its first column, which `first` gives by locator.
-template <typename First>
-bool join_column_part(EntityType& entity, ColumnParts& pending, First&& first) {
-    if (pending.empty()) return false;
-    MText* part = entity.get_if<MText>();
-    if (!part || part->common.handle == 0) return false;
-    const auto it = pending.find(part->common.handle);
-    if (it == pending.end()) return false;
-    MText* main = first(it->second);
-    pending.erase(it);
-    if (!main) return false;
-    main->contents += kColumnBreak;
-    main->contents += part->contents;
-    return true;
 }
 
 void saturating_increment(std::uint64_t& n) {
@@ -141,7 +102,6 @@ void saturating_add_to(std::uint64_t& n, std::uint64_t d) {
 
 Status read_entities_section(SectionReadContext& ctx, Document& doc) {
     DxfPairReader& reader = ctx.reader;
-    ColumnParts column_parts;
     for (;;) {
         auto p = next_section_record(reader);
         if (!p) return fail(p.error());
@@ -170,15 +130,8 @@ Status read_entities_section(SectionReadContext& ctx, Document& doc) {
             push_notification(doc.notifications, NotificationKind::NotSupported,
                               "Entity not supported, read as UnknownEntity: " + name);
         if (!*entity) continue;
-        if (join_column_part(**entity, column_parts, [&](std::size_t position) -> MText* {
-                return position < doc.entities.size() ? doc.entities[position]->get_if<MText>() : nullptr;
-            }))
-            continue;
-        std::vector<Handle> parts;
-        if (MText* m = (*entity)->get_if<MText>()) parts = take_linked_columns(*m);
+        if (MText* m = (*entity)->get_if<MText>()) take_column_settings(*m);
         drop_taken_handle(doc, **entity);
-        if (!parts.empty())
-            for (Handle h : parts) column_parts.insert_or_assign(h, doc.entities.size());
         const bool drawn = !(*entity)->is<Block>() && !(*entity)->is<BlockEnd>();
         (void)add_entity(doc, std::move(**entity));
         if (drawn && ctx.records_read != std::numeric_limits<std::uint64_t>::max()) ++ctx.records_read;
@@ -225,7 +178,6 @@ Result<bool> read_block_definition(DxfPairReader& reader, Document& doc, BlockDe
     }
 
     std::vector<EntityType> entities;
-    ColumnParts column_parts;
     bool unclosed = false;
     for (;;) {
         auto p = reader.read_pair();
@@ -250,12 +202,7 @@ Result<bool> read_block_definition(DxfPairReader& reader, Document& doc, BlockDe
             saturating_add_to(state.unknown_pairs_dropped, dropped);
         }
         if (!*entity) continue;
-        if (join_column_part(**entity, column_parts, [&](std::size_t position) -> MText* {
-                return position < entities.size() ? entities[position].get_if<MText>() : nullptr;
-            }))
-            continue;
-        if (MText* m = (*entity)->get_if<MText>())
-            for (Handle h : take_linked_columns(*m)) column_parts.insert_or_assign(h, entities.size());
+        if (MText* m = (*entity)->get_if<MText>()) take_column_settings(*m);
         entities.push_back(std::move(**entity));
     }
     // The ENDBLK record: only its handle is kept.
