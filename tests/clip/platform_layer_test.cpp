@@ -1,6 +1,19 @@
 // The clipboard and process layer: the stand-in must answer as the Win32
-// calls do, and a child's outcome must come back in its four forms.
+// calls do, and a child's outcome must come back in its four forms; a child
+// that runs out of time is ended with every process it started.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "clip_clipboard.hpp"
 #include "clip_support.hpp"
@@ -70,6 +83,23 @@ TEST_F(ClipStandin, ForeignHolderAndBlocks) {
 }
 #endif
 
+#ifndef _WIN32
+// Whether the process is gone (or ended and waiting to be reaped) within 5 s.
+bool process_ends(pid_t pid) {
+    for (int i = 0; i < 500; ++i) {
+        if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (std::getline(stat, line)) {
+            const auto close = line.rfind(')');
+            if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+#endif
+
 TEST(ClipProcess, OutcomesOfAChild) {
 #ifdef _WIN32
     const std::string missing = "C:\\no such folder\\qel-dwg.exe";
@@ -79,9 +109,22 @@ TEST(ClipProcess, OutcomesOfAChild) {
     const auto three = platform::run_process("/bin/sh", exit3, 10000);
     EXPECT_EQ(three.state, platform::ProcessOutcome::State::exited);
     EXPECT_EQ(three.exit_code, 3u);
-    const std::vector<std::string> slow = {"-c", "sleep 20"};
-    const auto ended = platform::run_process("/bin/sh", slow, 200);
+    // A child that has started one of its own when the time runs out: both
+    // are ended, so that nothing is left holding this program's output open.
+    const std::filesystem::path pid_file =
+        std::filesystem::temp_directory_path() / ("tessark_clip_grandchild_" + std::to_string(getpid()));
+    std::filesystem::remove(pid_file);
+    const std::vector<std::string> slow = {"-c", "sleep 20 & echo $! > '" + pid_file.string() + "'; wait"};
+    const auto started = std::chrono::steady_clock::now();
+    const auto ended = platform::run_process("/bin/sh", slow, 500);
     EXPECT_EQ(ended.state, platform::ProcessOutcome::State::timed_out);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    std::ifstream pid_in(pid_file);
+    long grandchild = 0;
+    ASSERT_TRUE(pid_in >> grandchild) << "the child did not start its own: " << pid_file;
+    pid_in.close();
+    std::filesystem::remove(pid_file);
+    EXPECT_TRUE(process_ends(static_cast<pid_t>(grandchild))) << "the child's child " << grandchild << " still runs";
 #endif
     const std::vector<std::string> none;
     const auto failed = platform::run_process(missing, none, 10000);

@@ -25,7 +25,9 @@ struct ProcessOutcome {
 // The program path is given to the system as the file to run, so nothing in
 // the arguments can change what is run. No console window is created; the
 // child gets this process's environment, current folder and standard handles.
-// A child that runs past the limit is ended.
+// A child that runs past the limit is ended together with every process it
+// started: the child runs in a process group (on Windows a job) of its own,
+// and the whole group is ended.
 // On Windows the command line is built by `quote_command_line`; elsewhere the
 // arguments are passed as they are.
 ProcessOutcome run_process(const std::string& program, std::span<const std::string> arguments,

@@ -1,4 +1,5 @@
-// POSIX side of the process layer: posix_spawn and a bounded wait.
+// POSIX side of the process layer: posix_spawn and a bounded wait that ends
+// the child's whole process group when it runs out.
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
@@ -58,8 +59,17 @@ ProcessOutcome run_process(const std::string& program, std::span<const std::stri
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    // The child leads a process group of its own, so that a timeout ends
+    // whatever it started as well: a child left running would keep this
+    // process's standard handles open after the call has returned.
+    posix_spawnattr_t attributes;
+    int rc = posix_spawnattr_init(&attributes);
+    if (rc != 0) return failure(ProcessOutcome::State::start_failed, rc);
+    rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    if (rc == 0) rc = posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc == 0) rc = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    (void)posix_spawnattr_destroy(&attributes);
     if (rc != 0) return failure(ProcessOutcome::State::start_failed, rc);
 
     // Poll the child: a short pause between looks keeps the wait cheap.
@@ -73,7 +83,9 @@ ProcessOutcome run_process(const std::string& program, std::span<const std::stri
         pause_ms(10);
         waited += 10;
     }
-    kill(pid, SIGKILL);
+    // The whole group: the child and every process it started that is still
+    // in its group.
+    kill(-pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

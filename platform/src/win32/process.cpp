@@ -1,5 +1,5 @@
-// Windows side of the process layer: CreateProcessW without a console window
-// and a bounded wait.
+// Windows side of the process layer: CreateProcessW without a console window,
+// in a job object of its own, and a bounded wait that ends the whole job.
 #include <windows.h>
 
 #include <string>
@@ -35,15 +35,25 @@ ProcessOutcome run_process(const std::string& program, std::span<const std::stri
     PROCESS_INFORMATION info{};
     // The program is named as the application, so the command line only
     // carries arguments and cannot choose what is run.
-    if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                        nullptr, nullptr, &startup, &info)) {
+    // The child starts suspended and joins a job before it runs, so that the
+    // processes it starts join the job too and a timeout ends all of them.
+    if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
         return failure(ProcessOutcome::State::start_failed, GetLastError());
     }
+    // Without a job (the system refuses one where this process's own job
+    // allows none inside it) a timeout ends the child alone.
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job != nullptr && !AssignProcessToJobObject(job, info.hProcess)) {
+        CloseHandle(job);
+        job = nullptr;
+    }
+    ResumeThread(info.hThread);
     CloseHandle(info.hThread);
     ProcessOutcome out;
     const DWORD wait = WaitForSingleObject(info.hProcess, timeout_ms);
     if (wait == WAIT_TIMEOUT) {
-        TerminateProcess(info.hProcess, 1);
+        if (job == nullptr || !TerminateJobObject(job, 1)) TerminateProcess(info.hProcess, 1);
         WaitForSingleObject(info.hProcess, 5000);
         out.state = ProcessOutcome::State::timed_out;
     } else if (wait != WAIT_OBJECT_0) {
@@ -58,6 +68,7 @@ ProcessOutcome run_process(const std::string& program, std::span<const std::stri
         }
     }
     CloseHandle(info.hProcess);
+    if (job != nullptr) CloseHandle(job);
     return out;
 }
 
