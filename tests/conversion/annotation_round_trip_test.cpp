@@ -97,9 +97,15 @@ TEST(AnnotationConversion, KindsCountsAndValuesSurviveEveryTarget) {
         }
     }
     for (const auto& [kind, n] : seen) std::printf("%s: %d\n", kind.c_str(), n);
-    EXPECT_EQ(seen["LEADER"], 3);
-    EXPECT_GE(seen["MLINE"], 8);
-    EXPECT_GE(seen["LIGHT"], 7);
+    // The independent counts of every entity record of the drawings.
+    const auto expected = expected_counts();
+    for (const char* kind : {"LEADER", "MLINE", "LIGHT"}) {
+        long total = 0;
+        for (const std::string& name : fixture_names())
+            if (const auto it = expected.find({name, "records", kind}); it != expected.end()) total += it->second;
+        EXPECT_GT(total, 0) << kind;
+        EXPECT_EQ(seen[kind], total) << kind;
+    }
 }
 
 // A new drawing holding one light, with the lighting units photometric

@@ -4,6 +4,8 @@
 
 #include <map>
 #include <sstream>
+#include <string>
+#include <tuple>
 
 #include "../builder/builder_support.hpp"
 #include "conversion_support.hpp"
@@ -141,35 +143,63 @@ K contour_of(std::size_t n) {
     return contour;
 }
 
+// The polyline of `n` vertices written into the target and read back: it is
+// there, with every vertex's place and bulge as written.
 template <class K>
-void expect_whole_in_every_target(std::size_t n) {
+void expect_whole_in(std::size_t n, DwgVersion v) {
     Document doc = new_document();
     ASSERT_TRUE(add_entity(doc, contour_of<K>(n)));
     const K want = contour_of<K>(n);
-    for (const DwgVersion v : kTargets) {
-        SCOPED_TRACE(std::to_string(n) + " vertices -> " + std::string(display_dwg_version(v)));
-        auto back = conversion_test::read_back(write_bytes(doc, v));
-        ASSERT_TRUE(back.has_value()) << back.error().to_string();
-        const K* read = nullptr;
-        for (const SharedEntity& e : back->document.entities)
-            if (const auto* p = e->get_if<K>()) read = p;
-        ASSERT_NE(read, nullptr);
-        ASSERT_EQ(read->vertices.size(), n);
-        for (const std::size_t i : {std::size_t{0}, std::size_t{100000}, n - 1}) {
-            EXPECT_EQ(read->vertices[i].position.x, want.vertices[i].position.x);
-            EXPECT_EQ(read->vertices[i].position.y, want.vertices[i].position.y);
-            EXPECT_EQ(read->vertices[i].bulge, want.vertices[i].bulge);
+    auto back = conversion_test::read_back(write_bytes(doc, v));
+    ASSERT_TRUE(back.has_value()) << back.error().to_string();
+    const K* read = nullptr;
+    for (const SharedEntity& e : back->document.entities)
+        if (const auto* p = e->get_if<K>()) read = p;
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->vertices.size(), n);
+    std::size_t differing = 0;
+    std::size_t first = n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& got = read->vertices[i];
+        const auto& put = want.vertices[i];
+        if (got.position.x != put.position.x || got.position.y != put.position.y || got.bulge != put.bulge) {
+            if (differing++ == 0) first = i;
         }
     }
+    EXPECT_EQ(differing, 0u) << "first at vertex " << first;
 }
 
 // A polyline's vertex count is bounded by the bits its records hold, not by
 // a fixed number: a survey contour of hundreds of thousands of vertices
 // comes back whole, the lightweight kind with the lists that follow its
 // points, the 2-D kind with every vertex record it lists from AC1018 on.
-TEST(ConversionRoundTrip, LongPolylinesComeBackWhole) {
-    for (const std::size_t n : {std::size_t{100001}, std::size_t{300000}}) expect_whole_in_every_target<LwPolyline>(n);
-    expect_whole_in_every_target<Polyline2D>(300000);
+// One case per kind, length and target.
+struct LongPolyline {
+    const char* kind;
+    std::size_t vertices;
+    void (*check)(std::size_t, DwgVersion);
+};
+const LongPolyline kLongPolylines[] = {
+    {"LwPolyline", 100001, &expect_whole_in<LwPolyline>},
+    {"LwPolyline", 300000, &expect_whole_in<LwPolyline>},
+    {"Polyline2D", 300000, &expect_whole_in<Polyline2D>},
+};
+
+class LongPolylines : public ::testing::TestWithParam<std::tuple<LongPolyline, DwgVersion>> {};
+
+TEST_P(LongPolylines, ComeBackWithEveryVertex) {
+    const auto& [polyline, target] = GetParam();
+    polyline.check(polyline.vertices, target);
 }
+
+std::string long_polyline_name(const ::testing::TestParamInfo<std::tuple<LongPolyline, DwgVersion>>& info) {
+    const LongPolyline& polyline = std::get<0>(info.param);
+    return std::string(polyline.kind) + "_" + std::to_string(polyline.vertices) + "_" +
+           std::string(display_dwg_version(std::get<1>(info.param)));
+}
+
+INSTANTIATE_TEST_SUITE_P(ConversionRoundTrip, LongPolylines,
+                         ::testing::Combine(::testing::ValuesIn(kLongPolylines), ::testing::ValuesIn(kTargets)),
+                         long_polyline_name);
 
 }  // namespace

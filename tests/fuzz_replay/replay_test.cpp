@@ -77,13 +77,20 @@ TEST(FuzzReplay, EverySavedFindingPasses) {
         for (const auto& f : fs::directory_iterator(folder.path()))
             if (f.is_regular_file() && f.path().extension() != ".md") files.push_back(f.path());
         std::sort(files.begin(), files.end());
+        // A harness's folder holds its findings: one with none is a leftover
+        // or a finding saved in the wrong place.
+        EXPECT_FALSE(files.empty()) << "no finding in " << folder.path();
         for (const fs::path& f : files) {
-            const auto found = run(*h, read_bytes(f));
+            const auto bytes = read_bytes(f);
+            EXPECT_FALSE(bytes.empty()) << f << " cannot be read or is empty";
+            const auto found = run(*h, bytes);
             EXPECT_TRUE(found.empty()) << f.filename() << ": " << found.front();
             ++replayed;
         }
     }
     std::printf("replayed %zu saved findings\n", replayed);
+    // The findings saved so far; a tree that lost them replays nothing.
+    EXPECT_GE(replayed, 16u) << "saved findings missing below " << kFindings;
 }
 
 // The conversion check finds nothing wrong with what the converter writes
