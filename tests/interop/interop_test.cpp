@@ -53,12 +53,18 @@ const fs::path kOpenFaults = fs::path(TESSARK_SOURCE_DIR) / "tests" / "interop" 
 // Unpacks the ".dxf.gz" drawings.
 const std::string kGzip = "/usr/bin/gzip";
 // The folders whose drawings are converted, below the fixtures.
-constexpr std::array<const char*, 5> kFolders = {"dwg", "dxf", "dxf-cases", "real-faults", "damaged-silent"};
+constexpr std::array<const char*, 6> kFolders = {"dwg",         "dxf",         "dxf-cases",
+                                                 "real-faults", "interop-faults", "damaged-silent"};
 // Of these, the folder of damaged drawings: each DWG drawing must be read as
 // the file was before its damage; a DXF drawing may be refused instead.
 constexpr const char* kDamagedFolder = "damaged-silent";
 // The version of every --to-dwg output.
 constexpr const char* kToDwgVersion = "AC1021";
+// How long a reader may take over one file. Against the readers' own limit,
+// 60 s, the slowest drawing (the AC1021 sheet drawing, whose case takes about
+// 48 s in the sanitized run) has little room on a loaded machine, and a file
+// cut short there would be a fault of the machine, not of the output.
+constexpr const char* kReaderSeconds = "240";
 // The exit code of a conversion whose input is refused.
 constexpr int kInputRefused = 3;
 
@@ -351,7 +357,7 @@ TEST_P(Interop, EveryOutputReadsAsWellAsItsInput) {
     ASSERT_EQ(converted, 0) << failure << "\n" << log;
     for (const std::string& out : outputs) ASSERT_TRUE(fs::is_regular_file(out)) << "not written: " << out;
 
-    std::vector<std::string> check = {kInteropCheck.string(), input.string()};
+    std::vector<std::string> check = {kInteropCheck.string(), "--timeout", kReaderSeconds, input.string()};
     check.insert(check.end(), outputs.begin(), outputs.end());
     const int checked = run(check, work / "interop-check.txt", temp, failure);
     const std::string report = read_text(work / "interop-check.txt");
