@@ -113,10 +113,9 @@ Ac21EncodedPage encode_page(std::span<const std::uint8_t> page, std::uint64_t in
         return out;
     }
     // A page of a compressed section keeps its section compressed. Real
-    // files store a page that compression does not shorten (the small
-    // template, auxiliary header and history pages) as its own bytes, its
-    // stored size equal to its data size, and readers take such a page as
-    // it is. The objects and handle-map pages are instead read by some
+    // files store a page that compression does not shorten (the 6-byte
+    // template) as its own bytes, its stored size equal to its data size,
+    // and readers take such a page as it is. The objects and handle-map pages are instead read by some
     // readers through the decompressor whatever their sizes: one of those
     // that does not compress shorter is written as one literal run, a
     // stream a few bytes longer than its data.
